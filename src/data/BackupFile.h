@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+
+// The ".fbz" backup file: the length of the database file as an unsigned 32-bit
+// little-endian number, then the whole file as one zlib stream. The length field
+// limits a database file to 4 GiB - 1 byte.
+//
+// Every function throws std::runtime_error with the text to show the user.
+
+namespace vx {
+
+inline constexpr qint64 kMaxBackupSourceSize = 0xFFFFFFFFLL;
+
+QByteArray MakeBackupBytes(const QByteArray &raw);
+// Reads the database file once (memory-mapped where possible) and compresses it.
+QByteArray MakeBackupBytesFromFile(const QString &dbFile);
+// Checks the header and the stream and returns the database file's bytes.
+QByteArray ReadBackupBytes(const QByteArray &backup);
+
+// Neither leaves a half-written target: they write a temporary file in the
+// target's folder and rename it over the target only once it is complete.
+void WriteBackupFile(const QString &dbFile, const QString &backupPath);
+void RestoreBackupFile(const QString &backupPath, const QString &dbFile);
+
+// Checks a backup that arrives in pieces without keeping the decompressed bytes:
+// feed() every piece in order, then finish(). Both throw on damage.
+class BackupStreamVerifier {
+public:
+    BackupStreamVerifier();
+    ~BackupStreamVerifier();
+    BackupStreamVerifier(const BackupStreamVerifier &) = delete;
+    BackupStreamVerifier &operator=(const BackupStreamVerifier &) = delete;
+
+    void feed(QByteArrayView piece);
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace vx

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class QTcpSocket;
+
+namespace vx {
+
+// A failure talking to the companion server; what() holds the Chinese text.
+class CompanionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The progress callback asked to stop the download.
+class CompanionCancelled : public CompanionError {
+public:
+    using CompanionError::CompanionError;
+};
+
+// Client of the companion server beside the database server: a line protocol
+// over TCP, one fresh connection per request. Every call blocks the calling
+// thread (no event loop needed) and throws CompanionError on failure.
+class CompanionClient {
+public:
+    static constexpr quint16 kDefaultPort = 9290;
+    static constexpr qint64 kChunkSize = 32768;
+
+    // Returning false cancels the download (CompanionCancelled is thrown).
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+    // timeoutMs bounds each single wait (connect, one answer, one chunk);
+    // 0 waits for ever, as the program does by default.
+    explicit CompanionClient(QString host, quint16 port = kDefaultPort, int timeoutMs = 0);
+
+    // "dir": the server's data folder, ending with a path separator.
+    QString dataDir();
+    // "bak": the server backs the account set up on its side; the answer is a
+    // text for the user, returned unchanged.
+    QString serverBackup(const QString &dbName);
+    // "DBK": the account set's backup in the ".fbz" format, fetched in chunks.
+    // A server without that account set answers the size 0, which is reported
+    // as "服务器上没有该账套文件。".
+    QByteArray downloadBackup(const QString &dbName, Progress progress = {});
+    // Writes the downloaded ".fbz" bytes (still compressed) to `path` after
+    // checking them; a failed or cancelled download leaves no file behind.
+    void downloadBackupToFile(const QString &dbName, const QString &path, Progress progress = {});
+
+    const QString &host() const { return host_; }
+    quint16 port() const { return port_; }
+
+private:
+    using SizeHandler = std::function<void(qint64 total)>;
+    using ChunkHandler = std::function<void(QByteArrayView chunk)>;
+
+    QString request(const QString &line);
+    void download(const QString &dbName, const Progress &progress, const SizeHandler &onSize,
+                  const ChunkHandler &onChunk);
+    void connectTo(QTcpSocket &socket);
+    void sendLine(QTcpSocket &socket, const QString &line);
+    QString readLine(QTcpSocket &socket);
+    void readExactly(QTcpSocket &socket, char *into, qint64 size);
+    void waitForData(QTcpSocket &socket);
+    void sayGoodbye(QTcpSocket &socket) noexcept;
+    [[noreturn]] void failSocket(QTcpSocket &socket);
+    int waitMs() const;
+
+    QString host_;
+    quint16 port_;
+    int timeoutMs_;
+};
+
+} // namespace vx

@@ -1,0 +1,434 @@
+#include "data/UnitDm.h"
+
+#include "common/Common.h"
+#include "common/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vx {
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+} // namespace
+
+QString CheckedIdentifier(const QString& name)
+{
+    const QString n = name.trimmed();
+    static const QString allowed = QStringLiteral("_$");
+    bool ok = !n.isEmpty() && n.size() <= 63 && n[0].isLetter();
+    for (QChar c : n)
+        ok = ok && ((c.unicode() < 128 && c.isLetterOrNumber()) || allowed.contains(c));
+    if (!ok)
+        throw db::DbError(S(u"无效的表名或字段名：") + name);
+    return n;
+}
+
+CloudKeyInfo DecodeCloudKey(const QString& key)
+{
+    const QByteArray raw = QByteArray::fromBase64(key.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QStringList fields = QString::fromUtf8(raw).split(u' ', Qt::SkipEmptyParts);
+    if (key.trimmed().isEmpty() || fields.size() < 5)
+        throw ConnectError(S(u"云端身份验证密匙无效，请重新输入密匙。"));
+    return {fields[3].trimmed(), fields[4].trimmed()};
+}
+
+QString RemoteDatabase(const QString& host, const QString& port, const QString& path)
+{
+    return host.trimmed() + u'/' + port.trimmed() + u':' + path;
+}
+
+QString ConnectFailureText(const db::DbError& e)
+{
+    if (e.isDatabaseInUse())
+        return S(u"账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。");
+    if (e.hasCode(335544323L /* isc_bad_db_format */))
+        return S(u"该文件不是有效的账套文件。") + u'\n' + e.text();
+    if (e.hasCode(335544472L /* isc_login */))
+        return S(u"数据库用户名或密码不正确。") + u'\n' + e.text();
+    return e.text();
+}
+
+Tdm::Tdm(const QString& appPath, Messages& messages, Progress* progress)
+    : AppPath(appPath), m_messages(messages), m_progress(progress)
+{
+    if (!AppPath.endsWith(u'/'))
+        AppPath += u'/';
+}
+
+Tdm::~Tdm() = default;
+
+QString Tdm::iniPath() const { return AppPath + QStringLiteral("SysSet.ini"); }
+QString Tdm::dataDir() const { return AppPath + QStringLiteral("Data/"); }
+
+// ---------------------------------------------------------------- connecting
+
+void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix)
+{
+    m_conn.disconnect();
+    try {
+        m_conn.connect(p);
+    } catch (const db::DbError& e) {
+        m_conn.disconnect();
+        throw ConnectError(failurePrefix + ConnectFailureText(e));
+    }
+}
+
+void Tdm::ConnToLocalFireBird()
+{
+    ProgressScope progress(m_progress, S(u"正在连接到账套文件..."));
+    const QString path = dataDir() + CurDBName + QStringLiteral(".FDB");
+    if (!QFileInfo(path).isFile())
+        throw ConnectError(S(u"账套文件不存在，不能启动应用程序！"));
+    db::ConnectParams p;
+    p.database = path;
+    p.embedded = true;
+    connectWith(p, S(u"连接到账套文件失败。"));
+}
+
+void Tdm::ConnToNetFireBird()
+{
+    ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+    IniFile ini(iniPath());
+    const QString section = QStringLiteral("Servercfg");
+    const QString ip = ini.readString(section, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    const QString port = ini.readString(section, QStringLiteral("ServerPort"), QStringLiteral("9291"));
+    const QString user = ini.readString(section, QStringLiteral("LoginNetName"), QStringLiteral("SYSDBA"));
+    const QString stored = ini.readString(section, QStringLiteral("PWD"), QString());
+    const QString pwd = stored.isEmpty() ? DefaultPassword(iniPath()) : DecodePwd(stored);
+    db::ConnectParams p;
+    p.database = RemoteDatabase(ip, port, ServerDir + CurDBName + QStringLiteral(".FDB"));
+    p.user = user.trimmed();
+    p.password = pwd.trimmed();
+    p.embedded = false;
+    connectWith(p, S(u"连接到远程服务器失败。"));
+}
+
+void Tdm::ConnToYunFireBird()
+{
+    ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+    CloudKeyInfo key;
+    try {
+        key = DecodeCloudKey(CloudKey);
+    } catch (const ConnectError& e) {
+        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+    }
+    // The cloud port is 9291; a setting may move it (private test servers).
+    const QString port = IniFile(iniPath()).readString(QStringLiteral("Servercfg"), QStringLiteral("CloudPort"),
+                                                       QStringLiteral("9291"));
+    db::ConnectParams p;
+    p.database = RemoteDatabase(key.host, port, ServerDir + CurDBName + QStringLiteral(".FDB"));
+    p.user = QStringLiteral("SYSDBA");
+    p.password = key.password;
+    p.embedded = false;
+    connectWith(p, S(u"连接到远程服务器失败。"));
+}
+
+void Tdm::DataModuleCreate()
+{
+    switch (DBType) {
+    case DBTypeLocal:
+        ConnToLocalFireBird();
+        break;
+    case DBTypeServer:
+        ConnToNetFireBird();
+        break;
+    case DBTypeCloud:
+        ConnToYunFireBird();
+        break;
+    default:
+        throw ConnectError(S(u"没有该软件连接类型"));
+    }
+    InitVar();
+}
+
+void Tdm::InitVar()
+{
+    const bool existed = QFileInfo::exists(iniPath());
+    ProgressScope progress(m_progress, S(u"正在载入软件环境信息..."));
+    if (!existed)
+        WriteFreshSettings(iniPath(), AppPath);
+    Set = LoadSettings(iniPath(), AppPath);
+    DBType = Set.DBType;
+
+    progress.setText(S(u"正在载入全局信息..."));
+    {
+        db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+        db::Query q(m_conn, QStringLiteral("SELECT * FROM ZlCompany"));
+        q.execute(tr);
+        QString* targets[] = {&CompanyName, &CompanyAddr, &CompanyPhone, &CompanyFax, &CompanyMan,
+                              &CompanyEmail, &CompanyURL, &CompanyNote, &CompanyYB};
+        const char* columns[] = {"COMPANYNAME", "COMPANYADDR", "COMPANYPHONE", "COMPANYFAX", "COMPANYMAN",
+                                 "COMPANYEMAIL", "COMPANYURL", "COMPANYNOTE", "COMPANYYB"};
+        const bool found = q.next();
+        for (int i = 0; i < 9; ++i)
+            *targets[i] = found ? q.str(QString::fromLatin1(columns[i])).trimmed() : QString();
+        q.close();
+
+        progress.setText(S(u"正在载入自定义字段信息..."));
+        db::Query f(m_conn, QStringLiteral("SELECT * FROM SYSFIELDINFO"));
+        f.execute(tr);
+        QList<FieldCaptionRow> rows;
+        while (f.next())
+            rows.append({f.str(QStringLiteral("FTABLENAME")), f.str(QStringLiteral("FFIELDNAME")),
+                         f.str(QStringLiteral("SHOWNAME")), f.str(QStringLiteral("FLAG"))});
+        FieldCaptions.setRows(rows);
+        tr.commit();
+    }
+}
+
+// ---------------------------------------------------------------- numbering
+
+QString Tdm::NextBillCode(const QString& head, const QString& maxNo)
+{
+    const QString m = maxNo.trimmed();
+    if (m.isEmpty())
+        return head + QStringLiteral("-00001");
+    bool ok = false;
+    const int serial = m.mid(12, 5).toInt(&ok);
+    if (!ok)
+        throw db::DbError(S(u"单据编号的流水号不是数字：") + m);
+    return head + u'-' + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
+}
+
+QString Tdm::GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
+                         const QString& ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    const QString table = CheckedIdentifier(ATableName);
+    const QString field = CheckedIdentifier(AFieldName);
+    const QString head = ABillCodeHeader.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") + table +
+                            QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
+                            QuotedStr(head + u'%'));
+    q.execute(tr);
+    const QString maxNo = q.next() ? q.str(QStringLiteral("MAXNO")) : QString();
+    q.close();
+    return NextBillCode(head, maxNo);
+}
+
+QString Tdm::GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader)
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    const QString code = GetBillCode(tr, ATableName, AFieldName, ABillCodeHeader);
+    tr.commit();
+    return code;
+}
+
+QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader)
+{
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+        return {};
+    try {
+        const QString table = CheckedIdentifier(ATableName);
+        const QString field = CheckedIdentifier(AFieldName);
+        db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+        db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") + table +
+                                QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
+                                QuotedStr(ABillCodeHeader + u'%'));
+        q.execute(tr);
+        const QString maxNo = q.next() ? q.str(QStringLiteral("MAXNO")).trimmed() : QString();
+        q.close();
+        tr.commit();
+        if (maxNo.isEmpty())
+            return ABillCodeHeader + QStringLiteral("00001");
+        bool ok = false;
+        const int serial = maxNo.mid(1, 5).toInt(&ok);
+        if (!ok)
+            throw db::DbError(maxNo);
+        return ABillCodeHeader + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
+    } catch (const std::exception&) {
+        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"), captionInfo());
+        return {};
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool Tdm::CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty)
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname "
+                                       "AND COALESCE(SpQty,0)<:sQty"));
+    q.bind(QStringLiteral("sCode"), sSpCode.trimmed())
+        .bind(QStringLiteral("sname"), ckName.trimmed())
+        .bind(QStringLiteral("sQty"), spQty.round(4));
+    q.execute(tr);
+    const bool shortage = q.next();
+    q.close();
+    tr.commit();
+    return shortage;
+}
+
+QString Tdm::GetDefaultEmp()
+{
+    if (Set.ManType != 0)
+        return CurUserName;
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT EmpName FROM ZlEmployee WHERE EmpName=:sName"));
+    q.bind(QStringLiteral("sName"), Set.DefaultEmp.trimmed());
+    q.execute(tr);
+    const QString r = q.next() ? q.str(QStringLiteral("EMPNAME")) : QString();
+    q.close();
+    tr.commit();
+    return r;
+}
+
+QString Tdm::GetDefaultCK()
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"));
+    q.bind(QStringLiteral("sName"), Set.DefaultCK.trimmed());
+    q.execute(tr);
+    const QString r = q.next() ? q.str(QStringLiteral("CKNAME")) : QString();
+    q.close();
+    tr.commit();
+    return r;
+}
+
+void Tdm::WriteLog(const QString& LogText)
+{
+    try {
+        db::Transaction tr(m_conn);
+        db::Query q(m_conn, QStringLiteral("INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04) VALUES (:op, :tm, :txt)"));
+        q.bind(QStringLiteral("op"), CurUserName)
+            .bind(QStringLiteral("tm"), QDateTime::currentDateTime().toString(DateTimeFormat()))
+            .bind(QStringLiteral("txt"), LogText.trimmed());
+        q.execute(tr);
+        tr.commit();
+    } catch (...) {
+        // The log never stops the operation it records.
+    }
+}
+
+bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue)
+{
+    const QString table = CheckedIdentifier(ATableName);
+    const QString field = CheckedIdentifier(AFieldName);
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 ") + field + QStringLiteral(" FROM ") + table +
+                            QStringLiteral(" WHERE ") + field + QStringLiteral("=:v"));
+    q.bind(QStringLiteral("v"), AFieldValue.trimmed());
+    q.execute(tr);
+    const bool found = q.next();
+    q.close();
+    tr.commit();
+    return found;
+}
+
+namespace {
+const char16_t* StockWarningSql =
+    u"SELECT b.SpCode, b.SpName, b.SpKg,b.SpDW, b.SpColor, b.SpPinPai, b.SpSn, a.SpLow, a.SpHi, b.ckname, b.SpQty "
+    u"FROM ZlSpInfo a, StockInfo b";
+const char16_t* StockWarningWhere =
+    u" WHERE a.spstate=true and a.SpCode=b.SpCode and (((COALESCE(b.SpQty,0) < COALESCE(a.SpLow,0)) and "
+    u"(COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and (COALESCE(a.SpHI,0) <> 0)))";
+} // namespace
+
+db::ResultTable Tdm::StockWarningRows()
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, SqlHeadBeforeWhere(S(StockWarningSql)) + S(StockWarningWhere));
+    db::ResultTable t = db::FetchAll(q, tr);
+    tr.commit();
+    return t;
+}
+
+bool Tdm::IfShowStockWarning()
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 1 AS X FROM (") + SqlHeadBeforeWhere(S(StockWarningSql)) +
+                            S(StockWarningWhere) + u')');
+    q.execute(tr);
+    const bool any = q.next();
+    q.close();
+    tr.commit();
+    return any;
+}
+
+QString Tdm::GetDepotName(int DepotID)
+{
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"));
+    q.bind(QStringLiteral("iID"), qint64(DepotID));
+    q.execute(tr);
+    const QString r = q.next() ? q.str(QStringLiteral("CLASSNAME")).trimmed() : QString();
+    q.close();
+    tr.commit();
+    return r;
+}
+
+QString Tdm::GetZlClassCodeAndName(const QString& strTableName, int iID)
+{
+    const QString table = CheckedIdentifier(strTableName);
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("SELECT ClassName FROM ") + table + QStringLiteral(" WHERE ID=:iID"));
+    q.bind(QStringLiteral("iID"), qint64(iID));
+    q.execute(tr);
+    const QString r = q.next() ? QString::number(iID) + u')' + q.str(QStringLiteral("CLASSNAME")).trimmed() : QString();
+    q.close();
+    tr.commit();
+    return r;
+}
+
+QHash<QString, QString> Tdm::GetFieldInfo(const QString& tableName, const QString& flag,
+                                          const QStringList& fieldNames) const
+{
+    return FieldCaptions.captionsFor(tableName, flag, fieldNames);
+}
+
+QString Tdm::GetFieldInfo(const QString& tableName, const QString& flag, const QString& fieldName) const
+{
+    return FieldCaptions.caption(tableName, flag, fieldName);
+}
+
+QString Tdm::GridLayoutFile(const QString& formName) const
+{
+    return AppPath + QStringLiteral("GridDB/") + formName + QStringLiteral(".db");
+}
+
+// ---------------------------------------------------------------- rights
+
+void Tdm::LoadUserModules()
+{
+    UserModules.clear();
+    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
+    db::Query q(m_conn, QStringLiteral("Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule "
+                                       "Where UserCode=:sCode"));
+    q.bind(QStringLiteral("sCode"), CurUserCode);
+    q.execute(tr);
+    while (q.next())
+        UserModules.append({int(q.integer(QStringLiteral("MAINKEY"))), int(q.integer(QStringLiteral("UPKEY"))),
+                            q.str(QStringLiteral("MODULEENNAME")), int(q.integer(QStringLiteral("CANPOP"))),
+                            int(q.integer(QStringLiteral("IFFORM")))});
+    tr.commit();
+}
+
+QMap<QString, bool> Tdm::MenuPop(const QStringList& menuItemNames)
+{
+    if (IsAdminCode(CurUserCode))
+        return {};
+    try {
+        LoadUserModules();
+    } catch (...) {
+        return {};  // the menu stays as designed
+    }
+    return MenuPopDecisions(CurUserCode, UserModules, menuItemNames);
+}
+
+QStringList Tdm::ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const
+{
+    return ControlsToDisable(CurUserCode, UserModules, AParentName, controlNames);
+}
+
+std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney)
+{
+    if (db::isNull(ysMoney))
+        return std::nullopt;
+    return db::toCurrency(ysMoney) - db::toCurrency(getedMoney);
+}
+
+} // namespace vx

@@ -1,0 +1,119 @@
+#pragma once
+
+// The data module: the one connection to the chosen account set, the session variables
+// and the shared routines every window uses.
+
+#include "common/Currency.h"
+#include "common/Messages.h"
+#include "common/Progress.h"
+#include "common/Settings.h"
+#include "data/FbDatabase.h"
+#include "data/FieldCaptions.h"
+#include "data/Rights.h"
+
+#include <QString>
+#include <optional>
+
+namespace vx {
+
+// A connection step that failed; text() is what the user is shown.
+class ConnectError : public std::runtime_error {
+public:
+    explicit ConnectError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
+    QString text() const { return m_text; }
+private:
+    QString m_text;
+};
+
+// Host and password carried by a cloud tenant key; throws ConnectError when the key does not
+// decode into at least five blank-separated fields.
+struct CloudKeyInfo {
+    QString host;
+    QString password;
+};
+CloudKeyInfo DecodeCloudKey(const QString& key);
+
+// The database text of a remote connection: "host/port:path".
+QString RemoteDatabase(const QString& host, const QString& port, const QString& path);
+
+// Clear text for an engine error met while opening a database file.
+QString ConnectFailureText(const db::DbError& e);
+
+class Tdm {
+public:
+    Tdm(const QString& appPath, Messages& messages, Progress* progress = nullptr);
+    ~Tdm();
+    Tdm(const Tdm&) = delete;
+    Tdm& operator=(const Tdm&) = delete;
+
+    // --- session variables
+    QString AppPath;              // ends with '/'
+    int DBType = DBTypeLocal;
+    QString CurDBName;
+    QString ServerDir;
+    QString CloudKey;
+    QString CurUserCode;
+    QString CurUserName;
+    QString CurUserPassWord;      // kept in memory only (screen lock)
+    SysSettings Set;              // one copy of each setting under its key name
+    QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail, CompanyURL,
+        CompanyNote, CompanyYB;
+    FieldCaptionTable FieldCaptions;
+    QList<UserModuleRow> UserModules;   // rights rows loaded by MenuPop
+
+    db::Attachment& conn() { return m_conn; }
+    Messages& messages() { return m_messages; }
+    QString iniPath() const;
+    QString dataDir() const;      // AppPath + "Data/"
+
+    // Connects by DBType and loads the settings. Throws ConnectError with the text to show.
+    void DataModuleCreate();
+    void ConnToLocalFireBird();
+    void ConnToNetFireBird();
+    void ConnToYunFireBird();
+    void InitVar();
+
+    // --- shared routines
+    QString GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
+    // Within a caller's transaction, so that the number and the insert see the same state.
+    QString GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
+                        const QString& ABillCodeHeader);
+    QString GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
+    bool CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty);
+    QString GetDefaultEmp();
+    QString GetDefaultCK();
+    void WriteLog(const QString& LogText);
+    bool HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue);
+    bool IfShowStockWarning();
+    db::ResultTable StockWarningRows();
+    QString GetDepotName(int DepotID);
+    QString GetZlClassCodeAndName(const QString& strTableName, int iID);
+    // Captions of SYSFIELDINFO for a grid (table and, for bill lists, flag).
+    QHash<QString, QString> GetFieldInfo(const QString& tableName, const QString& flag,
+                                         const QStringList& fieldNames) const;
+    QString GetFieldInfo(const QString& tableName, const QString& flag, const QString& fieldName) const;
+    QString GridLayoutFile(const QString& formName) const;
+
+    // Rights: loads the operator's ZlUserModule rows, then decides the menu.
+    void LoadUserModules();
+    QMap<QString, bool> MenuPop(const QStringList& menuItemNames);
+    QStringList ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const;
+
+    // The bill numbering statement's serial rule, shared with tests and benchmarks.
+    static QString NextBillCode(const QString& head, const QString& maxNo);
+
+private:
+    void connectWith(const db::ConnectParams& p, const QString& failurePrefix);
+    db::Attachment m_conn;
+    Messages& m_messages;
+    Progress* m_progress;
+};
+
+// Outstanding amount of a purchase or sales bill: YSMONEY - GETEDMONEY; none when YSMONEY is empty.
+std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney);
+
+// Names a table or column that the caller built into SQL: only letters, digits, '_' and '$'.
+// Guards the routines that take such names as text.
+QString CheckedIdentifier(const QString& name);
+
+} // namespace vx

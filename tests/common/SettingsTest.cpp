@@ -1,0 +1,178 @@
+#include "common/Settings.h"
+#include "common/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace vx;
+using namespace Qt::StringLiterals;
+
+class SettingsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString appPath = dir.path() + u'/';
+    QString iniPath = appPath + QStringLiteral("SysSet.ini");
+
+    void writeRaw(const char *text) {
+        QFile f(iniPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+};
+
+QList<QStringList> entriesOf(const IniFile &ini, const QString &section) {
+    QList<QStringList> rows;
+    for (const IniValue &v : ini.entries(section))
+        rows.append({v.key, v.value});
+    return rows;
+}
+
+TEST_F(SettingsTest, FreshFileHoldsExactlyTheFreshKeys) {
+    WriteFreshSettings(iniPath, appPath);
+    const IniFile ini(iniPath);
+    EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("FloatSet"), QStringLiteral("SysSet"),
+                                           QStringLiteral("Servercfg")}));
+    const QList<QStringList> floatSet = {
+        {u"PriceSet"_s, u"0.00"_s}, {u"CountSet"_s, u"0."_s}, {u"MoneySet"_s, u"0.00"_s}};
+    const QList<QStringList> sysSet = {
+        {u"DBType"_s, u"326"_s},
+        {u"FontSize"_s, u"8"_s},
+        {u"AutoSpCode"_s, u"1"_s},
+        {u"AutoEmpCode"_s, u"1"_s},
+        {u"AutoCusCode"_s, u"1"_s},
+        {u"DefaultEmp"_s, QString()},
+        {u"DefaultCK"_s, QString()},
+        {u"ManType"_s, u"0"_s},
+        {u"SavedPopPrint"_s, u"0"_s},
+        {u"SaveAndSh"_s, u"0"_s},
+        {u"iStockTip"_s, u"0"_s},
+        {u"iOutPriceInCos"_s, u"0"_s},
+        {u"iInPriceInCos"_s, u"0"_s},
+        {u"iShowZero"_s, u"0"_s},
+        {u"iShowWarning"_s, u"0"_s},
+        {u"SpState"_s, u"0"_s},
+        {u"iPage"_s, u"0"_s},
+        {u"PageCount"_s, u"100"_s},
+        {u"iDefaultUI"_s, u"1"_s},
+        {u"IfLogin"_s, u"0"_s},
+        {u"LastLoginUser"_s, u"admin"_s},
+        {u"HelpTip"_s, u"0"_s},
+        {u"AutoDir"_s, appPath + u"Backup"_s},
+    };
+    const QList<QStringList> server = {
+        {u"ServerIP"_s, u"127.0.0.1"_s}, {u"LoginNetName"_s, u"SYSDBA"_s}, {u"PWD"_s, u"MTIz"_s}};
+    EXPECT_EQ(entriesOf(ini, SectionFloatSet()), floatSet);
+    EXPECT_EQ(entriesOf(ini, SectionSysSet()), sysSet);
+    EXPECT_EQ(entriesOf(ini, SectionServercfg()), server);
+
+    const SysSettings s = LoadSettings(iniPath, appPath);
+    EXPECT_EQ(s.CountSet, QStringLiteral("0."));
+    EXPECT_EQ(s.MoneySet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.PWD, QStringLiteral("123"));
+}
+
+TEST_F(SettingsTest, AbsentFileGivesEveryDefault) {
+    const SysSettings s = LoadSettings(iniPath, appPath);
+    EXPECT_EQ(s.PriceSet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.CountSet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.MoneySet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.DBType, 326);
+    EXPECT_EQ(s.FontSize, 8);
+    EXPECT_EQ(s.AutoSpCode, 1);
+    EXPECT_EQ(s.AutoEmpCode, 1);
+    EXPECT_EQ(s.AutoCusCode, 1);
+    EXPECT_EQ(s.iDefaultUI, 1);
+    EXPECT_EQ(s.PageCount, 100);
+    EXPECT_EQ(s.SameSpName, 0);
+    EXPECT_EQ(s.printfclosefrm, 0);
+    EXPECT_EQ(s.LastLoginUser, QStringLiteral("admin"));
+    EXPECT_EQ(s.AutoDir, appPath + QStringLiteral("Backup"));
+    EXPECT_EQ(s.Printer, QStringLiteral("请选择打印机"));
+    EXPECT_TRUE(s.IME.isEmpty());
+    EXPECT_TRUE(s.DefaultCK.isEmpty());
+    EXPECT_EQ(s.ServerIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.ServerPort, QStringLiteral("9291"));
+    EXPECT_EQ(s.LoginNetName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(s.PWD, QStringLiteral("123"));
+    EXPECT_TRUE(s.UKEY.isEmpty());
+    EXPECT_FALSE(QFile::exists(iniPath));
+}
+
+TEST_F(SettingsTest, ReadsValuesInAnyCaseAndFallsBackOnGarbledOnes) {
+    writeRaw("[floatset]\n"
+             "pricEset=0.000\n"
+             "CountSet=0.00000\n"
+             "MoneySet=#,##0.00\n"
+             "[sysset]\n"
+             "DefaultCk=\xE4\xB8\x80\xE5\x8F\xB7\xE4\xBB\x93\n" // 一号仓
+             "fontsize=abc\n"
+             "SameSpKg=1\n"
+             "Printer=\xE6\x8A\xA5\xE8\xA1\xA8\n" // 报表
+             "[SERVERCFG]\n"
+             "serverport=9296\n"
+             "pwd=%%%not base64\n"
+             "UKEY=tenant-7\n");
+    const SysSettings s = LoadSettings(iniPath, appPath);
+    EXPECT_EQ(s.PriceSet, QStringLiteral("0.000"));
+    EXPECT_EQ(s.CountSet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.MoneySet, QStringLiteral("0.00"));
+    EXPECT_EQ(s.DefaultCK, QStringLiteral("一号仓"));
+    EXPECT_EQ(s.FontSize, 8);
+    EXPECT_EQ(s.SameSpKg, 1);
+    EXPECT_EQ(s.Printer, QStringLiteral("报表"));
+    EXPECT_EQ(s.ServerPort, QStringLiteral("9296"));
+    EXPECT_EQ(s.PWD, QStringLiteral("123"));
+    EXPECT_EQ(s.UKEY, QStringLiteral("tenant-7"));
+}
+
+TEST_F(SettingsTest, PasswordIsBase64OfUtf8) {
+    EXPECT_EQ(EncodePwd(QStringLiteral("123")), QStringLiteral("MTIz"));
+    EXPECT_EQ(DecodePwd(QStringLiteral("MTIz")), QStringLiteral("123"));
+    EXPECT_EQ(DecodePwd(EncodePwd(QStringLiteral("密码 pw"))), QStringLiteral("密码 pw"));
+    EXPECT_EQ(DecodePwd(QString()), QString());
+    EXPECT_EQ(DecodePwd(QStringLiteral("%%%")), QString());
+    EXPECT_EQ(DecodePwd(QStringLiteral("//79")), QString()); // bytes FF FE FD are no UTF-8
+
+    IniFile(iniPath).writeString(SectionServercfg(), QStringLiteral("PWD"),
+                                 EncodePwd(QStringLiteral("服务器")));
+    EXPECT_EQ(LoadSettings(iniPath, appPath).PWD, QStringLiteral("服务器"));
+    QFile raw(iniPath);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.readAll().contains("服务器"));
+}
+
+TEST_F(SettingsTest, DefaultPasswordIsASettingOfItsOwn) {
+    EXPECT_EQ(DefaultPassword(iniPath), QStringLiteral("123"));
+    IniFile(iniPath).writeString(QStringLiteral("servercfg"), QStringLiteral("DefaultPWD"),
+                                 EncodePwd(QStringLiteral("s3cret")));
+    EXPECT_EQ(DefaultPassword(iniPath), QStringLiteral("s3cret"));
+
+    // The fresh file's PWD and an absent PWD both follow it.
+    EXPECT_EQ(LoadSettings(iniPath, appPath).PWD, QStringLiteral("s3cret"));
+    WriteFreshSettings(iniPath, appPath);
+    EXPECT_EQ(IniFile(iniPath).readString(SectionServercfg(), QStringLiteral("PWD")),
+              EncodePwd(QStringLiteral("s3cret")));
+
+    IniFile(iniPath).writeString(SectionServercfg(), QStringLiteral("DefaultPWD"), QStringLiteral("%%%"));
+    EXPECT_EQ(DefaultPassword(iniPath), QStringLiteral("123"));
+}
+
+TEST_F(SettingsTest, StartUpConnectionMode) {
+    EXPECT_EQ(ReadDBType(iniPath), 326);
+    writeRaw("[FloatSet]\nCountSet=0.\n[Servercfg]\nDBType=929\n");
+    EXPECT_EQ(ReadDBType(iniPath), 326);
+    writeRaw("[SysSet]\nFontSize=9\n");
+    EXPECT_EQ(ReadDBType(iniPath), 326);
+    writeRaw("[sysset]\ndbtype=912\n");
+    EXPECT_EQ(ReadDBType(iniPath), 912);
+    writeRaw("[SysSet]\nDBType=929\n");
+    EXPECT_EQ(ReadDBType(iniPath), 929);
+    writeRaw("[SysSet]\nDBType=x\n");
+    EXPECT_EQ(ReadDBType(iniPath), 326);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "testutil/TestDb.h"
+
+#include "data/AccountSets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+namespace vx::test {
+
+namespace {
+
+// Template files built once per test process.
+QString cachedDataDir()
+{
+    static QTemporaryDir* dir = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vxtest-tpl-XXXXXX"));
+        EnsureDataFiles(dir->path() + u'/');
+    });
+    return dir->path() + QStringLiteral("/Data/");
+}
+
+void copyOrThrow(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        throw std::runtime_error((QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to).toStdString());
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+TempAppDir::TempAppDir() : m_dir(QDir::tempPath() + QStringLiteral("/vxtest-app-XXXXXX"))
+{
+    m_appPath = m_dir.path() + u'/';
+    QDir().mkpath(dataDir());
+    const QString src = cachedDataDir();
+    copyOrThrow(src + TemplateFileName(), dataDir() + TemplateFileName());
+    copyOrThrow(src + ListDatabaseFileName(), dataDir() + ListDatabaseFileName());
+}
+
+QString TempAppDir::addAccountSetFile(const QString& name) const
+{
+    const QString path = dataDir() + name + QStringLiteral(".FDB");
+    copyOrThrow(dataDir() + TemplateFileName(), path);
+    return path;
+}
+
+DmFixture::DmFixture()
+{
+    const QString name = QStringLiteral("测试账套");
+    m_dbPath = m_app.addAccountSetFile(name);
+    m_dm = std::make_unique<Tdm>(m_app.appPath(), m_messages);
+    m_dm->CurDBName = name;
+    m_dm->DataModuleCreate();
+    m_dm->CurUserCode = QStringLiteral("admin");
+    m_dm->CurUserName = QStringLiteral("admin");
+}
+
+DmFixture::~DmFixture() { m_dm.reset(); }
+
+void DmFixture::exec(const QString& sql)
+{
+    db::Transaction tr(conn());
+    db::Query q(conn(), sql);
+    q.execute(tr);
+    tr.commit();
+}
+
+QString DmFixture::scalar(const QString& sql)
+{
+    db::Transaction tr(conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(conn(), sql);
+    q.execute(tr);
+    const QString r = q.next() ? db::toText(q.value(0)) : QString();
+    q.close();
+    tr.commit();
+    return r;
+}
+
+int FreeLoopbackPort()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+        throw std::runtime_error("no free port");
+    return s.serverPort();
+}
+
+PrivateServer& PrivateServer::instance()
+{
+    static PrivateServer server;
+    return server;
+}
+
+PrivateServer::PrivateServer()
+{
+    m_root = QDir::tempPath() + QStringLiteral("/vxtest-fbsrv-") + QString::number(QCoreApplication::applicationPid());
+    QDir(m_root).removeRecursively();
+    QDir().mkpath(m_root);
+    const QString script = QStringLiteral(VX_SOURCE_DIR "/scripts/fbserver.sh");
+    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
+        m_port = FreeLoopbackPort();
+        QProcess p;
+        p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), m_root, QString::number(m_port), password()});
+        p.waitForFinished(60000);
+        if (p.exitCode() == 0)
+            m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();
+        else
+            qWarning("private server: %s", p.readAllStandardError().constData());
+    }
+    if (m_pid == 0)
+        throw std::runtime_error("the private Firebird server did not start");
+    QDir().mkpath(dataDir());
+}
+
+PrivateServer::~PrivateServer()
+{
+    // Plain system() here: this runs during static destruction.
+    const std::string cmd = "bash '" VX_SOURCE_DIR "/scripts/fbserver.sh' stop '" + m_root.toStdString() +
+                            "' && rm -rf '" + m_root.toStdString() + "'";
+    [[maybe_unused]] int rc = std::system(cmd.c_str());
+}
+
+} // namespace vx::test
