@@ -1,0 +1,23 @@
+#include "bills/BillModel.h"
+
+#include "common/UserError.h"
+
+namespace vx {
+
+db::Value RowValue(const Row& row, const QString& column)
+{
+    const auto it = row.constFind(column.toUpper());
+    return it == row.constEnd() ? db::Value(db::Null{}) : it.value();
+}
+
+Currency RowMoney(const Row& row, const QString& column)
+{
+    try {
+        return db::toCurrency(RowValue(row, column));
+    } catch (const db::DbError&) {
+        throw UserError(MessageKind::Error,
+                        QStringLiteral("“") + RowText(row, column) + QStringLiteral("”不是有效的数值。"));
+    }
+}
+
+} // namespace vx

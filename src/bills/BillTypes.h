@@ -1,0 +1,53 @@
+#pragma once
+
+// The eleven bill types and the five families of tables that hold them: one table that
+// every window, service and report reads.
+
+#include <QList>
+#include <QString>
+
+namespace vx {
+
+enum class BillFamily { Business, Requisition, OtherInOut, StockTaking, Transfer };
+
+enum class BillCode { XS, XT, JH, TH, LR, LT, SC, RK, CK, DB, PD };
+
+enum class StockDirection { In, Out };
+
+// The price a cost-carrying posting step uses when the stock row held nothing.
+enum class ReferencePrice { None, JkPrice, SpPrice };
+
+struct BillTypeInfo {
+    BillCode code;
+    QString typeCode;        // "XS" ... (the BILLTYPE value; for DB and PD only the number prefix)
+    QString prefix;          // "XS." ...
+    QString billName;        // entry window title "销售送货单"
+    QString listCaption;     // "销售送货单管理"
+    QString listWindow;      // "TfrmSXCH"
+    QString entryWindow;     // "TfrmSXCHBill"
+    QString detailWindow;    // "TfrmSXCHDetail"
+    QString detailCaption;   // "销售送货明细表"
+    QString printKind;       // "btSXCH"
+    QString module;          // rights key "mmSXCH"
+    QString fieldFlag;       // SYSFIELDINFO.FLAG of its list ("SXCH"), empty where none
+    BillFamily family;
+    QString headerTable;     // "BUSBILL"
+    QString lineTable;       // "BUSBILL_2"
+    bool hasTypeColumn;      // BILLTYPE tells the type apart within the family
+    StockDirection confirmDirection;   // for DB: the receiving step's direction
+    bool carriesCost;                  // for DB: the receiving step
+    ReferencePrice referencePrice;
+    bool tracksSettlement;   // XS and JH: ISOVER set at confirmation
+};
+
+const QList<BillTypeInfo>& AllBillTypes();
+const BillTypeInfo& BillType(BillCode code);
+// By "XS"/"xs" or by a bill number's prefix ("XS.20261213-00001"); nullptr when unknown.
+const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode);
+
+inline StockDirection Opposite(StockDirection d)
+{
+    return d == StockDirection::In ? StockDirection::Out : StockDirection::In;
+}
+
+} // namespace vx
