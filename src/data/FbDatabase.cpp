@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <QDir>
+#include <QHash>
+#include <QMultiHash>
 #include <QFileInfo>
 
 #include <cstring>
@@ -289,8 +291,68 @@ void PrepareEngineEnvironment(const QString& lockDir)
 
 // ---------------------------------------------------------------- attachment
 
+namespace {
+
+struct Binding {
+    Value value;
+    bool isBlob = false;
+};
+
+struct Column {
+    QString name;
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+    unsigned charset = 0;
+};
+
+
+// A prepared statement with its metadata, kept by the attachment for reuse.
+struct Prepared {
+    IStatement* stmt = nullptr;
+    IMessageMetadata* inMeta = nullptr;
+    IMessageMetadata* outMeta = nullptr;
+    unsigned stmtType = 0;
+    QVector<Column> cols;
+    unsigned outLength = 0;
+
+    ~Prepared()
+    {
+        if (inMeta)
+            inMeta->release();
+        if (outMeta)
+            outMeta->release();
+        if (stmt) {
+            IStatement* st = stmt;
+            bool freed = false;
+            quietly([&](ThrowStatusWrapper* s) {
+                st->free(s);
+                freed = true;
+            });
+            if (!freed)
+                st->release();
+        }
+    }
+};
+
+} // namespace
+
 struct Attachment::Impl {
     IAttachment* att = nullptr;
+    quint64 generation = 0;       // bumped at every disconnect: older statements are dead
+    QMultiHash<QString, Prepared*> pool;
+    int pooled = 0;
+
+    void clearPool()
+    {
+        for (Prepared* p : std::as_const(pool))
+            delete p;
+        pool.clear();
+        pooled = 0;
+    }
 };
 
 Attachment::Attachment() : d(std::make_unique<Impl>()) {}
@@ -331,6 +393,8 @@ void Attachment::disconnect()
 {
     if (!d->att)
         return;
+    d->clearPool();
+    ++d->generation;
     IAttachment* a = d->att;
     d->att = nullptr;
     bool detached = false;
@@ -411,37 +475,14 @@ void Transaction::rollback()
 
 // ---------------------------------------------------------------- query
 
-namespace {
-
-struct Binding {
-    Value value;
-    bool isBlob = false;
-};
-
-struct Column {
-    QString name;
-    unsigned type = 0;
-    int subType = 0;
-    int scale = 0;
-    unsigned length = 0;
-    unsigned offset = 0;
-    unsigned nullOffset = 0;
-    unsigned charset = 0;
-};
-
-} // namespace
-
 struct Query::Impl {
     QString dsql;
     QStringList names;                 // per position
     QHash<QString, Binding> bindings;  // by upper-case name
-    IStatement* stmt = nullptr;
-    IMessageMetadata* inMeta = nullptr;   // as prepared
-    IMessageMetadata* outMeta = nullptr;
+    Prepared* prep = nullptr;
+    quint64 generation = 0;
     IResultSet* rs = nullptr;
     ITransaction* rsTra = nullptr;
-    unsigned stmtType = 0;
-    QVector<Column> cols;
     QByteArray outBuf;
     QVector<Value> row;
     bool hasRow = false;
@@ -461,26 +502,6 @@ struct Query::Impl {
         }
         hasRow = false;
     }
-    void freeStatement()
-    {
-        closeCursor();
-        if (inMeta)
-            inMeta->release();
-        if (outMeta)
-            outMeta->release();
-        inMeta = outMeta = nullptr;
-        if (stmt) {
-            IStatement* st = stmt;
-            stmt = nullptr;
-            bool freed = false;
-            quietly([&](ThrowStatusWrapper* s) {
-                st->free(s);
-                freed = true;
-            });
-            if (!freed)
-                st->release();
-        }
-    }
 };
 
 Query::Query(Attachment& att, const QString& sql) : d(std::make_unique<Impl>()), m_att(att), m_sql(sql)
@@ -488,7 +509,21 @@ Query::Query(Attachment& att, const QString& sql) : d(std::make_unique<Impl>()),
     parseParams(sql, d->dsql, d->names);
 }
 
-Query::~Query() { d->freeStatement(); }
+Query::~Query()
+{
+    d->closeCursor();
+    if (!d->prep)
+        return;
+    Attachment::Impl& a = *m_att.d;
+    // Statements of a connection that has since closed are dead; the rest go back to the pool.
+    if (a.att && a.generation == d->generation && a.pooled < 256) {
+        a.pool.insert(d->dsql, d->prep);
+        ++a.pooled;
+    } else if (a.generation == d->generation) {
+        delete d->prep;
+    }
+    d->prep = nullptr;
+}
 
 QStringList Query::paramNames() const
 {
@@ -519,36 +554,49 @@ void Query::clearBindings() { d->bindings.clear(); }
 
 void Query::prepare(Transaction& tr)
 {
-    if (d->stmt)
+    Attachment::Impl& a = *m_att.d;
+    if (d->prep && d->generation == a.generation)
         return;
-    const QByteArray text = utf8(d->dsql);
-    IAttachment* a = m_att.handle();
-    d->stmt = call([&](ThrowStatusWrapper* s) {
-        return a->prepare(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    });
-    call([&](ThrowStatusWrapper* s) {
-        d->stmtType = d->stmt->getType(s);
-        d->inMeta = d->stmt->getInputMetadata(s);
-        d->outMeta = d->stmt->getOutputMetadata(s);
-        const unsigned n = d->outMeta->getCount(s);
-        d->cols.clear();
-        for (unsigned i = 0; i < n; ++i) {
-            Column c;
-            const char* alias = d->outMeta->getAlias(s, i);
-            c.name = QString::fromUtf8(alias && *alias ? alias : d->outMeta->getField(s, i)).toUpper();
-            c.type = d->outMeta->getType(s, i);
-            c.subType = d->outMeta->getSubType(s, i);
-            c.scale = d->outMeta->getScale(s, i);
-            c.length = d->outMeta->getLength(s, i);
-            c.offset = d->outMeta->getOffset(s, i);
-            c.nullOffset = d->outMeta->getNullOffset(s, i);
-            c.charset = d->outMeta->getCharSet(s, i);
-            d->cols.append(c);
-        }
-        d->outBuf.resize(int(d->outMeta->getMessageLength(s)));
-    });
-    if (unsigned(d->names.size()) != call([&](ThrowStatusWrapper* s) { return d->inMeta->getCount(s); }))
-        throw DbError(QStringLiteral("参数个数与语句不符：") + m_sql);
+    d->prep = nullptr;
+    d->generation = a.generation;
+    auto it = a.pool.find(d->dsql);
+    if (it != a.pool.end()) {
+        d->prep = it.value();
+        a.pool.erase(it);
+        --a.pooled;
+    } else {
+        auto p = std::make_unique<Prepared>();
+        const QByteArray text = utf8(d->dsql);
+        IAttachment* att = m_att.handle();
+        p->stmt = call([&](ThrowStatusWrapper* s) {
+            return att->prepare(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6,
+                                IStatement::PREPARE_PREFETCH_METADATA);
+        });
+        call([&](ThrowStatusWrapper* s) {
+            p->stmtType = p->stmt->getType(s);
+            p->inMeta = p->stmt->getInputMetadata(s);
+            p->outMeta = p->stmt->getOutputMetadata(s);
+            const unsigned n = p->outMeta->getCount(s);
+            for (unsigned i = 0; i < n; ++i) {
+                Column c;
+                const char* alias = p->outMeta->getAlias(s, i);
+                c.name = QString::fromUtf8(alias && *alias ? alias : p->outMeta->getField(s, i)).toUpper();
+                c.type = p->outMeta->getType(s, i);
+                c.subType = p->outMeta->getSubType(s, i);
+                c.scale = p->outMeta->getScale(s, i);
+                c.length = p->outMeta->getLength(s, i);
+                c.offset = p->outMeta->getOffset(s, i);
+                c.nullOffset = p->outMeta->getNullOffset(s, i);
+                c.charset = p->outMeta->getCharSet(s, i);
+                p->cols.append(c);
+            }
+            p->outLength = p->outMeta->getMessageLength(s);
+        });
+        if (unsigned(d->names.size()) != call([&](ThrowStatusWrapper* s) { return p->inMeta->getCount(s); }))
+            throw DbError(QStringLiteral("参数个数与语句不符：") + m_sql);
+        d->prep = p.release();
+    }
+    d->outBuf.resize(int(d->prep->outLength));
 }
 
 void Query::execute(Transaction& tr)
@@ -568,7 +616,7 @@ void Query::execute(Transaction& tr)
             if (!d->bindings.contains(n))
                 throw DbError(QStringLiteral("参数 :") + n + QStringLiteral(" 没有赋值。"));
         QVector<QByteArray> texts(static_cast<int>(count));
-        IMetadataBuilder* b = call([&](ThrowStatusWrapper* s) { return d->inMeta->getBuilder(s); });
+        IMetadataBuilder* b = call([&](ThrowStatusWrapper* s) { return d->prep->inMeta->getBuilder(s); });
         try {
             call([&](ThrowStatusWrapper* s) {
                 for (unsigned i = 0; i < count; ++i) {
@@ -674,21 +722,21 @@ void Query::execute(Transaction& tr)
         }
     }
 
-    const bool isSelect = d->stmtType == isc_info_sql_stmt_select || d->stmtType == isc_info_sql_stmt_select_for_upd;
+    const bool isSelect = d->prep->stmtType == isc_info_sql_stmt_select || d->prep->stmtType == isc_info_sql_stmt_select_for_upd;
     try {
         call([&](ThrowStatusWrapper* s) {
             if (isSelect) {
-                d->rs = d->stmt->openCursor(s, tr.handle(), inMsgMeta, inMsgMeta ? inBuf.data() : nullptr,
-                                            d->outMeta, 0);
+                d->rs = d->prep->stmt->openCursor(s, tr.handle(), inMsgMeta, inMsgMeta ? inBuf.data() : nullptr,
+                                            d->prep->outMeta, 0);
                 d->rsTra = tr.handle();
             } else {
                 ITransaction* t = tr.handle();
-                d->stmt->execute(s, t, inMsgMeta, inMsgMeta ? inBuf.data() : nullptr, d->outMeta,
-                                 d->cols.isEmpty() ? nullptr : d->outBuf.data());
-                m_affected = qint64(d->stmt->getAffectedRecords(s));
+                d->prep->stmt->execute(s, t, inMsgMeta, inMsgMeta ? inBuf.data() : nullptr, d->prep->outMeta,
+                                 d->prep->cols.isEmpty() ? nullptr : d->outBuf.data());
+                m_affected = qint64(d->prep->stmt->getAffectedRecords(s));
             }
         });
-        if (!isSelect && !d->cols.isEmpty()) {
+        if (!isSelect && !d->prep->cols.isEmpty()) {
             d->rsTra = tr.handle();
             fetchRow();
             d->hasRow = true;
@@ -718,9 +766,10 @@ bool Query::next()
 void Query::fetchRow()
 {
     const char* base = d->outBuf.constData();
-    d->row.resize(d->cols.size());
-    for (int i = 0; i < d->cols.size(); ++i) {
-        const Column& c = d->cols[i];
+    const QVector<Column>& cols = d->prep->cols;
+    d->row.resize(cols.size());
+    for (int i = 0; i < cols.size(); ++i) {
+        const Column& c = cols[i];
         Value& out = d->row[i];
         if (*reinterpret_cast<const short*>(base + c.nullOffset)) {
             out = Null{};
@@ -832,20 +881,23 @@ void Query::fetchRow()
 
 void Query::close() { d->closeCursor(); }
 
-int Query::columnCount() const { return d->cols.size(); }
+int Query::columnCount() const { return d->prep ? d->prep->cols.size() : 0; }
 
 QStringList Query::columnNames() const
 {
     QStringList r;
-    for (const Column& c : d->cols)
-        r.append(c.name);
+    if (d->prep)
+        for (const Column& c : d->prep->cols)
+            r.append(c.name);
     return r;
 }
 
 int Query::columnIndex(const QString& name) const
 {
-    for (int i = 0; i < d->cols.size(); ++i)
-        if (d->cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    if (!d->prep)
+        return -1;
+    for (int i = 0; i < d->prep->cols.size(); ++i)
+        if (d->prep->cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
