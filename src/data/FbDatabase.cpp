@@ -8,7 +8,9 @@
 #include <QMultiHash>
 #include <QFileInfo>
 
+#include <clocale>
 #include <cstring>
+#include <langinfo.h>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -95,6 +97,8 @@ Xpb makeDpb(const ConnectParams& p, bool creating)
         if (!p.password.isEmpty())
             dpb->insertString(s, isc_dpb_password, utf8(p.password).constData());
         dpb->insertString(s, isc_dpb_lc_ctype, "UTF8");
+        // File names are handed over as UTF-8 whatever the process locale is.
+        dpb->insertTag(s, isc_dpb_utf8_filename);
         dpb->insertString(s, isc_dpb_config, p.embedded ? "Providers=Engine12" : "Providers=Remote");
         if (creating) {
             dpb->insertInt(s, isc_dpb_page_size, 16384);
@@ -276,6 +280,10 @@ void PrepareEngineEnvironment(const QString& lockDir)
     if (done)
         return;
     done = true;
+    // The engine turns UTF-8 file names into the locale's character set: make that UTF-8.
+    const char* loc = std::setlocale(LC_CTYPE, "");
+    if (!loc || std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     QString base = lockDir;
     if (base.isEmpty()) {
         base = qEnvironmentVariable("FIREBIRD_LOCK");
@@ -365,7 +373,7 @@ void Attachment::connect(const ConnectParams& params)
     PrepareEngineEnvironment();
     m_params = params;
     Xpb dpb = makeDpb(params, false);
-    const QByteArray path = QFile::encodeName(params.database);
+    const QByteArray path = params.database.toUtf8();
     d->att = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
         IAttachment* a = prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
@@ -380,7 +388,7 @@ void Attachment::create(const ConnectParams& params)
     PrepareEngineEnvironment();
     m_params = params;
     Xpb dpb = makeDpb(params, true);
-    const QByteArray path = QFile::encodeName(params.database);
+    const QByteArray path = params.database.toUtf8();
     d->att = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
         IAttachment* a = prov->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));

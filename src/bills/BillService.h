@@ -1,0 +1,55 @@
+#pragma once
+
+// Saving, editing, deleting, confirming and cancelling bills of every type. The list and entry
+// windows only call these; every operation is one transaction, rolled back on any error.
+
+#include "bills/BillModel.h"
+#include "data/UnitDm.h"
+
+namespace vx {
+
+class BillService {
+public:
+    explicit BillService(Tdm& dm);
+
+    // The entry window's input checks; throws UserError (warning) with the first failing check.
+    void checkInput(const BillDocument& doc) const;
+
+    // Stores a new bill as a draft under a fresh number (a number drawn by another workstation
+    // in the meantime makes this one draw the next). Fills the computed columns of doc and
+    // returns the number.
+    QString saveNew(BillDocument& doc);
+    // Stores the edited draft doc (its header BILLCODE names it): header rewritten, lines updated
+    // or appended by SH; ISSH and ISOVER cleared.
+    void saveEdited(BillDocument& doc);
+    // Deletes a draft with its lines.
+    void remove(const QString& billCode);
+    // Posts a stored draft (confirm) or takes the posting back (cancel).
+    void confirm(const QString& billCode);
+    void cancel(const QString& billCode);
+    // Confirms a stored bill from the rows of an entry window instead of the stored lines.
+    void confirmFromEntry(const BillDocument& doc);
+
+    BillDocument load(const QString& billCode);
+    bool exists(const QString& billCode);
+
+    // The list windows' flows, with their messages through dm.messages(); true on success.
+    bool ConfirRecord(const QString& billCode);
+    bool CancelRecord(const QString& billCode);
+    bool DelRecord(const QString& billCode);
+
+    // Columns of a bill table (upper case), from the account set's own description.
+    QStringList tableColumns(const QString& table);
+
+private:
+    const BillTypeInfo& typeOf(const QString& billCode) const;
+    void completeDocument(db::Transaction& tr, BillDocument& doc);
+    void writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew);
+    void setConfirmed(db::Transaction& tr, const BillTypeInfo& type, const Row& header, bool confirmed);
+    Row lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode);
+    void post(db::Transaction& tr, const BillTypeInfo& type, const Row& header, const QList<Row>& lines, bool confirm);
+
+    Tdm& m_dm;
+};
+
+} // namespace vx

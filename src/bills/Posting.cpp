@@ -1,0 +1,180 @@
+#include "bills/Posting.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <stdexcept>
+
+namespace vx {
+
+namespace {
+
+using i128 = __int128;
+
+// q / d rounded to the nearest integer, halves to even.
+i128 divHalfEven(i128 n, i128 d)
+{
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    i128 q = n / d;
+    i128 r = n % d;
+    if (r < 0) {
+        q -= 1;
+        r += d;
+    }
+    // now n = q*d + r with 0 <= r < d
+    const i128 twice = 2 * r;
+    if (twice > d || (twice == d && (q % 2 != 0)))
+        q += 1;
+    return q;
+}
+
+QString trimmedText(const Row& row, const char* column) { return RowText(row, QString::fromLatin1(column)).trimmed(); }
+
+} // namespace
+
+Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money, StockDirection dir)
+{
+    if (newQty.isZero())
+        throw std::domain_error("new quantity is zero");
+    // Scale 10^8: money carries four places, the product eight.
+    const i128 product = i128(oldQty.raw()) * i128(oldPrice.raw());
+    const i128 m = i128(money.raw()) * Currency::Scale;
+    const i128 numerator = dir == StockDirection::In ? m + product : product - m;
+    const i128 q = divHalfEven(numerator, i128(newQty.raw()));
+    if (q > std::numeric_limits<qint64>::max() || q < std::numeric_limits<qint64>::min())
+        throw std::overflow_error("cost price overflow");
+    return Currency::fromRaw(qint64(q));
+}
+
+StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step)
+{
+    StockRow out = old;
+    out.exists = true;
+    const Currency oldQty = old.exists ? old.qty : Currency();
+    const Currency oldPrice = old.price.value_or(Currency());
+    out.qty = step.direction == StockDirection::In ? oldQty + step.qty : oldQty - step.qty;
+    if (step.carriesCost) {
+        if (oldQty.isZero())
+            out.price = step.refPrice;
+        else if (out.qty.isZero())
+            out.price = oldPrice;
+        else
+            out.price = MovingAverageCost(oldQty, oldPrice, out.qty, step.money, step.direction);
+    }
+    return out;
+}
+
+QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const Row& header, const Row& line, bool confirm)
+{
+    PostingStep base;
+    base.spCode = trimmedText(line, "SPCODE");
+    base.qty = RowMoney(line, QStringLiteral("SPQTY"));
+    base.money = RowMoney(line, QStringLiteral("SPMONEY"));
+    base.spName = trimmedText(line, "SPNAME");
+    base.spKg = trimmedText(line, "SPKG");
+    base.spDw = trimmedText(line, "SPDW");
+    base.spSn = trimmedText(line, "SPSN");
+    base.spPinPai = trimmedText(line, "SPPINPAI");
+    base.spColor = trimmedText(line, "SPCOLOR");
+    switch (type.referencePrice) {
+    case ReferencePrice::JkPrice: base.refPrice = RowMoney(line, QStringLiteral("JKPRICE")); break;
+    case ReferencePrice::SpPrice: base.refPrice = RowMoney(line, QStringLiteral("SPPRICE")); break;
+    case ReferencePrice::None: break;
+    }
+
+    QList<PostingStep> steps;
+    if (type.family == BillFamily::Transfer) {
+        PostingStep in = base;
+        in.ckName = trimmedText(header, "INCK");
+        in.direction = confirm ? StockDirection::In : StockDirection::Out;
+        in.carriesCost = true;
+        PostingStep out = base;
+        out.ckName = trimmedText(header, "OUTCK");
+        out.direction = confirm ? StockDirection::Out : StockDirection::In;
+        out.carriesCost = false;
+        steps << in << out;
+        return steps;
+    }
+    PostingStep s = base;
+    s.ckName = trimmedText(header, "CKNAME");
+    s.direction = confirm ? type.confirmDirection : Opposite(type.confirmDirection);
+    s.carriesCost = type.carriesCost;
+    steps << s;
+    return steps;
+}
+
+struct StockPoster::Impl {
+    db::Attachment& att;
+    db::Query select;
+    db::Query update;
+    db::Query updateQty;
+    db::Query insert;
+    explicit Impl(db::Attachment& a)
+        : att(a),
+          select(a, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:sname AND SPCODE=:scode WITH LOCK")),
+          update(a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
+                                   "SPCOLOR=:c, SPQTY=:q, SPPRICE=:p WHERE CKNAME=:sname AND SPCODE=:scode")),
+          updateQty(a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
+                                      "SPCOLOR=:c, SPQTY=:q WHERE CKNAME=:sname AND SPCODE=:scode")),
+          insert(a, QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                                   "SPQTY, SPPRICE) VALUES (:sname, :scode, :n, :kg, :dw, :sn, :pp, :c, :q, :p)"))
+    {
+    }
+};
+
+StockPoster::StockPoster(db::Attachment& att) : d(std::make_unique<Impl>(att)) {}
+StockPoster::~StockPoster() = default;
+
+void StockPoster::post(db::Transaction& tr, const PostingStep& step)
+{
+    d->select.bind(QStringLiteral("sname"), step.ckName).bind(QStringLiteral("scode"), step.spCode);
+    d->select.execute(tr);
+    StockRow old;
+    if (d->select.next()) {
+        old.exists = true;
+        old.qty = d->select.money(QStringLiteral("SPQTY"));
+        if (!d->select.isNull(QStringLiteral("SPPRICE")))
+            old.price = d->select.money(QStringLiteral("SPPRICE"));
+    }
+    d->select.close();
+    const StockRow now = ApplyPostingStep(old, step);
+
+    db::Query& q = !old.exists ? d->insert : (step.carriesCost ? d->update : d->updateQty);
+    q.bind(QStringLiteral("sname"), step.ckName)
+        .bind(QStringLiteral("scode"), step.spCode)
+        .bind(QStringLiteral("n"), step.spName)
+        .bind(QStringLiteral("kg"), step.spKg)
+        .bind(QStringLiteral("dw"), step.spDw)
+        .bind(QStringLiteral("sn"), step.spSn)
+        .bind(QStringLiteral("pp"), step.spPinPai)
+        .bind(QStringLiteral("c"), step.spColor)
+        .bind(QStringLiteral("q"), now.qty);
+    if (&q != &d->updateQty)
+        q.bind(QStringLiteral("p"), now.price ? db::Value(*now.price) : db::Value(db::Null{}));
+    q.execute(tr);
+}
+
+void RunWithRetry(db::Attachment& att, const std::function<void(db::Transaction&)>& work, int maxAttempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        db::Transaction tr(att);
+        try {
+            work(tr);
+            tr.commit();
+            return;
+        } catch (const db::DbError& e) {
+            const bool retryable = e.isLockConflict() || e.isUniqueViolation();
+            if (!retryable || attempt >= maxAttempts)
+                throw;
+        }
+        tr.rollback();
+        // A short, growing, jittered pause lets the other workstation finish.
+        const int ms = std::min(200, attempt * 5) + int(QRandomGenerator::global()->bounded(10));
+        QThread::msleep(ms);
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,77 @@
+#include "testutil/BillFixtures.h"
+
+namespace vx::test {
+
+void AddSampleMasterData(DmFixture& f, int goods)
+{
+    for (int i = 1; i <= goods; ++i)
+        f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPDW, SPINPRICE, SPOUTPRICE, SPSTATE) "
+                              "VALUES ('S%1', '商品%1', '个', 2, 3, TRUE)").arg(i));
+    f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)"));
+    f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('分仓', TRUE)"));
+    f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E00001', '张三', TRUE)"));
+    f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
+    f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '生产部')"));
+}
+
+Row Line(const QString& spCode, const char* qty, const char* price)
+{
+    Row r;
+    r.insert(QStringLiteral("SPCODE"), spCode);
+    r.insert(QStringLiteral("SPQTY"), QString::fromLatin1(qty));
+    if (price)
+        r.insert(QStringLiteral("SPPRICE"), QString::fromLatin1(price));
+    return r;
+}
+
+BillDocument MakeBill(BillCode type, const QList<Row>& lines, const QString& ck)
+{
+    BillDocument d;
+    d.type = type;
+    d.header.insert(QStringLiteral("BILLMAN"), QStringLiteral("张三"));
+    d.header.insert(QStringLiteral("CUSCODE"), QStringLiteral("K1"));
+    d.header.insert(QStringLiteral("CUSNAME"), QStringLiteral("供应商甲"));
+    switch (BillType(type).family) {
+    case BillFamily::Transfer:
+        d.header.remove(QStringLiteral("CUSCODE"));
+        d.header.remove(QStringLiteral("CUSNAME"));
+        d.header.insert(QStringLiteral("OUTCK"), QStringLiteral("主仓"));
+        d.header.insert(QStringLiteral("INCK"), QStringLiteral("分仓"));
+        break;
+    case BillFamily::Requisition:
+        d.header.remove(QStringLiteral("CUSCODE"));
+        d.header.remove(QStringLiteral("CUSNAME"));
+        d.header.insert(QStringLiteral("DEPTID"), qint64(1));
+        d.header.insert(QStringLiteral("LRMAN"), QStringLiteral("张三"));
+        d.header.insert(QStringLiteral("CKNAME"), ck);
+        break;
+    case BillFamily::OtherInOut:
+        d.header.insert(QStringLiteral("INOUTTYPE"), QStringLiteral("其它"));
+        d.header.insert(QStringLiteral("CKNAME"), ck);
+        break;
+    case BillFamily::StockTaking:
+        d.header.remove(QStringLiteral("CUSCODE"));
+        d.header.remove(QStringLiteral("CUSNAME"));
+        d.header.insert(QStringLiteral("CKNAME"), ck);
+        break;
+    case BillFamily::Business:
+        d.header.insert(QStringLiteral("CKNAME"), ck);
+        break;
+    }
+    d.lines = lines;
+    return d;
+}
+
+QString StockOf(DmFixture& f, const QString& ck, const QString& sp)
+{
+    db::Transaction tr(f.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(f.conn(), QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:sp"));
+    q.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("sp"), sp);
+    q.execute(tr);
+    if (!q.next())
+        return QStringLiteral("none");
+    return q.money(QStringLiteral("SPQTY")).toString() + u'@' +
+           (q.isNull(QStringLiteral("SPPRICE")) ? QString() : q.money(QStringLiteral("SPPRICE")).toString());
+}
+
+} // namespace vx::test

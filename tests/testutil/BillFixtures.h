@@ -1,0 +1,21 @@
+#pragma once
+
+// Sample goods, warehouses and bills for the bill tests.
+
+#include "bills/BillModel.h"
+#include "testutil/TestDb.h"
+
+namespace vx::test {
+
+// Goods S1..Sn (purchase price 2, sales price 3), warehouses 主仓 and 分仓, employee 张三,
+// supplier K1 and department 1.
+void AddSampleMasterData(DmFixture& f, int goods = 3);
+
+Row Line(const QString& spCode, const char* qty, const char* price);
+BillDocument MakeBill(BillCode type, const QList<Row>& lines, const QString& ck = QStringLiteral("主仓"));
+
+// STOCKINFO (qty, price) of a pair as text "qty@price" ("none" when there is no row; an empty
+// price shows as "qty@").
+QString StockOf(DmFixture& f, const QString& ck, const QString& sp);
+
+} // namespace vx::test
