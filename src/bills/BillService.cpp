@@ -3,6 +3,7 @@
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/UserError.h"
+#include "data/TableInfo.h"
 
 #include <QHash>
 #include <QMutex>
@@ -14,95 +15,6 @@ namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 UserError warn(const char16_t* text) { return UserError(MessageKind::Warning, S(text)); }
-
-enum class ColumnKind { Text, Number, Integer, Date, Boolean, Blob, Other };
-
-struct TableDescription {
-    QStringList columns;              // in table order
-    QHash<QString, ColumnKind> kinds;
-};
-
-// The account sets share one schema, so one description per table serves every connection.
-TableDescription describeTable(db::Attachment& att, const QString& table)
-{
-    static QMutex mutex;
-    static QHash<QString, TableDescription> cache;
-    QMutexLocker lock(&mutex);
-    const QString key = table.toUpper();
-    if (auto it = cache.constFind(key); it != cache.constEnd())
-        return *it;
-    TableDescription d;
-    db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
-    db::Query q(att, QStringLiteral(
-        "SELECT TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS SC "
-        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
-    q.bind(QStringLiteral("t"), key);
-    q.execute(tr);
-    while (q.next()) {
-        const QString c = q.str(QStringLiteral("C"));
-        ColumnKind k = ColumnKind::Other;
-        switch (q.integer(QStringLiteral("T"))) {
-        case 37: case 14: k = ColumnKind::Text; break;
-        case 16: k = q.integer(QStringLiteral("SC")) < 0 ? ColumnKind::Number : ColumnKind::Integer; break;
-        case 7: case 8: k = ColumnKind::Integer; break;
-        case 12: k = ColumnKind::Date; break;
-        case 23: k = ColumnKind::Boolean; break;
-        case 261: k = ColumnKind::Blob; break;
-        default: break;
-        }
-        d.columns.append(c);
-        d.kinds.insert(c, k);
-    }
-    tr.commit();
-    if (!d.columns.isEmpty())
-        cache.insert(key, d);
-    return d;
-}
-
-// A value as its column stores it; text that is no number or date fails with a clear message.
-db::Value normalize(const db::Value& v, ColumnKind kind, const QString& column)
-{
-    if (db::isNull(v))
-        return v;
-    const QString text = db::toText(v).trimmed();
-    switch (kind) {
-    case ColumnKind::Number: {
-        if (text.isEmpty())
-            return db::Null{};
-        if (std::holds_alternative<Currency>(v))
-            return v;
-        if (auto c = Currency::parse(text))
-            return *c;
-        throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
-    }
-    case ColumnKind::Integer: {
-        if (text.isEmpty())
-            return db::Null{};
-        bool ok = false;
-        const qint64 i = text.toLongLong(&ok);
-        if (!ok)
-            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
-        return i;
-    }
-    case ColumnKind::Date: {
-        if (std::holds_alternative<QDate>(v))
-            return v;
-        if (text.isEmpty())
-            return db::Null{};
-        const QDate d = ParseDateText(text.left(10));
-        if (!d.isValid())
-            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
-        return d;
-    }
-    case ColumnKind::Boolean:
-        if (std::holds_alternative<bool>(v))
-            return v;
-        return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    default:
-        return std::holds_alternative<QString>(v) ? v : db::Value(db::toText(v));
-    }
-}
 
 Row upperKeys(const Row& r)
 {
@@ -126,7 +38,7 @@ void setDefault(Row& r, const char* column, const db::Value& v)
 
 BillService::BillService(Tdm& dm) : m_dm(dm) {}
 
-QStringList BillService::tableColumns(const QString& table) { return describeTable(m_dm.conn(), table).columns; }
+QStringList BillService::tableColumns(const QString& table) { return DescribeTable(m_dm.conn(), table).columns; }
 
 const BillTypeInfo& BillService::typeOf(const QString& billCode) const
 {
@@ -284,7 +196,7 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
 void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew)
 {
     const BillTypeInfo& t = doc.info();
-    const TableDescription desc = describeTable(m_dm.conn(), t.headerTable);
+    const TableDescription desc = DescribeTable(m_dm.conn(), t.headerTable);
     Row h = doc.header;
     const QString stamp = StampNow();
     h.insert(QStringLiteral("ISSH"), false);
@@ -324,7 +236,7 @@ void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool
     }
     db::Query q(m_dm.conn(), sql);
     for (const QString& c : cols)
-        q.bind(c, normalize(h.value(c), desc.kinds.value(c), c));
+        q.bind(c, NormalizeValue(h.value(c), desc.kinds.value(c), c));
     if (!isNew)
         q.bind(QStringLiteral("BILLCODE"), RowText(h, QStringLiteral("BILLCODE")).trimmed());
     q.execute(tr);
@@ -367,7 +279,7 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
         if (upd) {
             upd->bind(QStringLiteral("BILLCODE"), billCode);
             for (const QString& c : cols)
-                upd->bind(c, normalize(l.value(c, db::Null{}), desc.kinds.value(c), c));
+                upd->bind(c, NormalizeValue(l.value(c, db::Null{}), desc.kinds.value(c), c));
             upd->execute(tr);
             done = upd->rowsAffected() > 0;
             written += upd->rowsAffected();
@@ -375,7 +287,7 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
         if (!done) {
             ins.bind(QStringLiteral("BILLCODE"), billCode);
             for (const QString& c : cols)
-                ins.bind(c, normalize(l.value(c, db::Null{}), desc.kinds.value(c), c));
+                ins.bind(c, NormalizeValue(l.value(c, db::Null{}), desc.kinds.value(c), c));
             ins.execute(tr);
             written += ins.rowsAffected();
         }
@@ -401,7 +313,7 @@ QString BillService::saveNew(BillDocument& doc)
         code = m_dm.GetBillCode(tr, t.headerTable, QStringLiteral("BillCode"), t.prefix);
         doc.header.insert(QStringLiteral("BILLCODE"), code);
         writeHeader(tr, doc, true);
-        const qint64 n = writeLines(m_dm.conn(), tr, t, describeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
+        const qint64 n = writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
             throw UserError(MessageKind::Error, S(u"保存失败"));
     });
@@ -426,7 +338,7 @@ void BillService::saveEdited(BillDocument& doc)
             throw warn(u"已审核的单据不能修改，请点击去审后再修改。");
         completeDocument(tr, doc);
         writeHeader(tr, doc, false);
-        writeLines(m_dm.conn(), tr, t, describeTable(m_dm.conn(), t.lineTable), code, doc.lines, true);
+        writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, true);
     });
 }
 

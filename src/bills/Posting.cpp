@@ -1,8 +1,5 @@
 #include "bills/Posting.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-
 #include <stdexcept>
 
 namespace vx {
@@ -155,26 +152,6 @@ void StockPoster::post(db::Transaction& tr, const PostingStep& step)
     if (&q != &d->updateQty)
         q.bind(QStringLiteral("p"), now.price ? db::Value(*now.price) : db::Value(db::Null{}));
     q.execute(tr);
-}
-
-void RunWithRetry(db::Attachment& att, const std::function<void(db::Transaction&)>& work, int maxAttempts)
-{
-    for (int attempt = 1;; ++attempt) {
-        db::Transaction tr(att);
-        try {
-            work(tr);
-            tr.commit();
-            return;
-        } catch (const db::DbError& e) {
-            const bool retryable = e.isLockConflict() || e.isUniqueViolation();
-            if (!retryable || attempt >= maxAttempts)
-                throw;
-        }
-        tr.rollback();
-        // A short, growing, jittered pause lets the other workstation finish.
-        const int ms = std::min(200, attempt * 5) + int(QRandomGenerator::global()->bounded(10));
-        QThread::msleep(ms);
-    }
 }
 
 } // namespace vx

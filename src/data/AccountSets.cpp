@@ -1,6 +1,9 @@
 #include "data/AccountSets.h"
 
+#include "common/Common.h"
+#include "common/PasswordHash.h"
 #include "common/UserError.h"
+#include "data/CompanionClient.h"
 #include "data/UnitDm.h"
 
 #include <QDir>
@@ -136,7 +139,7 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
                                            "VALUES (:n, :d, :p, :note)"));
         q.bind(QStringLiteral("n"), n)
             .bind(QStringLiteral("d"), QDate::currentDate())
-            .bind(QStringLiteral("p"), password)
+            .bind(QStringLiteral("p"), HashPassword(password.trimmed()))
             .bind(QStringLiteral("note"), note.trimmed());
         q.execute(tr);
         tr.commit();
@@ -144,6 +147,151 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
         QFile::remove(target);
         throw UserError(MessageKind::Error, S(u"建立账套失败。") + e.text());
     }
+}
+
+QString AccountSetPath(const QString& appPath, const QString& name)
+{
+    return QDir(appPath).filePath(QStringLiteral("Data/")) + name + QStringLiteral(".FDB");
+}
+
+bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed)
+{
+    return VerifyPassword(row.password.trimmed(), typed.trimmed());
+}
+
+void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password)
+{
+    db::Transaction tr(listDb);
+    db::Query q(listDb, QStringLiteral("UPDATE MUTILDBTABLE SET DBPWD=:p WHERE ID=:id"));
+    q.bind(QStringLiteral("p"), HashPassword(password.trimmed())).bind(QStringLiteral("id"), qint64(id));
+    q.execute(tr);
+    tr.commit();
+}
+
+bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row, Messages& messages,
+                      const QString& defaultPassword)
+{
+    if (!row) {
+        messages.warning(S(u"当前没有账套信息。"), captionWarning());
+        return false;
+    }
+    const QString name = row->name.trimmed();
+    if (name.isEmpty()) {
+        messages.warning(S(u"请在列表中选择一个账套后点删除账套。"), captionWarning());
+        return false;
+    }
+    try {
+        const QString path = AccountSetPath(appPath, name);
+        if (!QFileInfo::exists(path)) {
+            messages.error(S(u"当前选中的账套文件不存在，删除失败。"), captionError());
+            return false;
+        }
+        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"), captionQuestion()))
+            return false;
+        const QString typed = messages.textInput(S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')',
+                                                 QString());
+        if (!AccountSetPasswordMatches(*row, typed)) {
+            messages.warning(S(u"您提供的账套密码不正确，不能删除。"), captionWarning());
+            return false;
+        }
+        if (!QFile::remove(path)) {
+            messages.error(S(u"删除账套失败。"), captionError());
+            return false;
+        }
+        db::Transaction tr(listDb);
+        db::Query q(listDb, QStringLiteral("DELETE FROM MUTILDBTABLE WHERE ID=:id"));
+        q.bind(QStringLiteral("id"), qint64(row->id));
+        q.execute(tr);
+        tr.commit();
+        return true;
+    } catch (const db::DbError& e) {
+        messages.error(S(u"删除账套发生错误:") + e.text(), captionError());
+    } catch (const std::exception& e) {
+        messages.error(S(u"删除账套发生错误:") + QString::fromUtf8(e.what()), captionError());
+    }
+    return false;
+}
+
+bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
+                              Messages& messages, const QString& defaultPassword)
+{
+    if (!row) {
+        messages.warning(S(u"当前没有账套信息。"), captionWarning());
+        return false;
+    }
+    const QString name = row->name.trimmed();
+    if (name.isEmpty()) {
+        messages.warning(S(u"请选择一个账套。"), captionWarning());
+        return false;
+    }
+    if (!QFileInfo::exists(AccountSetPath(appPath, name))) {
+        messages.error(S(u"当前选中的账套文件不存在。"), captionError());
+        return false;
+    }
+    const QString caption = S(u"账套密码");
+    const QString oldPwd = messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
+    const QString newPwd = messages.textInput(caption, S(u"请输入新密码："), QString());
+    const QString again = messages.textInput(caption, S(u"请再次输入新密码："), QString());
+    if (newPwd.trimmed() != again.trimmed()) {
+        messages.warning(S(u"两次输入的新密码不一样，请重新输入。"), captionWarning());
+        return false;
+    }
+    if (!AccountSetPasswordMatches(*row, oldPwd)) {
+        messages.warning(S(u"输入的账套旧密码不正确，请重试。"), captionWarning());
+        return false;
+    }
+    try {
+        SetAccountSetPassword(listDb, row->id, newPwd);
+    } catch (const db::DbError& e) {
+        messages.error(S(u"修改失败：") + e.text(), captionError());
+        return false;
+    } catch (const std::exception& e) {
+        messages.error(S(u"修改失败：") + QString::fromUtf8(e.what()), captionError());
+        return false;
+    }
+    messages.information(S(u"该账套的新密码修改成功，请记住新密码。"), captionInfo());
+    return true;
+}
+
+QString AskServerDataDir(const QString& host, quint16 port)
+{
+    try {
+        return CompanionClient(host.trimmed(), port).dataDir();
+    } catch (const CompanionError& e) {
+        throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
+    }
+}
+
+void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port, const QString& serverDir,
+                       const QString& user, const QString& password)
+{
+    db::ConnectParams p;
+    p.database = RemoteDatabase(host, port, serverDir + QStringLiteral("Mutildb.FDB"));
+    p.user = user.trimmed();
+    p.password = password.trimmed();
+    p.embedded = false;
+    try {
+        att.connect(p);
+    } catch (const db::DbError& e) {
+        att.disconnect();
+        throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(e));
+    }
+}
+
+QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey)
+{
+    QList<AccountSetRow> out;
+    db::Transaction tr(listDb, db::Transaction::Mode::ReadOnly);
+    db::Query q(listDb, QStringLiteral("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
+                                       "ZlCustom b where a.UID=b.iID AND b.UKEY=") +
+                            QuotedStr(cloudKey));
+    q.execute(tr);
+    while (q.next())
+        out.append({int(q.integer(QStringLiteral("ID"))), q.str(QStringLiteral("DBNAME")),
+                    q.str(QStringLiteral("DBPWD")), q.date(QStringLiteral("DBDATE")),
+                    q.str(QStringLiteral("DBNOTE"))});
+    tr.commit();
+    return out;
 }
 
 } // namespace vx

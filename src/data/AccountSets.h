@@ -3,6 +3,7 @@
 // Account-set files of local mode: the template and the list database made from the
 // schema scripts, and the account sets copied from the template.
 
+#include "common/Messages.h"
 #include "data/FbDatabase.h"
 
 #include <QDate>
@@ -27,7 +28,7 @@ QString ListDatabaseFileName();        // "MUTILDB.FDB"
 struct AccountSetRow {
     int id = 0;
     QString name;
-    QString password;
+    QString password;   // DBPWD: a salted hash (or a plain value written before hashing)
     QDate created;
     QString note;
 };
@@ -39,7 +40,37 @@ QList<AccountSetRow> ListAccountSets(db::Attachment& listDb);
 
 // Creates account set `name` from the template (local mode). Throws UserError with the
 // warning or error text to show; the list row is added only after the copy succeeded.
+// The password is stored as a salted hash.
 void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QString& name, const QString& note,
                       const QString& password);
+
+// Path of a local account-set file: AppPath + "Data/" + name + ".FDB".
+QString AccountSetPath(const QString& appPath, const QString& name);
+
+// True when the typed password (trimmed) is the account set's password.
+bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed);
+// Stores a new password (trimmed, hashed) for the list row `id`.
+void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password);
+
+// Deletes the account set `row` (local mode): refusals, the question and the password prompt
+// go through `messages`. The list row goes only after the file is gone. True when deleted.
+// `row` is null when the list has no current row.
+bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row, Messages& messages,
+                      const QString& defaultPassword);
+// Changes the account set's password after asking for the old one and the new one twice.
+bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
+                              Messages& messages, const QString& defaultPassword);
+
+// --- network and cloud modes
+
+// Asks the companion server on `host` for its data folder ("dir"). Throws ConnectError with
+// "连接到远程服务器失败。" and the reason.
+QString AskServerDataDir(const QString& host, quint16 port = 9290);
+// Opens the server's list database serverDir + "Mutildb.FDB"; throws ConnectError with
+// "连接到远程服务器失败。" and the engine's text.
+void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port, const QString& serverDir,
+                       const QString& user, const QString& password);
+// The tenant's rows of the list (cloud mode), selected by the key as stored.
+QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey);
 
 } // namespace vx

@@ -1,4 +1,4 @@
-#include "bills/BillModel.h"
+#include "data/Rows.h"
 
 #include "common/UserError.h"
 

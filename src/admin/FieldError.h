@@ -1,0 +1,18 @@
+#pragma once
+
+#include "common/UserError.h"
+
+namespace vx {
+
+// A refused input: the text to show and the control (by objectName) that gets the focus.
+class FieldError : public UserError {
+public:
+    FieldError(MessageKind kind, const QString& text, const QString& field = QString())
+        : UserError(kind, text), m_field(field) {}
+    QString field() const { return m_field; }
+
+private:
+    QString m_field;
+};
+
+} // namespace vx

@@ -1,0 +1,106 @@
+#include "admin/Login.h"
+
+#include "common/IniFile.h"
+#include "common/PasswordHash.h"
+#include "common/Settings.h"
+#include "common/UserError.h"
+#include "data/UnitDm.h"
+
+namespace vx {
+
+namespace {
+
+struct StoredOperator {
+    bool found = false;
+    QString code;
+    QString password;
+    QString answer;
+};
+
+// The row of an operator by name (and question when given); secrets stay in this file.
+StoredOperator findOperator(Tdm& dm, const QString& name, bool activeOnly, const QString* question = nullptr)
+{
+    QString sql = QStringLiteral("SELECT USERCODE, USERPASSWORD, USERDAAN FROM ZlUserInfo WHERE UserName=:sName");
+    if (activeOnly)
+        sql += QStringLiteral(" and UseState=1");
+    if (question)
+        sql += QStringLiteral(" AND UserWenTi=:sWenTi");
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(), sql);
+    q.bind(QStringLiteral("sName"), name);
+    if (question)
+        q.bind(QStringLiteral("sWenTi"), *question);
+    q.execute(tr);
+    StoredOperator out;
+    if (q.next()) {
+        out.found = true;
+        out.code = q.str(QStringLiteral("USERCODE")).trimmed();
+        out.password = q.str(QStringLiteral("USERPASSWORD")).trimmed();
+        out.answer = q.str(QStringLiteral("USERDAAN")).trimmed();
+    }
+    q.close();
+    tr.commit();
+    return out;
+}
+
+} // namespace
+
+QStringList ActiveOperatorNames(Tdm& dm)
+{
+    QStringList names;
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(), QStringLiteral("SELECT UserName FROM ZlUserInfo where UseState=1"));
+    q.execute(tr);
+    while (q.next())
+        names.append(q.str(QStringLiteral("USERNAME")));
+    tr.commit();
+    return names;
+}
+
+bool CheckLogin(Tdm& dm, const QString& name, const QString& password)
+{
+    const QString n = name.trimmed();
+    const QString p = password.trimmed();
+    const StoredOperator op = findOperator(dm, n, true);
+    if (!op.found || !VerifyPassword(op.password, p))
+        return false;
+    dm.CurUserName = n;
+    dm.CurUserCode = op.code;
+    dm.CurUserPassWord = p;
+    IniFile(dm.iniPath()).writeString(SectionSysSet(), QStringLiteral("LastLoginUser"), n);
+    dm.Set.LastLoginUser = n;
+    return true;
+}
+
+QString HintQuestionOf(Tdm& dm, const QString& name)
+{
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(), QStringLiteral("SELECT UserWenTi FROM ZlUserInfo WHERE UserName=:sCode"));
+    q.bind(QStringLiteral("sCode"), name.trimmed());
+    q.execute(tr);
+    const QString question = q.next() ? q.str(QStringLiteral("USERWENTI")).trimmed() : QString();
+    q.close();
+    tr.commit();
+    return question;
+}
+
+bool HintAnswerMatches(Tdm& dm, const QString& name, const QString& question, const QString& answer)
+{
+    const QString q = question.trimmed();
+    const StoredOperator op = findOperator(dm, name.trimmed(), false, &q);
+    return op.found && VerifyPassword(op.answer, answer.trimmed());
+}
+
+void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, const QString& answer,
+                         const QString& newPassword)
+{
+    if (!HintAnswerMatches(dm, name, question, answer))
+        throw UserError(MessageKind::Warning, QStringLiteral("密码找回失败，请正确填入您的信息。"));
+    db::Transaction tr(dm.conn());
+    db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"));
+    q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed())).bind(QStringLiteral("sName"), name.trimmed());
+    q.execute(tr);
+    tr.commit();
+}
+
+} // namespace vx

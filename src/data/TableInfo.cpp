@@ -1,0 +1,97 @@
+#include "data/TableInfo.h"
+
+#include "common/Common.h"
+#include "common/UserError.h"
+
+#include <QMutex>
+
+namespace vx {
+
+namespace {
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+} // namespace
+
+// The account sets share one schema, so one description per table serves every connection.
+TableDescription DescribeTable(db::Attachment& att, const QString& table)
+{
+    static QMutex mutex;
+    static QHash<QString, TableDescription> cache;
+    QMutexLocker lock(&mutex);
+    const QString key = table.toUpper();
+    if (auto it = cache.constFind(key); it != cache.constEnd())
+        return *it;
+    TableDescription d;
+    db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+    db::Query q(att, QStringLiteral(
+        "SELECT TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS SC "
+        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+        "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
+    q.bind(QStringLiteral("t"), key);
+    q.execute(tr);
+    while (q.next()) {
+        const QString c = q.str(QStringLiteral("C"));
+        ColumnKind k = ColumnKind::Other;
+        switch (q.integer(QStringLiteral("T"))) {
+        case 37: case 14: k = ColumnKind::Text; break;
+        case 16: k = q.integer(QStringLiteral("SC")) < 0 ? ColumnKind::Number : ColumnKind::Integer; break;
+        case 7: case 8: k = ColumnKind::Integer; break;
+        case 12: k = ColumnKind::Date; break;
+        case 23: k = ColumnKind::Boolean; break;
+        case 261: k = ColumnKind::Blob; break;
+        default: break;
+        }
+        d.columns.append(c);
+        d.kinds.insert(c, k);
+    }
+    tr.commit();
+    if (!d.columns.isEmpty())
+        cache.insert(key, d);
+    return d;
+}
+
+// A value as its column stores it; text that is no number or date fails with a clear message.
+db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column)
+{
+    if (db::isNull(v))
+        return v;
+    const QString text = db::toText(v).trimmed();
+    switch (kind) {
+    case ColumnKind::Number: {
+        if (text.isEmpty())
+            return db::Null{};
+        if (std::holds_alternative<Currency>(v))
+            return v;
+        if (auto c = Currency::parse(text))
+            return *c;
+        throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
+    }
+    case ColumnKind::Integer: {
+        if (text.isEmpty())
+            return db::Null{};
+        bool ok = false;
+        const qint64 i = text.toLongLong(&ok);
+        if (!ok)
+            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
+        return i;
+    }
+    case ColumnKind::Date: {
+        if (std::holds_alternative<QDate>(v))
+            return v;
+        if (text.isEmpty())
+            return db::Null{};
+        const QDate d = ParseDateText(text.left(10));
+        if (!d.isValid())
+            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
+        return d;
+    }
+    case ColumnKind::Boolean:
+        if (std::holds_alternative<bool>(v))
+            return v;
+        return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    default:
+        return std::holds_alternative<QString>(v) ? v : db::Value(db::toText(v));
+    }
+}
+
+
+} // namespace vx

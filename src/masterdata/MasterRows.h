@@ -1,0 +1,30 @@
+#pragma once
+
+// Rows of goods, trading units, employees and warehouses written in bulk (scripted imports):
+// each row inserted, or updated when its key exists, all in one transaction.
+
+#include "data/Rows.h"
+#include "data/UnitDm.h"
+
+namespace vx {
+
+struct MasterTable {
+    QString table;     // "ZLSPINFO"
+    QString key;       // "SPCODE"
+    QString module;    // rights module of its list window, "mmSpInfo"
+    QString state;     // in-use flag set on insert, "SPSTATE"
+};
+
+// ZLCKINFO, ZLSPINFO, ZLCUSTOM, ZLEMPLOYEE; nullptr for any other name.
+const MasterTable* FindMasterTable(const QString& name);
+
+struct PutResult {
+    int inserted = 0;
+    int updated = 0;
+};
+
+// Throws UserError for a row without key, an unknown column or a bad value; nothing is
+// written then.
+PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& rows);
+
+} // namespace vx

@@ -1,0 +1,171 @@
+// vxcli driven as a script would drive it: a real program, real files, exit codes and texts.
+
+#include "CliJson.h"
+#include "data/FbDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+struct Result {
+    int code;
+    QString out;
+    QString err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    Result run(QStringList args, const QByteArray& env = {})
+    {
+        QProcess p;
+        if (!env.isEmpty()) {
+            QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+            e.insert(QStringLiteral("VX_PASSWORD"), QString::fromUtf8(env));
+            p.setProcessEnvironment(e);
+        }
+        args.prepend(app);
+        args.prepend(QStringLiteral("--app-path"));
+        p.start(QStringLiteral(VXCLI_PATH), args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    }
+    QString file(const char* name, const QByteArray& content)
+    {
+        const QString path = app + u'/' + QString::fromLatin1(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    void setUpAccountSet()
+    {
+        ASSERT_EQ(run({QStringLiteral("create"), QStringLiteral("店"), QStringLiteral("说明")}).code, 0);
+        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLCKINFO"),
+                       file("ck.json", R"([{"CKNAME":"主仓"}])")}).code, 0);
+        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("zlspinfo"),
+                       file("sp.json", R"([{"SPCODE":"S1","SPNAME":"螺丝","SPINPRICE":2.5},{"spcode":"S2","spname":"O'Ring"}])")}).code, 0);
+    }
+    QByteArray receipt(const char* qty)
+    {
+        return QByteArray(R"({"header":{"BILLMAN":"张三","CUSCODE":"K1","CKNAME":"主仓","GETEDMONEY":"12345678901234.5678"},)"
+                          R"("lines":[{"SPCODE":"S1","SPQTY":)") + qty + R"(,"SPPRICE":2.5}]})";
+    }
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vxcli-XXXXXX")};
+    QString app = dir.path();
+};
+
+} // namespace
+
+TEST(CliJson, NumbersNeverPassThroughADouble)
+{
+    EXPECT_EQ(cli::QuoteNumbers(R"({"a": 12345678901234.5678, "b": "x 1 \" 2", "c": [-0.5, true, null]})"),
+              QByteArray(R"({"a": "12345678901234.5678", "b": "x 1 \" 2", "c": ["-0.5", true, null]})"));
+    const QList<Row> rows = cli::RowsFromJson(R"([{"spinprice": 0.00005, "SpName": null}])");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(RowText(rows[0], QStringLiteral("SPINPRICE")), QStringLiteral("0.00005"));
+    EXPECT_TRUE(db::isNull(RowValue(rows[0], QStringLiteral("SPNAME"))));
+}
+
+TEST_F(Cli, BillLifecycleThroughTheCommandLine)
+{
+    setUpAccountSet();
+    const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+                              QStringLiteral("JH"), file("jh.json", receipt("4"))});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const QString code = saved.out;
+    EXPECT_TRUE(code.startsWith(QStringLiteral("JH."))) << code.toStdString();
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("confirm"), code}).out,
+              QStringLiteral("审核成功"));
+    const Result again = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("confirm"), code});
+    EXPECT_NE(again.code, 0);
+    EXPECT_EQ(again.err, QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
+
+    const Result stock = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock"), QStringLiteral("--sp"),
+                              QStringLiteral("S1")});
+    const QJsonArray rows = QJsonDocument::fromJson(stock.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("SPQTY")).toString(), QStringLiteral("4.0000"));
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("SPPRICE")).toString(), QStringLiteral("2.5000"));
+
+    const QJsonObject shown = QJsonDocument::fromJson(
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("show"), code}).out.toUtf8()).object();
+    const QJsonObject header = shown.value(QStringLiteral("header")).toObject();
+    EXPECT_EQ(header.value(QStringLiteral("GETEDMONEY")).toString(), QStringLiteral("12345678901234.5678"));
+    EXPECT_TRUE(header.value(QStringLiteral("FPCODE")).isNull());
+    EXPECT_EQ(shown.value(QStringLiteral("lines")).toArray()[0].toObject().value(QStringLiteral("SPMONEY")).toString(),
+              QStringLiteral("10.0000"));
+
+    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("delete"), code}).code, 0);
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("cancel"), code}).code, 0);
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("delete"), code}).code, 0);
+}
+
+TEST_F(Cli, BadInputFailsAndWritesNothing)
+{
+    setUpAccountSet();
+    const Result bad = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+                            QStringLiteral("JH"), file("bad.json", receipt("\"4x\""))});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("4x"))) << bad.err.toStdString();
+    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+                   QStringLiteral("ZZ"), file("j.json", receipt("1"))}).code, 0);
+    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
+                   file("nokey.json", R"([{"SPCODE":"S9"},{"SPNAME":"没有编码"}])")}).code, 0);
+    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("不存在"), QStringLiteral("stock")}).code, 0);
+    const QJsonArray none = QJsonDocument::fromJson(
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}).out.toUtf8()).array();
+    EXPECT_TRUE(none.isEmpty());
+    // S9 came in the same file as the row without a key: it was not written either.
+    db::Attachment att;
+    db::ConnectParams p;
+    p.database = app + QStringLiteral("/Data/店.FDB");
+    att.connect(p);
+    db::Transaction tr(att);
+    db::Query q(att, QStringLiteral("SELECT (SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE='S9'), (SELECT COUNT(*) FROM BUSBILL) FROM RDB$DATABASE"));
+    q.execute(tr);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(db::toInt(q.value(0)), 0);
+    EXPECT_EQ(db::toInt(q.value(1)), 0);
+}
+
+TEST_F(Cli, OperatorsAreCheckedLikeTheLoginWindow)
+{
+    setUpAccountSet();
+    {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
+                                            "VALUES ('E1', '张三', '', 1)"));
+        att.executeImmediate(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, "
+                                            "IFFORM, CANPOP) SELECT 'E1', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 0 "
+                                            "FROM ZLFUNMODULE"));
+        att.executeImmediate(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME IN "
+                                            "('mmCKJH', 'btnAdd')"));
+    }
+    const QStringList asZhang = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("--user"), QStringLiteral("张三")};
+    const Result saved = run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("JH"),
+                                                   file("jh.json", receipt("1"))});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const Result refused = run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("confirm"), saved.out});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_EQ(refused.err, QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
+    EXPECT_NE(run(asZhang + QStringList{QStringLiteral("stock")}).code, 0);
+    EXPECT_NE(run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("XS"),
+                                        file("xs.json", receipt("1"))}).code, 0);
+    const Result wrong = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}, "secret");
+    EXPECT_NE(wrong.code, 0);
+    EXPECT_EQ(wrong.err, QStringLiteral("操作员或密码不正确。"));
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// JSON in and out for vxcli. Numbers are read from the text itself, never through a double,
+// so 12345678901234.5678 arrives exactly.
+
+#include "bills/BillModel.h"
+#include "data/UnitDm.h"
+
+#include <QByteArray>
+
+namespace vx::cli {
+
+// JSON numbers outside strings turned into strings, so nothing passes through a double.
+QByteArray QuoteNumbers(const QByteArray& json);
+
+QList<Row> RowsFromJson(const QByteArray& json);
+BillDocument BillFromJson(const QByteArray& json);
+
+// Column names upper case; decimals as strings with four places; NULL as null.
+QByteArray BillToJson(const BillDocument& doc);
+QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp);
+
+} // namespace vx::cli
