@@ -1,5 +1,6 @@
 #include "bills/BillService.h"
 
+#include "bills/LineRules.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -164,7 +165,7 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
                 }
                 l.insert(QStringLiteral("SPINPRICE"), cost);
             }
-            l.insert(QStringLiteral("SPINMONEY"), isReturn ? Currency() : qty * money(l, "SPINPRICE"));
+            l.insert(QStringLiteral("SPINMONEY"), isReturn ? Currency() : SpInMoney(qty, money(l, "SPINPRICE")));
         } else {
             setDefault(l, "SPMONEY", qty * money(l, "SPPRICE"));
         }
@@ -181,13 +182,11 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
     if (t.hasTypeColumn)
         h.insert(QStringLiteral("BILLTYPE"), t.typeCode);
     if (t.family == BillFamily::Business) {
-        if (t.tracksSettlement) {
+        if (t.tracksSettlement)
             setDefault(h, "YHMONEY", Currency());
-            h.insert(QStringLiteral("YSMONEY"), sumMoney - money(h, "YHMONEY"));
-        } else {
+        else
             h.insert(QStringLiteral("YHMONEY"), Currency());
-            h.insert(QStringLiteral("YSMONEY"), sumMoney);
-        }
+        h.insert(QStringLiteral("YSMONEY"), AmountDue(t.code, sumMoney, money(h, "YHMONEY")));
         setDefault(h, "GETEDMONEY", Currency());
         setDefault(h, "WLMONEY", Currency());
     }
