@@ -7,6 +7,8 @@
 #include "data/TableInfo.h"
 
 #include <QHash>
+
+#include <functional>
 #include <QMutex>
 
 namespace vx {
@@ -496,52 +498,41 @@ bool BillService::exists(const QString& billCode)
     return t && m_dm.HaveValue(t->headerTable, QStringLiteral("BILLCODE"), billCode);
 }
 
-bool BillService::ConfirRecord(const QString& billCode)
+namespace {
+// A list window's confirm or cancel: refusals as warnings, failures as errors after their prefix.
+bool runListFlow(Messages& m, const QString& billCode, const std::function<void()>& work, const QString& success,
+                 const QString& failurePrefix)
 {
-    Messages& m = m_dm.messages();
     if (billCode.trimmed().isEmpty()) {
         m.information(S(u"当前没有单据。"), captionInfo());
         return false;
     }
     try {
-        confirm(billCode);
-        m.information(S(u"审核成功"), captionInfo());
+        work();
+        m.information(success, captionInfo());
         return true;
     } catch (const UserError& e) {
         if (e.kind() == MessageKind::Warning)
             e.showIn(m);
         else
-            m.error(S(u"单据审核失败。") + e.text(), captionError());
+            m.error(failurePrefix + e.text(), captionError());
     } catch (const db::DbError& e) {
-        m.error(S(u"单据审核失败。") + e.text(), captionError());
+        m.error(failurePrefix + e.text(), captionError());
     } catch (const std::exception& e) {
-        m.error(S(u"单据审核失败。") + QString::fromUtf8(e.what()), captionError());
+        m.error(failurePrefix + QString::fromUtf8(e.what()), captionError());
     }
     return false;
+}
+} // namespace
+
+bool BillService::ConfirRecord(const QString& billCode)
+{
+    return runListFlow(m_dm.messages(), billCode, [&] { confirm(billCode); }, S(u"审核成功"), S(u"单据审核失败。"));
 }
 
 bool BillService::CancelRecord(const QString& billCode)
 {
-    Messages& m = m_dm.messages();
-    if (billCode.trimmed().isEmpty()) {
-        m.information(S(u"当前没有单据。"), captionInfo());
-        return false;
-    }
-    try {
-        cancel(billCode);
-        m.information(S(u"去审成功。"), captionInfo());
-        return true;
-    } catch (const UserError& e) {
-        if (e.kind() == MessageKind::Warning)
-            e.showIn(m);
-        else
-            m.error(S(u"单据去审失败。") + e.text(), captionError());
-    } catch (const db::DbError& e) {
-        m.error(S(u"单据去审失败。") + e.text(), captionError());
-    } catch (const std::exception& e) {
-        m.error(S(u"单据去审失败。") + QString::fromUtf8(e.what()), captionError());
-    }
-    return false;
+    return runListFlow(m_dm.messages(), billCode, [&] { cancel(billCode); }, S(u"去审成功。"), S(u"单据去审失败。"));
 }
 
 bool BillService::DelRecord(const QString& billCode)
