@@ -229,3 +229,60 @@ TEST_F(Bills, EveryTypeRoundTripsToZero)
     }
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO")), QStringLiteral("0"));
 }
+
+TEST_F(Bills, PostingEdgeCasesOfEachType)
+{
+    // Each case starts from the stock left by the cases before it in 主仓 / 分仓.
+    struct Case {
+        BillCode type;
+        const char* sp;
+        const char* qty;
+        const char* price;
+        const char* ck;        // stock row checked after confirming
+        const char* expect;    // "qty@price"
+    };
+    const Case cases[] = {
+        {BillCode::LR, "S1", "2", "7", "主仓", "-2@"},            // no row: negated quantity, no cost
+        {BillCode::LT, "S2", "3", "7", "主仓", "3@"},             // no row: quantity, no cost
+        {BillCode::RK, "S1", "4", "5", "主仓", "2@10"},           // -2 with empty price: (20 + 0) / 2
+        {BillCode::LR, "S1", "1", "9", "主仓", "1@10"},           // never changes the cost
+        {BillCode::SC, "S1", "-1", "8", "主仓", "0@10"},          // back to zero keeps the price
+        {BillCode::SC, "S1", "2", "8", "主仓", "2@8"},            // zero takes the line price
+        {BillCode::CK, "S3", "1", "1", "主仓", "-1@"},            // no row: negative, no cost
+        {BillCode::DB, "S3", "2", "6", "主仓", "-3@"},            // sending side without cost
+        {BillCode::XS, "S1", "3", "9", "主仓", "-1@8"},           // two lines of 3 against 5 would too
+    };
+    for (const Case& k : cases) {
+        BillDocument doc = MakeBill(k.type, {Line(QString::fromLatin1(k.sp), k.qty, k.price)});
+        saveAndConfirm(doc);
+        EXPECT_EQ(StockOf(f, QString::fromUtf8(k.ck), QString::fromLatin1(k.sp)), QString::fromLatin1(k.expect))
+            << BillType(k.type).typeCode.toStdString() << " " << k.sp;
+    }
+    EXPECT_EQ(StockOf(f, QStringLiteral("分仓"), QStringLiteral("S3")), QStringLiteral("2@6"));
+
+    // A trading unit is not needed on other stock-in bills.
+    BillDocument rk = MakeBill(BillCode::RK, {Line(QStringLiteral("S2"), "1", "1")});
+    rk.header.remove(QStringLiteral("CUSCODE"));
+    rk.header.remove(QStringLiteral("CUSNAME"));
+    EXPECT_NO_THROW(svc.saveNew(rk));
+
+    // The cost of a delivery line is the stock cost at the price format's decimals: 12.3456 -> 12.35.
+    f.exec(QStringLiteral("UPDATE STOCKINFO SET SPPRICE=12.3456 WHERE CKNAME='主仓' AND SPCODE='S2'"));
+    BillDocument xs = MakeBill(BillCode::XS, {Line(QStringLiteral("S2"), "2", "20")});
+    const QString code = svc.saveNew(xs);
+    const Row line = svc.load(code).lines[0];
+    EXPECT_EQ(RowMoney(line, QStringLiteral("SPINPRICE")).toString(), QStringLiteral("12.35"));
+    EXPECT_EQ(RowMoney(line, QStringLiteral("SPINMONEY")).toString(), QStringLiteral("24.7"));
+
+    // A count equal to the book quantity posts 0 but rewrites the goods columns of the row.
+    f.exec(QStringLiteral("UPDATE ZLSPINFO SET SPNAME='新名称' WHERE SPCODE='S2'"));
+    BillDocument pd = MakeBill(BillCode::PD, {});
+    Row count;
+    count.insert(QStringLiteral("SPCODE"), QStringLiteral("S2"));
+    count.insert(QStringLiteral("SPPDQTY"), QStringLiteral("3"));
+    pd.lines = {count};
+    saveAndConfirm(pd);
+    EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S2")), QStringLiteral("3@12.3456"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT SPNAME FROM STOCKINFO WHERE CKNAME='主仓' AND SPCODE='S2'")),
+              QStringLiteral("新名称"));
+}
