@@ -3,7 +3,10 @@
 #include "data/AccountSets.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -16,16 +19,29 @@ namespace vx::test {
 
 namespace {
 
-// Template files built once per test process.
+// Template files built once per schema and shared by every test process: ctest runs each test
+// in its own process, and building the template takes seconds.
 QString cachedDataDir()
 {
-    static QTemporaryDir* dir = nullptr;
+    static QString dir;
     static std::once_flag once;
     std::call_once(once, [] {
-        dir = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vxtest-tpl-XXXXXX"));
-        EnsureDataFiles(dir->path() + u'/');
+        const QByteArray schema = (SchemaScript(QStringLiteral("vxSale.sql")) + SchemaScript(QStringLiteral("MUTILDB.sql"))).toUtf8();
+        const QString key = QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12));
+        const QString root = QDir::tempPath() + QStringLiteral("/vxtest-template-") + key + u'/';
+        QDir().mkpath(root);
+        QLockFile lock(root + QStringLiteral("build.lock"));
+        lock.setStaleLockTime(0);
+        lock.lock();
+        if (!QFileInfo::exists(root + QStringLiteral("ready"))) {
+            EnsureDataFiles(root);
+            QFile ready(root + QStringLiteral("ready"));
+            ready.open(QIODevice::WriteOnly);
+        }
+        lock.unlock();
+        dir = root + QStringLiteral("Data/");
     });
-    return dir->path() + QStringLiteral("/Data/");
+    return dir;
 }
 
 void copyOrThrow(const QString& from, const QString& to)
