@@ -4,11 +4,58 @@
 #include "common/UserError.h"
 #include "data/Retry.h"
 #include "data/TableInfo.h"
+#include "masterdata/Employees.h"
+#include "masterdata/Goods.h"
+#include "masterdata/TradingUnits.h"
 
 namespace vx {
 
 namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+// What the input dialog says when the key is missing.
+QString emptyKeyText(const MasterTable& t)
+{
+    if (t.table == QLatin1String("ZLSPINFO"))
+        return S(u"商品编码不能为空。");
+    if (t.table == QLatin1String("ZLCUSTOM"))
+        return S(u"编码不能为空。");
+    if (t.table == QLatin1String("ZLEMPLOYEE"))
+        return S(u"工号不能为空。");
+    return S(u"仓库名称不能为空。");
+}
+
+// A state column also takes the words its combo box shows.
+db::Value stateValue(const db::Value& v, const QString& column)
+{
+    if (!std::holds_alternative<QString>(v))
+        return v;
+    const QString t = std::get<QString>(v).trimmed();
+    for (const char16_t* on : {u"启用", u"在职", u"1", u"true"})
+        if (t.compare(S(on), Qt::CaseInsensitive) == 0)
+            return true;
+    for (const char16_t* off : {u"停用", u"离职", u"0", u"false"})
+        if (t.compare(S(off), Qt::CaseInsensitive) == 0)
+            return false;
+    if (t.isEmpty())
+        return db::Null{};
+    throw UserError(MessageKind::Warning, S(u"提示：“") + t + S(u"”不是有效的状态（") + column + u'）');
+}
+
+// The input dialog's checks for one row, inside the put's transaction; the key names the row.
+void checkLikeTheDialog(Tdm& dm, const MasterTable& t, db::Transaction& tr, Row& r, bool inserting)
+{
+    try {
+        if (t.table == QLatin1String("ZLSPINFO"))
+            GoodsService(dm).checkRow(tr, r, inserting);
+        else if (t.table == QLatin1String("ZLCUSTOM"))
+            TradingUnitService(dm).checkRow(r, inserting);
+        else if (t.table == QLatin1String("ZLEMPLOYEE"))
+            EmployeeService(dm).checkRow(r, inserting);
+    } catch (const UserError& e) {
+        throw UserError(e.kind(), RowText(r, t.key) + S(u"：") + e.text());
+    }
+}
 } // namespace
 
 const MasterTable* FindMasterTable(const QString& name)
@@ -35,11 +82,12 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
             const QString c = it.key().trimmed().toUpper();
             if (!desc.has(c))
                 throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
-            r.insert(c, NormalizeValue(it.value(), desc.kinds.value(c), c));
+            const ColumnKind kind = desc.kinds.value(c);
+            r.insert(c, NormalizeValue(kind == ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(), kind, c));
         }
         const QString key = RowText(r, table.key).trimmed();
         if (key.isEmpty())
-            throw UserError(MessageKind::Warning, table.key + S(u"不能为空。"));
+            throw UserError(MessageKind::Warning, emptyKeyText(table));
         r.insert(table.key, key);
         rows.append(r);
     }
@@ -54,6 +102,7 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
             exists.execute(tr);
             const bool found = exists.next();
             exists.close();
+            checkLikeTheDialog(dm, table, tr, r, !found);
             r.insert(QStringLiteral("OPERMAN"), dm.CurUserName);
             r.insert(QStringLiteral("LASTDATE"), stamp);
             QStringList cols = r.keys();
@@ -69,12 +118,8 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
             } else {
                 if (!r.contains(QStringLiteral("INPUTDATE")))
                     r.insert(QStringLiteral("INPUTDATE"), stamp);
-                if (!r.contains(table.state))
+                if (db::isNull(RowValue(r, table.state)))
                     r.insert(table.state, true);
-                if (table.table == QLatin1String("ZLCUSTOM")) {
-                    r.insert(QStringLiteral("YSMONEY"), Currency());
-                    r.insert(QStringLiteral("YFMONEY"), Currency());
-                }
                 cols = r.keys();
                 QStringList params;
                 for (const QString& c : cols)

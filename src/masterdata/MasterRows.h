@@ -1,7 +1,9 @@
 #pragma once
 
 // Rows of goods, trading units, employees and warehouses written in bulk (scripted imports):
-// each row inserted, or updated when its key exists, all in one transaction.
+// each row inserted, or updated when its key exists, all in one transaction. Goods, trading
+// units and employees pass the checks of their input dialogs, and get IMCODE from the name when
+// the row gives none.
 
 #include "data/Rows.h"
 #include "data/UnitDm.h"
@@ -23,8 +25,8 @@ struct PutResult {
     int updated = 0;
 };
 
-// Throws UserError for a row without key, an unknown column or a bad value; nothing is
-// written then.
+// Throws UserError for a row without key, an unknown column, a bad value or a row the input
+// dialog would refuse (the text starts with the row's key); nothing is written then.
 PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& rows);
 
 } // namespace vx

@@ -1,6 +1,7 @@
 // vxcli driven as a script would drive it: a real program, real files, exit codes and texts.
 
 #include "CliJson.h"
+#include "common/IniFile.h"
 #include "data/FbDatabase.h"
 
 #include <QDir>
@@ -168,4 +169,107 @@ TEST_F(Cli, OperatorsAreCheckedLikeTheLoginWindow)
     const Result wrong = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}, "secret");
     EXPECT_NE(wrong.code, 0);
     EXPECT_EQ(wrong.err, QStringLiteral("操作员或密码不正确。"));
+}
+
+namespace {
+
+QJsonArray goodsOf(const Result& r)
+{
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return QJsonDocument::fromJson(r.out.toUtf8()).array();
+}
+
+QStringList codesOf(const QJsonArray& rows)
+{
+    QStringList codes;
+    for (const QJsonValue& v : rows)
+        codes.append(v.toObject().value(QStringLiteral("SPCODE")).toString());
+    return codes;
+}
+
+} // namespace
+
+TEST_F(Cli, GoodsPrintsWhatThePickerFinds)
+{
+    setUpAccountSet();
+    ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
+                   file("more.json", R"([{"SPCODE":"S3","SPNAME":"100%纯棉","SPSTATE":"启用"},
+                                         {"SPCODE":"S4","SPNAME":"螺母","SPSTATE":"停用"}])")}).code, 0);
+    const QStringList d = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")};
+
+    const QJsonArray all = goodsOf(run(d));
+    EXPECT_EQ(codesOf(all), (QStringList{QStringLiteral("S1"), QStringLiteral("S2"), QStringLiteral("S3")}))
+        << "disabled goods are not offered";
+    const QJsonObject s1 = all[0].toObject();
+    EXPECT_EQ(s1.value(QStringLiteral("SPINPRICE")).toString(), QStringLiteral("2.5000"));
+    EXPECT_EQ(s1.value(QStringLiteral("IMCODE")).toString(), QStringLiteral("LS")) << "put computed the mnemonic code";
+    EXPECT_TRUE(s1.value(QStringLiteral("SPSTATE")).toBool());
+    EXPECT_TRUE(s1.contains(QStringLiteral("SPFIELD5")));
+    EXPECT_TRUE(s1.value(QStringLiteral("SPFIELD5")).isNull());
+    EXPECT_TRUE(s1.value(QStringLiteral("SPOUTPRICE")).isNull());
+
+    struct Case {
+        const char* key;
+        QStringList codes;
+    };
+    const QList<Case> cases = {
+        {"%", {QStringLiteral("S3")}},
+        {"'", {QStringLiteral("S2")}},
+        {"ls", {QStringLiteral("S1")}},
+        {"_", {}},
+        {"螺", {QStringLiteral("S1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(codesOf(goodsOf(run(d + QStringList{QStringLiteral("--key"), QString::fromUtf8(c.key)}))), c.codes);
+    }
+}
+
+TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile)
+{
+    setUpAccountSet();
+    const QStringList put = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put")};
+    struct Case {
+        const char* table;
+        const char* json;
+        const char* error;
+    };
+    const QList<Case> cases = {
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":" "}])", "S6：商品名称不能为空。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S1","SPNAME":""}])", "S1：商品名称不能为空。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新","SPINPRICE":"12a"}])", "12a"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新","SPSTATE":"也许"}])", "也许"},
+        {"ZLSPINFO", R"([{"SPNAME":"新"}])", "商品编码不能为空。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":"新"}])", "S6：已存在相同商品名称， 不能录入。"},
+        {"ZLCUSTOM", R"([{"CUSCODE":"K1"}])", "K1：名称不能为空。"},
+        {"ZLEMPLOYEE", R"([{"EMPCODE":"E1","EMPNAME":"张三","EMPSEX":""}])", "E1：请选择性别。"},
+    };
+    IniFile(app + QStringLiteral("/SysSet.ini")).writeString(QStringLiteral("SysSet"), QStringLiteral("SameSpName"),
+                                                              QStringLiteral("1"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Result r = run(put + QStringList{QString::fromLatin1(c.table), file("bad.json", c.json)});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.error))) << r.err.toStdString();
+    }
+    const QStringList d = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")};
+    EXPECT_EQ(codesOf(goodsOf(run(d))), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")})) << "nothing half written";
+
+    ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLCUSTOM"),
+                                    file("k.json", R"([{"CUSCODE":"K1","CUSNAME":"可口可乐","YSMONEY":9}])")}).code, 0);
+    ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLCUSTOM"),
+                                    file("k2.json", R"([{"CUSCODE":"K1","CUSNAME":"百事","YSMONEY":9}])")}).code, 0);
+    ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLEMPLOYEE"),
+                                    file("e.json", R"([{"EMPCODE":"E1","EMPNAME":"欧阳","EMPSTATE":"离职"}])")}).code, 0);
+    db::Attachment att;
+    db::ConnectParams p;
+    p.database = app + QStringLiteral("/Data/店.FDB");
+    att.connect(p);
+    db::Transaction tr(att);
+    db::Query q(att, QStringLiteral("SELECT (SELECT IMCODE||'|'||YSMONEY FROM ZLCUSTOM), "
+                                    "(SELECT IMCODE||'|'||EMPSTATE FROM ZLEMPLOYEE) FROM RDB$DATABASE"));
+    q.execute(tr);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(db::toText(q.value(0)), QStringLiteral("BS|0.0000")) << "the name's code; balances never set by put";
+    EXPECT_EQ(db::toText(q.value(1)), QStringLiteral("OY|FALSE"));
 }

@@ -1,6 +1,7 @@
 #include "CliJson.h"
 
 #include "common/UserError.h"
+#include "masterdata/GoodsSearch.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -162,6 +163,24 @@ QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp)
         rows.append(objectOf(r));
     }
     tr.commit();
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+}
+
+QByteArray GoodsJson(Tdm& dm, const QString& key)
+{
+    PickFilter f;
+    f.key = key;
+    const db::ResultTable t = GoodsPickRows(dm, f);
+    QJsonArray rows;
+    for (const auto& values : t.rows) {
+        QJsonObject o;
+        for (int i = 0; i < t.columns.size(); ++i) {
+            const db::Value& v = values[i];
+            const bool empty = std::holds_alternative<QString>(v) && std::get<QString>(v).isEmpty();
+            o.insert(t.columns[i].toUpper(), empty ? QJsonValue(QJsonValue::Null) : toJson(v));
+        }
+        rows.append(o);
+    }
     return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
 }
 

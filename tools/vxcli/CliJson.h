@@ -19,5 +19,8 @@ BillDocument BillFromJson(const QByteArray& json);
 // Column names upper case; decimals as strings with four places; NULL as null.
 QByteArray BillToJson(const BillDocument& doc);
 QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp);
+// The goods the goods picker finds for the key (every goods item in use without a key): every
+// column, empty text as null.
+QByteArray GoodsJson(Tdm& dm, const QString& key);
 
 } // namespace vx::cli

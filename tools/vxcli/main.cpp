@@ -35,6 +35,7 @@ const char* Usage =
     "  vxcli [--app-path DIR] -d NAME bill save TYPE FILE.json\n"
     "  vxcli [--app-path DIR] -d NAME bill confirm|cancel|delete|show BILLCODE\n"
     "  vxcli [--app-path DIR] -d NAME stock [--ck NAME] [--sp CODE]\n"
+    "  vxcli [--app-path DIR] -d NAME goods [--key TEXT]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password may also come from the environment variable VX_PASSWORD.\n";
 
@@ -51,7 +52,7 @@ void out(const QByteArray& bytes)
 
 // Options before the command; the rest are the command's words.
 struct Args {
-    QString appPath, db, user = QStringLiteral("admin"), password, ck, sp;
+    QString appPath, db, user = QStringLiteral("admin"), password, ck, sp, key;
     bool havePassword = false;
     QStringList words;
 };
@@ -79,6 +80,8 @@ Args parse(const QStringList& argv)
             a.ck = value(i);
         else if (w == QLatin1String("--sp"))
             a.sp = value(i);
+        else if (w == QLatin1String("--key"))
+            a.key = value(i);
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
             throw Failure{QString::fromLatin1(Usage), 0};
         else
@@ -157,6 +160,12 @@ int run(const Args& a)
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmViewStock"), QString());
         out(cli::StockJson(dm, a.ck, a.sp));
+        return 0;
+    }
+
+    if (cmd == QLatin1String("goods") && a.words.size() == 1) {
+        requireRight(dm, QStringLiteral("mmSpInfo"), QString());
+        out(cli::GoodsJson(dm, a.key));
         return 0;
     }
 
