@@ -1,0 +1,31 @@
+// The administration windows the main menu opens.
+
+#include "admin/ui/Unit_Passwords.h"
+#include "admin/ui/Unit_UserManager.h"
+#include "app/AppContext.h"
+#include "app/UnitMain.h"
+#include "app/WindowRegistry.h"
+
+namespace vx {
+
+void RegisterAdminWindows(WindowRegistry& registry)
+{
+    registry.addPage(QStringLiteral("mmOperMan"), QStringLiteral("TfrmUserManager"),
+                     [](AppContext& ctx) { return new TfrmUserManager(ctx); });
+    registry.addDialog(QStringLiteral("mmModPas"), [](AppContext& ctx, QWidget* parent) {
+        TfrmModPWD dlg(ctx, parent);
+        dlg.exec();
+    });
+    registry.addDialog(QStringLiteral("mmModWenTi"), [](AppContext& ctx, QWidget* parent) {
+        TfrmModWenTi dlg(ctx, parent);
+        dlg.exec();
+    });
+    registry.addDialog(QStringLiteral("mmLock"), [](AppContext& ctx, QWidget* parent) {
+        TfrmLockSys dlg(ctx, parent);
+        dlg.exec();
+        if (dlg.quitRequested() && ctx.main)
+            ctx.main->endApplication();
+    });
+}
+
+} // namespace vx

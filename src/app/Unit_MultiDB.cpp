@@ -1,0 +1,280 @@
+#include "app/Unit_MultiDB.h"
+
+#include "app/Banner.h"
+#include "app/Unit_NetConfig.h"
+#include "common/AppPaths.h"
+#include "common/Common.h"
+#include "common/IniFile.h"
+#include "common/Messages.h"
+#include "common/Progress.h"
+#include "common/Settings.h"
+#include "common/UserError.h"
+#include "data/UnitDm.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace vx {
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
+
+} // namespace
+
+TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbType, Progress* progress,
+                           QWidget* parent)
+    : TfrmBase(parent), m_msg(messages), m_appPath(WithTrailingSlash(appPath)), m_dbType(dbType),
+      m_progress(progress)
+{
+    setObjectName(QStringLiteral("frmSelectDB"));
+    setWindowTitle(S(u"账套文件管理"));
+    setFixedSize(579, 300);
+
+    auto* banner = new Banner(S(u"请选择要登陆的账套"), this);
+    banner->setGeometry(0, 0, 579, 70);
+
+    m_model = new QStandardItemModel(0, ColumnCount, this);
+    m_model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"),
+                                        S(u"账套说明")});
+    DBGrid = new QTableView(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setModel(m_model);
+    DBGrid->setGeometry(8, 78, 452, 214);
+    DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid->verticalHeader()->hide();
+    DBGrid->verticalHeader()->setDefaultSectionSize(25);
+    DBGrid->horizontalHeader()->setHighlightSections(false);
+
+    const int bx = 470;
+    const auto button = [&](QPushButton*& b, const char* name, const char16_t* caption, int y) {
+        b = new QPushButton(S(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(bx, y, 101, 34);
+    };
+    button(btnIn, "btnIn", u"登陆账套", 82);
+    button(btnNew, "btnNew", u"新建账套", 124);
+    button(btnDel, "btnDel", u"删除账套", 166);
+    button(btnMod, "btnMod", u"修改账套密码", 208);
+
+    connect(btnIn, &QPushButton::clicked, this, &TfrmSelectDB::enter);
+    connect(DBGrid, &QTableView::doubleClicked, this, &TfrmSelectDB::enter);
+    connect(btnNew, &QPushButton::clicked, this, &TfrmSelectDB::create);
+    connect(btnDel, &QPushButton::clicked, this, &TfrmSelectDB::remove);
+    connect(btnMod, &QPushButton::clicked, this, &TfrmSelectDB::changePassword);
+
+    showServerSettings = [this](int type) { ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this); };
+    if (m_dbType != DBTypeLocal) {
+        btnNew->hide();
+        btnDel->hide();
+        btnMod->hide();
+    }
+}
+
+TfrmSelectDB::~TfrmSelectDB()
+{
+    m_list.disconnect();
+}
+
+void TfrmSelectDB::connectList()
+{
+    const QString ini = SysSetIniPath(m_appPath);
+    if (m_dbType == DBTypeLocal) {
+        ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+        ConnectLocalList(m_list, m_appPath);
+        return;
+    }
+    const SysSettings set = LoadSettings(ini, m_appPath);
+    ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
+    if (m_dbType == DBTypeServer) {
+        sServerDir = AskServerDataDir(set.ServerIP);
+        ConnectRemoteList(m_list, set.ServerIP, set.ServerPort, sServerDir, set.LoginNetName, set.PWD);
+        return;
+    }
+    strUKEY = set.UKEY;
+    CloudKeyInfo key;
+    try {
+        key = DecodeCloudKey(strUKEY);
+    } catch (const ConnectError& e) {
+        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+    }
+    sServerDir = AskServerDataDir(key.host);
+    // The cloud port is 9291; a setting may move it (private test servers).
+    const QString port = IniFile(ini).readString(SectionServercfg(), QStringLiteral("CloudPort"),
+                                                 QStringLiteral("9291"));
+    ConnectRemoteList(m_list, key.host, port, sServerDir, QStringLiteral("SYSDBA"), key.password);
+}
+
+bool TfrmSelectDB::openList()
+{
+    if (m_dbType != DBTypeLocal && m_dbType != DBTypeServer && m_dbType != DBTypeCloud) {
+        m_msg.warning(S(u"没有该软件连接类型"), captionWarning());
+        return false;
+    }
+    try {
+        connectList();
+    } catch (const ConnectError& e) {
+        m_msg.warning(e.text(), captionWarning());
+        if (m_dbType != DBTypeLocal && showServerSettings)
+            showServerSettings(m_dbType);
+        return false;
+    }
+    reload();
+    return true;
+}
+
+void TfrmSelectDB::reload()
+{
+    m_rows.clear();
+    m_model->removeRows(0, m_model->rowCount());
+    try {
+        m_rows = m_dbType == DBTypeCloud ? ListCloudAccountSets(m_list, strUKEY) : ListAccountSets(m_list);
+    } catch (const db::DbError& e) {
+        m_rows.clear();
+        m_msg.error(S(u"读取账套管理文件失败。") + e.text(), captionError());
+    }
+    for (const AccountSetRow& r : m_rows) {
+        QList<QStandardItem*> items;
+        items << new QStandardItem(QString::number(r.id)) << new QStandardItem() << new QStandardItem(r.name)
+              << new QStandardItem(FormatDate(r.created)) << new QStandardItem(r.note);
+        m_model->appendRow(items);
+    }
+    DBGrid->setColumnHidden(ColId, true);
+    DBGrid->setColumnHidden(ColPwd, true);
+    DBGrid->setColumnWidth(ColName, 100);
+    DBGrid->setColumnWidth(ColDate, 110);
+    DBGrid->setColumnWidth(ColNote, 230);
+    if (!m_rows.isEmpty())
+        DBGrid->selectRow(0);
+}
+
+bool TfrmSelectDB::selectAccountSet(const QString& name)
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].name.trimmed() == name) {
+            DBGrid->selectRow(i);
+            return true;
+        }
+    return false;
+}
+
+const AccountSetRow* TfrmSelectDB::currentRow() const
+{
+    const QModelIndex current = DBGrid->currentIndex();
+    if (!current.isValid() || current.row() >= m_rows.size())
+        return nullptr;
+    return &m_rows[current.row()];
+}
+
+void TfrmSelectDB::enter()
+{
+    const AccountSetRow* row = m_list.isConnected() ? currentRow() : nullptr;
+    if (!row) {
+        m_msg.error(S(u"当前没有账套信息，不能进入系统。"), captionError());
+        return;
+    }
+    if (row->name.trimmed().isEmpty()) {
+        m_msg.warning(S(u"请选择一个账套。"), captionWarning());
+        return;
+    }
+    m_serverDir = sServerDir.trimmed();
+    m_curDBName = row->name.trimmed();
+    m_canLogin = true;
+    m_list.disconnect();
+    accept();
+}
+
+void TfrmSelectDB::create()
+{
+    if (m_dbType != DBTypeLocal || !m_list.isConnected())
+        return;
+    TfrmAddDB dlg(m_msg, m_list, m_appPath, this);
+    dlg.exec();
+    reload();
+}
+
+void TfrmSelectDB::remove()
+{
+    if (m_dbType != DBTypeLocal)
+        return;
+    if (DeleteAccountSet(m_list, m_appPath, currentRow(), m_msg, DefaultPassword(SysSetIniPath(m_appPath))))
+        reload();
+}
+
+void TfrmSelectDB::changePassword()
+{
+    if (m_dbType != DBTypeLocal)
+        return;
+    const int row = DBGrid->currentIndex().row();
+    if (ChangeAccountSetPassword(m_list, m_appPath, currentRow(), m_msg, DefaultPassword(SysSetIniPath(m_appPath)))) {
+        reload();
+        if (row >= 0 && row < m_rows.size())
+            DBGrid->selectRow(row);
+    }
+}
+
+// ---------------------------------------------------------------- TfrmAddDB
+
+TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent)
+    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath)
+{
+    setObjectName(QStringLiteral("frmAddDB"));
+    setWindowTitle(S(u"新建账套"));
+    setFixedSize(400, 250);
+    auto* nameLabel = new QLabel(S(u"账套名称："), this);
+    nameLabel->setGeometry(24, 26, 80, 24);
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setGeometry(104, 24, 268, 26);
+    auto* noteLabel = new QLabel(S(u"账套说明："), this);
+    noteLabel->setGeometry(24, 66, 80, 24);
+    mmNote = new QPlainTextEdit(this);
+    mmNote->setObjectName(QStringLiteral("mmNote"));
+    mmNote->setGeometry(104, 64, 268, 110);
+    btnYes = new QPushButton(S(u"确定(&Y)"), this);
+    btnYes->setObjectName(QStringLiteral("btnYes"));
+    btnYes->setGeometry(176, 196, 92, 30);
+    btnClose = new QPushButton(S(u"取消(&C)"), this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setGeometry(280, 196, 92, 30);
+    connect(btnYes, &QPushButton::clicked, this, &TfrmAddDB::save);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmAddDB::save()
+{
+    try {
+        CreateAccountSet(m_list, m_appPath, edtName->text(), mmNote->toPlainText(),
+                         DefaultPassword(SysSetIniPath(m_appPath)));
+    } catch (const UserError& e) {
+        e.showIn(m_msg);
+        if (e.kind() == MessageKind::Warning) {
+            edtName->setFocus();
+            edtName->selectAll();
+            return;
+        }
+        reject();
+        return;
+    } catch (const db::DbError& e) {
+        m_msg.error(S(u"建立账套失败。") + e.text(), captionError());
+        reject();
+        return;
+    } catch (const std::exception& e) {
+        m_msg.error(S(u"建立账套失败。") + QString::fromUtf8(e.what()), captionError());
+        reject();
+        return;
+    }
+    m_msg.information(S(u"建立账套成功。"), captionInfo());
+    accept();
+}
+
+} // namespace vx

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/UnitBase.h"
+#include "data/AccountSets.h"
+#include "data/FbDatabase.h"
+
+#include <functional>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+
+namespace vx {
+
+class Messages;
+class Progress;
+
+// The account-set manager: the first window of every start.
+class TfrmSelectDB : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmSelectDB(Messages& messages, const QString& appPath, int dbType, Progress* progress = nullptr,
+                 QWidget* parent = nullptr);
+    ~TfrmSelectDB() override;
+
+    // Connects to the list database and loads the list. False when the application must end
+    // (the failure has been shown, and in server modes the settings window).
+    bool openList();
+    void reload();
+
+    // True only after the user entered an account set.
+    bool CanLogin() const { return m_canLogin; }
+    QString CurDBName() const { return m_curDBName; }
+    QString ServerDir() const { return m_serverDir; }
+    QString CloudKey() const { return strUKEY; }
+
+    // Makes the row of that account set current; false when it is not listed.
+    bool selectAccountSet(const QString& name);
+    int rowCount() const { return int(m_rows.size()); }
+
+    // The settings window shown after a failed server connection (tests replace it).
+    std::function<void(int dbType)> showServerSettings;
+
+    QTableView* DBGrid;
+    QPushButton* btnIn;
+    QPushButton* btnNew;
+    QPushButton* btnDel;
+    QPushButton* btnMod;
+
+private:
+    void connectList();
+    const AccountSetRow* currentRow() const;
+    void enter();
+    void create();
+    void remove();
+    void changePassword();
+
+    Messages& m_msg;
+    QString m_appPath;
+    int m_dbType;
+    Progress* m_progress;
+    db::Attachment m_list;
+    QList<AccountSetRow> m_rows;
+    QStandardItemModel* m_model;
+    QString strUKEY;
+    QString sServerDir;
+    QString m_curDBName;
+    QString m_serverDir;
+    bool m_canLogin = false;
+};
+
+// "新建账套": name and description of a new account set made from the template.
+class TfrmAddDB : public TfrmBase {
+    Q_OBJECT
+public:
+    TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent = nullptr);
+    QLineEdit* edtName;
+    QPlainTextEdit* mmNote;
+    QPushButton* btnYes;
+    QPushButton* btnClose;
+
+private:
+    void save();
+    Messages& m_msg;
+    db::Attachment& m_list;
+    QString m_appPath;
+};
+
+} // namespace vx

@@ -1,0 +1,44 @@
+#include "app/Unit_Process.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+
+namespace vx {
+
+TfrmProcess::TfrmProcess(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmProcess"));
+    setFixedSize(629, 44);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#frmProcess{background:#F4F8FC;border:1px solid #7A9CC6;}"));
+    lbText = new QLabel(QStringLiteral("正在获取数据...请稍后！"), this);
+    lbText->setObjectName(QStringLiteral("lbText"));
+    lbText->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(lbText);
+}
+
+void TfrmProcess::show(const QString& text)
+{
+    lbText->setText(text);
+    if (!isVisible()) {
+        if (QScreen* s = QGuiApplication::primaryScreen())
+            move(s->availableGeometry().center() - rect().center());
+        QWidget::show();
+        raise();
+    }
+    // Let the strip paint before the work goes on.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TfrmProcess::hide()
+{
+    QWidget::hide();
+}
+
+QString TfrmProcess::text() const { return lbText->text(); }
+
+} // namespace vx

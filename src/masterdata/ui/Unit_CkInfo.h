@@ -1,0 +1,26 @@
+#pragma once
+
+// "仓库设置": the warehouse list (no search bar, no tree).
+
+#include "app/AppContext.h"
+#include "masterdata/Warehouses.h"
+#include "masterdata/ui/UnitBaseManager.h"
+
+namespace vx {
+
+class TfrmZlCkInfo : public TfrmBaseBaseInfoNotLeftManager {
+    Q_OBJECT
+public:
+    explicit TfrmZlCkInfo(AppContext& ctx, QWidget* parent = nullptr);
+
+    void AddRecord() override;
+    void EditRecord() override;
+    void DelRecord() override;
+    void RefreshRecord(const QString& AWhere) override;
+
+private:
+    void reload(const QString& locateName = {});
+    WarehouseFlow flow() const { return WarehouseFlow(m_ctx.dm, m_ctx.messages); }
+};
+
+} // namespace vx

@@ -1,0 +1,44 @@
+#pragma once
+
+// "仓库选择": picks one warehouse in use.
+
+#include "app/UnitBase.h"
+
+#include <optional>
+
+class QPushButton;
+
+namespace vx {
+
+struct AppContext;
+class DataGrid;
+
+class TfrmSelectCk : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmSelectCk(AppContext& ctx, QWidget* parent = nullptr);
+
+    bool FIsSelect = false;
+    DataGrid* gdGrid;
+    QPushButton* btnSelect;
+    QPushButton* btnClose;
+
+    // Loads the warehouses in use; ShowMe also shows the dialog modally.
+    void Prepare();
+    void ShowMe();
+    void btnSelectClick();
+
+protected:
+    bool enterPressed(QWidget* control) override;
+
+public slots:
+    void done(int result) override;
+
+private:
+    AppContext& m_ctx;
+};
+
+// The chosen warehouse's name; nothing when closed without a choice.
+std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent = nullptr);
+
+} // namespace vx

@@ -1,0 +1,85 @@
+#include "admin/FieldError.h"
+#include "admin/Login.h"
+#include "admin/Passwords.h"
+#include "common/IniFile.h"
+#include "testutil/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+QString refusal(const std::function<void()>& f, QString* field = nullptr)
+{
+    try {
+        f();
+    } catch (const FieldError& e) {
+        if (field)
+            *field = e.field();
+        return e.text();
+    }
+    return {};
+}
+} // namespace
+
+TEST(Login, AdminWithEmptyPasswordAndLastUserRemembered)
+{
+    test::DmFixture f;
+    Tdm& dm = f.dm();
+    EXPECT_EQ(ActiveOperatorNames(dm), QStringList{QStringLiteral("admin")});
+    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("admin"), QStringLiteral("x")));
+    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("nobody"), QString()));
+    EXPECT_TRUE(CheckLogin(dm, QStringLiteral(" admin "), QStringLiteral("   ")));
+    EXPECT_EQ(dm.CurUserCode, QStringLiteral("admin"));
+    EXPECT_EQ(dm.CurUserName, QStringLiteral("admin"));
+    EXPECT_EQ(IniFile(dm.iniPath()).readString(QStringLiteral("sysset"), QStringLiteral("lastloginuser")),
+              QStringLiteral("admin"));
+}
+
+TEST(OwnPassword, ChangeThenLockAndSecondChange)
+{
+    test::DmFixture f;
+    Tdm& dm = f.dm();
+    ASSERT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
+    QString field;
+    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QString(), {}, {}, {}); }), S(u"当前操作员不能为空。"));
+    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("x"), {}, {}); }, &field),
+              S(u"旧密码不正确。"));
+    EXPECT_EQ(field, QStringLiteral("edtOldPWD"));
+    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("a"),
+                                              QStringLiteral("b")); }, &field),
+              S(u"两次输入的新密码不一致，请重新输入。"));
+    EXPECT_EQ(field, QStringLiteral("edtNewPWD2"));
+
+    ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral(" "), QStringLiteral("AbC1 "), QStringLiteral("AbC1"));
+    EXPECT_EQ(dm.CurUserPassWord, QStringLiteral("AbC1"));
+    EXPECT_TRUE(UnlockMatches(QStringLiteral("abc1"), dm.CurUserPassWord));
+    EXPECT_TRUE(UnlockMatches(QStringLiteral("ABC1"), dm.CurUserPassWord));
+    EXPECT_FALSE(UnlockMatches(QString(), dm.CurUserPassWord));
+    // The second change asks for the new password as the old one.
+    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("z"),
+                                              QStringLiteral("z")); }),
+              S(u"旧密码不正确。"));
+    ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("AbC1"), QString(), QString());
+    EXPECT_TRUE(UnlockMatches(QString(), dm.CurUserPassWord));
+    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
+}
+
+TEST(HintQuestion, NeedsThePasswordAndTheOldAnswer)
+{
+    test::DmFixture f;
+    Tdm& dm = f.dm();
+    ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw"));
+    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("wrong"), QString(), QString(),
+                                    S(u"我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("pw"), S(u"别的问题"), QString(),
+                                    S(u"我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), QString());
+    EXPECT_TRUE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral(" pw "), QString(), QString(),
+                                   S(u" 我的生日是多少 "), QStringLiteral("0101")));
+    EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), S(u"我的生日是多少"));
+    EXPECT_TRUE(HintAnswerMatches(dm, QStringLiteral("admin"), S(u"我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_NE(f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='admin'")), QStringLiteral("0101"));
+}

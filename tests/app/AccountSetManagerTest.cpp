@@ -1,0 +1,239 @@
+#include "app/Unit_MultiDB.h"
+#include "common/IniFile.h"
+#include "common/PasswordHash.h"
+#include "common/AppPaths.h"
+#include "common/Settings.h"
+#include "data/AccountSets.h"
+#include "testutil/TestDb.h"
+#include "UiDriver.h"
+
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+struct Manager {
+    test::TempAppDir app;
+    test::ScriptedMessages messages;
+    std::unique_ptr<TfrmSelectDB> window;
+
+    Manager(int dbType = DBTypeLocal)
+    {
+        window = std::make_unique<TfrmSelectDB>(messages, app.appPath(), dbType);
+    }
+    // Creates an account set through TfrmAddDB as a user would.
+    void create(const QString& name, const QString& note = {})
+    {
+        test::onNextModal([&](QWidget* w) {
+            auto* dlg = test::as<TfrmAddDB>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->edtName->setText(name);
+            dlg->mmNote->setPlainText(note);
+            dlg->btnYes->click();
+            if (dlg->isVisible())
+                dlg->btnClose->click();
+        });
+        window->btnNew->click();
+    }
+    QString lastText() const { return messages.log.isEmpty() ? QString() : messages.log.last().text; }
+};
+
+} // namespace
+
+TEST(AccountSetManager, CreateListAndEnter)
+{
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    EXPECT_EQ(m.window->rowCount(), 0);
+    m.window->btnIn->click();
+    EXPECT_EQ(m.lastText(), S(u"当前没有账套信息，不能进入系统。"));
+    EXPECT_EQ(m.messages.log.last().kind, MessageKind::Error);
+    EXPECT_FALSE(m.window->CanLogin());
+
+    m.create(S(u"华东仓"), S(u"  一号库  "));
+    EXPECT_EQ(m.lastText(), S(u"建立账套成功。"));
+    EXPECT_EQ(m.messages.log.last().kind, MessageKind::Information);
+    EXPECT_TRUE(QFileInfo::exists(m.app.dataDir() + S(u"华东仓.FDB")));
+    ASSERT_EQ(m.window->rowCount(), 1);
+    EXPECT_EQ(m.window->DBGrid->model()->index(0, 4).data().toString(), S(u"一号库"));
+    EXPECT_TRUE(m.window->DBGrid->isColumnHidden(0));
+    EXPECT_TRUE(m.window->DBGrid->isColumnHidden(1));
+    EXPECT_EQ(m.window->DBGrid->columnWidth(2), 100);
+
+    // The stored password is a hash of the default one.
+    db::Attachment list;
+    ConnectLocalList(list, m.app.appPath());
+    const QList<AccountSetRow> rows = ListAccountSets(list);
+    list.disconnect();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(IsPasswordHash(rows[0].password));
+    EXPECT_TRUE(VerifyPassword(rows[0].password, QStringLiteral("123")));
+
+    m.window->btnIn->click();
+    EXPECT_TRUE(m.window->CanLogin());
+    EXPECT_EQ(m.window->CurDBName(), S(u"华东仓"));
+    EXPECT_EQ(m.window->ServerDir(), QString());
+}
+
+TEST(AccountSetManager, CreationRefusals)
+{
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    struct Case {
+        QString name;
+        const char16_t* text;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("   "), u"请输入账套名称，请使用数字或字母。"},
+        {QStringLiteral("vxsale.fdb"), u"该名称为系统内置账套，不能使用这个名称，请重新输入。"},
+        {QStringLiteral("VXSALE.FDB"), u"该名称为系统内置账套，不能使用这个名称，请重新输入。"},
+        {QStringLiteral("vxSale"), u"该账套文件已存在，请重新输入。"},
+        {QStringLiteral("MUTILDB"), u"该账套文件已存在，请重新输入。"},
+    };
+    for (const Case& c : cases) {
+        m.messages.log.clear();
+        test::onNextModal([&](QWidget* w) {
+            auto* dlg = test::as<TfrmAddDB>(w);
+            dlg->edtName->setText(c.name);
+            dlg->btnYes->click();
+            // A refusal keeps the dialog open with the name selected.
+            EXPECT_TRUE(dlg->isVisible());
+            dlg->btnClose->click();
+        });
+        m.window->btnNew->click();
+        ASSERT_EQ(m.messages.log.size(), 1) << c.name.toStdString();
+        EXPECT_EQ(m.messages.log[0].kind, MessageKind::Warning);
+        EXPECT_EQ(m.messages.log[0].caption, S(u"系统警告"));
+        EXPECT_EQ(m.messages.log[0].text, S(c.text));
+    }
+    EXPECT_EQ(m.window->rowCount(), 0);
+}
+
+TEST(AccountSetManager, DeleteNeedsTheRightPassword)
+{
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    m.create(QStringLiteral("A1"));
+    const QString file = m.app.dataDir() + QStringLiteral("A1.FDB");
+
+    m.messages.log.clear();
+    m.messages.inputs = {QStringLiteral("999")};
+    m.window->btnDel->click();
+    ASSERT_EQ(m.messages.log.size(), 3);
+    EXPECT_EQ(m.messages.log[0].text, S(u"是否真的要删除当前选中的账套文件：[ A1 ]"));
+    EXPECT_EQ(m.messages.log[1].kind, MessageKind::TextInput);
+    EXPECT_EQ(m.messages.log[1].caption, S(u"账套密码"));
+    EXPECT_EQ(m.messages.log[1].text, S(u"输入账套密码:(默认为 123)"));
+    EXPECT_EQ(m.messages.log[2].text, S(u"您提供的账套密码不正确，不能删除。"));
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(m.window->rowCount(), 1);
+
+    // A cancelled prompt is an empty answer.
+    m.window->btnDel->click();
+    EXPECT_EQ(m.lastText(), S(u"您提供的账套密码不正确，不能删除。"));
+
+    m.messages.answers = {false};
+    m.messages.log.clear();
+    m.window->btnDel->click();
+    EXPECT_EQ(m.messages.log.size(), 1);
+
+    m.messages.inputs = {QStringLiteral(" 123 ")};
+    m.window->btnDel->click();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(m.window->rowCount(), 0);
+}
+
+TEST(AccountSetManager, ChangePassword)
+{
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    m.create(QStringLiteral("B2"));
+
+    // Two different new entries change nothing even with the right old password.
+    m.messages.log.clear();
+    m.messages.inputs = {QStringLiteral("123"), QStringLiteral("n1"), QStringLiteral("n2")};
+    m.window->btnMod->click();
+    ASSERT_EQ(m.messages.log.size(), 4);
+    EXPECT_EQ(m.messages.log[0].text, S(u"请输入旧密码：(默认为 123)"));
+    EXPECT_EQ(m.messages.log[1].text, S(u"请输入新密码："));
+    EXPECT_EQ(m.messages.log[2].text, S(u"请再次输入新密码："));
+    EXPECT_EQ(m.lastText(), S(u"两次输入的新密码不一样，请重新输入。"));
+
+    m.messages.inputs = {QStringLiteral("124"), QStringLiteral("n1"), QStringLiteral("n1")};
+    m.window->btnMod->click();
+    EXPECT_EQ(m.lastText(), S(u"输入的账套旧密码不正确，请重试。"));
+
+    m.messages.inputs = {QStringLiteral("123"), QStringLiteral(" n1 "), QStringLiteral("n1")};
+    m.window->btnMod->click();
+    EXPECT_EQ(m.lastText(), S(u"该账套的新密码修改成功，请记住新密码。"));
+
+    // The old default no longer deletes; the new password does.
+    m.messages.inputs = {QStringLiteral("123")};
+    m.window->btnDel->click();
+    EXPECT_EQ(m.lastText(), S(u"您提供的账套密码不正确，不能删除。"));
+    m.messages.inputs = {QStringLiteral("n1")};
+    m.window->btnDel->click();
+    EXPECT_EQ(m.window->rowCount(), 0);
+}
+
+TEST(AccountSetManager, ServerModeOffersOnlyEntering)
+{
+    for (int type : {DBTypeServer, DBTypeCloud}) {
+        Manager m(type);
+        IniFile ini(SysSetIniPath(m.app.appPath()));
+        ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+        ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("UKEY"),
+                        QString::fromLatin1(QStringLiteral("a b c 127.0.0.1 pw").toUtf8().toBase64()));
+        int settingsShown = 0;
+        m.window->showServerSettings = [&](int t) {
+            EXPECT_EQ(t, type);
+            ++settingsShown;
+        };
+        EXPECT_FALSE(m.window->btnIn->isHidden());
+        EXPECT_TRUE(m.window->btnNew->isHidden());
+        EXPECT_TRUE(m.window->btnDel->isHidden());
+        EXPECT_TRUE(m.window->btnMod->isHidden());
+        const bool opened = m.window->openList();
+        if (!opened) {
+            ASSERT_FALSE(m.messages.log.isEmpty());
+            EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
+            EXPECT_TRUE(m.lastText().startsWith(S(u"连接到远程服务器失败。")));
+            EXPECT_EQ(settingsShown, 1);
+        }
+    }
+}
+
+TEST(AccountSetManager, UnknownConnectionModeEnds)
+{
+    Manager m(555);
+    EXPECT_FALSE(m.window->openList());
+    EXPECT_EQ(m.lastText(), S(u"没有该软件连接类型"));
+}
+
+TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand)
+{
+    test::TempAppDir app;
+    test::ScriptedMessages messages;
+    db::Attachment list;
+    ConnectLocalList(list, app.appPath());
+    TfrmAddDB dlg(messages, list, app.appPath());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.edtName->setFocus();
+    test::keyClick(dlg.edtName, Qt::Key_Return);
+    EXPECT_EQ(dlg.focusWidget(), dlg.mmNote);
+    EXPECT_TRUE(messages.log.isEmpty());   // Enter did not press "确定"
+    EXPECT_EQ(dlg.btnYes->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(dlg.btnClose->cursor().shape(), Qt::PointingHandCursor);
+    dlg.reject();
+    list.disconnect();
+}

@@ -1,0 +1,311 @@
+#include "admin/Login.h"
+#include "admin/Operators.h"
+#include "admin/ui/Unit_Passwords.h"
+#include "admin/ui/Unit_UserManager.h"
+#include "app/MainMenuDef.h"
+#include "app/UnitBase.h"
+#include "app/UnitMain.h"
+#include "app/Unit_UI.h"
+#include "app/WindowRegistry.h"
+#include "testutil/TestDb.h"
+#include "UiDriver.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+// A stand-in page under a real menu item, to have a second page class.
+class DummyPage : public QWidget {
+public:
+    DummyPage() { setWindowTitle(QStringLiteral("  销售送货单管理  ")); }
+};
+
+struct MainFixture {
+    test::DmFixture f;
+    WindowRegistry windows;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<TfrmMain> main;
+
+    MainFixture()
+    {
+        RegisterAdminWindows(windows);
+        windows.addPage(QStringLiteral("mmSXCH"), QStringLiteral("TfrmSXCH"), [](AppContext&) { return new DummyPage; });
+    }
+    // Logs in and builds the main window with its home page, as the start-up does.
+    void open(const QString& name = QStringLiteral("admin"), const QString& pwd = QString())
+    {
+        main.reset();
+        ASSERT_TRUE(CheckLogin(f.dm(), name, pwd));
+        ctx = std::make_unique<AppContext>(AppContext{f.dm(), f.messages(), nullptr, nullptr, &windows});
+        main = std::make_unique<TfrmMain>(*ctx);
+        main->askClose = [] { return 1; };
+        main->openHomePage();
+        main->show();
+    }
+    TfrmUI* home() const { return dynamic_cast<TfrmUI*>(main->page(QStringLiteral("TfrmUI"))); }
+    void addOperator(const QString& code, const QString& name)
+    {
+        OperatorInput in{code, name, QStringLiteral("pw"), QStringLiteral("pw"), S(u"我的家乡在那里"), S(u"杭州"),
+                         S(u"使用"), {}};
+        ASSERT_TRUE(OperatorAdmin(f.dm(), f.messages()).save(OperatorEditMode::Add, in).saved);
+        f.messages().log.clear();
+    }
+};
+
+QStringList menuEntries(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
+    return out;
+}
+
+} // namespace
+
+TEST(MainWindow, MenuHoldsEveryItemInOrder)
+{
+    MainFixture m;
+    m.open();
+    QStringList tops;
+    for (QAction* a : m.main->menuBar()->actions())
+        tops.append(a->objectName() + u'=' + a->text());
+    EXPECT_EQ(tops, (QStringList{S(u"N38=系统管理"), S(u"N15=基础资料"), S(u"N5=采购管理"), S(u"N6=销售管理"),
+                                 S(u"N7=仓库管理"), S(u"N14=明细报表"), S(u"N8=统计报表"), S(u"N57=系统帮助")}));
+    QMenu* system = m.main->menuBar()->actions()[0]->menu();
+    EXPECT_EQ(menuEntries(system),
+              (QStringList{S(u"mmSysSet=系统参数设置"), S(u"mmOperMan=操作员管理"), S(u"mmModWenTi=修改密码提示问题"),
+                           S(u"mmModPas=修改我的登陆密码"), QStringLiteral("-"), S(u"mmBackup=备份当前账套"),
+                           S(u"mmRest=恢复旧的账套"), QStringLiteral("-"), S(u"mmSQL=SQL脚本维护工具"),
+                           S(u"mmClean=清除系统数据"), S(u"mmClose=关闭所有页面"), QStringLiteral("-"),
+                           S(u"N9=重启软件"), S(u"mmLock=锁定系统"), S(u"mmOut=退出系统")}));
+    QMenu* help = m.main->menuBar()->actions()[7]->menu();
+    EXPECT_EQ(menuEntries(help), (QStringList{S(u"mmHelp=操作说明"), QStringLiteral("-"), S(u"N11=联系我们"),
+                                              QStringLiteral("-"), S(u"mmAbout=关于...")}));
+    EXPECT_EQ(menuEntries(m.main->menuItem(QStringLiteral("mmDaySaleReport"))->menu()),
+              (QStringList{S(u"N2=按单据统计"), S(u"N21=按商品统计")}));
+    const QStringList names = SecondLevelMenuNames();
+    EXPECT_EQ(names.size(), 69);
+    for (const QString& n : names)
+        EXPECT_NE(m.main->menuItem(n), nullptr) << n.toStdString();
+
+    // Windows that do not exist yet leave their items disabled; the shell's own work.
+    for (const char* on : {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut", "mmAbout",
+                           "mmSXCH"})
+        EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
+    for (const char* off : {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2"})
+        EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
+    EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
+    EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
+}
+
+TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages)
+{
+    MainFixture m;
+    m.open();
+    EXPECT_EQ(m.main->pageCount(), 1);
+    EXPECT_FALSE(m.main->MainPage->isVisible());
+
+    m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    ASSERT_EQ(m.main->pageCount(), 2);
+    QWidget* operators = m.main->activePage();
+    EXPECT_EQ(m.main->tabCaption(1), S(u"操作员权限管理"));
+    EXPECT_TRUE(m.main->MainPage->isVisible());
+
+    m.main->menuItem(QStringLiteral("mmSXCH"))->trigger();
+    EXPECT_EQ(m.main->pageCount(), 3);
+    EXPECT_EQ(m.main->tabCaption(2), S(u"销售送货单管理"));
+
+    // Choosing an open page's item activates it, no second page.
+    m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    EXPECT_EQ(m.main->pageCount(), 3);
+    EXPECT_EQ(m.main->activePage(), operators);
+    EXPECT_EQ(m.main->MainPage->currentIndex(), 1);
+
+    // Closing a page activates the one before it.
+    m.main->MainPage->setCurrentIndex(2);
+    m.main->activePage()->close();
+    EXPECT_EQ(m.main->pageCount(), 2);
+    EXPECT_EQ(m.main->activePage(), operators);
+    EXPECT_TRUE(m.main->MainPage->isVisible());
+
+    // The home page refuses to close, by double click or by closing all pages.
+    m.main->MainPage->setCurrentIndex(0);
+    emit m.main->MainPage->tabBarDoubleClicked(0);
+    EXPECT_EQ(m.main->pageCount(), 2);
+    m.main->menuItem(QStringLiteral("mmClose"))->trigger();
+    EXPECT_EQ(m.main->pageCount(), 1);
+    EXPECT_EQ(m.main->tabCaption(0), S(u"软件首页"));
+    EXPECT_FALSE(m.main->MainPage->isVisible());
+    EXPECT_EQ(m.main->page(QStringLiteral("TfrmUserManager")), nullptr);
+
+    // The operator page's own close button closes it too.
+    m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    auto* page = dynamic_cast<TfrmUserManager*>(m.main->activePage());
+    ASSERT_NE(page, nullptr);
+    page->btnClose->click();
+    EXPECT_EQ(m.main->pageCount(), 1);
+    EXPECT_FALSE(m.main->MainPage->isVisible());
+}
+
+TEST(MainWindow, HomePageOpensOnItsSettingTab)
+{
+    for (const auto& [setting, tab] : QList<QPair<int, int>>{{7, 2}, {-1, 2}, {4, 4}, {0, 0}}) {
+        MainFixture m;
+        m.f.dm().Set.iDefaultUI = setting;
+        m.open();
+        EXPECT_EQ(m.home()->UIPage->currentIndex(), tab) << setting;
+        EXPECT_EQ(m.home()->UIPage->count(), 6);
+    }
+}
+
+TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
+{
+    MainFixture m;
+    m.addOperator(QStringLiteral("E0001"), S(u"张三"));
+    m.open(S(u"张三"), QStringLiteral("pw"));
+    // Governed items are off, ungoverned ones on.
+    EXPECT_FALSE(m.main->menuItem(QStringLiteral("mmOperMan"))->isEnabled());
+    EXPECT_FALSE(m.main->menuItem(QStringLiteral("mmSXCH"))->isEnabled());
+    EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmModPas"))->isEnabled());
+    EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmLock"))->isEnabled());
+    const QStringList ungoverned = {QStringLiteral("mmModPas"), QStringLiteral("mmModWenTi"), QStringLiteral("mmLock"),
+                                    QStringLiteral("N11")};
+    for (const QString& n : SecondLevelMenuNames()) {
+        if (!IsShellMenuAction(n) && !ungoverned.contains(n)) {
+            EXPECT_FALSE(m.main->hasRight(n)) << n.toStdString();
+        }
+    }
+
+    // A home page shortcut without the right: the error box, nothing opens.
+    m.home()->button(5, S(u"操作员"))->click();
+    ASSERT_NE(m.f.messages().last(), nullptr);
+    EXPECT_EQ(m.f.messages().last()->text, S(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
+    EXPECT_EQ(m.f.messages().last()->caption, S(u"错误提示"));
+    EXPECT_EQ(m.f.messages().last()->kind, MessageKind::Error);
+    EXPECT_EQ(m.main->pageCount(), 1);
+
+    // The administrator grants 操作员管理 and 销售送货管理 in the operator window.
+    m.open();
+    m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    auto* page = dynamic_cast<TfrmUserManager*>(m.main->activePage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->selectOperator(QStringLiteral("E0001")));
+    int checked = 0;
+    for (QTreeWidgetItemIterator it(page->tvQX); *it; ++it) {
+        const int key = (*it)->data(0, Qt::UserRole).toInt();
+        if (key == 200 || key == 2200 || key == 2201) {
+            (*it)->setCheckState(0, Qt::Checked);
+            ++checked;
+        }
+    }
+    ASSERT_EQ(checked, 3);
+    page->btnSave->click();
+    EXPECT_EQ(m.f.messages().last()->text, S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+
+    // Effective at his next login.
+    m.open(S(u"张三"), QStringLiteral("pw"));
+    EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmOperMan"))->isEnabled());
+    EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmSXCH"))->isEnabled());
+    EXPECT_TRUE(m.main->hasRight(QStringLiteral("mmSXCH")));
+    EXPECT_FALSE(m.main->hasRight(QStringLiteral("mmCKJH")));
+    EXPECT_FALSE(m.main->hasRight(QStringLiteral("mmSysSet")));
+    EXPECT_EQ(m.f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnDel")}),
+              QStringList{QStringLiteral("btnDel")});
+    m.home()->button(5, S(u"操作员"))->click();
+    EXPECT_EQ(m.main->pageCount(), 2);
+
+    // A window governed by mmSXCH disables the denied buttons when it is shown.
+    QWidget window;
+    auto* add = new QPushButton(&window);
+    add->setObjectName(QStringLiteral("btnAdd"));
+    auto* del = new QPushButton(&window);
+    del->setObjectName(QStringLiteral("BTNDEL"));
+    ApplyModuleRights(&window, m.f.dm(), QStringLiteral("mmSXCH"));
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_FALSE(del->isEnabled());
+}
+
+TEST(MainWindow, CloseDialogAndStartTip)
+{
+    MainFixture m;
+    m.f.dm().Set.HelpTip = 1;
+    int tips = 0;
+    m.open();
+    m.main->showStartTip = [&] { ++tips; };
+    m.main->hide();
+    m.main->show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tips, 1);
+    EXPECT_EQ(m.f.dm().Set.HelpTip, 0);
+
+    m.main->askClose = [] { return 0; };   // "X"
+    m.main->menuItem(QStringLiteral("mmOut"))->trigger();
+    EXPECT_TRUE(m.main->isVisible());
+    m.main->askClose = [] { return 2; };   // "备份退出" closes while backups do not exist
+    m.main->menuItem(QStringLiteral("mmOut"))->trigger();
+    EXPECT_FALSE(m.main->isVisible());
+}
+
+TEST(MainWindow, LockFromTheMenu)
+{
+    MainFixture m;
+    m.open();
+    m.f.dm().CurUserPassWord = QStringLiteral("Pass.1");
+    test::onNextModal([&](QWidget* w) {
+        auto* lock = test::as<TfrmLockSys>(w);
+        ASSERT_NE(lock, nullptr);
+        lock->edtPWD->setText(QStringLiteral("pass.1"));
+        lock->BitBtn1->click();
+    });
+    m.main->menuItem(QStringLiteral("mmLock"))->trigger();
+    EXPECT_TRUE(m.f.messages().log.isEmpty());
+    EXPECT_TRUE(m.main->isVisible());
+}
+
+TEST(MainWindow, RestartStartsANewProcessEvenWhenTheCloseDialogIsCancelled)
+{
+    MainFixture m;
+    m.open();
+    int started = 0;
+    m.main->askClose = [] { return 0; };
+    m.main->startNewProcess = [&] {
+        EXPECT_FALSE(m.f.conn().isConnected());
+        ++started;
+    };
+    m.main->menuItem(QStringLiteral("N9"))->trigger();
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(m.main->isVisible());
+}
+
+TEST(MainWindow, LockQuitEndsWithoutTheCloseDialog)
+{
+    MainFixture m;
+    m.open();
+    m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
+    int asked = 0;
+    m.main->askClose = [&] {
+        ++asked;
+        return 0;
+    };
+    test::onModal<TfrmLockSys>([](TfrmLockSys* lock) { lock->BitBtn2->click(); });
+    m.main->menuItem(QStringLiteral("mmLock"))->trigger();
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(m.main->isVisible());
+    EXPECT_EQ(m.main->pageCount(), 1);
+    EXPECT_FALSE(m.f.conn().isConnected());
+}

@@ -1,0 +1,748 @@
+// The list grid, the list and input frameworks, the category dialog, the lookup lists and
+// the column settings, driven as a user would on the offscreen platform.
+
+#include "app/AppContext.h"
+#include "app/WindowRegistry.h"
+#include "common/GridLayout.h"
+#include "data/UnitDm.h"
+#include "masterdata/Categories.h"
+#include "masterdata/LookupLists.h"
+#include "masterdata/ui/DataGrid.h"
+#include "masterdata/ui/UnitBaseInput.h"
+#include "masterdata/ui/UnitBaseManager.h"
+#include "masterdata/ui/Unit_ClassSelect.h"
+#include "masterdata/ui/Unit_Group.h"
+#include "masterdata/ui/Unit_SetCol.h"
+#include "masterdata/ui/Unit_strGridColSet.h"
+#include "printing/ExcelExport.h"
+#include "testutil/TestDb.h"
+#include "UiDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+struct Env {
+    test::DmFixture f;
+    WindowRegistry windows;
+    AppContext ctx{f.dm(), f.messages(), nullptr, nullptr, &windows};
+    Env()
+    {
+        f.dm().Set.PriceSet = QStringLiteral("0.00");
+        f.dm().Set.CountSet = QStringLiteral("0.");
+        f.dm().Set.MoneySet = QStringLiteral("0.000");
+    }
+    test::ScriptedMessages& msgs() { return f.messages(); }
+    QString lastText() { return msgs().last() ? msgs().last()->text : QString(); }
+    int addClass(const QString& table, int parent, const QString& name)
+    {
+        f.exec(QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (%2, '%3')").arg(table).arg(parent).arg(name));
+        return f.scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table)).toInt();
+    }
+    void addUnit(const QString& code, const QString& name, int classId, bool inUse = true)
+    {
+        f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CLASSID, CUSSTATE, YSMONEY) "
+                              "VALUES ('%1', '%2', %3, %4, 12.3456)")
+                   .arg(code, QString(name).replace(u'\'', QStringLiteral("''")))
+                   .arg(classId)
+                   .arg(inUse ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    }
+};
+
+QStringList shown(DataGrid* grid, const QString& field)
+{
+    QStringList out;
+    for (int r : grid->shownRows())
+        out.append(grid->query()->text(r, field));
+    return out;
+}
+
+// ---------------------------------------------------------------- test-only concrete windows
+
+// A trading-unit list as the real one is built: category tree, search fields, grey rows.
+class UnitList : public TfrmBaseBaseInfoLeftManager {
+public:
+    explicit UnitList(AppContext& ctx)
+        : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlCustom"), S(u"客户供应商资料管理"))
+    {
+        DBGrid->setColumns({MakeColumn(QStringLiteral("CUSCODE"), S(u"编码")),
+                            MakeColumn(QStringLiteral("CUSNAME"), S(u"名称")),
+                            MakeColumn(QStringLiteral("CUSSTATE"), S(u"状态"), ColumnKind::Bool),
+                            MakeColumn(QStringLiteral("YSMONEY"), S(u"应收"), ColumnKind::Money)});
+        setTableName(QStringLiteral("ZLCUSTOM"));
+        setRightsModule(QStringLiteral("mmCustom"));
+        setClassTable(ZlCustomClassTable());
+        DBGrid->setRowColor([](const GridQuery& q, int row) {
+            return db::toBool(q.value(row, QStringLiteral("CUSSTATE"))) ? QColor() : QColor(128, 128, 128);
+        });
+    }
+    QStringList calls;
+    QString lastWhere;
+    void RefreshRecord(const QString& AWhere) override
+    {
+        lastWhere = AWhere;
+        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCUSTOM"), AWhere.isEmpty() ? QStringLiteral(" WHERE 1=1") : AWhere,
+                         QStringLiteral(" ORDER BY CUSCODE ASC")));
+    }
+    void FillComboBoxField() override
+    {
+        addSearchField(QStringLiteral("CusCode"), S(u"编码"));
+        addSearchField(QStringLiteral("CusName"), S(u"名称"));
+    }
+    void AddRecord() override { calls << QStringLiteral("add"); }
+    void EditRecord() override { calls << QStringLiteral("edit"); }
+    void DelRecord() override { calls << QStringLiteral("del"); }
+    void ViewRecord() override { calls << QStringLiteral("view"); }
+};
+
+// A warehouse-like input dialog over ZLCKINFO, with the kinds of fields the real ones have.
+class StoreInput : public TfrmBaseBaseInfoInput {
+public:
+    StoreInput(AppContext& ctx, const QString& formName = QStringLiteral("frmEditCkInfo"))
+        : TfrmBaseBaseInfoInput(ctx, formName)
+    {
+        lblCode->setText(S(u"仓库名称"));
+        edtAddr = new QLineEdit(body());
+        edtAddr->setObjectName(QStringLiteral("edtAddr"));
+        addField(S(u"所在位置"), edtAddr);
+        cbbState = new QComboBox(body());
+        cbbState->setEditable(true);
+        cbbState->addItems({S(u"启用"), S(u"停用")});
+        addField(S(u"使用状态"), cbbState);
+        dDate = new QDateEdit(QDate(2001, 1, 1), body());
+        addField(S(u"日期"), dDate);
+        mmNote = new QPlainTextEdit(body());
+        mmNote->setFixedHeight(50);
+        addField(S(u"备注说明"), mmNote);
+    }
+    QLineEdit* edtAddr;
+    QComboBox* cbbState;
+    QDateEdit* dDate;
+    QPlainTextEdit* mmNote;
+    QString table = QStringLiteral("ZLCKINFO");
+    QString key = QStringLiteral("CKNAME");
+
+    bool CheckData() override
+    {
+        if (edtCode->text().trimmed().isEmpty()) {
+            messages().warning(S(u"仓库名称不能为空。"), captionWarning());
+            return false;
+        }
+        return true;
+    }
+    bool SaveAddRecord() override
+    {
+        db::Transaction tr(dm().conn());
+        db::Query q(dm().conn(), QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:k, :a)")
+                                     .arg(table, key, table == QLatin1String("ZLCKINFO") ? QStringLiteral("ADDR")
+                                                                                         : QStringLiteral("SPNAME")));
+        q.bind(QStringLiteral("k"), edtCode->text().trimmed()).bind(QStringLiteral("a"), edtAddr->text());
+        q.execute(tr);
+        tr.commit();
+        return true;
+    }
+    bool SaveEditRecord() override
+    {
+        db::Transaction tr(dm().conn());
+        db::Query q(dm().conn(), QStringLiteral("UPDATE ZLCKINFO SET ADDR=:a WHERE CKNAME=:k"));
+        q.bind(QStringLiteral("k"), edtCode->text().trimmed()).bind(QStringLiteral("a"), edtAddr->text());
+        q.execute(tr);
+        tr.commit();
+        return true;
+    }
+
+protected:
+    void LoadRecord(const QString& ACode) override
+    {
+        edtCode->setText(ACode);
+        edtAddr->setText(QStringLiteral("old"));
+        edtCode->setEnabled(false);
+    }
+};
+
+class StoreList : public TfrmBaseBaseInfoNotLeftManager {
+public:
+    explicit StoreList(AppContext& ctx) : TfrmBaseBaseInfoNotLeftManager(ctx, QStringLiteral("frmZlCkInfo"), S(u"仓库设置"))
+    {
+        DBGrid->setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
+                            MakeColumn(QStringLiteral("ADDR"), S(u"所在位置"))});
+        setTableName(QStringLiteral("ZLCKINFO"));
+        setRightsModule(QStringLiteral("mmCkInfo"));
+    }
+    void RefreshRecord(const QString& AWhere) override
+    {
+        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCKINFO"), AWhere.isEmpty() ? QStringLiteral(" WHERE 1=1") : AWhere,
+                         QStringLiteral(" ORDER BY CKNAME")));
+    }
+    void AddRecord() override
+    {
+        RunInputDialog([this] {
+            StoreInput dlg(m_ctx, QStringLiteral("frmEditCkInfo"));
+            dlg.AddRecord();
+        });
+        RefreshRecord(QString());
+    }
+    void EditRecord() override
+    {
+        if (DBGrid->isEmpty()) {
+            messages().warning(S(u"当前没有仓库信息。"), captionWarning());
+            return;
+        }
+        const QString name = DBGrid->text(QStringLiteral("CKNAME"));
+        RunInputDialog([&] {
+            StoreInput dlg(m_ctx);
+            dlg.EditRecord(name);
+        });
+        RefreshRecord(QString());
+    }
+};
+
+// ---------------------------------------------------------------- the grid
+
+TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums)
+{
+    Env e;
+    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S1', 'a', 1.005, 10.5, TRUE)"));
+    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S2', 'b', 2.5, 1, FALSE)"));
+    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S3', 'c')"));
+    DataGrid grid(e.f.dm());
+    GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), S(u"状态"), ColumnKind::Bool);
+    state.trueText = S(u"启用");
+    state.falseText = S(u"停用");
+    grid.setColumns({MakeColumn(QStringLiteral("SPCODE"), S(u"编码")),
+                     MakeColumn(QStringLiteral("SPINPRICE"), S(u"入库价"), ColumnKind::Price),
+                     MakeColumn(QStringLiteral("SPHI"), S(u"上限"), ColumnKind::Count), state});
+    grid.setFooterSumsByTitle(S(u"入库价,上限"));
+    EXPECT_TRUE(grid.isEmpty());   // closed
+    grid.open(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
+
+    EXPECT_EQ(grid.displayText(0, 1), QStringLiteral("1.01"));   // shown rounded half up
+    EXPECT_EQ(grid.displayText(0, 2), QStringLiteral("11"));
+    EXPECT_EQ(grid.displayText(0, 3), S(u"启用"));
+    EXPECT_EQ(grid.displayText(1, 3), S(u"停用"));
+    EXPECT_EQ(grid.displayText(2, 1), QString());                 // NULL shows nothing
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("3.51"));        // exact sum 3.505, then formatted
+    EXPECT_EQ(grid.footerText(2), QStringLiteral("12"));
+    EXPECT_EQ(grid.footerText(0), QString());
+    EXPECT_TRUE(grid.footer()->isVisibleTo(&grid));
+
+    // The current row starts on the first row and follows the sort.
+    EXPECT_EQ(grid.currentRow(), 0);
+    grid.view()->sortByColumn(1, Qt::DescendingOrder);
+    EXPECT_EQ(shown(&grid, QStringLiteral("SPCODE")), (QStringList{QStringLiteral("S2"), QStringLiteral("S1"), QStringLiteral("S3")}));
+    EXPECT_EQ(grid.text(QStringLiteral("SPCODE")), QStringLiteral("S1"));
+}
+
+TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls)
+{
+    Env e;
+    e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
+                            "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
+    DataGrid grid(e.f.dm());
+    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称"))});
+    grid.resize(400, 300);
+    grid.show();
+    grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
+    QCoreApplication::processEvents();
+    const int first = grid.query()->rowCount();
+    EXPECT_EQ(first, GridQuery::DefaultBatchSize);
+    QScrollBar* bar = grid.view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.query()->rowCount(), 2 * GridQuery::DefaultBatchSize);
+
+    // Marking every row takes the whole list.
+    grid.setSelection(DataGrid::Selection::MarkRows);
+    grid.selectAllRows();
+    EXPECT_EQ(grid.selectedRows().size(), 1000);
+    grid.clearMarks();
+    EXPECT_TRUE(grid.selectedRows().isEmpty());
+}
+
+TEST(MasterGrid, LayoutRoundTripAndItsLimits)
+{
+    Env e;
+    e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN) VALUES ('A', 'x', 'y')"));
+    const auto make = [&](DataGrid& g) {
+        g.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")), MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
+                      MakeColumn(QStringLiteral("CKMAN"), S(u"仓库员"))});
+    };
+    {
+        DataGrid g(e.f.dm());
+        make(g);
+        g.saveLayout(QStringLiteral("frmTest"));   // closed: nothing written
+        EXPECT_FALSE(QFileInfo::exists(e.f.dm().GridLayoutFile(QStringLiteral("frmTest"))));
+        g.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
+        g.view()->horizontalHeader()->moveSection(2, 0);
+        g.setColumnWidth(1, 900);
+        g.setColumnWidth(0, 150);
+        g.setColumnVisible(0, false);
+        g.saveLayout(QStringLiteral("frmTest"));
+    }
+    DataGrid g(e.f.dm());
+    make(g);
+    g.restoreLayout(QStringLiteral("frmTest"));   // not open: plain widths
+    EXPECT_EQ(g.visualOrder(), (QList<int>{0, 1, 2}));
+    EXPECT_EQ(g.columnWidth(1), 100);
+    g.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
+    g.restoreLayout(QStringLiteral("frmTest"));
+    EXPECT_EQ(g.visualOrder(), (QList<int>{2, 0, 1}));
+    EXPECT_FALSE(g.isColumnVisible(0));
+    EXPECT_EQ(g.columnWidth(0), 150);
+    EXPECT_EQ(g.columnWidth(1), 100);   // wider than 800 comes back at 100
+}
+
+TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport)
+{
+    Env e;
+    e.f.dm().FieldCaptions.setRows({{QStringLiteral("zlckinfo"), QStringLiteral("addr"), S(u" 地址 "), QString()}});
+    e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('B', 'b', FALSE)"));
+    e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('A', 'a', TRUE)"));
+    DataGrid grid(e.f.dm());
+    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")), MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
+                     MakeColumn(QStringLiteral("CKSTATE"), S(u"使用状态"), ColumnKind::Bool)});
+    grid.applyFieldCaptions(QStringLiteral("ZLCKINFO"));
+    EXPECT_EQ(grid.columnTitle(1), S(u"地址"));
+    EXPECT_EQ(grid.emptyText(), S(u"暂无数据显示"));
+
+    grid.setRowColor([](const GridQuery& q, int row) {
+        return db::toBool(q.value(row, QStringLiteral("CKSTATE"))) ? QColor() : QColor(Qt::red);
+    });
+    grid.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
+    grid.view()->sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("B"))), QColor(Qt::red));
+    EXPECT_FALSE(grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("A"))).isValid());
+
+    grid.view()->horizontalHeader()->moveSection(2, 0);
+    grid.setColumnVisible(1, false);
+    std::unique_ptr<ExportSource> src = grid.exportSource();
+    const QList<ExportColumn> cols = src->columns();
+    ASSERT_EQ(cols.size(), 2);
+    EXPECT_EQ(cols[0].title, S(u"使用状态"));
+    EXPECT_EQ(cols[1].title, S(u"仓库名称"));
+    ASSERT_EQ(src->rowCount(), 2);
+    EXPECT_EQ(db::toText(src->cell(0, 0)), S(u"是"));   // as shown, in the sorted order
+    EXPECT_EQ(db::toText(src->cell(0, 1)), QStringLiteral("A"));
+}
+
+// ---------------------------------------------------------------- list with tree and search
+
+TEST(MasterListFramework, TreeSearchAndToolbarFlow)
+{
+    Env e;
+    const int customers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, S(u"客户"));
+    const int north = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), customers, S(u"华北"));
+    const int beijing = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), north, S(u"北京"));
+    const int suppliers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, S(u"供应商"));
+    e.addUnit(QStringLiteral("K00001"), QStringLiteral("O'Brien Ltd"), customers);
+    e.addUnit(QStringLiteral("K00002"), S(u"北方"), north);
+    e.addUnit(QStringLiteral("K00003"), S(u"首都"), beijing, false);
+    e.addUnit(QStringLiteral("K00004"), S(u"原料厂"), suppliers);
+
+    UnitList w(e.ctx);
+    w.resize(900, 600);
+    w.show();
+    // On show the tree is loaded, expanded, with the root selected, and the whole list shown.
+    EXPECT_EQ(w.tvClass->topLevelItemCount(), 1);
+    EXPECT_EQ(w.tvClass->currentItem(), w.tvClass->rootItem());
+    EXPECT_TRUE(w.tvClass->itemOf(beijing)->parent()->isExpanded());
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")).size(), 4);
+    EXPECT_EQ(w.DBGrid->displayText(0, 3), QStringLiteral("12.346"));   // MoneySet 0.000
+    EXPECT_EQ(w.DBGrid->rowColor(2), QColor(128, 128, 128));
+
+    // A category lists its own rows and those of every descendant.
+    w.tvClass->selectClass(customers);
+    EXPECT_EQ(w.lastWhere, QStringLiteral(" WHERE CLASSID IN(%1,%2,%3)").arg(customers).arg(north).arg(beijing));
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")),
+              (QStringList{QStringLiteral("K00001"), QStringLiteral("K00002"), QStringLiteral("K00003")}));
+    w.tvClass->setCurrentItem(w.tvClass->rootItem());
+    EXPECT_EQ(w.lastWhere, QString());
+
+    // Search: a field must be chosen; quotes are searched literally; an empty key lists all.
+    w.btnSearch->click();
+    EXPECT_EQ(e.lastText(), S(u"请选择查询字段。"));
+    EXPECT_EQ(w.cbbField->count(), 2);   // the drop-down filled the list
+    w.cbbField->hidePopup();
+    w.cbbField->setCurrentIndex(1);
+    w.edtKey->setText(QStringLiteral(" O'Brien "));
+    test::keyClick(w.edtKey, Qt::Key_Return);   // Enter searches
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")), QStringList{QStringLiteral("K00001")});
+    w.cbxLike->setChecked(true);
+    w.btnSearch->click();
+    EXPECT_TRUE(shown(w.DBGrid, QStringLiteral("CUSCODE")).isEmpty());
+    w.edtKey->setText(QStringLiteral("O'Brien Ltd"));
+    w.btnSearch->click();
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")), QStringList{QStringLiteral("K00001")});
+    w.edtKey->setText(QStringLiteral("  "));
+    w.btnSearch->click();
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")).size(), 4);
+    // Typing into the field list does not change the choice.
+    test::keyClick(w.cbbField, Qt::Key_Down);
+    test::keyClick(w.cbbField, Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(w.cbbField->currentIndex(), 1);
+
+    // Menu entries act only through a visible, enabled button; so does the double click.
+    w.N1->trigger();
+    w.N4->trigger();                 // btnView is hidden
+    w.btnMod->setEnabled(false);
+    w.N2->trigger();
+    emit w.DBGrid->rowDoubleClicked(0);
+    w.btnMod->setEnabled(true);
+    emit w.DBGrid->rowDoubleClicked(0);
+    w.N3->trigger();
+    EXPECT_EQ(w.calls, (QStringList{QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("del")}));
+}
+
+TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport)
+{
+    Env e;
+    e.addUnit(QStringLiteral("K00001"), S(u"甲"), 0);
+    Tdm& dm = e.f.dm();
+    dm.CurUserCode = QStringLiteral("clerk");
+    dm.UserModules = {{1, 0, QStringLiteral("mmCustom"), 1, 1},
+                      {2, 1, QStringLiteral("btnDel"), 0, 0},
+                      {3, 1, QStringLiteral("N6"), 0, 0},
+                      {4, 1, QStringLiteral("btnAdd"), 1, 0}};
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("units.xlsx"));
+    {
+        UnitList w(e.ctx);
+        w.show();
+        EXPECT_FALSE(w.btnDel->isEnabled());
+        EXPECT_FALSE(w.N6->isEnabled());
+        EXPECT_TRUE(w.btnAdd->isEnabled());
+        w.N3->trigger();
+        EXPECT_TRUE(w.calls.isEmpty());
+
+        QString opened;
+        w.askExportFileName = [&] { return file; };
+        w.openExportedFile = [&](const QString& f) { opened = f; };
+        w.btnExcel->click();
+        EXPECT_TRUE(QFileInfo::exists(file));
+        EXPECT_EQ(opened, file);
+        EXPECT_EQ(e.lastText(), S(u"文件已经成功导出，是否现在打开该文件？"));
+
+        w.mmDefault->trigger();
+        EXPECT_EQ(w.DBGrid->columnWidth(1), 120);
+        const QList<GridColumnLayout> saved =
+            RestoreGridLayout(dm.GridLayoutFile(QStringLiteral("frmZlCustom")), {{QStringLiteral("CUSNAME"), 1, true}});
+        EXPECT_EQ(saved.first().width, 120);
+
+        w.DBGrid->setColumnWidth(1, 222);
+        w.close();   // the layout is saved on the way out and the list closed
+        EXPECT_FALSE(w.DBGrid->isOpen());
+        w.mmDefault->trigger();   // closed: nothing happens
+        EXPECT_EQ(w.DBGrid->columnWidth(1), 222);
+    }
+    UnitList again(e.ctx);
+    again.show();
+    EXPECT_EQ(again.DBGrid->columnWidth(1), 222);
+
+    // Nothing to export.
+    again.RefreshRecord(QStringLiteral(" WHERE 1=2"));
+    again.btnExcel->click();
+    EXPECT_EQ(e.lastText(), S(u"没有数据可导出。"));
+}
+
+// ---------------------------------------------------------------- list without tree and the input dialog
+
+TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses)
+{
+    Env e;
+    StoreList list(e.ctx);
+    list.show();
+    EXPECT_TRUE(list.btnClass->isHidden());
+    EXPECT_TRUE(list.DBGrid->isEmpty());
+
+    QStringList captions;
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<StoreInput*>(w);
+        ASSERT_NE(dlg, nullptr);
+        captions << dlg->windowTitle();
+        EXPECT_FALSE(dlg->btnAdd->isEnabled());
+        EXPECT_EQ(dlg->dDate->date(), QDate::currentDate());
+        dlg->btnSaveClick();   // empty name
+        EXPECT_EQ(e.lastText(), S(u"仓库名称不能为空。"));
+        for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
+            dlg->edtCode->setText(name);
+            dlg->edtAddr->setText(QStringLiteral("addr ") + name);
+            dlg->mmNote->setPlainText(QStringLiteral("note"));
+            dlg->cbbState->setCurrentIndex(1);
+            dlg->btnSave->click();
+            EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+            // Ready for the next row: cleared (not the combo's own edit), still adding.
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(dlg->edtCode->text(), QString());
+            EXPECT_EQ(dlg->mmNote->toPlainText(), QString());
+            EXPECT_EQ(dlg->cbbState->currentText(), S(u"停用"));
+            EXPECT_EQ(dlg->FOpt, otAdd);
+            EXPECT_FALSE(dlg->btnAdd->isEnabled());
+        }
+        dlg->edtCode->setText(QStringLiteral("A"));   // the key exists: the flow shows the failure
+        dlg->btnSave->click();
+        EXPECT_TRUE(e.lastText().startsWith(S(u"保存失败，错误信息：")));
+        EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("A"));
+        captions << dlg->windowTitle();
+        dlg->reject();
+    });
+    list.btnAdd->click();
+    EXPECT_EQ(captions, (QStringList{S(u"新增记录"), S(u"新增记录")}));
+    EXPECT_EQ(shown(list.DBGrid, QStringLiteral("CKNAME")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+
+    // Edit: the dialog closes after its save.
+    list.DBGrid->setCurrentRow(1);
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<StoreInput*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), S(u"修改记录"));
+        EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("B"));
+        dlg->edtAddr->setText(QStringLiteral("new"));
+        dlg->btnSave->click();
+        EXPECT_EQ(e.lastText(), S(u"保存成功，即将关闭该窗口。"));
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    emit list.DBGrid->rowDoubleClicked(1);
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='B'")), QStringLiteral("new"));
+
+    // View: read-only but for the close button; saving is refused.
+    StoreInput view(e.ctx);
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<StoreInput*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->windowTitle(), S(u"查看记录"));
+        EXPECT_FALSE(dlg->edtAddr->isEnabled());
+        EXPECT_FALSE(dlg->cbbState->isEnabled());
+        EXPECT_FALSE(dlg->mmNote->isEnabled());
+        EXPECT_FALSE(dlg->lblCode->isEnabled());
+        EXPECT_FALSE(dlg->btnSave->isEnabled());
+        EXPECT_TRUE(dlg->btnClose->isEnabled());
+        dlg->btnSaveClick();
+        EXPECT_EQ(e.lastText(), S(u"保存失败，不是新增或修改状态。"));
+        dlg->btnClose->click();
+    });
+    view.ViewRecord(QStringLiteral("A"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='A'")), QStringLiteral("addr A"));
+}
+
+TEST(MasterInputFramework, AddSaveFetchesTheNextAutomaticCode)
+{
+    Env e;
+    e.f.dm().Set.AutoSpCode = 1;
+    StoreInput dlg(e.ctx, QStringLiteral("frmEditSp"));
+    dlg.table = QStringLiteral("ZLSPINFO");
+    dlg.key = QStringLiteral("SPCODE");
+    test::onNextModal([&](QWidget*) {
+        EXPECT_EQ(dlg.edtCode->text(), QString());   // opening fills no code itself
+        dlg.edtCode->setText(QStringLiteral("S00001"));
+        dlg.btnSave->click();
+        EXPECT_EQ(dlg.windowTitle(), S(u"新增记录"));
+        EXPECT_EQ(dlg.edtCode->text(), QStringLiteral("S00002"));
+        e.f.dm().Set.AutoSpCode = 0;
+        dlg.edtCode->setText(QStringLiteral("S00009"));
+        dlg.btnSave->click();
+        EXPECT_EQ(dlg.edtCode->text(), QString());
+        dlg.reject();
+    });
+    dlg.AddRecord();
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO")), QStringLiteral("2"));
+}
+
+// ---------------------------------------------------------------- column settings
+
+TEST(ColumnSettingsWindow, TicksAndCaptions)
+{
+    Env e;
+    e.addUnit(QStringLiteral("K1"), QStringLiteral("x"), 0);
+    UnitList w(e.ctx);
+    w.show();
+    {
+        TfrmSetCol set(e.ctx);
+        set.Prepare(w.DBGrid, QStringLiteral("ZLCUSTOM"), true, QStringLiteral("frmZlCustom"));
+        ASSERT_EQ(set.lView->topLevelItemCount(), 4);
+        EXPECT_EQ(set.lView->topLevelItem(1)->text(1), S(u"名称"));
+        EXPECT_EQ(set.lView->topLevelItem(1)->text(2), QStringLiteral("CUSNAME"));
+        EXPECT_TRUE(set.btnEditName->isVisibleTo(&set));
+        set.btnClean->click();
+        set.lView->setCurrentItem(set.lView->topLevelItem(0));
+        e.msgs().inputs = {S(u" 客户编码 ")};
+        set.btnEditNameClick();
+        EXPECT_EQ(set.lView->topLevelItem(0)->text(1), S(u"客户编码"));
+        set.btnSave->click();
+        EXPECT_EQ(e.lastText(), S(u"设置成功,下次进入该窗口后生效。"));
+    }
+    // The renamed column keeps its visibility; every other one is hidden.
+    EXPECT_TRUE(w.DBGrid->isColumnVisible(0));
+    for (int c = 1; c < 4; ++c)
+        EXPECT_FALSE(w.DBGrid->isColumnVisible(c));
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CUSCODE'")), S(u"客户编码"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSFIELDINFO WHERE FTABLENAME='ZLCUSTOM' AND FLAG=''")),
+              QStringLiteral("4"));
+    // The caption shows the next time the window opens.
+    UnitList next(e.ctx);
+    next.show();
+    EXPECT_EQ(next.DBGrid->columnTitle(0), S(u"客户编码"));
+
+    TfrmSetCol bill(e.ctx);
+    bill.Prepare(w.DBGrid, QStringLiteral("BUSBILL"), false, QStringLiteral("FRMsxch"));
+    EXPECT_EQ(bill.flag(), QStringLiteral("SXCH"));
+    EXPECT_FALSE(bill.btnEditName->isVisibleTo(&bill));
+    bill.lView->clearSelection();
+    bill.lView->setCurrentItem(nullptr);
+    bill.btnEditNameClick();
+    EXPECT_EQ(e.lastText(), S(u"请选择表格中需要修改的名称。"));
+}
+
+TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle)
+{
+    Env e;
+    QStandardItemModel model(1, 5);
+    model.setHorizontalHeaderLabels({S(u"序号"), S(u"编码"), S(u"名称"), QString(), S(u"数量")});
+    QTableView grid;
+    grid.setModel(&model);
+    grid.horizontalHeader()->setSectionHidden(2, true);
+
+    TfrmstrGridColSet set(e.ctx);
+    set.Prepare(&grid);
+    ASSERT_EQ(set.lView->topLevelItemCount(), 3);
+    EXPECT_EQ(set.lView->topLevelItem(0)->text(1), S(u"编码"));
+    EXPECT_EQ(set.lView->topLevelItem(1)->checkState(0), Qt::Unchecked);
+    set.lView->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    set.lView->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    set.btnSave->click();
+    EXPECT_EQ(e.lastText(), S(u"设置成功。"));
+    EXPECT_TRUE(grid.horizontalHeader()->isSectionHidden(1));
+    EXPECT_FALSE(grid.horizontalHeader()->isSectionHidden(2));
+    EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 70);
+    EXPECT_FALSE(grid.horizontalHeader()->isSectionHidden(4));
+}
+
+// ---------------------------------------------------------------- category dialog
+
+TEST(CategoryWindow, PicksMaintainsAndRefuses)
+{
+    Env e;
+    const int drinks = e.addClass(QStringLiteral("ZLSPCLASS"), 0, S(u"饮料"));
+    const int juice = e.addClass(QStringLiteral("ZLSPCLASS"), drinks, S(u"果汁"));
+    e.addClass(QStringLiteral("ZLSPCLASS"), juice, S(u"苹果汁"));
+
+    TfrmClassSelect dlg(e.ctx);
+    dlg.Prepare(ZlSpClassTable());
+    EXPECT_EQ(dlg.TreeView1->currentItem(), dlg.TreeView1->rootItem());
+    EXPECT_TRUE(dlg.TreeView1->itemOf(juice)->isExpanded());
+    dlg.btnYes->click();
+    EXPECT_EQ(e.lastText(), S(u"最顶级类别为系统默认，不能选择。"));
+    EXPECT_EQ(e.msgs().last()->kind, MessageKind::Notice);
+
+    // A child under the selected node; the selection stays there.
+    dlg.TreeView1->selectClass(drinks);
+    e.msgs().inputs = {S(u"矿泉水")};
+    dlg.btnSubAdd->click();
+    QTreeWidgetItem* drinksItem = dlg.TreeView1->itemOf(drinks);
+    ASSERT_EQ(drinksItem->childCount(), 2);
+    EXPECT_EQ(drinksItem->child(1)->text(0), S(u"矿泉水"));
+    EXPECT_EQ(dlg.TreeView1->currentItem(), drinksItem);
+
+    e.msgs().answers = {true};
+    dlg.btnNo->click();
+    EXPECT_EQ(e.lastText(), S(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
+
+    dlg.show();
+    dlg.TreeView1->selectClass(juice);
+    test::keyClick(dlg.TreeView1, Qt::Key_Return);   // Enter picks
+    EXPECT_EQ(dlg.GetClass(), QString::number(juice) + S(u")果汁"));
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+
+    TfrmClassSelect closed(e.ctx);
+    closed.Prepare(ZlSpClassTable());
+    closed.reject();
+    EXPECT_EQ(closed.GetClass(), QString());
+}
+
+// ---------------------------------------------------------------- lookup lists
+
+TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked)
+{
+    Env e;
+    TfrmGroup g(e.ctx);
+    g.Prepare(LookupDW);
+    EXPECT_EQ(g.windowTitle(), S(u"计量单位管理"));
+    EXPECT_FALSE(g.DBGrid->isColumnVisible(g.DBGrid->column(QStringLiteral("ID"))));
+
+    // Picking or editing on an empty list.
+    g.BitBtn1->click();
+    EXPECT_EQ(g.FClassName, QString());
+    EXPECT_NE(g.result(), QDialog::Accepted);
+    g.btnMod->click();
+    EXPECT_EQ(e.lastText(), S(u"当前没有数据。"));
+
+    // Each Enter saves one entry and clears the field for the next.
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TfrmEditType*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_TRUE(dlg->edtCode->isHidden());
+        test::keyClick(dlg->edtName, Qt::Key_Return);
+        EXPECT_EQ(e.lastText(), S(u"名称不能为空。"));
+        for (const QString& n : {S(u" 箱 "), S(u"个"), S(u"个")}) {
+            dlg->edtName->setText(n);
+            test::keyClick(dlg->edtName, Qt::Key_Return);
+            EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+            EXPECT_EQ(dlg->edtName->text(), QString());
+        }
+        dlg->reject();
+    });
+    g.btnAdd->click();
+    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")), (QStringList{S(u"箱"), S(u"个"), S(u"个")}));
+    EXPECT_EQ(g.DBGrid->currentRow(), 2);   // on the last entry added
+
+    g.DBGrid->setCurrentRow(0);
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = dynamic_cast<TfrmEditType*>(w);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->edtName->text(), S(u"箱"));
+        dlg->edtName->setText(S(u"纸箱"));
+        dlg->btnSave->click();
+    });
+    g.btnMod->click();
+    EXPECT_EQ(g.DBGrid->text(QStringLiteral("TYPENAME")), S(u"纸箱"));
+
+    g.DBGrid->setCurrentRow(2);
+    g.btnDel->click();
+    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")), (QStringList{S(u"纸箱"), S(u"个")}));
+
+    g.DBGrid->setCurrentRow(0);
+    emit g.DBGrid->rowDoubleClicked(0);
+    EXPECT_EQ(g.FClassName, S(u"纸箱"));
+    EXPECT_EQ(g.result(), QDialog::Accepted);
+    EXPECT_FALSE(g.DBGrid->isOpen());   // closing closes the list
+}
+
+TEST(LookupWindow, MenuOpensEveryListForMaintenance)
+{
+    WindowRegistry r;
+    RegisterAllWindows(r);
+    for (const LookupMenuEntry& m : LookupMenuEntries())
+        EXPECT_TRUE(r.contains(m.action)) << m.action.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "app/Unit_MsgDialog.h"
+#include "UiDriver.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+using Kind = TfrmMsgDialog::Kind;
+
+TEST(MsgDialog, SizeFollowsTheMessage)
+{
+    TfrmMsgDialog small(Kind::Information);
+    small.prepare(QStringLiteral("友情提示"), QStringLiteral("建立账套成功。"));
+    EXPECT_EQ(small.size(), QSize(399, 187));
+    EXPECT_EQ(small.lbMsg->pos(), QPoint(36, 56));
+
+    TfrmMsgDialog big(Kind::Information);
+    QString text;
+    for (int i = 0; i < 8; ++i)
+        text += QStringLiteral("这是一条很长很长很长很长很长很长很长很长很长很长很长的提示信息第%1行\n").arg(i);
+    big.prepare(QStringLiteral("友情提示"), text.trimmed());
+    const QSize msg = big.lbMsg->sizeHint();
+    EXPECT_EQ(big.width(), msg.width() + 120);
+    EXPECT_EQ(big.height(), msg.height() + 100);
+    EXPECT_GT(big.height(), 187);
+    // The buttons stay clear of the text.
+    EXPECT_GE(big.btnOK->y(), big.lbMsg->y() + msg.height());
+}
+
+TEST(MsgDialog, KindsButtonsAndColours)
+{
+    for (Kind k : {Kind::Information, Kind::Warning, Kind::Error}) {
+        TfrmMsgDialog d(k);
+        d.prepare(QStringLiteral("t"), QStringLiteral("m"));
+        EXPECT_EQ(d.btnOK->text(), QStringLiteral("关闭"));
+        EXPECT_TRUE(d.btnCancel->isHidden());
+        EXPECT_EQ(d.btnOK->geometry().right() + 1, d.width() - 20);
+        EXPECT_EQ(d.btnOK->size(), QSize(85, 31));
+    }
+    for (Kind k : {Kind::Question, Kind::Notice}) {
+        TfrmMsgDialog d(k);
+        d.prepare(QStringLiteral("t"), QStringLiteral("m"));
+        EXPECT_EQ(d.btnOK->text(), QStringLiteral("是"));
+        EXPECT_EQ(d.btnCancel->text(), QStringLiteral("否"));
+        EXPECT_FALSE(d.btnCancel->isHidden());
+    }
+    TfrmMsgDialog error(Kind::Error);
+    EXPECT_EQ(error.Panel1->palette().color(QPalette::Window), QColor(0xFF, 0x1C, 0x1C));
+    TfrmMsgDialog info(Kind::Information);
+    EXPECT_EQ(info.Panel1->palette().color(QPalette::Window), QColor(0xE1, 0xE1, 0xE1));
+    EXPECT_EQ(info.Panel1->height(), 29);
+}
+
+TEST(MsgDialog, KeysAndButtonsAnswer)
+{
+    struct Case {
+        std::function<void(TfrmMsgDialog*)> act;
+        bool answer;
+    };
+    const QList<Case> cases = {
+        {[](TfrmMsgDialog* d) { test::keyClick(d, Qt::Key_Return); }, true},
+        {[](TfrmMsgDialog* d) { test::keyClick(d, Qt::Key_Escape); }, false},
+        {[](TfrmMsgDialog* d) { d->btnOK->click(); }, true},
+        {[](TfrmMsgDialog* d) { d->btnCancel->click(); }, false},
+        {[](TfrmMsgDialog* d) { d->SpeedButton1->click(); }, false},
+    };
+    for (const Case& c : cases) {
+        test::onNextModal([&](QWidget* w) { c.act(test::as<TfrmMsgDialog>(w)); });
+        MsgDialogMessages messages;
+        EXPECT_EQ(messages.question(QStringLiteral("确定吗？"), QStringLiteral("系统询问")), c.answer);
+    }
+}

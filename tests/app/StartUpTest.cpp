@@ -1,0 +1,156 @@
+#include "app/StartUp.h"
+#include "app/UnitMain.h"
+#include "app/Unit_Login.h"
+#include "app/Unit_MultiDB.h"
+#include "app/WindowRegistry.h"
+#include "common/IniFile.h"
+#include "common/SingleInstance.h"
+#include "data/UnitDm.h"
+#include "testutil/ScriptedMessages.h"
+#include "UiDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+struct StartFixture {
+    QTemporaryDir appDir;
+    QTemporaryDir lockDir;
+    test::ScriptedMessages messages;
+    WindowRegistry windows;
+    AppStartup startup{messages, windows};
+
+    StartFixture() { RegisterAdminWindows(windows); }
+    AppStartup::Options options() const
+    {
+        return {{QStringLiteral("vxck"), QStringLiteral("--app-path"), appDir.path()}, lockDir.path()};
+    }
+    QString ini() const { return appDir.path() + QStringLiteral("/SysSet.ini"); }
+    bool logged(const QString& text) const
+    {
+        for (const auto& m : messages.log)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+};
+
+// In the account-set manager: create `name` through the new-account-set dialog, then enter it.
+void createAndEnter(const QString& name, const std::function<void()>& beforeEntering = {})
+{
+    test::onModal<TfrmSelectDB>([=](TfrmSelectDB* select) {
+        test::onModal<TfrmAddDB>([=](TfrmAddDB* add) {
+            add->edtName->setText(name);
+            add->btnYes->click();
+        });
+        select->btnNew->click();
+        ASSERT_TRUE(select->selectAccountSet(name));
+        if (beforeEntering)
+            beforeEntering();
+        select->btnIn->click();
+    });
+}
+
+void loginAs(const QString& name, const QString& password)
+{
+    test::onModal<TfrmLogin>([=](TfrmLogin* login) {
+        login->cbbName->setEditText(name);
+        login->edtPassWord->setText(password);
+        test::keyClick(login->edtPassWord, Qt::Key_Return);
+    });
+}
+
+} // namespace
+
+TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow)
+{
+    StartFixture f;
+    ASSERT_FALSE(QFile::exists(f.ini()));
+    createAndEnter(S(u"一号账套"));
+    loginAs(QStringLiteral("admin"), QString());
+    ASSERT_TRUE(f.startup.start(f.options()));
+
+    // The data files were made, and the settings file written with its fresh values.
+    EXPECT_TRUE(QFile::exists(f.appDir.path() + QStringLiteral("/Data/vxSale.FDB")));
+    ASSERT_TRUE(QFile::exists(f.ini()));
+    IniFile ini(f.ini());
+    EXPECT_EQ(ini.readString(QStringLiteral("FloatSet"), QStringLiteral("CountSet")), QStringLiteral("0."));
+    EXPECT_EQ(ini.readString(QStringLiteral("FloatSet"), QStringLiteral("MoneySet")), QStringLiteral("0.00"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("DBType")), QStringLiteral("326"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")), QStringLiteral("admin"));
+
+    // The offscreen screen is 800 by 600: the resolution notice came first.
+    ASSERT_FALSE(f.messages.log.isEmpty());
+    EXPECT_EQ(f.messages.log[0].text,
+              S(u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
+    EXPECT_EQ(f.messages.log[0].caption, S(u"友情提示"));
+    EXPECT_TRUE(f.logged(S(u"建立账套成功。")));
+
+    TfrmMain* main = f.startup.mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), S(u"Vorlix仓库管理软件 0.1 - 【】"));
+    EXPECT_EQ(main->pageCount(), 1);
+    EXPECT_EQ(main->tabCaption(0), S(u"软件首页"));
+    EXPECT_FALSE(main->MainPage->isVisible());
+    EXPECT_EQ(main->panels[0]->text(), S(u"当前帐套：一号账套"));
+    EXPECT_EQ(main->panels[1]->text(), S(u"操作员：[admin]admin"));
+    EXPECT_EQ(main->panels[4]->text(), S(u"程序版本：0.1.0.0"));
+    EXPECT_EQ(main->panels[5]->text(), S(u"单机版"));
+    main->askClose = [] { return 1; };
+    main->close();
+}
+
+TEST(StartUp, SecondInstanceIsRefusedWithoutTouchingFiles)
+{
+    StartFixture f;
+    SingleInstance first(f.lockDir.path());
+    ASSERT_TRUE(first.tryAcquire());
+    EXPECT_FALSE(f.startup.start(f.options()));
+    ASSERT_EQ(f.messages.log.size(), 1);
+    EXPECT_EQ(f.messages.log[0].text, S(u"应用程序已经运行。 "));
+    EXPECT_EQ(f.messages.log[0].kind, MessageKind::Information);
+    EXPECT_TRUE(QDir(f.appDir.path()).isEmpty());
+}
+
+TEST(StartUp, EndsWhenNoAccountSetIsEntered)
+{
+    StartFixture f;
+    test::onModal<TfrmSelectDB>([](TfrmSelectDB* w) { w->reject(); });
+    EXPECT_FALSE(f.startup.start(f.options()));
+    EXPECT_EQ(f.startup.dm(), nullptr);
+}
+
+TEST(StartUp, MissingAccountSetFileEndsWithTheConnectionError)
+{
+    StartFixture f;
+    createAndEnter(QStringLiteral("gone"), [&] {
+        QFile::remove(f.appDir.path() + QStringLiteral("/Data/gone.FDB"));
+    });
+    EXPECT_FALSE(f.startup.start(f.options()));
+    ASSERT_FALSE(f.messages.log.isEmpty());
+    EXPECT_EQ(f.messages.log.last().text, S(u"账套文件不存在，不能启动应用程序！"));
+    EXPECT_EQ(f.messages.log.last().kind, MessageKind::Error);
+    EXPECT_EQ(f.messages.log.last().caption, S(u"错误提示"));
+}
+
+TEST(StartUp, CancelledLoginEnds)
+{
+    StartFixture f;
+    createAndEnter(QStringLiteral("c1"));
+    test::onModal<TfrmLogin>([](TfrmLogin* w) { w->BitBtn2->click(); });
+    EXPECT_FALSE(f.startup.start(f.options()));
+    EXPECT_EQ(f.startup.mainWindow(), nullptr);
+}

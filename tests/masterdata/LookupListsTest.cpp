@@ -1,0 +1,85 @@
+#include "masterdata/LookupLists.h"
+
+#include "common/UserError.h"
+#include "testutil/TestDb.h"
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+QString S(const char16_t* s) { return QString::fromUtf16(s); }
+
+class LookupListsTest : public ::testing::Test {
+protected:
+    test::DmFixture fx;
+    LookupList units{fx.dm(), LookupDW};
+
+    QStringList names(const LookupList& l)
+    {
+        QStringList out;
+        for (const LookupEntry& e : l.load())
+            out.append(e.typeName);
+        return out;
+    }
+};
+
+TEST_F(LookupListsTest, EntriesAreTrimmedKeptPerListAndMayRepeat)
+{
+    units.add(S(u" 箱 "));
+    units.add(S(u"箱"));
+    LookupList colours(fx.dm(), LookupColor);
+    colours.add(S(u"红"));
+    EXPECT_EQ(names(units), (QStringList{S(u"箱"), S(u"箱")}));
+    EXPECT_EQ(names(colours), QStringList{S(u"红")});
+    for (const LookupEntry& e : units.load())
+        EXPECT_EQ(e.type, 6);
+}
+
+TEST_F(LookupListsTest, EmptyNameIsRefusedWithAWarning)
+{
+    for (const QString& bad : {QString(), QStringLiteral("  ")}) {
+        try {
+            units.add(bad);
+            ADD_FAILURE() << "accepted an empty name";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.kind(), MessageKind::Warning);
+            EXPECT_EQ(e.text(), S(u"名称不能为空。"));
+        }
+    }
+    const int id = units.add(S(u"个"));
+    EXPECT_THROW(units.rename(id, QStringLiteral(" ")), UserError);
+    EXPECT_EQ(units.entry(id)->typeName, S(u"个"));
+}
+
+TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText)
+{
+    const int id = units.add(S(u"箱"));
+    fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPDW) VALUES ('S1', '%1')").arg(S(u"箱")));
+    units.rename(id, S(u" O'Brien 箱 "));
+    EXPECT_EQ(units.entry(id)->typeName, S(u"O'Brien 箱"));
+
+    fx.messages().answers = {false};
+    EXPECT_FALSE(units.remove(id, fx.messages()));
+    EXPECT_EQ(fx.messages().last()->text, S(u"确定要删除选中的项目吗？"));
+    EXPECT_TRUE(units.remove(id, fx.messages()));
+    EXPECT_FALSE(units.entry(id).has_value());
+    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SPDW FROM ZLSPINFO")), S(u"箱"));
+    // Nothing current: the question comes, nothing happens.
+    EXPECT_FALSE(units.remove(std::nullopt, fx.messages()));
+}
+
+TEST(LookupListCaptions, EveryListNumberHasItsCaptionAndMenuEntry)
+{
+    EXPECT_EQ(LookupListCaption(1), S(u"商品颜色管理"));
+    EXPECT_EQ(LookupListCaption(10), S(u"入库类型管理"));
+    EXPECT_EQ(LookupListCaption(11), S(u"出库类型管理"));
+    EXPECT_EQ(LookupListCaption(12), QString());
+    QList<int> types;
+    for (const LookupMenuEntry& e : LookupMenuEntries())
+        types.append(e.type);
+    EXPECT_EQ(types, (QList<int>{1, 2, 3, 6, 7, 8, 9, 11, 10}));
+}
+
+} // namespace
