@@ -1,6 +1,6 @@
 #include "admin/Passwords.h"
 
-#include "admin/FieldError.h"
+#include "common/FieldError.h"
 #include "common/PasswordHash.h"
 #include "data/UnitDm.h"
 

@@ -5,6 +5,7 @@
 // parameters, and the small conversions of the input dialogs' fields.
 
 #include "common/Currency.h"
+#include "common/FieldError.h"
 #include "common/UserError.h"
 #include "data/FbDatabase.h"
 
@@ -22,14 +23,10 @@ class Tdm;
 class Messages;
 
 // An input the dialog refuses: the warning text and the control (objectName) to focus.
-class InputError : public UserError {
+class InputError : public FieldError {
 public:
     InputError(const QString& text, const QString& field, MessageKind kind = MessageKind::Warning)
-        : UserError(kind, text), m_field(field) {}
-    QString field() const { return m_field; }
-
-private:
-    QString m_field;
+        : FieldError(kind, text, field) {}
 };
 
 // What a dialog's CheckData step decided: ok, or refused with the control to focus

@@ -1,4 +1,4 @@
-#include "admin/FieldError.h"
+#include "common/FieldError.h"
 #include "admin/Login.h"
 #include "admin/Passwords.h"
 #include "common/IniFile.h"

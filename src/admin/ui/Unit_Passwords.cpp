@@ -1,6 +1,6 @@
 #include "admin/ui/Unit_Passwords.h"
 
-#include "admin/FieldError.h"
+#include "common/FieldError.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/Passwords.h"
