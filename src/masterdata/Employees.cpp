@@ -244,19 +244,8 @@ bool EmployeeFlow::CanEdit(const QString& code)
 
 bool EmployeeFlow::DelRecord(const QString& code)
 {
-    if (code.trimmed().isEmpty()) {
-        m_msg.warning(S(u"当前没有员工记录。"), captionWarning());
-        return false;
-    }
-    if (!m_msg.question(S(u"是否真的要删除该员工资料。"), captionQuestion()))
-        return false;
-    try {
-        m_svc.remove(code);
-        return true;
-    } catch (const std::exception& e) {
-        m_msg.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
-        return false;
-    }
+    return RunDelete(m_msg, code, {S(u"当前没有员工记录。"), QString(), S(u"是否真的要删除该员工资料。")}, {},
+                     [&] { m_svc.remove(code); });
 }
 
 bool EmployeeFlow::MakeIMCodes(const ListFilter& f)

@@ -369,20 +369,9 @@ bool GoodsFlow::SaveEditRecord(const GoodsInput& in)
 
 QString GoodsFlow::EditCode(const QString& oldCode)
 {
-    bool ok = false;
-    const QString typed = m_msg.textInput(S(u"编码修改"), S(u"请输入一个新的编码"), QString(), &ok).trimmed();
-    if (!ok || typed.isEmpty())
-        return {};
-    try {
-        const QString code = m_svc.changeCode(oldCode, typed);
-        m_msg.information(S(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"), captionInfo());
-        return code;
-    } catch (const UserError& e) {
-        e.showIn(m_msg);
-    } catch (const std::exception& e) {
-        m_msg.information(S(u"错误：") + ErrorText(e), captionInfo());
-    }
-    return {};
+    return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
+                        S(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"),
+                        [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
 bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)

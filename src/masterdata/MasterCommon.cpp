@@ -204,4 +204,45 @@ bool RunSave(Messages& m, const std::function<void()>& save, const QString& pref
     return false;
 }
 
+QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt, const QString& successText,
+                     const std::function<QString(const QString&)>& change)
+{
+    bool ok = false;
+    const QString typed = m.textInput(caption, prompt, QString(), &ok).trimmed();
+    if (!ok || typed.isEmpty())
+        return {};
+    try {
+        const QString key = change(typed);
+        m.information(successText, captionInfo());
+        return key;
+    } catch (const UserError& e) {
+        e.showIn(m);
+    } catch (const std::exception& e) {
+        m.information(S(u"错误：") + ErrorText(e), captionInfo());
+    }
+    return {};
+}
+
+bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const std::function<bool()>& isUsed,
+               const std::function<void()>& remove)
+{
+    if (key.trimmed().isEmpty()) {
+        m.warning(texts.noRecord, captionWarning());
+        return false;
+    }
+    try {
+        if (isUsed && isUsed())
+            throw UserError(MessageKind::Warning, texts.inUse);
+        if (!m.question(texts.question, captionQuestion()))
+            return false;
+        remove();
+        return true;
+    } catch (const UserError& e) {
+        e.showIn(m);
+    } catch (const std::exception& e) {
+        m.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
+    }
+    return false;
+}
+
 } // namespace vx

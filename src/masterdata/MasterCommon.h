@@ -101,5 +101,18 @@ QString ErrorText(const std::exception& e);
 InputCheck RunCheck(Messages& m, const std::function<void()>& check);
 // A save step: a UserError is shown as it is, any other error as a warning `prefix` + its text.
 bool RunSave(Messages& m, const std::function<void()>& save, const QString& prefix);
+// Asks for a new key (code or name) and changes it, showing the success text or why not.
+// Empty when nothing was changed.
+QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt, const QString& successText,
+                     const std::function<QString(const QString&)>& change);
+// Deletes one record: the empty-list warning, the usage test (isUsed may be empty), the question,
+// then the delete; a failure is shown after "删除失败。错误信息：".
+struct DeleteTexts {
+    QString noRecord;
+    QString inUse;
+    QString question;
+};
+bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const std::function<bool()>& isUsed,
+               const std::function<void()>& remove);
 
 } // namespace vx

@@ -294,20 +294,9 @@ bool TradingUnitFlow::SaveEditRecord(const TradingUnitInput& in)
 
 QString TradingUnitFlow::EditCode(const QString& oldCode)
 {
-    bool ok = false;
-    const QString typed = m_msg.textInput(S(u"编码修改"), S(u"请输入一个新的编码"), QString(), &ok).trimmed();
-    if (!ok || typed.isEmpty())
-        return {};
-    try {
-        const QString code = m_svc.changeCode(oldCode, typed);
-        m_msg.information(S(u"编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。"), captionInfo());
-        return code;
-    } catch (const UserError& e) {
-        e.showIn(m_msg);
-    } catch (const std::exception& e) {
-        m_msg.information(S(u"错误：") + ErrorText(e), captionInfo());
-    }
-    return {};
+    return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
+                        S(u"编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。"),
+                        [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
 bool TradingUnitFlow::CanEdit(const QString& code)
@@ -320,23 +309,10 @@ bool TradingUnitFlow::CanEdit(const QString& code)
 
 bool TradingUnitFlow::DelRecord(const QString& code)
 {
-    if (code.trimmed().isEmpty()) {
-        m_msg.warning(S(u"当前没有记录。"), captionWarning());
-        return false;
-    }
-    try {
-        if (m_svc.isUsed(code))
-            throw UserError(MessageKind::Warning, S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
-        if (!m_msg.question(S(u"是否真的要删除当前选中的信息。"), captionQuestion()))
-            return false;
-        m_svc.remove(code);
-        return true;
-    } catch (const UserError& e) {
-        e.showIn(m_msg);
-    } catch (const std::exception& e) {
-        m_msg.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
-    }
-    return false;
+    return RunDelete(m_msg, code,
+                     {S(u"当前没有记录。"), S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"),
+                      S(u"是否真的要删除当前选中的信息。")},
+                     [&] { return m_svc.isUsed(code); }, [&] { m_svc.remove(code); });
 }
 
 bool TradingUnitFlow::MakeIMCodes(const ListFilter& f)

@@ -194,20 +194,9 @@ bool WarehouseFlow::SaveEditRecord(const WarehouseInput& in)
 
 QString WarehouseFlow::EditName(const QString& oldName)
 {
-    bool ok = false;
-    const QString typed = m_msg.textInput(S(u"名称修改"), S(u"请输入一个新的名称"), QString(), &ok).trimmed();
-    if (!ok || typed.isEmpty())
-        return {};
-    try {
-        const QString name = m_svc.rename(oldName, typed);
-        m_msg.information(S(u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"), captionInfo());
-        return name;
-    } catch (const UserError& e) {
-        e.showIn(m_msg);
-    } catch (const std::exception& e) {
-        m_msg.information(S(u"错误：") + ErrorText(e), captionInfo());
-    }
-    return {};
+    return RunKeyChange(m_msg, S(u"名称修改"), S(u"请输入一个新的名称"),
+                        S(u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"),
+                        [&](const QString& typed) { return m_svc.rename(oldName, typed); });
 }
 
 bool WarehouseFlow::CanEdit(const QString& name)
@@ -220,23 +209,9 @@ bool WarehouseFlow::CanEdit(const QString& name)
 
 bool WarehouseFlow::DelRecord(const QString& name)
 {
-    if (name.trimmed().isEmpty()) {
-        m_msg.warning(S(u"当前没有仓库信息。"), captionWarning());
-        return false;
-    }
-    try {
-        if (m_svc.isUsed(name))
-            throw UserError(MessageKind::Warning, S(u"该仓库已使用，不有删除"));
-        if (!m_msg.question(S(u"是否真的要删除该仓库资料。"), captionQuestion()))
-            return false;
-        m_svc.remove(name);
-        return true;
-    } catch (const UserError& e) {
-        e.showIn(m_msg);
-    } catch (const std::exception& e) {
-        m_msg.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
-    }
-    return false;
+    return RunDelete(m_msg, name,
+                     {S(u"当前没有仓库信息。"), S(u"该仓库已使用，不有删除"), S(u"是否真的要删除该仓库资料。")},
+                     [&] { return m_svc.isUsed(name); }, [&] { m_svc.remove(name); });
 }
 
 } // namespace vx
