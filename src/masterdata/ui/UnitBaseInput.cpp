@@ -1,5 +1,7 @@
 #include "masterdata/ui/UnitBaseInput.h"
 
+#include "masterdata/MasterCommon.h"
+
 #include "app/AppContext.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
@@ -201,6 +203,35 @@ void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode)
 }
 
 void TfrmBaseBaseInfoInput::btnAddClick() { beginAdd(true); }
+
+void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on,
+                                                const std::function<QString()>& nextCode, QWidget* next)
+{
+    autoSwitch->setChecked(on);
+    edtCode->setEnabled(!on);
+    if (!on)
+        return;
+    const QString code = nextCode();
+    if (code.isEmpty()) {
+        edtCode->setEnabled(true);
+        autoSwitch->setChecked(false);
+    } else {
+        edtCode->setText(code);
+        next->setFocus();
+    }
+}
+
+void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first)
+{
+    try {
+        LoadRecord(ACode);
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+        return;
+    }
+    first->setFocus();
+    ShowModal();
+}
 
 void TfrmBaseBaseInfoInput::SetEditMode()
 {

@@ -18,6 +18,10 @@
 
 #include "app/UnitBase.h"
 
+#include <QAbstractButton>
+
+#include <functional>
+
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -108,6 +112,13 @@ protected:
     virtual void LoadRecord(const QString& ACode);
     // The Add step; withAutoCode adds step 4 (the automatic code).
     void beginAdd(bool withAutoCode);
+    // The automatic-code switch of a new record: when on, the next code goes in, the code box is
+    // locked and `next` gets the focus; when no code can be derived the switch goes off.
+    void applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on, const std::function<QString()>& nextCode,
+                             QWidget* next);
+    // Loads a stored record into the dialog and shows it modally with the focus on `first`;
+    // a record that cannot be loaded is reported instead.
+    void loadAndShow(const QString& ACode, QWidget* first);
 };
 
 } // namespace vx

@@ -90,13 +90,7 @@ void TfrmEditCkInfo::EditRecord(const QString& ACode)
     SetEditMode();
     edtCode->setEnabled(false);
     btnEditCode->show();
-    try {
-        LoadRecord(ACode);
-    } catch (const std::exception& e) {
-        messages().error(ErrorText(e), captionError());
-        return;
-    }
-    ShowModal();
+    loadAndShow(ACode, edtCode);
 }
 
 void TfrmEditCkInfo::LoadRecord(const QString& ACode)

@@ -139,19 +139,7 @@ void TfrmEditCustom::AddRecord()
     btnEditCode->hide();
     beginAdd(false);
     cbbState->setCurrentText(QStringLiteral("启用"));
-    const bool autoCode = dm().Set.AutoCusCode == 1;
-    btnAutoCode->setChecked(autoCode);
-    edtCode->setEnabled(!autoCode);
-    if (autoCode) {
-        const QString code = TradingUnitService(dm()).nextCode();
-        if (code.isEmpty()) {
-            edtCode->setEnabled(true);
-            btnAutoCode->setChecked(false);
-        } else {
-            edtCode->setText(code);
-            edtName->setFocus();
-        }
-    }
+    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoCusCode == 1, [&] { return TradingUnitService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
@@ -161,14 +149,7 @@ void TfrmEditCustom::EditRecord(const QString& ACode)
     btnAutoCode->setEnabled(false);
     btnEditCode->show();
     edtCode->setEnabled(false);
-    try {
-        LoadRecord(ACode);
-    } catch (const std::exception& e) {
-        messages().error(ErrorText(e), captionError());
-        return;
-    }
-    edtName->setFocus();
-    ShowModal();
+    loadAndShow(ACode, edtName);
 }
 
 void TfrmEditCustom::LoadRecord(const QString& ACode)

@@ -113,19 +113,7 @@ void TfrmEditEmployee::AddRecord()
     beginAdd(false);
     cbbSex->setCurrentIndex(0);
     cbbState->setCurrentIndex(0);
-    const bool autoCode = dm().Set.AutoEmpCode == 1;
-    btnAutoCode->setChecked(autoCode);
-    edtCode->setEnabled(!autoCode);
-    if (autoCode) {
-        const QString code = EmployeeService(dm()).nextCode();
-        if (code.isEmpty()) {
-            edtCode->setEnabled(true);
-            btnAutoCode->setChecked(false);
-        } else {
-            edtCode->setText(code);
-            edtName->setFocus();
-        }
-    }
+    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoEmpCode == 1, [&] { return EmployeeService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
@@ -134,14 +122,7 @@ void TfrmEditEmployee::EditRecord(const QString& ACode)
     SetEditMode();
     btnAutoCode->setEnabled(false);
     edtCode->setEnabled(true);   // the staff number itself can be edited
-    try {
-        LoadRecord(ACode);
-    } catch (const std::exception& e) {
-        messages().error(ErrorText(e), captionError());
-        return;
-    }
-    edtName->setFocus();
-    ShowModal();
+    loadAndShow(ACode, edtName);
 }
 
 void TfrmEditEmployee::LoadRecord(const QString& ACode)

@@ -172,19 +172,7 @@ void TfrmEditSp::AddRecord()
     btnEditCode->hide();
     beginAdd(false);
     cbbState->setCurrentText(QStringLiteral("启用"));
-    const bool autoCode = dm().Set.AutoSpCode == 1;
-    btnAutoCode->setChecked(autoCode);
-    edtCode->setEnabled(!autoCode);
-    if (autoCode) {
-        const QString code = GoodsService(dm()).nextCode();
-        if (code.isEmpty()) {
-            edtCode->setEnabled(true);
-            btnAutoCode->setChecked(false);
-        } else {
-            edtCode->setText(code);
-            edtName->setFocus();
-        }
-    }
+    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoSpCode == 1, [&] { return GoodsService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
@@ -194,14 +182,7 @@ void TfrmEditSp::EditRecord(const QString& ACode)
     btnAutoCode->setEnabled(false);
     btnEditCode->show();
     edtCode->setEnabled(false);
-    try {
-        LoadRecord(ACode);
-    } catch (const std::exception& e) {
-        messages().error(ErrorText(e), captionError());
-        return;
-    }
-    edtName->setFocus();
-    ShowModal();
+    loadAndShow(ACode, edtName);
 }
 
 void TfrmEditSp::LoadRecord(const QString& ACode)
