@@ -12,7 +12,8 @@
 namespace vx {
 
 TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlCustom"), QStringLiteral("客户供应商资料管理"), parent)
+    : TfrmFilteredListManager(ctx, QStringLiteral("frmZlCustom"), QStringLiteral("客户供应商资料管理"),
+                              {QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), TradingUnitSearchFields, TradingUnitListQuery}, parent)
 {
     GridColumn state = MakeColumn(QStringLiteral("CUSSTATE"), QStringLiteral("状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
@@ -57,51 +58,6 @@ TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
     });
 }
 
-void TfrmZlCustom::reload(const QString& locateCode)
-{
-    const BoundSql q = TradingUnitListQuery(m_filter);
-    if (!OpenList(q.sql, q.params))
-        return;
-    if (!locateCode.isEmpty()) {
-        const int row = DBGrid->query()->locate(QStringLiteral("CUSCODE"), locateCode);
-        if (row >= 0)
-            DBGrid->setCurrentRow(row);
-    }
-}
-
-void TfrmZlCustom::RefreshRecord(const QString& AWhere)
-{
-    if (!AWhere.trimmed().isEmpty()) {
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCUSTOM"), AWhere, QStringLiteral(" ORDER BY CUSCODE ASC")));
-        return;
-    }
-    m_filter = ListFilter{};
-    reload(DBGrid->text(QStringLiteral("CUSCODE")).trimmed());
-}
-
-void TfrmZlCustom::ClassChanged()
-{
-    m_filter = ListFilter{};
-    for (int id : tvClass->selectedSubtree())
-        m_filter.classIds.append(id);
-    reload();
-}
-
-void TfrmZlCustom::FillComboBoxField()
-{
-    for (const SearchField& f : TradingUnitSearchFields())
-        addSearchField(f.enName, f.chName);
-}
-
-void TfrmZlCustom::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact)
-{
-    m_filter = ListFilter{};
-    m_filter.field = AFieldName;
-    m_filter.key = AKey;
-    m_filter.exact = AExact;
-    reload();
-}
-
 void TfrmZlCustom::AddRecord()
 {
     QString saved;
@@ -116,7 +72,7 @@ void TfrmZlCustom::AddRecord()
 
 void TfrmZlCustom::EditRecord()
 {
-    const QString code = DBGrid->text(QStringLiteral("CUSCODE")).trimmed();
+    const QString code = currentKey();
     if (!flow().CanEdit(code))
         return;
     QString shownCode = code;
@@ -131,7 +87,7 @@ void TfrmZlCustom::EditRecord()
 
 void TfrmZlCustom::DelRecord()
 {
-    if (flow().DelRecord(DBGrid->text(QStringLiteral("CUSCODE")).trimmed()))
+    if (flow().DelRecord(currentKey()))
         reload();
 }
 

@@ -4,11 +4,11 @@
 
 #include "app/AppContext.h"
 #include "masterdata/TradingUnits.h"
-#include "masterdata/ui/UnitBaseManager.h"
+#include "masterdata/ui/FilteredListManager.h"
 
 namespace vx {
 
-class TfrmZlCustom : public TfrmBaseBaseInfoLeftManager {
+class TfrmZlCustom : public TfrmFilteredListManager {
     Q_OBJECT
 public:
     explicit TfrmZlCustom(AppContext& ctx, QWidget* parent = nullptr);
@@ -16,21 +16,12 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& AWhere) override;
     void PrintRecord() override;   // "导入"
-    void FillComboBoxField() override;
-    void SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact) override;
 
     QAction* N9;
-    const ListFilter& filter() const { return m_filter; }
-
-protected:
-    void ClassChanged() override;
 
 private:
-    void reload(const QString& locateCode = {});
     TradingUnitFlow flow() const { return TradingUnitFlow(m_ctx.dm, m_ctx.messages); }
-    ListFilter m_filter;
 };
 
 } // namespace vx

@@ -12,7 +12,8 @@
 namespace vx {
 
 TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlEmployee"), QStringLiteral("员工资料管理"), parent)
+    : TfrmFilteredListManager(ctx, QStringLiteral("frmZlEmployee"), QStringLiteral("员工资料管理"),
+                              {QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), EmployeeSearchFields, EmployeeListQuery}, parent)
 {
     GridColumn state = MakeColumn(QStringLiteral("EMPSTATE"), QStringLiteral("在职状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("在职");
@@ -51,51 +52,6 @@ TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
     });
 }
 
-void TfrmZlEmployee::reload(const QString& locateCode)
-{
-    const BoundSql q = EmployeeListQuery(m_filter);
-    if (!OpenList(q.sql, q.params))
-        return;
-    if (!locateCode.isEmpty()) {
-        const int row = DBGrid->query()->locate(QStringLiteral("EMPCODE"), locateCode);
-        if (row >= 0)
-            DBGrid->setCurrentRow(row);
-    }
-}
-
-void TfrmZlEmployee::RefreshRecord(const QString& AWhere)
-{
-    if (!AWhere.trimmed().isEmpty()) {
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLEMPLOYEE"), AWhere, QStringLiteral(" ORDER BY EMPCODE ASC")));
-        return;
-    }
-    m_filter = ListFilter{};
-    reload(DBGrid->text(QStringLiteral("EMPCODE")).trimmed());
-}
-
-void TfrmZlEmployee::ClassChanged()
-{
-    m_filter = ListFilter{};
-    for (int id : tvClass->selectedSubtree())
-        m_filter.classIds.append(id);
-    reload();
-}
-
-void TfrmZlEmployee::FillComboBoxField()
-{
-    for (const SearchField& f : EmployeeSearchFields())
-        addSearchField(f.enName, f.chName);
-}
-
-void TfrmZlEmployee::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact)
-{
-    m_filter = ListFilter{};
-    m_filter.field = AFieldName;
-    m_filter.key = AKey;
-    m_filter.exact = AExact;
-    reload();
-}
-
 void TfrmZlEmployee::AddRecord()
 {
     QString saved;
@@ -110,7 +66,7 @@ void TfrmZlEmployee::AddRecord()
 
 void TfrmZlEmployee::EditRecord()
 {
-    const QString code = DBGrid->text(QStringLiteral("EMPCODE")).trimmed();
+    const QString code = currentKey();
     if (!flow().CanEdit(code))
         return;
     QString shownCode = code;
@@ -125,7 +81,7 @@ void TfrmZlEmployee::EditRecord()
 
 void TfrmZlEmployee::DelRecord()
 {
-    if (flow().DelRecord(DBGrid->text(QStringLiteral("EMPCODE")).trimmed()))
+    if (flow().DelRecord(currentKey()))
         reload();
 }
 
