@@ -221,6 +221,20 @@ void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, boo
     }
 }
 
+bool TfrmBaseBaseInfoInput::acceptCheck(const InputCheck& c)
+{
+    if (!c.ok && !c.field.isEmpty()) {
+        if (auto* e = findChild<QLineEdit*>(c.field)) {
+            e->setFocus();
+            e->selectAll();
+        } else if (auto* combo = findChild<QComboBox*>(c.field)) {
+            combo->setFocus();
+            combo->showPopup();
+        }
+    }
+    return c.ok;
+}
+
 void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first)
 {
     try {

@@ -17,6 +17,7 @@
 // (each shows the dialog modally) and frees it.
 
 #include "app/UnitBase.h"
+#include "masterdata/MasterCommon.h"
 
 #include <QAbstractButton>
 
@@ -116,6 +117,9 @@ protected:
     // locked and `next` gets the focus; when no code can be derived the switch goes off.
     void applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on, const std::function<QString()>& nextCode,
                              QWidget* next);
+    // The outcome of a CheckData step: on a refusal the field it names gets the focus (a combo box
+    // drops down). Returns whether the input was accepted.
+    bool acceptCheck(const InputCheck& c);
     // Loads a stored record into the dialog and shows it modally with the focus on `first`;
     // a record that cannot be loaded is reported instead.
     void loadAndShow(const QString& ACode, QWidget* first);

@@ -122,16 +122,7 @@ bool TfrmEditCkInfo::CheckData()
 {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
-    if (!c.ok && !c.field.isEmpty()) {
-        if (auto* e = findChild<QLineEdit*>(c.field)) {
-            e->setFocus();
-            e->selectAll();
-        } else if (auto* cb = findChild<QComboBox*>(c.field)) {
-            cb->setFocus();
-            cb->showPopup();
-        }
-    }
-    return c.ok;
+    return acceptCheck(c);
 }
 
 bool TfrmEditCkInfo::SaveAddRecord()

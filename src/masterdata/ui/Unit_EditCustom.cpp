@@ -195,16 +195,7 @@ bool TfrmEditCustom::CheckData()
 {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
-    if (!c.ok && !c.field.isEmpty()) {
-        if (auto* e = findChild<QLineEdit*>(c.field)) {
-            e->setFocus();
-            e->selectAll();
-        } else if (auto* combo = findChild<QComboBox*>(c.field)) {
-            combo->setFocus();
-            combo->showPopup();
-        }
-    }
-    return c.ok;
+    return acceptCheck(c);
 }
 
 bool TfrmEditCustom::SaveAddRecord()

@@ -224,19 +224,6 @@ GoodsInput TfrmEditSp::input() const
     return in;
 }
 
-void TfrmEditSp::focusField(const QString& name)
-{
-    if (name.isEmpty())
-        return;
-    if (auto* e = findChild<QLineEdit*>(name)) {
-        e->setFocus();
-        e->selectAll();
-    } else if (auto* c = findChild<QComboBox*>(name)) {
-        c->setFocus();
-        c->showPopup();
-    }
-}
-
 bool TfrmEditSp::CheckData()
 {
     m_checked = input();
@@ -246,9 +233,7 @@ bool TfrmEditSp::CheckData()
     edtOutPrice->setText(m_checked.outPrice);
     edtHi->setText(m_checked.hi);
     edtLow->setText(m_checked.low);
-    if (!c.ok)
-        focusField(c.field);
-    return c.ok;
+    return acceptCheck(c);
 }
 
 bool TfrmEditSp::SaveAddRecord()

@@ -60,7 +60,6 @@ protected:
 
 private:
     void autoCodeClicked(bool on);
-    void focusField(const QString& name);
     GoodsFlow flow() const { return GoodsFlow(m_ctx.dm, m_ctx.messages); }
 
     GoodsInput m_checked;
