@@ -156,33 +156,21 @@ bool GoodsService::disables(const GoodsInput& in) { return in.state.trimmed() ==
 QString GoodsService::saveNew(const GoodsInput& input, bool autoCode)
 {
     // An automatic code taken meanwhile by another workstation is drawn again.
-    constexpr int attempts = 5;
-    for (int attempt = 1;; ++attempt) {
+    return InsertWithCode(autoCode, input.code, [&] { return nextCode(); }, [&](const QString& code) {
         GoodsInput in = input;
-        if (autoCode)
-            in.code = nextCode();
+        in.code = code;
         check(in, true);
-        try {
-            db::Transaction tr(m_dm.conn());
-            db::Query q(m_dm.conn(),
-                        QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPKG, SPPINPAI, SPCOLOR, SPDW, SPNOTE, "
-                                       "CLASSID, SPINPRICE, SPOUTPRICE, SPHI, SPLOW, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, "
-                                       "IMCODE) VALUES (:SPCODE, :SPNAME, :SPSN, :SPKG, :SPPINPAI, :SPCOLOR, :SPDW, :SPNOTE, "
-                                       ":CLASSID, :SPINPRICE, :SPOUTPRICE, :SPHI, :SPLOW, :SPSTATE, :LASTDATE, :LASTDATE, "
-                                       ":OPERMAN, :IMCODE)"));
-            bindGoods(q, in, m_dm);
-            q.execute(tr);
-            tr.commit();
-            return in.code.trimmed();
-        } catch (const db::DbError& e) {
-            if (!e.isUniqueViolation())
-                throw;
-            if (!autoCode)
-                throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
-            if (attempt >= attempts)
-                throw;
-        }
-    }
+        db::Transaction tr(m_dm.conn());
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPKG, SPPINPAI, SPCOLOR, SPDW, SPNOTE, "
+                                   "CLASSID, SPINPRICE, SPOUTPRICE, SPHI, SPLOW, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, "
+                                   "IMCODE) VALUES (:SPCODE, :SPNAME, :SPSN, :SPKG, :SPPINPAI, :SPCOLOR, :SPDW, :SPNOTE, "
+                                   ":CLASSID, :SPINPRICE, :SPOUTPRICE, :SPHI, :SPLOW, :SPSTATE, :LASTDATE, :LASTDATE, "
+                                   ":OPERMAN, :IMCODE)"));
+        bindGoods(q, in, m_dm);
+        q.execute(tr);
+        tr.commit();
+    }, duplicateCodeText());
 }
 
 void GoodsService::saveEdit(const GoodsInput& input)

@@ -245,4 +245,24 @@ bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const 
     return false;
 }
 
+QString InsertWithCode(bool autoCode, const QString& typedCode, const std::function<QString()>& nextCode,
+                       const std::function<void(const QString&)>& insert, const QString& duplicateText)
+{
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        const QString code = autoCode ? nextCode() : typedCode;
+        try {
+            insert(code);
+            return code.trimmed();
+        } catch (const db::DbError& e) {
+            if (!e.isUniqueViolation())
+                throw;
+            if (!autoCode)
+                throw InputError(duplicateText, QStringLiteral("edtCode"));
+            if (attempt >= attempts)
+                throw;
+        }
+    }
+}
+
 } // namespace vx

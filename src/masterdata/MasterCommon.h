@@ -101,6 +101,11 @@ QString ErrorText(const std::exception& e);
 InputCheck RunCheck(Messages& m, const std::function<void()>& check);
 // A save step: a UserError is shown as it is, any other error as a warning `prefix` + its text.
 bool RunSave(Messages& m, const std::function<void()>& save, const QString& prefix);
+// Inserts a new record keyed by a code. With an automatic code, a code that another workstation
+// stored first is drawn again (a few times); a typed code that exists is refused with duplicateText.
+// insert(code) checks the input and writes the row in its own transaction. Returns the code stored.
+QString InsertWithCode(bool autoCode, const QString& typedCode, const std::function<QString()>& nextCode,
+                       const std::function<void(const QString&)>& insert, const QString& duplicateText);
 // Asks for a new key (code or name) and changes it, showing the success text or why not.
 // Empty when nothing was changed.
 QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt, const QString& successText,

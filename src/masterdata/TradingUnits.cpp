@@ -131,33 +131,21 @@ bool TradingUnitService::disables(const TradingUnitInput& in) { return in.state.
 
 QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode)
 {
-    constexpr int attempts = 5;
-    for (int attempt = 1;; ++attempt) {
+    return InsertWithCode(autoCode, input.code, [&] { return nextCode(); }, [&](const QString& code) {
         TradingUnitInput in = input;
-        if (autoCode)
-            in.code = nextCode();
+        in.code = code;
         check(in, true);
-        try {
-            db::Transaction tr(m_dm.conn());
-            db::Query q(m_dm.conn(),
-                        QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSPHONE, CUSADDR, CUSFAX, CUSEMAIL, "
-                                       "CUSURL, CUSBANK, CUSACCNO, CUSTAXNO, CUSNOTE, CLASSID, CUSSTATE, INPUTDATE, LASTDATE, "
-                                       "OPERMAN, IMCODE, YSMONEY, YFMONEY) VALUES (:CUSCODE, :CUSNAME, :CUSMAN, :CUSPHONE, "
-                                       ":CUSADDR, :CUSFAX, :CUSEMAIL, :CUSURL, :CUSBANK, :CUSACCNO, :CUSTAXNO, :CUSNOTE, "
-                                       ":CLASSID, :CUSSTATE, :LASTDATE, :LASTDATE, :OPERMAN, :IMCODE, 0, 0)"));
-            bindUnit(q, in, m_dm);
-            q.execute(tr);
-            tr.commit();
-            return in.code.trimmed();
-        } catch (const db::DbError& e) {
-            if (!e.isUniqueViolation())
-                throw;
-            if (!autoCode)
-                throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
-            if (attempt >= attempts)
-                throw;
-        }
-    }
+        db::Transaction tr(m_dm.conn());
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSPHONE, CUSADDR, CUSFAX, CUSEMAIL, "
+                                   "CUSURL, CUSBANK, CUSACCNO, CUSTAXNO, CUSNOTE, CLASSID, CUSSTATE, INPUTDATE, LASTDATE, "
+                                   "OPERMAN, IMCODE, YSMONEY, YFMONEY) VALUES (:CUSCODE, :CUSNAME, :CUSMAN, :CUSPHONE, "
+                                   ":CUSADDR, :CUSFAX, :CUSEMAIL, :CUSURL, :CUSBANK, :CUSACCNO, :CUSTAXNO, :CUSNOTE, "
+                                   ":CLASSID, :CUSSTATE, :LASTDATE, :LASTDATE, :OPERMAN, :IMCODE, 0, 0)"));
+        bindUnit(q, in, m_dm);
+        q.execute(tr);
+        tr.commit();
+    }, duplicateCodeText());
 }
 
 void TradingUnitService::saveEdit(const TradingUnitInput& in)
