@@ -8,4 +8,4 @@ OUT="${1:-$ROOT/docs/screenshots}"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target vxshots -j 2
 mkdir -p "$OUT"
-QT_QPA_PLATFORM=offscreen "$BUILD/src/app/vxshots" "$OUT"
+QT_QPA_PLATFORM=offscreen "$BUILD/tools/vxshots/vxshots" "$OUT"

@@ -3,7 +3,7 @@
 // The start-up sequence: single instance, look and formats, account-set manager, data module,
 // login, main window.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -19,7 +19,7 @@ namespace vx {
 class WindowRegistry;
 
 // The main window: the whole menu, the pages with their tab strip, the status bar.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public MainShell {
     Q_OBJECT
 public:
     // ctx.main is set to this window.
@@ -51,7 +51,7 @@ public:
     void showNoRight();
 
     // Ends the program without the close dialog (screen lock's "退出系统").
-    void endApplication();
+    void endApplication() override;
     void restart();
 
     AppContext& context() { return m_ctx; }

@@ -1,6 +1,6 @@
 #include "app/Unit_About.h"
 
-#include "app/Banner.h"
+#include "ui/Banner.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "app/Unit_Close.h"
 
-#include "app/AppContext.h"
-#include "app/Banner.h"
-#include "app/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "ui/Banner.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

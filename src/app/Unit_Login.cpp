@@ -1,7 +1,7 @@
 #include "app/Unit_Login.h"
 
 #include "admin/Login.h"
-#include "app/Banner.h"
+#include "ui/Banner.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "common/UserError.h"

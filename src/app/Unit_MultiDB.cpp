@@ -1,6 +1,6 @@
 #include "app/Unit_MultiDB.h"
 
-#include "app/Banner.h"
+#include "ui/Banner.h"
 #include "app/Unit_NetConfig.h"
 #include "common/AppPaths.h"
 #include "common/Common.h"

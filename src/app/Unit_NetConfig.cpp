@@ -1,6 +1,6 @@
 #include "app/Unit_NetConfig.h"
 
-#include "app/Banner.h"
+#include "ui/Banner.h"
 #include "common/IniFile.h"
 #include "common/Messages.h"
 #include "common/Settings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/UnitBase.h"
+#include "ui/UnitBase.h"
 
 class QMenu;
 class QPushButton;

@@ -1,9 +1,10 @@
 // The program: start-up, then the main window's event loop.
 
+#include "app/AllWindows.h"
 #include "app/StartUp.h"
 #include "app/UnitMain.h"
-#include "app/Unit_MsgDialog.h"
-#include "app/WindowRegistry.h"
+#include "ui/Unit_MsgDialog.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 

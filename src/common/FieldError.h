@@ -15,4 +15,11 @@ private:
     QString m_field;
 };
 
+// What a dialog's CheckData step decided: ok, or refused with the control to focus
+// (empty when the user declined a question).
+struct InputCheck {
+    bool ok = true;
+    QString field;
+};
+
 } // namespace vx

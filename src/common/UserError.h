@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Error.h"
 #include "common/Messages.h"
 
 #include <stdexcept>
@@ -8,20 +9,19 @@ namespace vx {
 
 // An operation refused or failed with a text for the user; the window layer shows it
 // in the box of its kind.
-class UserError : public std::runtime_error {
+class UserError : public Error {
 public:
     UserError(MessageKind kind, const QString& text, const QString& caption = QString())
-        : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text),
+        : Error(text), m_kind(kind),
           m_caption(caption.isEmpty() ? defaultCaption(kind) : caption) {}
     MessageKind kind() const { return m_kind; }
-    QString text() const { return m_text; }
     QString caption() const { return m_caption; }
     void showIn(Messages& m) const {
         switch (m_kind) {
-        case MessageKind::Warning: m.warning(m_text, m_caption); break;
-        case MessageKind::Error: m.error(m_text, m_caption); break;
-        case MessageKind::Notice: m.notice(m_text, m_caption); break;
-        default: m.information(m_text, m_caption); break;
+        case MessageKind::Warning: m.warning(text(), m_caption); break;
+        case MessageKind::Error: m.error(text(), m_caption); break;
+        case MessageKind::Notice: m.notice(text(), m_caption); break;
+        default: m.information(text(), m_caption); break;
         }
     }
     static QString defaultCaption(MessageKind k) {
@@ -34,7 +34,6 @@ public:
     }
 private:
     MessageKind m_kind;
-    QString m_text;
     QString m_caption;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/Error.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -12,9 +14,11 @@ class QTcpSocket;
 namespace vx {
 
 // A failure talking to the companion server; what() holds the Chinese text.
-class CompanionError : public std::runtime_error {
+class CompanionError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
+    explicit CompanionError(const char* text) : Error(QString::fromUtf8(text)) {}
+    explicit CompanionError(const std::string& text) : Error(QString::fromStdString(text)) {}
 };
 
 // The progress callback asked to stop the download.

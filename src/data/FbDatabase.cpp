@@ -180,7 +180,7 @@ void parseParams(const QString& sql, QString& out, QStringList& names)
 // ---------------------------------------------------------------- errors and values
 
 DbError::DbError(QList<long> gdsCodes, const QString& text)
-    : std::runtime_error(text.toStdString()), m_codes(std::move(gdsCodes)), m_text(text)
+    : Error(text), m_codes(std::move(gdsCodes))
 {
 }
 
@@ -194,7 +194,7 @@ bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violatio
 
 bool DbError::isDatabaseInUse() const
 {
-    return hasCode(isc_already_opened) || m_text.contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
+    return hasCode(isc_already_opened) || text().contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
 }
 
 bool isNull(const Value& v) { return std::holds_alternative<Null>(v); }

@@ -5,6 +5,7 @@
 // Not thread-safe: one Attachment (and everything made from it) per thread.
 
 #include "common/Currency.h"
+#include "common/Error.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -30,20 +31,18 @@ class IMessageMetadata;
 namespace vx::db {
 
 // Engine error: the Firebird status code (gds code) and the engine's text.
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
     DbError(QList<long> gdsCodes, const QString& text);
     explicit DbError(const QString& text) : DbError(QList<long>{}, text) {}
     long code() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
     const QList<long>& codes() const { return m_codes; }
     bool hasCode(long c) const { return m_codes.contains(c); }
-    QString text() const { return m_text; }
     bool isLockConflict() const;      // concurrent update of the same row, or lock time-out
     bool isUniqueViolation() const;   // primary key or unique constraint
     bool isDatabaseInUse() const;     // the file is held by another program or engine
 private:
     QList<long> m_codes;
-    QString m_text;
 };
 
 // A parameter or column value. Integers of scale 0 are Int; NUMERIC/DECIMAL with decimals are Currency.

@@ -17,12 +17,9 @@
 namespace vx {
 
 // A connection step that failed; text() is what the user is shown.
-class ConnectError : public std::runtime_error {
+class ConnectError : public Error {
 public:
-    explicit ConnectError(const QString& text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-private:
-    QString m_text;
+    using Error::Error;
 };
 
 // Host and password carried by a cloud tenant key; throws ConnectError when the key does not

@@ -3,7 +3,7 @@
 #include "common/Common.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
-#include "masterdata/IMCode.h"
+#include "common/IMCode.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include "common/Common.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
-#include "masterdata/IMCode.h"
+#include "common/IMCode.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Bulk loading of goods, trading units and employees from a worksheet: all rows or none,
 // in one transaction. The three import dialogs hold the choices; this holds the rules.
 
-#include "masterdata/SheetReader.h"
+#include "spreadsheet/SheetReader.h"
 
 #include <QString>
 

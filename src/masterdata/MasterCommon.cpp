@@ -4,117 +4,14 @@
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "data/UnitDm.h"
-#include "masterdata/IMCode.h"
+#include "common/IMCode.h"
 
 namespace vx {
 
 namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
-// Firebird refuses an IN list of more than 1500 values.
-constexpr int MaxInList = 1000;
-
-std::optional<bool> stateOfKey(const QString& key)
-{
-    static const QStringList yes = {S(u"启用"), S(u"在职"), QStringLiteral("1"), QStringLiteral("true")};
-    static const QStringList no = {S(u"停用"), S(u"离职"), QStringLiteral("0"), QStringLiteral("false")};
-    for (const QString& y : yes)
-        if (key.compare(y, Qt::CaseInsensitive) == 0)
-            return true;
-    for (const QString& n : no)
-        if (key.compare(n, Qt::CaseInsensitive) == 0)
-            return false;
-    return std::nullopt;
-}
 } // namespace
-
-void BoundSql::bindTo(db::Query& q) const
-{
-    for (const auto& p : params)
-        q.bind(p.first, p.second);
-}
-
-db::ResultTable FetchBound(Tdm& dm, const BoundSql& s)
-{
-    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), s.sql);
-    s.bindTo(q);
-    db::ResultTable t = db::FetchAll(q, tr);
-    tr.commit();
-    return t;
-}
-
-QString ClassIdCondition(const QList<qint64>& ids)
-{
-    if (ids.isEmpty())
-        return {};
-    QStringList lists;
-    for (qsizetype i = 0; i < ids.size(); i += MaxInList) {
-        QStringList part;
-        for (qsizetype j = i; j < std::min(ids.size(), i + MaxInList); ++j)
-            part.append(QString::number(ids[j]));
-        lists.append(QStringLiteral("CLASSID IN (") + part.join(u',') + u')');
-    }
-    return QStringLiteral(" AND (") + lists.join(QStringLiteral(" OR ")) + u')';
-}
-
-QString ContainsPattern(const QString& key)
-{
-    QString escaped;
-    escaped.reserve(key.size() + 4);
-    for (QChar c : key) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
-BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields)
-{
-    BoundSql s;
-    s.sql = QStringLiteral(" WHERE 1=1") + ClassIdCondition(f.classIds);
-    const QString key = f.key.trimmed();
-    if (key.isEmpty() || f.field.trimmed().isEmpty())
-        return s;
-    const SearchField* field = nullptr;
-    for (const SearchField& sf : fields)
-        if (sf.enName.compare(f.field.trimmed(), Qt::CaseInsensitive) == 0)
-            field = &sf;
-    if (!field)
-        throw UserError(MessageKind::Warning, S(u"不能按这个字段查询：") + f.field);
-    const QString column = field->enName.toUpper();
-    if (field->boolean) {
-        const std::optional<bool> state = stateOfKey(key);
-        if (!state) {
-            s.sql += QStringLiteral(" AND 1=0");
-            return s;
-        }
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral("=:sKey");
-        s.params.append({QStringLiteral("sKey"), *state});
-        return s;
-    }
-    if (f.exact) {
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral("=:sKey");
-        s.params.append({QStringLiteral("sKey"), key});
-    } else {
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
-        s.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
-    }
-    return s;
-}
-
-bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where)
-{
-    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), QStringLiteral("SELECT FIRST 1 1 FROM ") + table + where.sql);
-    where.bindTo(q);
-    q.execute(tr);
-    const bool any = q.next();
-    q.close();
-    tr.commit();
-    return any;
-}
 
 int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, const QString& nameColumn,
                       const BoundSql& where)
@@ -164,15 +61,6 @@ void WriteSysSetting(Tdm& dm, const QString& key, const QString& value)
     } catch (const std::exception& e) {
         throw UserError(MessageKind::Error, QString::fromUtf8(e.what()));
     }
-}
-
-QString ErrorText(const std::exception& e)
-{
-    if (auto u = dynamic_cast<const UserError*>(&e))
-        return u->text();
-    if (auto d = dynamic_cast<const db::DbError*>(&e))
-        return d->text();
-    return QString::fromUtf8(e.what());
 }
 
 InputCheck RunCheck(Messages& m, const std::function<void()>& check)

@@ -1,8 +1,8 @@
 #include "admin/Login.h"
 #include "admin/ui/Unit_Passwords.h"
 #include "admin/ui/Unit_UserManager.h"
-#include "app/AppContext.h"
-#include "app/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 #include "testutil/TestDb.h"
 #include "UiDriver.h"
 

@@ -1,14 +1,15 @@
 // The goods, trading-unit, employee and warehouse windows, the goods picker and the import
 // dialogs, driven as a user would on the offscreen platform.
 
-#include "app/AppContext.h"
-#include "app/WindowRegistry.h"
+#include "app/AllWindows.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
-#include "masterdata/IMCode.h"
-#include "masterdata/SheetReader.h"
-#include "masterdata/ui/ClassTreeView.h"
-#include "masterdata/ui/DataGrid.h"
+#include "data/Categories.h"
+#include "common/IMCode.h"
+#include "spreadsheet/SheetReader.h"
+#include "ui/ClassTreeView.h"
+#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_CkInfo.h"
 #include "masterdata/ui/Unit_Custom.h"
 #include "masterdata/ui/Unit_EditCkInfo.h"
@@ -20,7 +21,7 @@
 #include "masterdata/ui/Unit_ImportSp.h"
 #include "masterdata/ui/Unit_SelectSp.h"
 #include "masterdata/ui/Unit_ZlSp.h"
-#include "printing/ExcelExport.h"
+#include "spreadsheet/ExcelExport.h"
 #include "testutil/TestDb.h"
 #include "UiDriver.h"
 
@@ -193,7 +194,7 @@ TEST(GoodsWindows, ListAndBatchOperationsReachEveryFilteredItem)
     EXPECT_EQ(q->locate(QStringLiteral("SPCODE"), QStringLiteral("S00450")), 449);   // and none is cut off
 
     // Whole list: every item that passes the filter, also those not fetched yet.
-    w.RefreshRecord(QString());
+    w.RefreshRecord(ListFilter{});
     w.N11->trigger();
     EXPECT_EQ(e.lastText(), QStringLiteral("已设置成功, 请刷新数据"));
     EXPECT_EQ(e.count(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO WHERE SPSTATE=FALSE")), QStringLiteral("450"));

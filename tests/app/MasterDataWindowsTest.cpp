@@ -1,20 +1,21 @@
 // The list grid, the list and input frameworks, the category dialog, the lookup lists and
 // the column settings, driven as a user would on the offscreen platform.
 
-#include "app/AppContext.h"
-#include "app/WindowRegistry.h"
+#include "app/AllWindows.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 #include "common/GridLayout.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
+#include "data/Categories.h"
 #include "masterdata/LookupLists.h"
-#include "masterdata/ui/DataGrid.h"
-#include "masterdata/ui/UnitBaseInput.h"
-#include "masterdata/ui/UnitBaseManager.h"
-#include "masterdata/ui/Unit_ClassSelect.h"
+#include "ui/DataGrid.h"
+#include "ui/UnitBaseInput.h"
+#include "ui/UnitBaseManager.h"
+#include "ui/Unit_ClassSelect.h"
 #include "masterdata/ui/Unit_Group.h"
-#include "masterdata/ui/Unit_SetCol.h"
-#include "masterdata/ui/Unit_strGridColSet.h"
-#include "printing/ExcelExport.h"
+#include "ui/Unit_SetCol.h"
+#include "ui/Unit_strGridColSet.h"
+#include "spreadsheet/ExcelExport.h"
 #include "testutil/TestDb.h"
 #include "UiDriver.h"
 
@@ -98,12 +99,13 @@ public:
         });
     }
     QStringList calls;
-    QString lastWhere;
-    void RefreshRecord(const QString& AWhere) override
+    ListFilter lastFilter;
+    void RefreshRecord(const ListFilter& AFilter) override
     {
-        lastWhere = AWhere;
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCUSTOM"), AWhere.isEmpty() ? QStringLiteral(" WHERE 1=1") : AWhere,
-                         QStringLiteral(" ORDER BY CUSCODE ASC")));
+        lastFilter = AFilter;
+        const BoundSql where =
+            ListWhere(AFilter, {{QStringLiteral("CUSCODE"), S(u"编码")}, {QStringLiteral("CUSNAME"), S(u"名称")}});
+        OpenList(QStringLiteral("SELECT * FROM ZLCUSTOM") + where.sql + QStringLiteral(" ORDER BY CUSCODE ASC"), where.params);
     }
     void FillComboBoxField() override
     {
@@ -190,18 +192,14 @@ public:
         setTableName(QStringLiteral("ZLCKINFO"));
         setRightsModule(QStringLiteral("mmCkInfo"));
     }
-    void RefreshRecord(const QString& AWhere) override
-    {
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCKINFO"), AWhere.isEmpty() ? QStringLiteral(" WHERE 1=1") : AWhere,
-                         QStringLiteral(" ORDER BY CKNAME")));
-    }
+    void RefreshRecord(const ListFilter&) override { OpenList(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME")); }
     void AddRecord() override
     {
         RunInputDialog([this] {
             StoreInput dlg(m_ctx, QStringLiteral("frmEditCkInfo"));
             dlg.AddRecord();
         });
-        RefreshRecord(QString());
+        RefreshRecord(ListFilter{});
     }
     void EditRecord() override
     {
@@ -214,7 +212,7 @@ public:
             StoreInput dlg(m_ctx);
             dlg.EditRecord(name);
         });
-        RefreshRecord(QString());
+        RefreshRecord(ListFilter{});
     }
 };
 
@@ -373,11 +371,11 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow)
 
     // A category lists its own rows and those of every descendant.
     w.tvClass->selectClass(customers);
-    EXPECT_EQ(w.lastWhere, QStringLiteral(" WHERE CLASSID IN(%1,%2,%3)").arg(customers).arg(north).arg(beijing));
+    EXPECT_EQ(w.lastFilter.classIds, (QList<qint64>{customers, north, beijing}));
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")),
               (QStringList{QStringLiteral("K00001"), QStringLiteral("K00002"), QStringLiteral("K00003")}));
     w.tvClass->setCurrentItem(w.tvClass->rootItem());
-    EXPECT_EQ(w.lastWhere, QString());
+    EXPECT_TRUE(w.lastFilter.classIds.isEmpty());
 
     // Search: a field must be chosen; quotes are searched literally; an empty key lists all.
     w.btnSearch->click();
@@ -460,7 +458,11 @@ TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport)
     EXPECT_EQ(again.DBGrid->columnWidth(1), 222);
 
     // Nothing to export.
-    again.RefreshRecord(QStringLiteral(" WHERE 1=2"));
+    ListFilter none;
+    none.field = QStringLiteral("CusName");
+    none.key = S(u"没有这个单位");
+    none.exact = true;
+    again.RefreshRecord(none);
     again.btnExcel->click();
     EXPECT_EQ(e.lastText(), S(u"没有数据可导出。"));
 }

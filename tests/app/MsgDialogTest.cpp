@@ -1,4 +1,4 @@
-#include "app/Unit_MsgDialog.h"
+#include "ui/Unit_MsgDialog.h"
 #include "UiDriver.h"
 
 #include <QKeyEvent>

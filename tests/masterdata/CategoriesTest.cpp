@@ -1,5 +1,6 @@
-#include "masterdata/Categories.h"
+#include "data/Categories.h"
 
+#include "data/ListFilter.h"
 #include "testutil/TestDb.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST_F(CategoriesTest, ThreeLevelTreeGivesSubtreesDepthFirstAndTheirFilter)
     EXPECT_EQ(t.children(0), (QList<int>{drinks, tools}));
     EXPECT_EQ(t.subtree(drinks), (QList<int>{drinks, juice, apple, water}));
     EXPECT_EQ(t.subtree(tools), (QList<int>{tools}));
-    EXPECT_EQ(ClassFilter(t.subtree(juice)), QStringLiteral(" WHERE CLASSID IN(%1,%2)").arg(juice).arg(apple));
+    EXPECT_EQ(ClassIdCondition({juice, apple}), QStringLiteral(" AND (CLASSID IN (%1,%2))").arg(juice).arg(apple));
 }
 
 TEST_F(CategoriesTest, ChildOfTheRootIsTopLevelAndSiblingOfTheRootIsRefused)

@@ -1,4 +1,4 @@
-#include "masterdata/IMCode.h"
+#include "common/IMCode.h"
 
 #include <gtest/gtest.h>
 

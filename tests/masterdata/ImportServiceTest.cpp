@@ -1,7 +1,7 @@
 #include "masterdata/ImportService.h"
 
-#include "SheetFixtures.h"
-#include "XlsWriter.h"
+#include "testutil/SheetFixtures.h"
+#include "testutil/XlsWriter.h"
 #include "common/Common.h"
 #include "testutil/TestDb.h"
 

@@ -1,10 +1,11 @@
 // The administration windows the main menu opens.
 
+#include "admin/ui/AdminWindows.h"
+
 #include "admin/ui/Unit_Passwords.h"
 #include "admin/ui/Unit_UserManager.h"
-#include "app/AppContext.h"
-#include "app/UnitMain.h"
-#include "app/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 
 namespace vx {
 

@@ -4,7 +4,7 @@
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/Passwords.h"
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 

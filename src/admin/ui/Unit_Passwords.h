@@ -2,7 +2,7 @@
 
 // The logged-in operator's own password, hint question, and the screen lock.
 
-#include "app/UnitBase.h"
+#include "ui/UnitBase.h"
 
 class QComboBox;
 class QLineEdit;

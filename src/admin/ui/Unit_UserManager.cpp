@@ -1,8 +1,8 @@
 #include "admin/ui/Unit_UserManager.h"
 
-#include "app/AppContext.h"
-#include "app/UnitBase.h"
-#include "app/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "ui/UnitBase.h"
+#include "ui/WindowRegistry.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "data/UnitDm.h"

@@ -1,7 +1,6 @@
 #include "masterdata/ui/FilteredListManager.h"
 
-#include "masterdata/GridQuery.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/DataGrid.h"
 
 namespace vx {
 
@@ -25,38 +24,18 @@ void TfrmFilteredListManager::reload(const QString& locateKey)
     }
 }
 
-void TfrmFilteredListManager::RefreshRecord(const QString& AWhere)
+void TfrmFilteredListManager::RefreshRecord(const ListFilter& AFilter)
 {
-    if (!AWhere.trimmed().isEmpty()) {
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ") + m_source.table, AWhere,
-                         QStringLiteral(" ORDER BY ") + m_source.keyColumn + QStringLiteral(" ASC")));
-        return;
-    }
-    m_filter = ListFilter{};
-    reload(currentKey());
-}
-
-void TfrmFilteredListManager::ClassChanged()
-{
-    m_filter = ListFilter{};
-    for (int id : tvClass->selectedSubtree())
-        m_filter.classIds.append(id);
-    reload();
+    // A plain refresh keeps the current row in view.
+    const bool plain = AFilter.classIds.isEmpty() && AFilter.key.trimmed().isEmpty();
+    m_filter = AFilter;
+    reload(plain ? currentKey() : QString());
 }
 
 void TfrmFilteredListManager::FillComboBoxField()
 {
     for (const SearchField& f : m_source.searchFields())
         addSearchField(f.enName, f.chName);
-}
-
-void TfrmFilteredListManager::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact)
-{
-    m_filter = ListFilter{};
-    m_filter.field = AFieldName;
-    m_filter.key = AKey;
-    m_filter.exact = AExact;
-    reload();
 }
 
 } // namespace vx

@@ -4,7 +4,7 @@
 // text typed by the user): trading units and employees.
 
 #include "masterdata/MasterCommon.h"
-#include "masterdata/ui/UnitBaseManager.h"
+#include "ui/UnitBaseManager.h"
 
 #include <functional>
 
@@ -23,13 +23,11 @@ public:
     TfrmFilteredListManager(AppContext& ctx, const QString& formName, const QString& caption, ListSource source,
                             QWidget* parent = nullptr);
 
-    void RefreshRecord(const QString& AWhere) override;
+    void RefreshRecord(const ListFilter& AFilter) override;
     void FillComboBoxField() override;
-    void SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact) override;
     const ListFilter& filter() const { return m_filter; }
 
 protected:
-    void ClassChanged() override;
     // Reopens the list under the current filter and moves to the row of this key, if given.
     void reload(const QString& locateKey = {});
     QString currentKey() const;

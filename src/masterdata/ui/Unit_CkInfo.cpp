@@ -1,6 +1,6 @@
 #include "masterdata/ui/Unit_CkInfo.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/ui/Unit_EditCkInfo.h"
 
 #include <QLineEdit>
@@ -41,12 +41,8 @@ void TfrmZlCkInfo::reload(const QString& locateName)
     }
 }
 
-void TfrmZlCkInfo::RefreshRecord(const QString& AWhere)
+void TfrmZlCkInfo::RefreshRecord(const ListFilter&)
 {
-    if (!AWhere.trimmed().isEmpty()) {
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLCKINFO"), AWhere));
-        return;
-    }
     reload(DBGrid->text(QStringLiteral("CKNAME")).trimmed());
 }
 

@@ -2,9 +2,9 @@
 
 // "仓库设置": the warehouse list (no search bar, no tree).
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/Warehouses.h"
-#include "masterdata/ui/UnitBaseManager.h"
+#include "ui/UnitBaseManager.h"
 
 namespace vx {
 
@@ -16,7 +16,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void RefreshRecord(const QString& AWhere) override;
+    void RefreshRecord(const ListFilter& AFilter) override;
 
 private:
     void reload(const QString& locateName = {});

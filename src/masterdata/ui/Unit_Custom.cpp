@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_Custom.h"
 
-#include "app/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/AppContext.h"
+#include "data/Categories.h"
 #include "masterdata/ui/Unit_EditCustom.h"
 #include "masterdata/ui/Unit_ImportCustom.h"
 
@@ -97,7 +97,7 @@ void TfrmZlCustom::PrintRecord()
         TfrmExcelToCustom dlg(m_ctx, this);
         dlg.exec();
     });
-    RefreshRecord(QString());
+    RefreshRecord(ListFilter{});
 }
 
 } // namespace vx

@@ -2,7 +2,7 @@
 
 // "客户供应商资料管理": the trading-unit list with its category tree.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/TradingUnits.h"
 #include "masterdata/ui/FilteredListManager.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_EditCkInfo.h"
 
-#include "app/AppContext.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/AppContext.h"
+#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_SelectEmp.h"
 
 #include <QCheckBox>

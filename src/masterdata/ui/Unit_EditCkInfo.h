@@ -2,9 +2,9 @@
 
 // The warehouse input dialog with "修改名称" and the default-warehouse switch.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/Warehouses.h"
-#include "masterdata/ui/UnitBaseInput.h"
+#include "ui/UnitBaseInput.h"
 
 #include <QHash>
 

@@ -2,9 +2,9 @@
 
 // The trading-unit input dialog: add, edit (with "修改编码") through the trading-unit service.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/TradingUnits.h"
-#include "masterdata/ui/UnitBaseInput.h"
+#include "ui/UnitBaseInput.h"
 
 #include <QHash>
 

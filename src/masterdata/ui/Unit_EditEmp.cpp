@@ -1,11 +1,11 @@
 #include "masterdata/ui/Unit_EditEmp.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
-#include "masterdata/IMCode.h"
-#include "masterdata/ui/DataGrid.h"
-#include "masterdata/ui/Unit_ClassSelect.h"
+#include "data/Categories.h"
+#include "common/IMCode.h"
+#include "ui/DataGrid.h"
+#include "ui/Unit_ClassSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,9 +2,9 @@
 
 // The employee input dialog with the default-handler switch.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/Employees.h"
-#include "masterdata/ui/UnitBaseInput.h"
+#include "ui/UnitBaseInput.h"
 
 #include <QHash>
 

@@ -1,12 +1,12 @@
 #include "masterdata/ui/Unit_EditSp.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
-#include "masterdata/IMCode.h"
+#include "data/Categories.h"
+#include "common/IMCode.h"
 #include "masterdata/LookupLists.h"
-#include "masterdata/ui/DataGrid.h"
-#include "masterdata/ui/Unit_ClassSelect.h"
+#include "ui/DataGrid.h"
+#include "ui/Unit_ClassSelect.h"
 #include "masterdata/ui/Unit_Group.h"
 
 #include <QCheckBox>

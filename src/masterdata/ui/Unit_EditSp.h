@@ -2,9 +2,9 @@
 
 // The goods input dialog: add, edit (with "修改编码") through the goods service.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/Goods.h"
-#include "masterdata/ui/UnitBaseInput.h"
+#include "ui/UnitBaseInput.h"
 
 #include <QHash>
 

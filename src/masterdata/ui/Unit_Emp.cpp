@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_Emp.h"
 
-#include "app/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/AppContext.h"
+#include "data/Categories.h"
 #include "masterdata/ui/Unit_EditEmp.h"
 #include "masterdata/ui/Unit_ImportEmp.h"
 
@@ -91,7 +91,7 @@ void TfrmZlEmployee::PrintRecord()
         TfrmExceltoEmp dlg(m_ctx, this);
         dlg.exec();
     });
-    RefreshRecord(QString());
+    RefreshRecord(ListFilter{});
 }
 
 } // namespace vx

@@ -2,7 +2,7 @@
 
 // "员工资料管理": the employee list with its department tree.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/Employees.h"
 #include "masterdata/ui/FilteredListManager.h"
 

@@ -1,10 +1,10 @@
 #include "masterdata/ui/Unit_Group.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

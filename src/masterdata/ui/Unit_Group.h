@@ -3,7 +3,7 @@
 // The lookup lists (colours, brands, units, settlement methods ...): TfrmGroup maintains one
 // list and lets the user pick an entry; TfrmEditType adds or edits one entry.
 
-#include "masterdata/ui/UnitBaseInput.h"
+#include "ui/UnitBaseInput.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,8 +1,8 @@
 #include "masterdata/ui/Unit_ImportBase.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "data/UnitDm.h"
-#include "masterdata/ui/Unit_ClassSelect.h"
+#include "ui/Unit_ClassSelect.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -4,7 +4,7 @@
 // showing it, the mapping combo boxes, the template and help buttons. The rules of the
 // import itself are in ImportService.
 
-#include "app/UnitBase.h"
+#include "ui/UnitBase.h"
 #include "masterdata/ImportService.h"
 
 #include <QComboBox>

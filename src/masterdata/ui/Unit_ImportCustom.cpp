@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_ImportCustom.h"
 
-#include "app/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/AppContext.h"
+#include "data/Categories.h"
 
 #include <QGroupBox>
 

@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_SelectCk.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "common/Messages.h"
 #include "masterdata/Warehouses.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 
 // "仓库选择": picks one warehouse in use.
 
-#include "app/UnitBase.h"
+#include "ui/UnitBase.h"
 
 #include <optional>
 

@@ -1,10 +1,10 @@
 #include "masterdata/ui/Unit_SelectCustom.h"
 
-#include "app/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/AppContext.h"
+#include "data/Categories.h"
 #include "masterdata/TradingUnits.h"
-#include "masterdata/ui/ClassTreeView.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/ClassTreeView.h"
+#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_EditCustom.h"
 
 #include <QHBoxLayout>

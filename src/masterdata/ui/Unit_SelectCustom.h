@@ -4,7 +4,7 @@
 // the rows in use. TfrmSelectBase holds what the goods, trading-unit and employee pickers
 // share; TfrmSelectCustom picks one trading unit.
 
-#include "app/UnitBase.h"
+#include "ui/UnitBase.h"
 #include "masterdata/MasterCommon.h"
 
 class QHBoxLayout;

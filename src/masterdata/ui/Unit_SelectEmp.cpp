@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_SelectEmp.h"
 
-#include "app/AppContext.h"
-#include "masterdata/Categories.h"
+#include "ui/AppContext.h"
+#include "data/Categories.h"
 #include "masterdata/Employees.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_EditEmp.h"
 
 namespace vx {

@@ -1,10 +1,10 @@
 #include "masterdata/ui/Unit_SelectSp.h"
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
+#include "data/Categories.h"
 #include "masterdata/GoodsSearch.h"
-#include "masterdata/ui/DataGrid.h"
+#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_EditSp.h"
 
 #include <QHBoxLayout>

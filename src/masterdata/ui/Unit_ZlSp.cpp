@@ -1,11 +1,11 @@
 #include "masterdata/ui/Unit_ZlSp.h"
 
-#include "app/AppContext.h"
-#include "app/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 #include "data/UnitDm.h"
-#include "masterdata/Categories.h"
+#include "data/Categories.h"
 #include "masterdata/ui/Unit_CkInfo.h"
-#include "masterdata/ui/Unit_ClassSelect.h"
+#include "ui/Unit_ClassSelect.h"
 #include "masterdata/ui/Unit_Custom.h"
 #include "masterdata/ui/Unit_EditSp.h"
 #include "masterdata/ui/Unit_Emp.h"
@@ -189,44 +189,20 @@ void TfrmZlSp::reload(const QString& locateCode)
     }
 }
 
-void TfrmZlSp::RefreshRecord(const QString& AWhere)
+void TfrmZlSp::RefreshRecord(const ListFilter& AFilter)
 {
-    if (!AWhere.trimmed().isEmpty()) {
-        // A fragment from elsewhere: run it as it is.
-        OpenList(ListSql(QStringLiteral("SELECT * FROM ZLSPINFO"), AWhere, QStringLiteral(" ORDER BY SPCODE ASC")));
-        return;
-    }
+    const bool plain = AFilter.classIds.isEmpty() && AFilter.key.trimmed().isEmpty();
     const bool hide = m_filter.hideDisabled;
     m_filter = GoodsListFilter{};
+    static_cast<ListFilter&>(m_filter) = AFilter;
     m_filter.hideDisabled = hide;
-    reload(DBGrid->text(QStringLiteral("SPCODE")).trimmed());
-}
-
-void TfrmZlSp::ClassChanged()
-{
-    const bool hide = m_filter.hideDisabled;
-    m_filter = GoodsListFilter{};
-    m_filter.hideDisabled = hide;
-    for (int id : tvClass->selectedSubtree())
-        m_filter.classIds.append(id);
-    reload();
+    reload(plain ? DBGrid->text(QStringLiteral("SPCODE")).trimmed() : QString());
 }
 
 void TfrmZlSp::FillComboBoxField()
 {
     for (const SearchField& f : GoodsSearchFields())
         addSearchField(f.enName, f.chName);
-}
-
-void TfrmZlSp::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact)
-{
-    const bool hide = m_filter.hideDisabled;
-    m_filter = GoodsListFilter{};
-    m_filter.hideDisabled = hide;
-    m_filter.field = AFieldName;
-    m_filter.key = AKey;
-    m_filter.exact = AExact;
-    reload();
 }
 
 void TfrmZlSp::AddRecord()
@@ -270,25 +246,7 @@ void TfrmZlSp::PrintRecord()
         TfrmExcelToSp dlg(m_ctx, this);
         dlg.exec();
     });
-    RefreshRecord(QString());
-}
-
-void RegisterMasterDataWindows(WindowRegistry& registry)
-{
-    registry.addPage(QStringLiteral("mmSpInfo"), QStringLiteral("TfrmZlSp"),
-                     [](AppContext& ctx) -> QWidget* { return new TfrmZlSp(ctx); });
-    registry.addPage(QStringLiteral("mmCustom"), QStringLiteral("TfrmZlCustom"),
-                     [](AppContext& ctx) -> QWidget* { return new TfrmZlCustom(ctx); });
-    registry.addPage(QStringLiteral("mmEmp"), QStringLiteral("TfrmZlEmployee"),
-                     [](AppContext& ctx) -> QWidget* { return new TfrmZlEmployee(ctx); });
-    registry.addPage(QStringLiteral("mmCkInfo"), QStringLiteral("TfrmZlCkInfo"),
-                     [](AppContext& ctx) -> QWidget* { return new TfrmZlCkInfo(ctx); });
-    registry.employeePicker = [](AppContext& ctx, QWidget* parent) -> std::optional<WindowRegistry::Employee> {
-        const std::optional<PickedEmployee> picked = PickEmployee(ctx, parent);
-        if (!picked)
-            return std::nullopt;
-        return WindowRegistry::Employee{picked->code, picked->name};
-    };
+    RefreshRecord(ListFilter{});
 }
 
 } // namespace vx

@@ -3,10 +3,10 @@
 // "商品资料管理": the goods list with its category tree, multi-select mode and batch menu.
 // The list holds every goods item that passes the filter; the grid fetches rows as it scrolls.
 
-#include "app/AppContext.h"
+#include "ui/AppContext.h"
 #include "masterdata/GoodsSearch.h"
 #include "masterdata/Goods.h"
-#include "masterdata/ui/UnitBaseManager.h"
+#include "ui/UnitBaseManager.h"
 
 class QRadioButton;
 
@@ -23,11 +23,10 @@ public:
     void EditRecord() override;
     void DelRecord() override;
     // An empty fragment lists everything (the "不显示已停用商品" switch still applies).
-    void RefreshRecord(const QString& AWhere) override;
+    void RefreshRecord(const ListFilter& AFilter) override;
     // btnPrint is the "导入" button here.
     void PrintRecord() override;
     void FillComboBoxField() override;
-    void SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact) override;
 
     QPushButton* btnPrintBarCode;
     QCheckBox* CheckBox1;   // 批量选择
@@ -47,7 +46,6 @@ public:
     GoodsSelection selection() const;
 
 protected:
-    void ClassChanged() override;
 
 private:
     void reload(const QString& locateCode = {});
@@ -59,6 +57,5 @@ private:
 
 // The master-data pages and dialogs of the main menu: goods, trading units, employees,
 // warehouses.
-void RegisterMasterDataWindows(WindowRegistry& registry);
 
 } // namespace vx

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vx {
+
+class WindowRegistry;
+
+// Registers the administration windows (operators, passwords, lock) with the menu's registry.
+void RegisterAdminWindows(WindowRegistry& registry);
+
+} // namespace vx

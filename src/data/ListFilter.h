@@ -1,0 +1,58 @@
+#pragma once
+
+// Filters of list windows and pickers turned into SQL with bound parameters: a typed key is
+// always bound (LIKE patterns escaped), category ids are numbers split into short IN lists.
+
+#include "data/FbDatabase.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace vx {
+
+class Tdm;
+
+// A statement with its parameters, for a grid that fetches rows in batches.
+struct BoundSql {
+    QString sql;
+    QList<QPair<QString, db::Value>> params;
+    void bindTo(db::Query& q) const;
+};
+
+// Runs the statement and reads every row.
+db::ResultTable FetchBound(Tdm& dm, const BoundSql& s);
+
+// One entry of a list window's search-field combo.
+struct SearchField {
+    QString enName;       // column
+    QString chName;       // caption in the combo
+    bool boolean = false; // a state column: the key is "启用"/"停用", "在职"/"离职", "1"/"0" ...
+};
+
+// The filter of a master-data list window: the category node (its id and every descendant id)
+// and the search bar. Either part may be empty.
+struct ListFilter {
+    QList<qint64> classIds; // empty: "所有类别"
+    QString field;          // a column of the window's search fields; empty: no search
+    QString key;            // empty after trimming: no search
+    bool exact = false;     // "精确查询"
+};
+
+// The filter of a selection dialog: category node or the typed key.
+struct PickFilter {
+    QList<qint64> classIds;
+    QString key;
+};
+
+// " WHERE 1=1" followed by the conditions of the filter. The column must be one of `fields`
+// (anything else throws UserError); the key is bound, never spliced.
+BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields);
+// " AND CLASSID IN (...)" for a list of ids (split into several IN lists when long); empty for none.
+QString ClassIdCondition(const QList<qint64>& ids);
+// The key for "LIKE ... ESCAPE '\'" matching it anywhere: '%' key '%' with %, _ and \ escaped.
+QString ContainsPattern(const QString& key);
+
+// Whether the table has a row passing `where` (a " WHERE ..." part).
+bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where);
+} // namespace vx

@@ -1,0 +1,262 @@
+#include "spreadsheet/SheetReader.h"
+
+#include "testutil/SheetFixtures.h"
+#include "testutil/XlsWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using namespace vx;
+using vx::test::TestSheet;
+
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+class SheetReaderTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+};
+
+// The same table through both formats reads the same.
+TEST_F(SheetReaderTest, XlsxAndXlsGiveTheSameTable) {
+    const QString xlsx = path("goods.xlsx");
+    ASSERT_TRUE(vx::test::WriteTestXlsx(xlsx, {{S("商品"),
+                                                {{S("编码"), S("名称"), S("单价"), S("日期")},
+                                                 {S("S001"), S("可口可乐"), 12.5, QDate(2023, 3, 15)},
+                                                 {S("S002"), S("O'Brien 茶"), 3, QVariant()}}},
+                                               {S("第二页"), {{S("x")}}}}));
+    const QString xls = path("goods.xls");
+    vx::test::XlsWriter w;
+    w.sheet(S("商品"))
+        .text(0, 0, S("编码"))
+        .text(0, 1, S("名称"))
+        .text(0, 2, S("单价"))
+        .text(0, 3, S("日期"))
+        .text(1, 0, S("S001"))
+        .text(1, 1, S("可口可乐"))
+        .number(1, 2, 12.5)
+        .date(1, 3, 45000)
+        .text(2, 0, S("S002"))
+        .text(2, 1, S("O'Brien 茶"))
+        .number(2, 2, 3);
+    w.sheet(S("第二页")).text(0, 0, S("x"));
+    ASSERT_TRUE(w.save(xls));
+
+    for (const QString& file : {xlsx, xls}) {
+        SCOPED_TRACE(file.toStdString());
+        const Workbook wb = Workbook::open(file);
+        EXPECT_EQ(wb.sheetNames(), (QStringList{S("商品"), S("第二页")}));
+        const Sheet s = wb.sheet(0);
+        EXPECT_EQ(s.name, S("商品"));
+        EXPECT_EQ(s.titleRow, 1);
+        EXPECT_EQ(s.columns, (QStringList{S("编码"), S("名称"), S("单价"), S("日期")}));
+        ASSERT_EQ(s.rows.size(), 2);
+        EXPECT_EQ(s.rows[0][0].type, CellType::Text);
+        EXPECT_EQ(s.rows[0][0].text, S("S001"));
+        EXPECT_EQ(s.rows[0][2].type, CellType::Number);
+        EXPECT_EQ(s.rows[0][2].number, 12.5);
+        EXPECT_EQ(s.rows[0][3].type, CellType::DateTime);
+        EXPECT_EQ(s.rows[0][3].displayText(), S("2023-03-15"));
+        EXPECT_EQ(s.rows[1][1].text, S("O'Brien 茶"));
+        EXPECT_EQ(s.rows[1][2].displayText(), S("3"));
+        EXPECT_EQ(s.rows[1][3].type, CellType::Null);
+        EXPECT_EQ(wb.sheet(S("第二页")).columns, QStringList{S("x")});
+    }
+}
+
+TEST_F(SheetReaderTest, InlineStringsOfAStreamedWorkbook) {
+    const QString file = path("stream.xlsx");
+    ASSERT_TRUE(vx::test::WriteTestXlsx(file, {{S("S"), {{S("名称"), S("数")}, {S("五金"), true}}}},
+                                        /*constantMemory=*/true));
+    const Sheet s = Workbook::open(file).sheet(0);
+    EXPECT_EQ(s.columns, (QStringList{S("名称"), S("数")}));
+    ASSERT_EQ(s.rows.size(), 1);
+    EXPECT_EQ(s.rows[0][0].text, S("五金"));
+    EXPECT_EQ(s.rows[0][1].type, CellType::Boolean);
+    EXPECT_EQ(s.rows[0][1].displayText(), S("TRUE"));
+}
+
+// FreeXL gives formula cells as empty; the reader tells them apart.
+// Both where the workbook stream lies in ordinary sectors and where a small one lies in
+// the mini stream.
+TEST_F(SheetReaderTest, XlsFormulaCellsAreReportedNotEmpty) {
+    for (const bool small : {false, true}) {
+        SCOPED_TRACE(small ? "mini stream" : "sectors");
+        const QString xls = path(small ? "small.xls" : "f.xls");
+        vx::test::XlsWriter w;
+        if (small)
+            w.small();
+        w.sheet(S("S"))
+            .text(0, 0, S("编码"))
+            .text(0, 1, S("单价"))
+            .text(1, 0, S("A"))
+            .formula(1, 1, 7.25)
+            .text(2, 0, S("B"));
+        w.sheet(S("T")).formula(0, 0, 1).formula(3, 2, 1);
+        ASSERT_TRUE(w.save(xls));
+        EXPECT_EQ(small, QFileInfo(xls).size() < 4096);
+        const Workbook wb = Workbook::open(xls);
+        const Sheet s = wb.sheet(0);
+        ASSERT_EQ(s.rows.size(), 2);
+        EXPECT_EQ(s.rows[0][0].text, S("A"));
+        EXPECT_EQ(s.rows[0][1].type, CellType::Formula);
+        EXPECT_EQ(s.rows[1][1].type, CellType::Null);
+        // The second sheet's formulas are its own.
+        const Sheet t = wb.sheet(1);
+        ASSERT_EQ(t.rows.size(), 3);
+        EXPECT_EQ(t.rows[2][2].type, CellType::Formula);
+    }
+}
+
+// A hand-made package: prefixed elements, rich and phonetic runs, escapes, a formula with
+// and without its value, an error, cells without references, a date style.
+TEST_F(SheetReaderTest, XlsxDetails) {
+    const QByteArray rels = "<?xml version=\"1.0\"?><Relationships "
+                            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" "
+                            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                            "officeDocument\" Target=\"/xl/workbook.xml\"/>"
+                            "</Relationships>";
+    const QByteArray wbRels = "<?xml version=\"1.0\"?><Relationships "
+                              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              "<Relationship Id=\"r7\" "
+                              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                              "worksheet\" Target=\"sheets/a.xml\"/>"
+                              "<Relationship Id=\"r8\" "
+                              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                              "sharedStrings\" Target=\"strings.xml\"/>"
+                              "<Relationship Id=\"r9\" "
+                              "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                              "styles\" Target=\"styles.xml\"/>"
+                              "</Relationships>";
+    const QByteArray workbook =
+        "<?xml version=\"1.0\"?><x:workbook "
+        "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:rel=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+        "<x:sheets><x:sheet name=\"数据\" sheetId=\"1\" rel:id=\"r7\"/></x:sheets></x:workbook>";
+    const QByteArray strings =
+        "<?xml version=\"1.0\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>编码</t></si><si><r><t>名</t></r><r><t>称</t></r><rPh><t>めい</t></rPh></si>"
+        "<si><t>a_x000D_b</t></si></sst>";
+    const QByteArray styles =
+        "<?xml version=\"1.0\"?><styleSheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<numFmts><numFmt numFmtId=\"170\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+        "<numFmt numFmtId=\"171\" formatCode=\"#,##0.00&quot;元&quot;;[Red]-#,##0.00\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"170\"/><xf numFmtId=\"171\"/></cellXfs></styleSheet>";
+    const QByteArray sheet =
+        "<?xml version=\"1.0\"?><worksheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c><c r=\"E2\"><v>1</v></c></row>"
+        "<row><c r=\"B3\" t=\"s\"><v>2</v></c><c r=\"C3\"><f>1+1</f></c><c r=\"D3\" "
+        "s=\"1\"><v>45000.5</v></c>"
+        "<c r=\"E3\" s=\"2\"><f>2*3</f><v>6</v></c></row>"
+        "<row r=\"4\"><c r=\"B4\" t=\"e\"><v>#DIV/0!</v></c><c r=\"C4\" "
+        "t=\"str\"><f>\"x\"</f><v>x</v></c></row>"
+        "<row r=\"9\"><c r=\"B9\" s=\"1\"/></row>"
+        "</sheetData></worksheet>";
+    const QString file = path("hand.xlsx");
+    ASSERT_TRUE(vx::test::WriteZip(file, {{S("_rels/.rels"), rels},
+                                          {S("xl/_rels/workbook.xml.rels"), wbRels},
+                                          {S("xl/workbook.xml"), workbook},
+                                          {S("xl/strings.xml"), strings},
+                                          {S("xl/styles.xml"), styles},
+                                          {S("xl/sheets/a.xml"), sheet}}));
+    const Workbook wb = Workbook::open(file);
+    EXPECT_EQ(wb.format(), Workbook::Format::Xlsx);
+    EXPECT_EQ(wb.sheetNames(), QStringList{S("数据")});
+    const Sheet s = wb.sheet(0);
+    EXPECT_EQ(s.titleRow, 2);
+    // Titles from B2; the empty title D2 is named by its position; the styled but empty B9
+    // adds no row.
+    EXPECT_EQ(s.columns, (QStringList{S("编码"), S("名称"), S("F3"), S("1")}));
+    ASSERT_EQ(s.rows.size(), 2);
+    EXPECT_EQ(s.rows[0][0].text, S("a\rb"));
+    EXPECT_EQ(s.rows[0][1].type, CellType::Formula);
+    EXPECT_EQ(s.rows[0][2].type, CellType::DateTime);
+    EXPECT_EQ(s.rows[0][2].displayText(), S("2023-03-15 12:00:00"));
+    EXPECT_EQ(s.rows[0][3].type, CellType::Number);
+    EXPECT_EQ(s.rows[0][3].number, 6);
+    EXPECT_EQ(s.rows[1][0].type, CellType::Error);
+    EXPECT_EQ(s.rows[1][0].text, S("#DIV/0!"));
+    EXPECT_EQ(s.rows[1][1].text, S("x"));
+}
+
+TEST_F(SheetReaderTest, EmptySheetHasNoColumnsAndNoRows) {
+    const QString file = path("empty.xlsx");
+    ASSERT_TRUE(vx::test::WriteTestXlsx(file, {{S("Sheet1"), {}}}));
+    const Sheet s = Workbook::open(file).sheet(0);
+    EXPECT_TRUE(s.columns.isEmpty());
+    EXPECT_TRUE(s.rows.isEmpty());
+}
+
+TEST_F(SheetReaderTest, WhatIsNoWorkbookIsRefusedWithAReason) {
+    const QString text = path("notes.xls");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("编码,名称\r\nS001,茶\r\n");
+    }
+    const QString zipNoBook = path("other.xlsx");
+    ASSERT_TRUE(vx::test::WriteZip(zipNoBook, {{S("readme.txt"), QByteArray("hello")}}));
+    const QString brokenXls = path("broken.xls");
+    {
+        vx::test::XlsWriter w;
+        w.sheet(S("S")).text(0, 0, S("a"));
+        QFile f(brokenXls);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(w.build().left(600));
+    }
+    const QString brokenXlsx = path("broken.xlsx");
+    {
+        QFile f(brokenXlsx);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("PK\x03\x04 this is not a zip");
+    }
+    for (const QString& file : {text, zipNoBook, brokenXls, brokenXlsx, path("missing.xlsx")}) {
+        try {
+            Workbook::open(file).sheet(0);
+            ADD_FAILURE() << file.toStdString() << " was read";
+        } catch (const SheetError& e) {
+            EXPECT_FALSE(e.text().isEmpty());
+        }
+    }
+}
+
+TEST_F(SheetReaderTest, APasswordIsNamedAsTheReason) {
+    const QString file = path("locked.xlsx");
+    vx::test::XlsWriter w;
+    w.streamName(S("EncryptedPackage")).sheet(S("S")).text(0, 0, S("a"));
+    ASSERT_TRUE(w.save(file));
+    try {
+        Workbook::open(file);
+        ADD_FAILURE() << "an encrypted package was opened";
+    } catch (const SheetError& e) {
+        EXPECT_TRUE(e.text().contains(S("密码"))) << e.text().toStdString();
+    }
+}
+
+TEST_F(SheetReaderTest, UnknownSheetIsRefused) {
+    const QString file = path("a.xlsx");
+    ASSERT_TRUE(vx::test::WriteTestXlsx(file, {{S("Sheet1"), {{S("a")}}}}));
+    const Workbook wb = Workbook::open(file);
+    EXPECT_THROW(wb.sheet(S("nope")), SheetError);
+    EXPECT_THROW(wb.sheet(1), SheetError);
+}
+
+TEST(ExcelSerial, DaysOfBothDateSystems) {
+    EXPECT_EQ(ExcelSerialToDateTime(45000).date(), QDate(2023, 3, 15));
+    EXPECT_EQ(ExcelSerialToDateTime(1).date(), QDate(1900, 1, 1));
+    EXPECT_EQ(ExcelSerialToDateTime(61).date(), QDate(1900, 3, 1));
+    EXPECT_EQ(ExcelSerialToDateTime(0, true).date(), QDate(1904, 1, 1));
+    EXPECT_EQ(ExcelSerialToDateTime(45000.75).time(), QTime(18, 0));
+}
+
+} // namespace
