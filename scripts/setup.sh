@@ -8,7 +8,7 @@ PKGS=(cmake g++ ninja-build pkg-config
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
       zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libpugixml-dev libzint-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      fonts-wqy-microhei xvfb)
+      fonts-wqy-microhei xvfb qt6-translations-l10n)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

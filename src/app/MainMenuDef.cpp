@@ -79,8 +79,8 @@ QStringList SecondLevelMenuNames()
 
 bool IsShellMenuAction(const QString& name)
 {
-    static const QStringList shell = {QStringLiteral("mmClose"), QStringLiteral("N9"),   QStringLiteral("mmOut"),
-                                      QStringLiteral("mmHelp"),  QStringLiteral("mmUrl"), QStringLiteral("QQQQ1"),
+    // The help, web-site and chat entries have nothing to open yet: they stay greyed.
+    static const QStringList shell = {QStringLiteral("mmClose"), QStringLiteral("N9"), QStringLiteral("mmOut"),
                                       QStringLiteral("mmAbout")};
     return shell.contains(name);
 }

@@ -15,10 +15,12 @@
 #include "data/UnitDm.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QToolTip>
+#include <QTranslator>
 
 namespace vx {
 
@@ -34,6 +36,14 @@ void ApplyApplicationLook()
     tips.setColor(QPalette::ToolTipText, Qt::red);
     QToolTip::setPalette(tips);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    // Qt's own dialogs (file and input dialogs, context menus) read Chinese too.
+    static QTranslator* qtTexts = nullptr;
+    if (!qtTexts) {
+        qtTexts = new QTranslator(qApp);
+        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qtTexts);
+    }
 }
 
 AppStartup::AppStartup(Messages& messages, const WindowRegistry& windows) : m_messages(messages), m_windows(windows)

@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStackedWidget>
@@ -38,19 +37,13 @@ const QString kHomeClass = QStringLiteral("TfrmUI");
 
 } // namespace
 
-QString HelpUrl() { return QStringLiteral("https://www.example.com/vorlix/help/"); }
-QString SiteUrl() { return QStringLiteral("https://www.example.com/vorlix/"); }
-QString ChatUrl(int which)
-{
-    return QStringLiteral("https://www.example.com/vorlix/support/chat?line=%1").arg(which);
-}
-
 TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
     m_ctx.main = this;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(AppTitle() + u' ' + ProgramVersionShort() + QStringLiteral(" - 【") + m_ctx.dm.CompanyName +
-                   QStringLiteral("】"));
+    const QString firm = m_ctx.dm.CompanyName.trimmed();
+    setWindowTitle(AppTitle() + u' ' + ProgramVersionShort() +
+                   (firm.isEmpty() ? QString() : QStringLiteral(" - 【") + firm + QStringLiteral("】")));
     setAttribute(Qt::WA_QuitOnClose, true);
 
     auto* central = new QWidget(this);
@@ -116,6 +109,7 @@ void TfrmMain::buildMenu()
             }
             if (!e.children.isEmpty()) {
                 QMenu* sub = menu->addMenu(e.caption);
+                sub->setToolTipsVisible(true);
                 sub->setObjectName(e.name);
                 sub->menuAction()->setObjectName(e.name);
                 m_items.insert(e.name.toLower(), sub->menuAction());
@@ -131,6 +125,7 @@ void TfrmMain::buildMenu()
     };
     for (const MenuEntry& top : MainMenuDefinition()) {
         QMenu* menu = bar->addMenu(top.caption);
+        menu->setToolTipsVisible(true);
         menu->setObjectName(top.name);
         menu->menuAction()->setObjectName(top.name);
         m_items.insert(top.name.toLower(), menu->menuAction());
@@ -175,7 +170,11 @@ void TfrmMain::applyMenuRights()
     for (auto it = decisions.constBegin(); it != decisions.constEnd(); ++it)
         m_rights.insert(it.key().toLower(), it.value());
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-        it.value()->setEnabled(isAvailable(it.value()->objectName()) && hasRight(it.value()->objectName()));
+    {
+        const bool available = isAvailable(it.value()->objectName());
+        it.value()->setEnabled(available && hasRight(it.value()->objectName()));
+        it.value()->setToolTip(available ? QString() : NotAvailableText());
+    }
 }
 
 void TfrmMain::runMenuItem(const QString& name)
@@ -191,18 +190,6 @@ void TfrmMain::runMenuItem(const QString& name)
     }
     if (n == QLatin1String("mmout")) {
         close();
-        return;
-    }
-    if (n == QLatin1String("mmhelp")) {
-        openLink(HelpUrl());
-        return;
-    }
-    if (n == QLatin1String("mmurl")) {
-        openLink(SiteUrl());
-        return;
-    }
-    if (n == QLatin1String("qqqq1")) {
-        openLink(ChatUrl(1));
         return;
     }
     if (n == QLatin1String("mmabout")) {
@@ -224,15 +211,15 @@ void TfrmMain::runMenuItem(const QString& name)
         e.showIn(m_ctx.messages);
     } catch (const std::exception& e) {
         if (n == QLatin1String("mmsysset"))
-            QMessageBox::information(this, AppTitle(), S(u"打开窗体失败。"));
+            m_ctx.messages.information(S(u"打开窗体失败。"), AppTitle());
         else
-            m_ctx.messages.error(QString::fromUtf8(e.what()), captionError());
+            m_ctx.messages.error(ErrorText(e), captionError());
     }
 }
 
 void TfrmMain::showNoRight()
 {
-    m_ctx.messages.error(S(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"), captionError());
+    m_ctx.messages.error(NoRightText(), captionError());
 }
 
 bool TfrmMain::shortcut(const QString& name)
@@ -247,11 +234,6 @@ bool TfrmMain::shortcut(const QString& name)
     return true;
 }
 
-void TfrmMain::openLink(const QString& url)
-{
-    QDesktopServices::openUrl(QUrl(url));
-}
-
 // ---------------------------------------------------------------- status bar
 
 void TfrmMain::buildStatusBar()
@@ -264,8 +246,9 @@ void TfrmMain::buildStatusBar()
     const QString texts[] = {
         S(u"当前帐套：") + dm.CurDBName,
         S(u"操作员：[") + dm.CurUserCode + u']' + dm.CurUserName,
-        S(u"技术支持：在线客服1"),
-        S(u"售后服务：在线客服2"),
+        // The support contacts: the firm's own phone and e-mail, when it has entered them.
+        m_ctx.dm.CompanyPhone.trimmed().isEmpty() ? QString() : S(u"联系电话：") + m_ctx.dm.CompanyPhone.trimmed(),
+        m_ctx.dm.CompanyEmail.trimmed().isEmpty() ? QString() : S(u"电子邮件：") + m_ctx.dm.CompanyEmail.trimmed(),
         S(u"程序版本：") + ProgramVersionLong(),
         dm.DBType == DBTypeLocal ? S(u"单机版") : S(u"网络版"),
     };
@@ -278,10 +261,9 @@ void TfrmMain::buildStatusBar()
         panel->setContentsMargins(4, 0, 4, 0);
         sbMain->addWidget(panel);
         panels.append(panel);
-        if (i == 2 || i == 3) {
-            panel->setCursor(Qt::PointingHandCursor);
-            panel->installEventFilter(this);
-        }
+        // Panels 2 and 3 carry a picture at their right end: their text stops before it.
+        if (i == 1 || i == 2)
+            panel->setContentsMargins(4, 0, 28, 0);
     }
     // The two small pictures at the right ends of panels 2 and 3.
     const QIcon icons[] = {style()->standardIcon(QStyle::SP_FileDialogInfoView),
@@ -395,12 +377,6 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
                 CloseMPISheet(w);
             return true;
         }
-    }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == panels.value(2))
-            openLink(ChatUrl(1));
-        else if (watched == panels.value(3))
-            openLink(ChatUrl(2));
     }
     return QMainWindow::eventFilter(watched, event);
 }

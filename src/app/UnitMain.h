@@ -79,7 +79,6 @@ private:
     void firstPaint();
     void activateTab(int index);
     void updateStripAfterShow();
-    void openLink(const QString& url);
 
     AppContext& m_ctx;
     QStackedWidget* m_stack;
@@ -93,8 +92,5 @@ private:
 };
 
 // Support links opened through the system shell.
-QString HelpUrl();
-QString SiteUrl();
-QString ChatUrl(int which);
 
 } // namespace vx

@@ -80,22 +80,28 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
         accept();
     });
     connect(btnBackup, &QPushButton::clicked, this, &TfrmClose::backupAndQuit);
+    // Without a backup to run the button is not offered: closing must never look like a backup.
+    if (!canBackup()) {
+        btnBackup->setEnabled(false);
+        btnBackup->setToolTip(S(u"备份功能暂不可用，请选择“直接退出”。"));
+    }
 }
+
+bool TfrmClose::canBackup() const { return m_ctx && m_ctx->windows && m_ctx->windows->exitBackup; }
 
 void TfrmClose::backupAndQuit()
 {
-    // Until backups exist "备份退出" closes like "直接退出".
-    if (m_ctx && m_ctx->windows && m_ctx->windows->exitBackup) {
-        lbBackup->show();
-        ProgressBar1->show();
-        const bool ok = m_ctx->windows->exitBackup(*m_ctx, this);
-        lbBackup->hide();
-        ProgressBar1->hide();
-        if (!ok) {
-            m_result = Result::Cancel;
-            reject();
-            return;
-        }
+    if (!canBackup())
+        return;
+    lbBackup->show();
+    ProgressBar1->show();
+    const bool ok = m_ctx->windows->exitBackup(*m_ctx, this);
+    lbBackup->hide();
+    ProgressBar1->hide();
+    if (!ok) {
+        m_result = Result::Cancel;
+        reject();
+        return;
     }
     m_result = Result::BackupQuit;
     accept();

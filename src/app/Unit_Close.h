@@ -31,6 +31,7 @@ protected:
 
 private:
     void backupAndQuit();
+    bool canBackup() const;
     AppContext* m_ctx;
     Result m_result = Result::Quit;
 };

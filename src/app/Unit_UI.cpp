@@ -1,10 +1,12 @@
 #include "app/Unit_UI.h"
 
 #include "app/UnitMain.h"
+#include "ui/UnitBase.h"
 #include "common/Settings.h"
 #include "data/UnitDm.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -174,6 +176,7 @@ QWidget* TfrmUI::quickStartTab()
     link->setObjectName(QStringLiteral("lbHelp"));
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [this] { m_main.shortcut(QStringLiteral("mmHelp")); });
+    link->setVisible(m_main.isAvailable(QStringLiteral("mmHelp")));   // no tutorial to show yet
     grid->addWidget(link, 6, 0, 1, 5);
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(5, 1);
@@ -222,7 +225,7 @@ QPushButton* TfrmUI::popupButton(const QString& caption, QMenu* menu, QWidget* p
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
-    m_buttons.append(b);
+    m_popupButtons.append({b, menu});
     return b;
 }
 
@@ -333,6 +336,16 @@ void TfrmUI::refreshStates()
             if (!holder.isEmpty())
                 a->setEnabled(m_main.isAvailable(holder));
         }
+    // A button whose menu offers nothing would open an all-grey menu: it is greyed itself.
+    for (const auto& [button, menu] : m_popupButtons) {
+        const QList<QAction*> actions = menu->actions();
+        const bool any = std::any_of(actions.begin(), actions.end(),
+                                     [](const QAction* a) { return !a->isSeparator() && a->isEnabled(); });
+        button->setEnabled(any);
+        button->setToolTip(any ? QString() : NotAvailableText());
+    }
+    for (QPushButton* b : m_buttons)
+        b->setToolTip(b->isEnabled() ? QString() : NotAvailableText());
     for (QTreeWidget* t : {tvSXCH, tvCKJH, tvCK})
         for (int i = 0; i < t->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = t->topLevelItem(i);

@@ -45,6 +45,7 @@ private:
 
     TfrmMain& m_main;
     QList<QPushButton*> m_buttons;
+    QList<QPair<QPushButton*, QMenu*>> m_popupButtons;
 };
 
 } // namespace vx

@@ -55,4 +55,19 @@ QStringList ControlsToDisable(const QString& userCode, const QList<UserModuleRow
     return out;
 }
 
+QString NoRightText()
+{
+    return QString::fromUtf16(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
+}
+
+bool MayUse(const QString& userCode, const QList<UserModuleRow>& rows, const QString& module, const QString& control)
+{
+    if (IsAdminCode(userCode))
+        return true;
+    const QMap<QString, bool> menu = MenuPopDecisions(userCode, rows, {module});
+    if (menu.contains(module) && !menu.value(module))
+        return false;
+    return control.isEmpty() || ControlsToDisable(userCode, rows, module, {control}).isEmpty();
+}
+
 } // namespace vx

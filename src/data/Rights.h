@@ -31,4 +31,13 @@ QStringList MenuItemsToDisable(const QString& userCode, const QList<UserModuleRo
 QStringList ControlsToDisable(const QString& userCode, const QList<UserModuleRow>& rows,
                               const QString& parentName, const QStringList& controlNames);
 
+// "没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。": what a refused operator is told.
+QString NoRightText();
+
+// Whether the operator may use the window of menu item `module` and, when given, its control
+// (btnAdd, btnDel ...): the menu item is not switched off and no row denies the control.
+// The windows and vxcli ask this one rule.
+bool MayUse(const QString& userCode, const QList<UserModuleRow>& rows, const QString& module,
+            const QString& control = QString());
+
 } // namespace vx

@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/IniFile.h"
+#include "common/UserError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -422,6 +423,15 @@ QMap<QString, bool> Tdm::MenuPop(const QStringList& menuItemNames)
 QStringList Tdm::ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const
 {
     return ControlsToDisable(CurUserCode, UserModules, AParentName, controlNames);
+}
+
+void Tdm::RequireRight(const QString& module, const QString& control)
+{
+    if (IsAdminCode(CurUserCode))
+        return;
+    LoadUserModules();
+    if (!MayUse(CurUserCode, UserModules, module, control))
+        throw UserError(MessageKind::Error, NoRightText());
 }
 
 std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney)

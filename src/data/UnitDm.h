@@ -95,6 +95,9 @@ public:
     void LoadUserModules();
     QMap<QString, bool> MenuPop(const QStringList& menuItemNames);
     QStringList ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const;
+    // Throws UserError(NoRightText()) unless the operator may use the module (and its control);
+    // the rights rows are read afresh.
+    void RequireRight(const QString& module, const QString& control = QString());
 
     // The bill numbering statement's serial rule, shared with tests and benchmarks.
     static QString NextBillCode(const QString& head, const QString& maxNo);

@@ -8,6 +8,12 @@
 
 namespace vx {
 
+CategoryChanges& CategoryChanges::instance()
+{
+    static CategoryChanges changes;
+    return changes;
+}
+
 namespace {
 
 constexpr int kIdRole = Qt::UserRole + 1;   // MainKey of the node; absent on the root

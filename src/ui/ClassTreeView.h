@@ -14,6 +14,16 @@ namespace vx {
 class Messages;
 class Tdm;
 
+// Tells every open tree that a category table changed (a category added, renamed or deleted in
+// a picker), so the list windows' trees show it without a manual refresh.
+class CategoryChanges : public QObject {
+    Q_OBJECT
+public:
+    static CategoryChanges& instance();
+signals:
+    void changed(const QString& table);
+};
+
 class ClassTreeView : public QTreeWidget {
     Q_OBJECT
 public:

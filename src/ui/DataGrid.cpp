@@ -688,8 +688,10 @@ void DataGrid::restoreLayout(const QString& formName)
 {
     const QString path = m_dm.GridLayoutFile(formName);
     if (!isOpen() || !QFileInfo(path).isFile()) {
+        // A date-time is wider than 100 pixels: it opens wide enough to be read whole.
+        const int stampWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 16:45:00")) + 16;
         for (int c = 0; c < m_columns.size(); ++c)
-            setColumnWidth(c, 100);
+            setColumnWidth(c, m_columns[c].kind == ColumnKind::DateTime ? std::max(100, stampWidth) : 100);
         return;
     }
     QList<GridColumnLayout> current;

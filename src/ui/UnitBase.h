@@ -28,6 +28,9 @@ private:
 // Gives every button of the window the hand-point cursor.
 void SetHandCursors(QWidget* window);
 
+// The tooltip of a control whose feature the program does not offer yet.
+QString NotAvailableText();
+
 // Disables the controls of `window` whose rights are denied under the module `moduleName`
 // for the logged-in operator (controls matched by objectName, letter case ignored).
 void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName);

@@ -1,6 +1,7 @@
 #include "ui/UnitBaseManager.h"
 
 #include "ui/AppContext.h"
+#include "common/AppPaths.h"
 #include "data/UnitDm.h"
 #include "ui/Unit_ClassSelect.h"
 #include "ui/Unit_SetCol.h"
@@ -8,6 +9,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -17,6 +21,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QToolButton>
@@ -67,10 +72,28 @@ TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const
     setObjectName(formName);
     setWindowTitle(caption);
     askExportFileName = [this] {
-        return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), QString(), S(u"Excel文件类型 (*.xlsx)"), nullptr,
+        const QString suggested = SuggestedExportName(m_ctx.dm.AppPath, windowTitle(), QDate::currentDate());
+        QDir().mkpath(QFileInfo(suggested).absolutePath());
+        return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), suggested, S(u"Excel文件类型 (*.xlsx)"), nullptr,
                                             QFileDialog::DontConfirmOverwrite);
     };
-    openExportedFile = [](const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    openExportedFile = [this](const QString& file) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+            messages().warning(S(u"没有找到可以打开该文件的程序，请先安装电子表格软件。文件已保存在：") +
+                                   QDir::toNativeSeparators(file),
+                               captionWarning());
+    };
+}
+
+QString SuggestedExportName(const QString& appPath, const QString& caption, const QDate& day)
+{
+    QString name = caption.trimmed();
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
+            c = u'_';
+    if (name.isEmpty())
+        name = S(u"导出数据");
+    return ExcelDir(appPath) + name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
 }
 
 Tdm& TfrmBaseManager::dm() const { return m_ctx.dm; }
@@ -397,6 +420,19 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const 
     });
     btnClass->hide();
     connect(btnClass, &QToolButton::clicked, this, [this] { ClassOperate(); });
+    connect(&CategoryChanges::instance(), &CategoryChanges::changed, this, &TfrmBaseBaseInfoLeftManager::categoriesChanged);
+}
+
+void TfrmBaseBaseInfoLeftManager::categoriesChanged(const QString& table)
+{
+    if (m_classTable.isEmpty() || table.compare(m_classTable, Qt::CaseInsensitive) != 0 || !isFormShown())
+        return;
+    // The tree is rebuilt with the same category chosen; the list is left as it is.
+    const std::optional<int> current = tvClass->classIdOf(tvClass->currentItem());
+    const QSignalBlocker quiet(tvClass);
+    tvClass->LoadClassTree(dm(), messages(), m_classTable);
+    if (current)
+        tvClass->selectClass(*current);
 }
 
 void TfrmBaseBaseInfoLeftManager::setClassTable(const QString& table)

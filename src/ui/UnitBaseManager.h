@@ -25,6 +25,7 @@
 #include "ui/DataGrid.h"
 
 #include <QComboBox>
+#include <QDate>
 
 #include <functional>
 
@@ -42,6 +43,9 @@ namespace vx {
 
 struct AppContext;
 class Messages;
+
+// The name the export's save dialog suggests: the Excel folder, the window's caption and the day.
+QString SuggestedExportName(const QString& appPath, const QString& caption, const QDate& day);
 
 // "正在获取数据...请稍后！": the text of the progress strip while a list loads.
 QString LoadingText();
@@ -227,6 +231,7 @@ protected:
     virtual void ClassChanged();
 
 private:
+    void categoriesChanged(const QString& table);
     QList<TFieldObj> m_fields;
     QHBoxLayout* m_searchLayout;
     QString m_classTable;

@@ -96,6 +96,7 @@ void TfrmClassSelect::maintain(const std::function<bool()>& action)
     const std::optional<ClassNodeRef> before = TreeView1->selectedNode();
     if (!action())
         return;
+    emit CategoryChanges::instance().changed(m_table);
     TreeView1->LoadClassTree(m_ctx.dm, m_ctx.messages, m_table);
     // Stay where the user was working (a new category shows under its parent).
     if (before && !before->root)

@@ -33,6 +33,8 @@ TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     lView->header()->resizeSection(0, 70);
     lView->header()->resizeSection(1, 180);
     lView->setAlternatingRowColors(true);
+    // The table's own column names mean nothing to a user; they stay as the rows' data.
+    lView->setColumnHidden(2, true);
 
     btnSelectAll = new QPushButton(S(u"全选"), this);
     btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));

@@ -144,6 +144,10 @@ TEST(OperatorWindows, AddFromAnEmployeeAndRefuseIllegalPasswordKeys)
         test::keyClick(edit->edtPwd1, Qt::Key_A, QStringLiteral("a"));
         test::keyClick(edit->edtPwd1, Qt::Key_AsciiTilde, QStringLiteral("~"));
         EXPECT_EQ(edit->edtPwd1->text(), QStringLiteral("a~"));
+        // Editing keys are no typed characters: Ctrl+A selects without a word.
+        const qsizetype before = a.f.messages().log.size();
+        test::keyClick(edit->edtPwd1, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        EXPECT_EQ(a.f.messages().log.size(), before);
         edit->edtPwd2->setText(QStringLiteral("a~"));
         edit->btnSave->click();
         EXPECT_EQ(a.lastText(), S(u"请输入密码提示问题，用于找回密码。"));

@@ -6,6 +6,7 @@
 #include "app/MainMenuDef.h"
 #include "ui/UnitBase.h"
 #include "app/UnitMain.h"
+#include "app/Unit_Close.h"
 #include "app/Unit_UI.h"
 #include "ui/WindowRegistry.h"
 #include "testutil/TestDb.h"
@@ -107,7 +108,8 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder)
     for (const char* on : {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut", "mmAbout",
                            "mmSXCH"})
         EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
-    for (const char* off : {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2"})
+    for (const char* off :
+         {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmHelp", "mmUrl", "QQQQ1"})
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
     EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
@@ -257,7 +259,20 @@ TEST(MainWindow, CloseDialogAndStartTip)
     m.main->askClose = [] { return 0; };   // "X"
     m.main->menuItem(QStringLiteral("mmOut"))->trigger();
     EXPECT_TRUE(m.main->isVisible());
-    m.main->askClose = [] { return 2; };   // "备份退出" closes while backups do not exist
+    // "备份退出" is not offered while no backup can be made: closing never claims a backup.
+    {
+        TfrmClose dlg(m.ctx.get(), m.main.get());
+        EXPECT_FALSE(dlg.btnBackup->isEnabled());
+        EXPECT_FALSE(dlg.btnBackup->toolTip().isEmpty());
+        bool ran = false;
+        m.windows.exitBackup = [&](AppContext&, QWidget*) { return ran = true, false; };
+        TfrmClose failing(m.ctx.get(), m.main.get());
+        failing.btnBackup->click();   // a backup that fails keeps the program open
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(failing.result(), TfrmClose::Result::Cancel);
+        m.windows.exitBackup = nullptr;
+    }
+    m.main->askClose = [] { return 1; };
     m.main->menuItem(QStringLiteral("mmOut"))->trigger();
     EXPECT_FALSE(m.main->isVisible());
 }

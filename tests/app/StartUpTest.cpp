@@ -10,6 +10,7 @@
 #include "testutil/ScriptedMessages.h"
 #include "UiDriver.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -154,4 +155,12 @@ TEST(StartUp, CancelledLoginEnds)
     test::onModal<TfrmLogin>([](TfrmLogin* w) { w->BitBtn2->click(); });
     EXPECT_FALSE(f.startup.start(f.options()));
     EXPECT_EQ(f.startup.mainWindow(), nullptr);
+}
+
+TEST(StartUp, QtsOwnDialogsReadChinese)
+{
+    ApplyApplicationLook();
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(u"确定"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(u"取消"));
 }

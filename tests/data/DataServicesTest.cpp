@@ -1,3 +1,4 @@
+#include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "testutil/TestDb.h"
 
@@ -179,6 +180,20 @@ TEST(Rights, MenuPopReadsTheOperatorsRows)
     EXPECT_FALSE(d.value(QStringLiteral("mmCKJH"), true));
     EXPECT_EQ(f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnClose")}),
               QStringList{QStringLiteral("btnAdd")});
+
+    // The one rule the windows and vxcli ask: the window, then its control.
+    f.dm().RequireRight(QStringLiteral("mmSXCH"));
+    f.dm().RequireRight(QStringLiteral("mmSXCH"), QStringLiteral("btnClose"));
+    for (const auto& [module, control] : {std::pair{"mmSXCH", "btnAdd"}, std::pair{"mmCKJH", ""}}) {
+        try {
+            f.dm().RequireRight(QLatin1String(module), QLatin1String(control));
+            ADD_FAILURE() << module << " " << control;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), NoRightText());
+        }
+    }
+    f.dm().CurUserCode = QStringLiteral("Admin");
+    f.dm().RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnAdd"));
 }
 
 TEST(Captions, LaterRowsOverrideAndFlagsSeparateLists)

@@ -105,13 +105,11 @@ QByteArray readFile(const QString& path)
 // Refuses what the windows refuse this operator: the module's menu item, then its button.
 void requireRight(Tdm& dm, const QString& module, const QString& control)
 {
-    if (IsAdminCode(dm.CurUserCode))
-        return;
-    const auto menu = dm.MenuPop({module});
-    const bool menuDenied = menu.contains(module) && !menu.value(module);
-    const bool controlDenied = !control.isEmpty() && !dm.ModuleIfTrue(module, {control}).isEmpty();
-    if (menuDenied || controlDenied)
-        throw Failure{S(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。")};
+    try {
+        dm.RequireRight(module, control);
+    } catch (const UserError& e) {
+        throw Failure{e.text()};
+    }
 }
 
 int run(const Args& a)

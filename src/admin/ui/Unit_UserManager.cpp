@@ -43,11 +43,15 @@ QTableView* makeGrid(QWidget* parent, QStandardItemModel* model)
     return grid;
 }
 
-bool isPasswordKey(const QString& text, int key)
+// Only typed characters are checked: editing keys and shortcuts (Ctrl+A, Ctrl+C ...) pass.
+bool isPasswordKey(const QKeyEvent* event)
 {
-    if (key == Qt::Key_Backspace || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return ||
-        key == Qt::Key_Enter || text.isEmpty())
+    const QString text = event->text();
+    if (text.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return true;
+    for (QChar c : text)
+        if (!c.isPrint())
+            return true;
     for (QChar c : text) {
         const ushort u = c.unicode();
         const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '!' ||
@@ -207,6 +211,13 @@ void TfrmUserManager::loadTree()
     const OperatorRow* r = selectedOperator();
     if (!r)
         return;
+    if (IsAdminCode(r->code)) {
+        // admin has no rights rows: say why the tree is empty instead of showing nothing.
+        auto* item = new QTreeWidgetItem(tvQX);
+        item->setText(0, S(u"系统管理员admin拥有全部操作权限，无需分配。"));
+        item->setFlags(Qt::ItemIsEnabled);
+        return;
+    }
     QList<RightsNode> nodes;
     try {
         ProgressScope progress(m_ctx.progress, S(u"正在获取数据...请稍后！"));
@@ -239,7 +250,8 @@ QList<QPair<int, bool>> TfrmUserManager::treeStates() const
 void TfrmUserManager::setAllChecked(bool checked)
 {
     for (QTreeWidgetItemIterator it(tvQX); *it; ++it)
-        (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
+        if ((*it)->flags() & Qt::ItemIsUserCheckable)
+            (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TfrmUserManager::addOperator()
@@ -401,7 +413,7 @@ bool TfrmEditUser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((watched == edtPwd1 || watched == edtPwd2) && !isPasswordKey(key->text(), key->key())) {
+        if ((watched == edtPwd1 || watched == edtPwd2) && !isPasswordKey(key)) {
             m_ctx.messages.warning(S(u"非法的密码字符。"), captionWarning());
             return true;
         }

@@ -62,6 +62,14 @@ TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
     // Extra controls of the search bar.
     btnPrintBarCode = new QPushButton(QStringLiteral("打印标签条码"), pnlSearch);
     btnPrintBarCode->setObjectName(QStringLiteral("btnPrintBarCode"));
+    // The label window comes with the printing windows; until it is registered the button is greyed.
+    {
+        const WindowRegistry::Entry* labels =
+            m_ctx.windows ? m_ctx.windows->find(QStringLiteral("frmPrintBarCode")) : nullptr;
+        const bool canPrint = labels && labels->dialog;
+        btnPrintBarCode->setEnabled(canPrint);
+        btnPrintBarCode->setToolTip(canPrint ? QString() : NotAvailableText());
+    }
     CheckBox1 = new QCheckBox(QStringLiteral("批量选择"), pnlSearch);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     btnState = new QCheckBox(QStringLiteral("不显示已停用商品"), pnlSearch);
