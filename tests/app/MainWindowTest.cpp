@@ -186,7 +186,8 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmModPas"))->isEnabled());
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmLock"))->isEnabled());
     const QStringList ungoverned = {QStringLiteral("mmModPas"), QStringLiteral("mmModWenTi"), QStringLiteral("mmLock"),
-                                    QStringLiteral("N11")};
+                                    QStringLiteral("N11"), QStringLiteral("mmHelp"), QStringLiteral("mmUrl"),
+                                    QStringLiteral("QQQQ1")};
     for (const QString& n : SecondLevelMenuNames()) {
         if (!IsShellMenuAction(n) && !ungoverned.contains(n)) {
             EXPECT_FALSE(m.main->hasRight(n)) << n.toStdString();

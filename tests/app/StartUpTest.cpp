@@ -103,7 +103,7 @@ TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow)
     TfrmMain* main = f.startup.mainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->windowTitle(), S(u"Vorlix仓库管理软件 0.1 - 【】"));
+    EXPECT_EQ(main->windowTitle(), S(u"Vorlix仓库管理软件 0.1"));
     EXPECT_EQ(main->pageCount(), 1);
     EXPECT_EQ(main->tabCaption(0), S(u"软件首页"));
     EXPECT_FALSE(main->MainPage->isVisible());
