@@ -2,17 +2,16 @@
 
 #include "common/AppPaths.h"
 #include "common/Common.h"
+#include "common/IMCode.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
-#include "common/IMCode.h"
+#include "spreadsheet/ExcelExport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-
-#include <xlsxwriter.h>
 
 #include <functional>
 
@@ -31,7 +30,7 @@ public:
     Column(const Sheet& sheet, const QString& title)
         : m_title(title), m_index(title.isEmpty() ? -1 : sheet.columnIndex(title)) {}
     QString title() const { return m_title; }
-    const SheetCell* cell(const QVector<SheetCell>& row) const {
+    const SheetCell* cell(const SheetRow& row) const {
         return m_index >= 0 && m_index < row.size() ? &row[m_index] : nullptr;
     }
 
@@ -43,7 +42,7 @@ private:
 // Reads the cells of one sheet row; refuses formulas and error values it cannot read.
 class RowReader {
 public:
-    RowReader(const QVector<SheetCell>& row, int rowNumber, const QString& failurePrefix)
+    RowReader(const SheetRow& row, int rowNumber, const QString& failurePrefix)
         : m_row(row), m_number(rowNumber), m_prefix(failurePrefix) {}
 
     int number() const { return m_number; }
@@ -134,7 +133,7 @@ private:
         return cell;
     }
 
-    const QVector<SheetCell>& m_row;
+    SheetRow m_row;
     int m_number;
     QString m_prefix;
 };
@@ -458,14 +457,6 @@ void ShowImportHelp(ImportKind kind, Messages& messages) {
 
 namespace {
 
-enum class TemplateFormat { Text, Price, Quantity, Date, General };
-
-struct TemplateColumn {
-    QString title;
-    TemplateFormat format;
-    bool required;
-};
-
 QString templateFileName(ImportKind kind) {
     switch (kind) {
     case ImportKind::Goods:
@@ -478,34 +469,40 @@ QString templateFileName(ImportKind kind) {
     return {};
 }
 
-QList<TemplateColumn> templateColumns(ImportKind kind) {
-    using F = TemplateFormat;
+// The columns of a template: codes, numbers and account numbers are kept as typed (text),
+// prices and quantities with two decimals, dates as dates; the required ones in red.
+QList<ExportColumn> templateColumns(ImportKind kind) {
+    auto text = [](const QString& title, bool required = false) {
+        return ExportColumn{title, ExportKind::Text, QStringLiteral("@"), required};
+    };
+    auto plain = [](const QString& title, bool required = false) {
+        return ExportColumn{title, ExportKind::Text, {}, required};
+    };
+    auto number = [](const QString& title) {
+        return ExportColumn{title, ExportKind::Number, QStringLiteral("0.00"), false};
+    };
     switch (kind) {
     case ImportKind::Goods:
-        return {{QStringLiteral("商品编码"), F::Text, true},
-                {QStringLiteral("商品条码"), F::Text, false},
-                {QStringLiteral("商品名称"), F::General, true},
-                {QStringLiteral("规格型号"), F::General, false},
-                {QStringLiteral("计量单位"), F::General, false},
-                {QStringLiteral("品牌"), F::General, false},
-                {QStringLiteral("颜色"), F::General, false},
-                {QStringLiteral("成本单价"), F::Price, false},
-                {QStringLiteral("送货单价"), F::Price, false},
-                {QStringLiteral("库存上限"), F::Quantity, false},
-                {QStringLiteral("库存下限"), F::Quantity, false},
-                {QStringLiteral("备注"), F::General, false}};
+        return {text(QStringLiteral("商品编码"), true),  text(QStringLiteral("商品条码")),
+                plain(QStringLiteral("商品名称"), true), plain(QStringLiteral("规格型号")),
+                plain(QStringLiteral("计量单位")),       plain(QStringLiteral("品牌")),
+                plain(QStringLiteral("颜色")),           number(QStringLiteral("成本单价")),
+                number(QStringLiteral("送货单价")),      number(QStringLiteral("库存上限")),
+                number(QStringLiteral("库存下限")),      plain(QStringLiteral("备注"))};
     case ImportKind::Customs:
-        return {
-            {QStringLiteral("客户编码"), F::Text, true},     {QStringLiteral("客户名称"), F::General, true},
-            {QStringLiteral("联系人"), F::General, false},   {QStringLiteral("联系电话"), F::Text, false},
-            {QStringLiteral("联系地址"), F::General, false}, {QStringLiteral("电子邮箱"), F::General, false},
-            {QStringLiteral("传真"), F::Text, false},        {QStringLiteral("网址"), F::General, false},
-            {QStringLiteral("开户行"), F::General, false},   {QStringLiteral("帐号"), F::Text, false},
-            {QStringLiteral("税号"), F::Text, false},        {QStringLiteral("备注"), F::General, false}};
+        return {text(QStringLiteral("客户编码"), true), plain(QStringLiteral("客户名称"), true),
+                plain(QStringLiteral("联系人")),        text(QStringLiteral("联系电话")),
+                plain(QStringLiteral("联系地址")),      plain(QStringLiteral("电子邮箱")),
+                text(QStringLiteral("传真")),           plain(QStringLiteral("网址")),
+                plain(QStringLiteral("开户行")),        text(QStringLiteral("帐号")),
+                text(QStringLiteral("税号")),           plain(QStringLiteral("备注"))};
     case ImportKind::Employees:
-        return {{QStringLiteral("工号"), F::Text, true},      {QStringLiteral("姓名"), F::General, true},
-                {QStringLiteral("联系电话"), F::Text, false}, {QStringLiteral("联系地址"), F::General, false},
-                {QStringLiteral("入职日期"), F::Date, false}, {QStringLiteral("备注"), F::General, false}};
+        return {text(QStringLiteral("工号"), true),
+                plain(QStringLiteral("姓名"), true),
+                text(QStringLiteral("联系电话")),
+                plain(QStringLiteral("联系地址")),
+                ExportColumn{QStringLiteral("入职日期"), ExportKind::Date, {}, false},
+                plain(QStringLiteral("备注"))};
     }
     return {};
 }
@@ -513,59 +510,16 @@ QList<TemplateColumn> templateColumns(ImportKind kind) {
 } // namespace
 
 bool WriteImportTemplate(ImportKind kind, const QString& fileName, QString* error) {
-    const QByteArray name = QFile::encodeName(fileName);
-    lxw_workbook* wb = workbook_new(name.constData());
-    if (!wb) {
-        if (error)
-            *error = QStringLiteral("无法创建文件：") + fileName;
-        return false;
-    }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "Sheet1");
-    lxw_format* title = workbook_add_format(wb);
-    format_set_bold(title);
-    lxw_format* requiredTitle = workbook_add_format(wb);
-    format_set_bold(requiredTitle);
-    format_set_font_color(requiredTitle, LXW_COLOR_RED);
-    lxw_format* text = workbook_add_format(wb);
-    format_set_num_format(text, "@");
-    lxw_format* price = workbook_add_format(wb);
-    format_set_num_format(price, "0.00");
-    lxw_format* quantity = workbook_add_format(wb);
-    format_set_num_format(quantity, "0.00");
-    lxw_format* date = workbook_add_format(wb);
-    format_set_num_format(date, "yyyy-mm-dd");
-    const QList<TemplateColumn> cols = templateColumns(kind);
-    for (int c = 0; c < cols.size(); ++c) {
-        lxw_format* f = nullptr;
-        switch (cols[c].format) {
-        case TemplateFormat::Text:
-            f = text;
-            break;
-        case TemplateFormat::Price:
-            f = price;
-            break;
-        case TemplateFormat::Quantity:
-            f = quantity;
-            break;
-        case TemplateFormat::Date:
-            f = date;
-            break;
-        case TemplateFormat::General:
-            break;
-        }
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 14, f);
-        worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].title.toUtf8().constData(),
-                               cols[c].required ? requiredTitle : title);
-    }
-    worksheet_freeze_panes(ws, 1, 0);
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(e));
-        QFile::remove(fileName);
-        return false;
-    }
-    return true;
+    ExportTable table;
+    table.cols = templateColumns(kind);
+    XlsxLayout layout;
+    layout.formatColumns = true;
+    layout.freezeTitle = true;
+    layout.minWidth = 14;
+    if (WriteXlsx(table, QStringLiteral("Sheet1"), fileName, error, layout))
+        return true;
+    QFile::remove(fileName);
+    return false;
 }
 
 QString ImportTemplatePath(const QString& appPath, ImportKind kind, QString* error) {

@@ -157,8 +157,8 @@ QString ExportFileName(const QString& typed, qsizetype rowCount) {
     return name;
 }
 
-bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QString& fileName,
-               QString* error) {
+bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QString& fileName, QString* error,
+               const XlsxLayout& layout) {
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
@@ -180,6 +180,11 @@ bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QStri
 
     lxw_format* title = workbook_add_format(file.wb());
     format_set_bold(title);
+    lxw_format* requiredTitle = workbook_add_format(file.wb());
+    format_set_bold(requiredTitle);
+    format_set_font_color(requiredTitle, LXW_COLOR_RED);
+    lxw_format* textFormat = workbook_add_format(file.wb());
+    format_set_num_format(textFormat, "@");
     lxw_format* dateFormat = workbook_add_format(file.wb());
     format_set_num_format(dateFormat, "yyyy-mm-dd");
     lxw_format* stampFormat = workbook_add_format(file.wb());
@@ -200,11 +205,25 @@ bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QStri
     for (qsizetype r = 0; r < rows; ++r)
         for (int c = 0; c < cols.size(); ++c)
             widths[c] = std::max(widths[c], displayWidth(textOf(cols[c], source.cell(r, c))));
-    for (int c = 0; c < cols.size(); ++c)
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), std::min(widths[c] + 2, 80.0), nullptr);
+    for (int c = 0; c < cols.size(); ++c) {
+        lxw_format* f = nullptr;
+        if (layout.formatColumns) {
+            if (cols[c].kind == ExportKind::Number)
+                f = numberFormats[c];
+            else if (cols[c].kind == ExportKind::Date)
+                f = dateFormat;
+            else if (cols[c].format == QStringLiteral("@"))
+                f = textFormat;
+        }
+        const double width = std::max(std::min(widths[c] + 2, 80.0), layout.minWidth);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), width, f);
+    }
+    if (layout.freezeTitle)
+        worksheet_freeze_panes(ws, 1, 0);
 
     for (int c = 0; c < cols.size(); ++c)
-        worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].title.toUtf8().constData(), title);
+        worksheet_write_string(ws, 0, lxw_col_t(c), cols[c].title.toUtf8().constData(),
+                               cols[c].required ? requiredTitle : title);
     for (qsizetype r = 0; r < rows; ++r) {
         const lxw_row_t row = lxw_row_t(r + 1);
         for (int c = 0; c < cols.size(); ++c) {

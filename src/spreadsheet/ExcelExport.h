@@ -25,7 +25,18 @@ enum class ExportKind {
 struct ExportColumn {
     QString title;
     ExportKind kind = ExportKind::Text;
-    QString format; // Number columns: the display format "0." .. "0.0000"; empty shows as stored
+    // Number columns: the display format "0." .. "0.0000"; empty shows as stored. Text
+    // columns: "@" keeps what is typed into the column as text (with XlsxLayout::formatColumns).
+    QString format;
+    bool required = false; // the title in red: a column that has to be filled
+};
+
+// How the worksheet is laid out beyond the cells.
+struct XlsxLayout {
+    // Each column carries its cell format, for what is typed into it later (a template).
+    bool formatColumns = false;
+    bool freezeTitle = false; // the title row stays in view
+    double minWidth = 0;      // columns at least this wide
 };
 
 // The visible columns in grid order and every row in data-set order. A cell is the value
@@ -63,7 +74,7 @@ QString ExportFileName(const QString& typed, qsizetype rowCount);
 
 // The writers themselves; false with *error set when the file could not be written.
 bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QString& fileName,
-               QString* error = nullptr);
+               QString* error = nullptr, const XlsxLayout& layout = {});
 // UTF-8 with a byte-order mark, lines ended by CR LF, fields quoted where needed.
 bool WriteCsv(const ExportSource& source, const QString& fileName, QString* error = nullptr);
 

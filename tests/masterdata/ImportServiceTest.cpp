@@ -1,9 +1,9 @@
 #include "masterdata/ImportService.h"
 
-#include "testutil/SheetFixtures.h"
-#include "testutil/XlsWriter.h"
 #include "common/Common.h"
+#include "testutil/SheetFixtures.h"
 #include "testutil/TestDb.h"
+#include "testutil/XlsWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -182,7 +182,8 @@ TEST_F(ImportTest, BadGoodsSheetsWriteNothing) {
 }
 
 // A .xls whose price column holds formulas: FreeXL cannot give their values, so the column
-// is reported instead of importing zeros; unmapped, the same column is harmless.
+// is reported instead of importing zeros; unmapped, the same column is harmless. The code
+// is a number shown with zeros in front, and is imported as shown.
 TEST_F(ImportTest, XlsFormulaColumnIsReportedWhenMapped) {
     const QString file = dir.filePath(S("公式.xls"));
     vx::test::XlsWriter w;
@@ -191,7 +192,7 @@ TEST_F(ImportTest, XlsFormulaColumnIsReportedWhenMapped) {
         .text(0, 1, S("名称"))
         .text(0, 2, S("单价"))
         .text(0, 3, S("售价"))
-        .text(1, 0, S("S001"))
+        .number(1, 0, 123, S("000000"))
         .text(1, 1, S("茶"))
         .number(1, 2, 2)
         .formula(1, 3, 2.4);
@@ -208,7 +209,7 @@ TEST_F(ImportTest, XlsFormulaColumnIsReportedWhenMapped) {
 
     fx.messages().log.clear();
     EXPECT_EQ(ImportService(fx.dm()).ImportGoods(sheet, goodsMap()).outcome, Outcome::Imported);
-    EXPECT_EQ(fx.scalar(S("SELECT SPINPRICE||'' FROM ZLSPINFO WHERE SPCODE='S001'")), S("2.0000"));
+    EXPECT_EQ(fx.scalar(S("SELECT SPINPRICE||'' FROM ZLSPINFO WHERE SPCODE='000123'")), S("2.0000"));
 }
 
 TEST_F(ImportTest, TradingUnitsStartWithNoBalances) {

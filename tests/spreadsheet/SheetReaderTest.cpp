@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <zlib.h>
+
 namespace {
 
 using namespace vx;
@@ -16,6 +19,112 @@ using vx::test::TestSheet;
 
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
+}
+
+void put16(QByteArray& b, quint32 v) {
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+void put32(QByteArray& b, quint32 v) {
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+void set32(QByteArray& b, qsizetype at, quint32 v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+// Raw deflate of the pieces; each `repeat` copy of the middle piece is the same bytes,
+// which a full flush makes a valid stream: a small file that inflates to a lot.
+QByteArray deflateRaw(const QByteArray& head, const QByteArray& middle = {}, int repeat = 0,
+                      const QByteArray& tail = {}) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    auto run = [&](const QByteArray& in, int flush) {
+        QByteArray out;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        char buf[16384];
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, flush);
+            out.append(buf, qsizetype(sizeof buf - z.avail_out));
+        } while (z.avail_out == 0);
+        return out;
+    };
+    QByteArray out = run(head, Z_FULL_FLUSH);
+    const QByteArray block = run(middle, Z_FULL_FLUSH);
+    for (int i = 0; i < repeat; ++i)
+        out += block;
+    out += run(tail, Z_FINISH);
+    deflateEnd(&z);
+    return out;
+}
+
+// A zip written by hand, so that an entry can claim any unpacked size.
+struct ZipEntry {
+    QString name;
+    QByteArray deflated;
+    quint32 crc;
+    quint32 size; // as claimed
+};
+QByteArray zipOf(const QList<ZipEntry>& entries) {
+    QByteArray out, dir;
+    for (const ZipEntry& e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        auto header = [&](QByteArray& b, bool central) {
+            put32(b, central ? 0x02014b50 : 0x04034b50);
+            if (central)
+                put16(b, 20);
+            put16(b, 20);
+            put16(b, 0);
+            put16(b, 8);
+            put16(b, 0);
+            put16(b, 0x21);
+            put32(b, e.crc);
+            put32(b, quint32(e.deflated.size()));
+            put32(b, e.size);
+            put16(b, quint16(name.size()));
+            put16(b, 0);
+            if (central) {
+                put16(b, 0);
+                put16(b, 0);
+                put16(b, 0);
+                put32(b, 0);
+                put32(b, quint32(out.size()));
+            }
+            b.append(name);
+        };
+        header(dir, true);
+        header(out, false);
+        out.append(e.deflated);
+    }
+    const quint32 dirAt = quint32(out.size());
+    out.append(dir);
+    put32(out, 0x06054b50);
+    put32(out, 0);
+    put16(out, quint16(entries.size()));
+    put16(out, quint16(entries.size()));
+    put32(out, quint32(dir.size()));
+    put32(out, dirAt);
+    put16(out, 0);
+    return out;
+}
+
+// The hand-made package with honest entries, and the worksheet replaced when asked.
+QByteArray xlsxBytes(const QByteArray& sheetData, std::function<ZipEntry(ZipEntry)> sheet = {}) {
+    QList<ZipEntry> entries;
+    for (const auto& part : vx::test::HandXlsxParts(sheetData)) {
+        ZipEntry e{part.first, deflateRaw(part.second),
+                   quint32(crc32(0, reinterpret_cast<const Bytef*>(part.second.constData()),
+                                 uInt(part.second.size()))),
+                   quint32(part.second.size())};
+        if (sheet && part.first.endsWith(QStringLiteral("sheet1.xml")))
+            e = sheet(e);
+        entries.append(e);
+    }
+    return zipOf(entries);
 }
 
 class SheetReaderTest : public ::testing::Test {
@@ -249,6 +358,164 @@ TEST_F(SheetReaderTest, UnknownSheetIsRefused) {
     const Workbook wb = Workbook::open(file);
     EXPECT_THROW(wb.sheet(S("nope")), SheetError);
     EXPECT_THROW(wb.sheet(1), SheetError);
+}
+
+// Files made to break a reader: each is refused with a message that names the file, before
+// it can cost more than a bounded amount of memory.
+TEST_F(SheetReaderTest, HostileFilesAreRefusedByName) {
+    const QByteArray xls = [] {
+        vx::test::XlsWriter w;
+        w.sheet(S("S")).text(0, 0, S("a")).number(1, 0, 1);
+        return w.build();
+    }();
+    // The test workbook: header, stream sectors, one directory sector, one FAT sector.
+    const qsizetype fatAt = xls.size() - 512;
+    const quint32 streamSectors = quint32((xls.size() - 3 * 512) / 512);
+    struct Case {
+        const char* file;
+        std::function<QByteArray()> bytes;
+        const char* says;
+    };
+    const QList<Case> cases = {
+        {"column.xlsx", [] { return xlsxBytes("<row r=\"1\"><c r=\"FXSHRXW1\"><v>1</v></c></row>"); },
+         "FXSHRXW1"},
+        {"column-one-past.xlsx", [] { return xlsxBytes("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"); },
+         "XFE1"},
+        {"row.xlsx", [] { return xlsxBytes("<row r=\"2147483647\"><c><v>1</v></c></row>"); }, "2147483647"},
+        {"cell-row.xlsx", [] { return xlsxBytes("<row r=\"1\"><c r=\"A1048577\"><v>1</v></c></row>"); },
+         "A1048577"},
+        {"claims-600MB.xlsx",
+         [] {
+             return xlsxBytes("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>", [](ZipEntry e) {
+                 e.size = 600u * 1024 * 1024;
+                 return e;
+             });
+         },
+         "太大"},
+        {"inflates-80MB.xlsx",
+         [] {
+             return xlsxBytes("", [](ZipEntry e) {
+                 e.deflated = deflateRaw("<worksheet><sheetData>", QByteArray(1024 * 1024, ' '), 80,
+                                         "</sheetData></worksheet>");
+                 e.size = 1000; // claims to be small
+                 return e;
+             });
+         },
+         "太大"},
+        {"shift.xls",
+         [&] {
+             QByteArray b = xls;
+             b[30] = 40;
+             return b;
+         },
+         "扇区大小无效"},
+        {"loop.xls",
+         [&] {
+             QByteArray b = xls;
+             set32(b, fatAt + 4 * (streamSectors - 1), 0); // the stream's last sector leads back to its first
+             return b;
+         },
+         "扇区链循环"},
+        {"fat-count.xls",
+         [&] {
+             QByteArray b = xls;
+             set32(b, 44, 0x00FFFFFF);
+             return b;
+         },
+         "分配表大于文件"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = path(c.file);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes());
+        }
+        try {
+            const Workbook wb = Workbook::open(file);
+            wb.sheet(0);
+            ADD_FAILURE() << "was read";
+        } catch (const SheetError& e) {
+            EXPECT_TRUE(e.text().contains(S(c.file))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(S(c.says))) << e.text().toStdString();
+        }
+    }
+
+    // The two far corners of a sheet are a sheet: it holds two cells, not the rectangle.
+    const QString corners = path("corners.xlsx");
+    ASSERT_TRUE(vx::test::WriteHandXlsx(
+        corners, "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>"
+                 "<row r=\"1048576\"><c r=\"XFD1048576\"><v>7</v></c></row>"));
+    const Sheet s = Workbook::open(corners).sheet(0);
+    EXPECT_EQ(s.columns.size(), kSheetMaxColumns);
+    EXPECT_EQ(s.columns.first(), S("编码"));
+    ASSERT_EQ(s.rows.size(), kSheetMaxRows - 1);
+    EXPECT_EQ(s.rows.cellCount(), 1);
+    EXPECT_EQ(s.rows[kSheetMaxRows - 2][kSheetMaxColumns - 1].number, 7);
+    EXPECT_EQ(s.rows[5][0].type, CellType::Null);
+}
+
+// A formula whose value no spreadsheet computed cannot be read as its value: an empty
+// cached value, none at all, or a workbook whose writer asked for every formula to be
+// computed on opening.
+TEST_F(SheetReaderTest, FormulasWithoutAComputedValueAreFormulas) {
+    const QByteArray cells = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>单价</t></is></c></row>"
+                             "<row r=\"2\"><c r=\"A2\"><f>B2*2</f><v></v></c></row>"
+                             "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>B3&amp;\"\"</f><v/></c></row>"
+                             "<row r=\"4\"><c r=\"A4\"><f>B4*2</f></c></row>"
+                             "<row r=\"5\"><c r=\"A5\"><f>1+1</f><v>2</v></c></row>";
+    for (const bool calcOnLoad : {false, true}) {
+        SCOPED_TRACE(calcOnLoad ? "computed on opening" : "cached values");
+        const QString file = path(calcOnLoad ? "calc.xlsx" : "cached.xlsx");
+        ASSERT_TRUE(vx::test::WriteHandXlsx(
+            file, cells,
+            calcOnLoad ? QByteArray("<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/>") : QByteArray()));
+        const Sheet s = Workbook::open(file).sheet(0);
+        ASSERT_EQ(s.rows.size(), 4);
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(s.rows[r][0].type, CellType::Formula) << r;
+        EXPECT_EQ(s.rows[3][0].type, calcOnLoad ? CellType::Formula : CellType::Number);
+        EXPECT_EQ(s.rows[3][0].displayText(), calcOnLoad ? QString() : S("2"));
+    }
+}
+
+// A code kept as a number with zeros in its format reads as the sheet shows it.
+TEST_F(SheetReaderTest, ZeroPaddedNumbersReadAsShown) {
+    const QString xlsx = path("codes.xlsx");
+    ASSERT_TRUE(vx::test::WriteHandXlsx(
+        xlsx,
+        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>编码</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>123</v></c><c r=\"B2\" s=\"2\"><v>6901234567892</v></c>"
+        "<c r=\"C2\" s=\"3\"><v>5</v></c><c r=\"D2\" s=\"4\"><v>12.5</v></c></row>",
+        {},
+        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"000000\"/>"
+        "<numFmt numFmtId=\"165\" formatCode=\"#,##0.00\"/></numFmts>"
+        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"49\"/><xf numFmtId=\"1\"/>"
+        "<xf numFmtId=\"165\"/></cellXfs>"));
+    const Sheet x = Workbook::open(xlsx).sheet(0);
+    ASSERT_EQ(x.rows.size(), 1);
+    EXPECT_EQ(x.rows[0][0].type, CellType::Number);
+    EXPECT_EQ(x.rows[0][0].number, 123);
+    EXPECT_EQ(x.rows[0][0].displayText(), S("000123"));
+    EXPECT_EQ(x.rows[0][1].displayText(), S("6901234567892"));
+    EXPECT_EQ(x.rows[0][2].displayText(), S("5"));
+    EXPECT_EQ(x.rows[0][3].displayText(), S("12.5")); // not a digit pattern: the number itself
+
+    const QString xls = path("codes.xls");
+    vx::test::XlsWriter w;
+    w.sheet(S("S"))
+        .text(0, 0, S("编码"))
+        .number(1, 0, 123, S("000000"))
+        .number(2, 0, 45, S("@"))
+        .number(3, 0, 7);
+    ASSERT_TRUE(w.save(xls));
+    const Sheet s = Workbook::open(xls).sheet(0);
+    ASSERT_EQ(s.rows.size(), 3);
+    EXPECT_EQ(s.rows[0][0].number, 123);
+    EXPECT_EQ(s.rows[0][0].displayText(), S("000123"));
+    EXPECT_EQ(s.rows[1][0].displayText(), S("45"));
+    EXPECT_EQ(s.rows[2][0].displayText(), S("7"));
 }
 
 TEST(ExcelSerial, DaysOfBothDateSystems) {

@@ -67,4 +67,34 @@ bool WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entr
     return zip_close(z) == 0;
 }
 
+QList<QPair<QString, QByteArray>> HandXlsxParts(const QByteArray& sheetData, const QByteArray& workbookExtra,
+                                                const QByteArray& styles) {
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const QByteArray relNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+    const QByteArray relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    QList<QPair<QString, QByteArray>> parts = {
+        {QStringLiteral("_rels/.rels"), "<Relationships " + relNs + "><Relationship Id=\"rId1\" Type=\"" +
+                                            relType +
+                                            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {QStringLiteral("xl/_rels/workbook.xml.rels"),
+         "<Relationships " + relNs + "><Relationship Id=\"rId1\" Type=\"" + relType +
+             "worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" + relType +
+             "styles\" Target=\"styles.xml\"/></Relationships>"},
+        {QStringLiteral("xl/workbook.xml"),
+         "<workbook " + ns +
+             " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+             "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets>" +
+             workbookExtra + "</workbook>"},
+        {QStringLiteral("xl/styles.xml"), "<styleSheet " + ns + ">" + styles + "</styleSheet>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"},
+    };
+    return parts;
+}
+
+bool WriteHandXlsx(const QString& path, const QByteArray& sheetData, const QByteArray& workbookExtra,
+                   const QByteArray& styles) {
+    return WriteZip(path, HandXlsxParts(sheetData, workbookExtra, styles));
+}
+
 } // namespace vx::test

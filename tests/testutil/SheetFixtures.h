@@ -24,4 +24,13 @@ bool WriteTestXlsx(const QString& path, const QList<TestSheet>& sheets, bool con
 // A zip file with the given entries, for hand-made .xlsx parts.
 bool WriteZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries);
 
+// The parts of a hand-made .xlsx with one worksheet "S": `sheetData` is the content of
+// <sheetData>, `workbookExtra` goes into <workbook> after the sheets (a calcPr ...),
+// `styles` is the content of <styleSheet> (numFmts, cellXfs).
+QList<QPair<QString, QByteArray>> HandXlsxParts(const QByteArray& sheetData,
+                                                const QByteArray& workbookExtra = {},
+                                                const QByteArray& styles = {});
+bool WriteHandXlsx(const QString& path, const QByteArray& sheetData, const QByteArray& workbookExtra = {},
+                   const QByteArray& styles = {});
+
 } // namespace vx::test

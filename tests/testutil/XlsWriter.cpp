@@ -188,29 +188,38 @@ XlsWriter& XlsWriter::sheet(const QString& name) {
     return *this;
 }
 XlsWriter& XlsWriter::text(int row, int col, const QString& value) {
-    m_sheets.last().cells.append({row, col, Kind::Text, value, 0});
+    m_sheets.last().cells.append({row, col, Kind::Text, value, 0, {}});
     return *this;
 }
 XlsWriter& XlsWriter::number(int row, int col, double value) {
-    m_sheets.last().cells.append({row, col, Kind::Number, {}, value});
+    m_sheets.last().cells.append({row, col, Kind::Number, {}, value, {}});
+    return *this;
+}
+XlsWriter& XlsWriter::number(int row, int col, double value, const QString& format) {
+    m_sheets.last().cells.append({row, col, Kind::Number, {}, value, format});
     return *this;
 }
 XlsWriter& XlsWriter::date(int row, int col, double serial) {
-    m_sheets.last().cells.append({row, col, Kind::Date, {}, serial});
+    m_sheets.last().cells.append({row, col, Kind::Date, {}, serial, {}});
     return *this;
 }
 XlsWriter& XlsWriter::formula(int row, int col, double value) {
-    m_sheets.last().cells.append({row, col, Kind::Formula, {}, value});
+    m_sheets.last().cells.append({row, col, Kind::Formula, {}, value, {}});
     return *this;
 }
 
 QByteArray XlsWriter::build() const {
     // Shared strings, in order of first use.
     QStringList sst;
-    for (const Sheet& s : m_sheets)
-        for (const Cell& c : s.cells)
+    QStringList formats; // format i is number 164 + i, shown by cell format 17 + i
+    for (const Sheet& s : m_sheets) {
+        for (const Cell& c : s.cells) {
             if (c.kind == Kind::Text && !sst.contains(c.text))
                 sst.append(c.text);
+            if (!c.format.isEmpty() && !formats.contains(c.format))
+                formats.append(c.format);
+        }
+    }
 
     QByteArray globals;
     record(globals, 0x0809, bof(0x0005));
@@ -226,10 +235,16 @@ QByteArray XlsWriter::build() const {
         for (int i = 0; i < 4; ++i) // font 4 is never used: the index skips it
             record(globals, 0x0031, font);
     }
-    // Cell formats: 0..15 general, 16 a date (built-in format 14).
-    for (int i = 0; i <= 16; ++i) {
+    for (int i = 0; i < formats.size(); ++i) {
+        QByteArray f;
+        put16(f, quint16(164 + i));
+        f.append(unicodeString(formats[i], false));
+        record(globals, 0x041E, f);
+    }
+    // Cell formats: 0..15 general, 16 a date (built-in format 14), then the own formats.
+    for (int i = 0; i <= 16 + int(formats.size()); ++i) {
         QByteArray xf(20, '\0');
-        xf[2] = char(i == 16 ? 14 : 0);
+        xf[2] = char(i == 16 ? 14 : i > 16 ? 164 + i - 17 : 0);
         xf[4] = char(i < 15 ? 0xF5 : 0x01);
         xf[5] = char(i < 15 ? 0xFF : 0x00);
         record(globals, 0x00E0, xf);
@@ -284,7 +299,9 @@ QByteArray XlsWriter::build() const {
             QByteArray b;
             put16(b, quint16(c.row));
             put16(b, quint16(c.col));
-            put16(b, c.kind == Kind::Date ? 16 : 15);
+            put16(b, c.kind == Kind::Date ? 16
+                     : c.format.isEmpty() ? 15
+                                          : 17 + quint16(formats.indexOf(c.format)));
             switch (c.kind) {
             case Kind::Text:
                 put32(b, quint32(sst.indexOf(c.text)));

@@ -15,6 +15,8 @@ public:
     XlsWriter& sheet(const QString& name);
     XlsWriter& text(int row, int col, const QString& value);
     XlsWriter& number(int row, int col, double value);
+    // A number shown with its own format code ("000000").
+    XlsWriter& number(int row, int col, double value, const QString& format);
     // A day number shown with a date format (1900 system).
     XlsWriter& date(int row, int col, double serial);
     // "=value+0" with its cached result.
@@ -42,6 +44,7 @@ private:
         Kind kind;
         QString text;
         double number;
+        QString format;
     };
     struct Sheet {
         QString name;

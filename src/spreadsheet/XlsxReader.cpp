@@ -1,0 +1,518 @@
+#include "spreadsheet/XlsxReader.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace vx {
+namespace {
+
+// ---------------------------------------------------------------- XML helpers
+
+const char* localName(const pugi::xml_node& n) {
+    const char* name = n.name();
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+pugi::xml_node child(const pugi::xml_node& n, const char* name) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && std::strcmp(localName(c), name) == 0)
+            return c;
+    return {};
+}
+
+template <typename F> void eachChild(const pugi::xml_node& n, const char* name, F f) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && std::strcmp(localName(c), name) == 0)
+            f(c);
+}
+
+// The relationship id of a node: r:id under whatever prefix.
+QString relId(const pugi::xml_node& n) {
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char* name = a.name();
+        const char* colon = std::strchr(name, ':');
+        if (colon && std::strcmp(colon + 1, "id") == 0)
+            return QString::fromUtf8(a.value());
+    }
+    return {};
+}
+
+// Text with the _xHHHH_ escapes of the format decoded.
+QString xmlText(const char* raw) {
+    QString s = QString::fromUtf8(raw);
+    if (!s.contains(QStringLiteral("_x")))
+        return s;
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == u'_' && i + 6 < s.size() && s.at(i + 1) == u'x' && s.at(i + 6) == u'_') {
+            bool ok = false;
+            const uint code = s.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(char16_t(code)));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(s.at(i));
+    }
+    return out;
+}
+
+// The text of a string item: its runs, without the phonetic reading (rPh).
+QString runText(const pugi::xml_node& n) {
+    QString text;
+    for (pugi::xml_node p = n.first_child(); p; p = p.next_sibling()) {
+        if (std::strcmp(localName(p), "t") == 0)
+            text += xmlText(p.child_value());
+        else if (std::strcmp(localName(p), "r") == 0)
+            text += xmlText(child(p, "t").child_value());
+    }
+    return text;
+}
+
+// The folder part of a package path: "xl/workbook.xml" -> "xl/".
+QString folderOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString resolveTarget(const QString& base, const QString& target) {
+    QString path = target.startsWith(u'/') ? target.mid(1) : folderOf(base) + target;
+    QStringList out;
+    for (const QString& seg : path.split(u'/')) {
+        if (seg == QStringLiteral("..")) {
+            if (!out.isEmpty())
+                out.removeLast();
+        } else if (!seg.isEmpty() && seg != QStringLiteral(".")) {
+            out.append(seg);
+        }
+    }
+    return out.join(u'/');
+}
+
+QString relsOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
+}
+
+// ---------------------------------------------------------------- number formats
+
+bool isDateFormatCode(QString code) {
+    // Quoted text, escapes and [colour]/[locale] sections say nothing about dates.
+    QString plain;
+    bool quoted = false;
+    int bracket = 0;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i);
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            ++bracket;
+        } else if (c == u']') {
+            bracket = std::max(0, bracket - 1);
+        } else if (!bracket) {
+            plain.append(c.toLower());
+        }
+    }
+    plain.remove(QStringLiteral("general"));
+    for (QChar c : plain)
+        if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's')
+            return true;
+    return false;
+}
+
+bool isBuiltinDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// The built-in formats that matter for the text of a number.
+QString builtinFormatCode(int id) {
+    switch (id) {
+    case 1:
+        return QStringLiteral("0");
+    case 49:
+        return QStringLiteral("@");
+    default:
+        return {};
+    }
+}
+
+struct CellStyle {
+    bool date = false;
+    QString format; // the format code, where it may give a number its text
+};
+
+// ---------------------------------------------------------------- cell references
+
+enum class Ref { Ok, Malformed, OutOfRange };
+
+// "B12" -> column 1, row 11. Letters and digits are counted with the sheet's limits in
+// view, so no reference can overflow them.
+Ref parseRef(const char* ref, int* col, int* row) {
+    const char* p = ref;
+    qint64 c = 0;
+    for (; (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'); ++p) {
+        c = c * 26 + ((*p | 0x20) - 'a' + 1);
+        if (c > kSheetMaxColumns)
+            return Ref::OutOfRange;
+    }
+    qint64 r = 0;
+    const char* digits = p;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        r = r * 10 + (*p - '0');
+        if (r > kSheetMaxRows)
+            return Ref::OutOfRange;
+    }
+    if (c == 0 || p == digits || *p != '\0')
+        return Ref::Malformed;
+    if (r == 0)
+        return Ref::OutOfRange;
+    *col = int(c - 1);
+    *row = int(r - 1);
+    return Ref::Ok;
+}
+
+// A row attribute: 1 .. kSheetMaxRows.
+Ref parseRowNumber(const char* text, int* row) {
+    qint64 r = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        r = r * 10 + (*p - '0');
+        if (r > kSheetMaxRows)
+            return Ref::OutOfRange;
+    }
+    if (p == text || *p != '\0')
+        return Ref::Malformed;
+    if (r == 0)
+        return Ref::OutOfRange;
+    *row = int(r - 1);
+    return Ref::Ok;
+}
+
+bool toDouble(const char* text, double* out) {
+    while (*text == ' ')
+        ++text;
+    const char* end = text + std::strlen(text);
+    while (end > text && end[-1] == ' ')
+        --end;
+    if (text == end)
+        return false;
+    const auto r = std::from_chars(text, end, *out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+// ---------------------------------------------------------------- the package
+
+// One parsed part; the document points into the bytes, which it parsed in place.
+struct XmlPart {
+    QByteArray bytes;
+    pugi::xml_document doc;
+};
+
+class Zip {
+public:
+    explicit Zip(const QString& path) : m_path(path) {
+        int err = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+        if (!m_zip)
+            throw SheetError(SheetNoWorkbookText(path));
+    }
+    ~Zip() {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Zip(const Zip&) = delete;
+    Zip& operator=(const Zip&) = delete;
+
+    bool has(const QString& name) const { return locate(name) >= 0; }
+
+    // The unpacked part. Neither the size the directory claims nor the bytes that actually
+    // come out of the inflater may pass kXlsxMaxPartBytes.
+    QByteArray read(const QString& name) const {
+        const zip_int64_t index = locate(name);
+        if (index < 0)
+            throw SheetError(SheetDamagedText(m_path, QStringLiteral("缺少") + name));
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+            throw SheetError(SheetDamagedText(m_path, name));
+        if (st.size > zip_uint64_t(kXlsxMaxPartBytes))
+            throw SheetError(tooBig(name));
+        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!file)
+            throw SheetError(SheetDamagedText(m_path, name));
+        QByteArray data;
+        data.reserve(qsizetype(st.size));
+        char chunk[65536];
+        bool failed = false;
+        for (;;) {
+            const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+            if (n < 0)
+                failed = true;
+            if (n <= 0)
+                break;
+            if (data.size() + n > kXlsxMaxPartBytes) {
+                zip_fclose(file);
+                throw SheetError(tooBig(name));
+            }
+            data.append(chunk, qsizetype(n));
+        }
+        zip_fclose(file);
+        if (failed || data.size() != qsizetype(st.size))
+            throw SheetError(SheetDamagedText(m_path, name));
+        return data;
+    }
+
+    std::unique_ptr<XmlPart> xml(const QString& name) const {
+        auto part = std::make_unique<XmlPart>();
+        part->bytes = read(name);
+        // In place and with element text kept in its element: a large sheet costs least.
+        if (!part->doc.load_buffer_inplace(part->bytes.data(), size_t(part->bytes.size()),
+                                           pugi::parse_default | pugi::parse_embed_pcdata))
+            throw SheetError(SheetDamagedText(m_path, name));
+        return part;
+    }
+
+private:
+    QString tooBig(const QString& name) const {
+        return QStringLiteral("EXCEL文件“%1”中的“%2”解压后超过%3MB，太大，无法读取。")
+            .arg(QFileInfo(m_path).fileName(), name)
+            .arg(kXlsxMaxPartBytes / (1024 * 1024));
+    }
+
+    zip_int64_t locate(const QString& name) const {
+        const QByteArray n = name.toUtf8();
+        zip_int64_t i = zip_name_locate(m_zip, n.constData(), 0);
+        if (i < 0)
+            i = zip_name_locate(m_zip, n.constData(), ZIP_FL_NOCASE);
+        return i;
+    }
+
+    QString m_path;
+    zip_t* m_zip = nullptr;
+};
+
+// Relationship id -> (type, resolved target) of one part.
+struct Rel {
+    QString type;
+    QString target;
+};
+QHash<QString, Rel> readRels(const Zip& zip, const QString& part) {
+    QHash<QString, Rel> rels;
+    const QString name = relsOf(part);
+    if (!zip.has(name))
+        return rels;
+    const auto xml = zip.xml(name);
+    eachChild(child(xml->doc, "Relationships"), "Relationship", [&](const pugi::xml_node& r) {
+        const QString target = QString::fromUtf8(r.attribute("Target").value());
+        const bool external = std::strcmp(r.attribute("TargetMode").value(), "External") == 0;
+        rels.insert(QString::fromUtf8(r.attribute("Id").value()),
+                    {QString::fromUtf8(r.attribute("Type").value()),
+                     external ? target : resolveTarget(part, target)});
+    });
+    return rels;
+}
+
+struct SheetPart {
+    QString name;
+    QString part;
+};
+
+class XlsxReader : public WorkbookReader {
+public:
+    explicit XlsxReader(const QString& path) : m_path(path), m_zip(path) { open(); }
+
+    QStringList sheetNames() const override { return m_names; }
+    Sheet sheet(int index) override;
+
+private:
+    void open();
+    void loadSharedStrings();
+    [[noreturn]] void outOfRange(const QString& where) const {
+        throw SheetError(SheetOutOfRangeText(m_path, where));
+    }
+
+    QString m_path;
+    Zip m_zip;
+    QStringList m_names;
+    QList<SheetPart> m_parts;
+    QString m_sharedStringsPart;
+    QStringList m_sharedStrings;
+    bool m_sharedStringsLoaded = false;
+    QList<CellStyle> m_styles; // by cellXfs index
+    bool m_date1904 = false;
+    // The writer asked for every formula to be computed on opening: the values it stored
+    // beside them are no results.
+    bool m_formulasUncalculated = false;
+};
+
+void XlsxReader::open() {
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    for (const Rel& r : readRels(m_zip, QString())) // the package's own _rels/.rels
+        if (r.type.endsWith(QStringLiteral("/officeDocument")))
+            workbookPart = r.target;
+    if (!m_zip.has(workbookPart))
+        throw SheetError(SheetNoWorkbookText(m_path));
+    const QHash<QString, Rel> rels = readRels(m_zip, workbookPart);
+    QString stylesPart;
+    for (const Rel& r : rels) {
+        if (r.type.endsWith(QStringLiteral("/sharedStrings")))
+            m_sharedStringsPart = r.target;
+        else if (r.type.endsWith(QStringLiteral("/styles")))
+            stylesPart = r.target;
+    }
+    const auto wb = m_zip.xml(workbookPart);
+    const pugi::xml_node root = child(wb->doc, "workbook");
+    const QByteArray d1904(child(root, "workbookPr").attribute("date1904").value());
+    m_date1904 = d1904 == "1" || d1904 == "true";
+    const QByteArray fullCalc(child(root, "calcPr").attribute("fullCalcOnLoad").value());
+    m_formulasUncalculated = fullCalc == "1" || fullCalc == "true";
+    eachChild(child(root, "sheets"), "sheet", [&](const pugi::xml_node& s) {
+        const Rel rel = rels.value(relId(s));
+        if (!rel.type.endsWith(QStringLiteral("/worksheet")))
+            return; // chart sheets hold no table
+        m_parts.append({QString::fromUtf8(s.attribute("name").value()), rel.target});
+        m_names.append(m_parts.last().name);
+    });
+
+    if (!stylesPart.isEmpty() && m_zip.has(stylesPart)) {
+        const auto st = m_zip.xml(stylesPart);
+        const pugi::xml_node ss = child(st->doc, "styleSheet");
+        QHash<int, QString> codes;
+        eachChild(child(ss, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
+            codes.insert(f.attribute("numFmtId").as_int(),
+                         QString::fromUtf8(f.attribute("formatCode").value()));
+        });
+        eachChild(child(ss, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
+            const int id = xf.attribute("numFmtId").as_int();
+            const QString code = codes.contains(id) ? codes.value(id) : builtinFormatCode(id);
+            CellStyle style;
+            style.date = codes.contains(id) ? isDateFormatCode(code) : isBuiltinDateFormat(id);
+            if (!style.date)
+                style.format = code;
+            m_styles.append(style);
+        });
+    }
+}
+
+void XlsxReader::loadSharedStrings() {
+    if (m_sharedStringsLoaded)
+        return;
+    m_sharedStringsLoaded = true;
+    if (m_sharedStringsPart.isEmpty() || !m_zip.has(m_sharedStringsPart))
+        return;
+    const auto xml = m_zip.xml(m_sharedStringsPart);
+    eachChild(child(xml->doc, "sst"), "si",
+              [&](const pugi::xml_node& si) { m_sharedStrings.append(runText(si)); });
+}
+
+Sheet XlsxReader::sheet(int index) {
+    loadSharedStrings();
+    const SheetPart& ref = m_parts.at(index);
+    const auto xml = m_zip.xml(ref.part);
+    const pugi::xml_node data = child(child(xml->doc, "worksheet"), "sheetData");
+    SheetBuilder cells;
+    int rowIndex = -1;
+    eachChild(data, "row", [&](const pugi::xml_node& row) {
+        const char* r = row.attribute("r").value();
+        if (*r) {
+            if (parseRowNumber(r, &rowIndex) != Ref::Ok)
+                outOfRange(QStringLiteral("第%1行").arg(QString::fromUtf8(r).left(20)));
+        } else if (++rowIndex >= kSheetMaxRows) {
+            outOfRange(QStringLiteral("第%1行").arg(rowIndex + 1));
+        }
+        int colIndex = -1;
+        eachChild(row, "c", [&](const pugi::xml_node& c) {
+            const char* refText = c.attribute("r").value();
+            if (*refText) {
+                int refRow = 0;
+                const Ref ok = parseRef(refText, &colIndex, &refRow);
+                if (ok == Ref::OutOfRange)
+                    outOfRange(QString::fromUtf8(refText).left(20));
+                if (ok == Ref::Malformed)
+                    throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText).left(20)));
+            } else if (++colIndex >= kSheetMaxColumns) {
+                outOfRange(QStringLiteral("第%1行第%2列").arg(rowIndex + 1).arg(colIndex + 1));
+            }
+            const char* t = c.attribute("t").value();
+            const pugi::xml_node v = child(c, "v");
+            const bool formula = bool(child(c, "f"));
+            const char* value = v.child_value();
+            SheetCell cell;
+            if (std::strcmp(t, "inlineStr") == 0) {
+                cell.type = CellType::Text;
+                cell.text = runText(child(c, "is"));
+            } else if (formula && (m_formulasUncalculated || !*value)) {
+                // Without a value computed by a spreadsheet the cell cannot be imported; an
+                // empty one would read as nothing, or as 0 in a price.
+                cell.type = CellType::Formula;
+            } else if (!v) {
+            } else if (std::strcmp(t, "s") == 0) {
+                int i = -1;
+                const QByteArray number = QByteArray(value).trimmed();
+                const auto r = std::from_chars(number.constData(), number.constData() + number.size(), i);
+                if (r.ec != std::errc() || i < 0 || i >= m_sharedStrings.size())
+                    throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText)));
+                cell.type = CellType::Text;
+                cell.text = m_sharedStrings.at(i);
+            } else if (std::strcmp(t, "str") == 0) {
+                cell.type = CellType::Text;
+                cell.text = xmlText(value);
+            } else if (std::strcmp(t, "b") == 0) {
+                cell.type = CellType::Boolean;
+                cell.number = std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+            } else if (std::strcmp(t, "e") == 0) {
+                cell.type = CellType::Error;
+                cell.text = QString::fromUtf8(value);
+            } else if (std::strcmp(t, "d") == 0) {
+                cell.type = CellType::DateTime;
+                cell.dateTime = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODate);
+                cell.dateTime.setTimeSpec(Qt::UTC);
+                if (!cell.dateTime.isValid()) {
+                    cell.type = CellType::Text;
+                    cell.text = QString::fromUtf8(value);
+                }
+            } else {
+                double d = 0;
+                if (!toDouble(value, &d)) {
+                    cell.type = CellType::Text;
+                    cell.text = QString::fromUtf8(value);
+                } else {
+                    cell.type = CellType::Number;
+                    cell.number = d;
+                    const int style = c.attribute("s").as_int(0);
+                    if (style >= 0 && style < m_styles.size()) {
+                        if (m_styles[style].date) {
+                            cell.type = CellType::DateTime;
+                            cell.dateTime = ExcelSerialToDateTime(d, m_date1904);
+                        } else {
+                            cell.text = NumberAsFormatted(d, m_styles[style].format);
+                        }
+                    }
+                }
+            }
+            cells.add(rowIndex, colIndex, std::move(cell));
+        });
+    });
+    return cells.build(ref.name);
+}
+
+} // namespace
+
+std::unique_ptr<WorkbookReader> OpenXlsx(const QString& path) {
+    return std::make_unique<XlsxReader>(path);
+}
+
+} // namespace vx
