@@ -1,6 +1,7 @@
 #include "data/UnitDm.h"
 
 #include "common/Common.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -145,6 +146,8 @@ void Tdm::DataModuleCreate()
     default:
         throw ConnectError(S(u"没有该软件连接类型"));
     }
+    if (const auto warning = AddEmployeeKey(m_conn))
+        m_messages.warning(*warning, captionWarning());
     InitVar();
 }
 
