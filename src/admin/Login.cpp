@@ -1,6 +1,5 @@
 #include "admin/Login.h"
 
-#include "common/IniFile.h"
 #include "common/PasswordHash.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
@@ -67,7 +66,7 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password)
     dm.CurUserName = n;
     dm.CurUserCode = op.code;
     dm.CurUserPassWord = p;
-    IniFile(dm.iniPath()).writeString(SectionSysSet(), QStringLiteral("LastLoginUser"), n);
+    dm.settings().write(SectionSysSet(), QStringLiteral("LastLoginUser"), n);
     dm.Set.LastLoginUser = n;
     return true;
 }

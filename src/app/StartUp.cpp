@@ -79,7 +79,9 @@ bool AppStartup::start(const Options& options)
 
     // 4. Where the program's files are, and the connection mode.
     m_appPath = ResolveAppPath(options.args);
-    const int dbType = ReadDBType(SysSetIniPath(m_appPath));
+    // SysSet.ini is read here, once; the account-set manager and the data module share it.
+    auto settings = SettingsStore::ForApp(m_appPath);
+    const int dbType = settings->dbType();
     if (!showServerSettings)
         showServerSettings = [this](int type) { ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath)); };
     if (dbType == DBTypeLocal) {
@@ -97,6 +99,7 @@ bool AppStartup::start(const Options& options)
     {
         TfrmSelectDB select(m_messages, m_appPath, dbType, m_progress.get());
         select.showServerSettings = showServerSettings;
+        select.useSettings(settings);
         if (!select.openList())
             return false;
         select.exec();
@@ -108,7 +111,7 @@ bool AppStartup::start(const Options& options)
     }
 
     // 6. The data module opens the account set and loads the settings.
-    m_dm = std::make_unique<Tdm>(m_appPath, m_messages, m_progress.get());
+    m_dm = std::make_unique<Tdm>(m_appPath, m_messages, m_progress.get(), settings);
     m_dm->DBType = dbType;
     m_dm->CurDBName = dbName;
     m_dm->ServerDir = serverDir;

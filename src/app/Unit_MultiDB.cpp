@@ -1,15 +1,14 @@
 #include "app/Unit_MultiDB.h"
 
-#include "ui/Banner.h"
 #include "app/Unit_NetConfig.h"
 #include "common/AppPaths.h"
 #include "common/Common.h"
-#include "common/IniFile.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "ui/Banner.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -85,19 +84,29 @@ TfrmSelectDB::~TfrmSelectDB()
     m_list.disconnect();
 }
 
-void TfrmSelectDB::connectList()
-{
-    const QString ini = SysSetIniPath(m_appPath);
+SettingsStore& TfrmSelectDB::settings() {
+    if (!m_settings)
+        m_settings = SettingsStore::ForApp(m_appPath);
+    return *m_settings;
+}
+
+void TfrmSelectDB::connectList() {
     if (m_dbType == DBTypeLocal) {
         ProgressScope progress(m_progress, S(u"正在连接到账套..."));
         ConnectLocalList(m_list, m_appPath);
         return;
     }
-    const SysSettings set = LoadSettings(ini, m_appPath);
+    const ServerSettings set = settings().server();
     ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
     if (m_dbType == DBTypeServer) {
         sServerDir = AskServerDataDir(set.ServerIP);
-        ConnectRemoteList(m_list, set.ServerIP, set.ServerPort, sServerDir, set.LoginNetName, set.PWD);
+        try {
+            ConnectRemoteList(m_list, set.ServerIP, set.ServerPort, sServerDir, set.LoginNetName, set.PWD);
+        } catch (const ConnectError& e) {
+            if (!set.PWDUnreadable)
+                throw;
+            throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
+        }
         return;
     }
     strUKEY = set.UKEY;
@@ -108,10 +117,7 @@ void TfrmSelectDB::connectList()
         throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
     }
     sServerDir = AskServerDataDir(key.host);
-    // The cloud port is 9291; a setting may move it (private test servers).
-    const QString port = IniFile(ini).readString(SectionServercfg(), QStringLiteral("CloudPort"),
-                                                 QStringLiteral("9291"));
-    ConnectRemoteList(m_list, key.host, port, sServerDir, QStringLiteral("SYSDBA"), key.password);
+    ConnectRemoteList(m_list, key.host, set.CloudPort, sServerDir, QStringLiteral("SYSDBA"), key.password);
 }
 
 bool TfrmSelectDB::openList()
@@ -206,7 +212,7 @@ void TfrmSelectDB::remove()
 {
     if (m_dbType != DBTypeLocal)
         return;
-    if (DeleteAccountSet(m_list, m_appPath, currentRow(), m_msg, DefaultPassword(SysSetIniPath(m_appPath))))
+    if (DeleteAccountSet(m_list, m_appPath, currentRow(), m_msg, settings().defaultPassword()))
         reload();
 }
 
@@ -215,7 +221,7 @@ void TfrmSelectDB::changePassword()
     if (m_dbType != DBTypeLocal)
         return;
     const int row = DBGrid->currentIndex().row();
-    if (ChangeAccountSetPassword(m_list, m_appPath, currentRow(), m_msg, DefaultPassword(SysSetIniPath(m_appPath)))) {
+    if (ChangeAccountSetPassword(m_list, m_appPath, currentRow(), m_msg, settings().defaultPassword())) {
         reload();
         if (row >= 0 && row < m_rows.size())
             DBGrid->selectRow(row);

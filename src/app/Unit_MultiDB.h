@@ -5,6 +5,7 @@
 #include "data/FbDatabase.h"
 
 #include <functional>
+#include <memory>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,6 +17,7 @@ namespace vx {
 
 class Messages;
 class Progress;
+class SettingsStore;
 
 // The account-set manager: the first window of every start.
 class TfrmSelectDB : public TfrmBase {
@@ -40,6 +42,9 @@ public:
     bool selectAccountSet(const QString& name);
     int rowCount() const { return int(m_rows.size()); }
 
+    // The settings read once at start-up; without it the window reads SysSet.ini when it connects.
+    void useSettings(std::shared_ptr<SettingsStore> settings) { m_settings = std::move(settings); }
+
     // The settings window shown after a failed server connection (tests replace it).
     std::function<void(int dbType)> showServerSettings;
 
@@ -51,6 +56,7 @@ public:
 
 private:
     void connectList();
+    SettingsStore& settings();
     const AccountSetRow* currentRow() const;
     void enter();
     void create();
@@ -61,6 +67,7 @@ private:
     QString m_appPath;
     int m_dbType;
     Progress* m_progress;
+    std::shared_ptr<SettingsStore> m_settings;
     db::Attachment m_list;
     QList<AccountSetRow> m_rows;
     QStandardItemModel* m_model;

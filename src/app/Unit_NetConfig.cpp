@@ -1,9 +1,9 @@
 #include "app/Unit_NetConfig.h"
 
-#include "ui/Banner.h"
-#include "common/IniFile.h"
+#include "common/FieldError.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "ui/Banner.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -87,42 +87,26 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
 
 void TfrmNetConfig::load()
 {
-    const IniFile ini(m_iniPath);
-    const QString section = SectionServercfg();
-    edtPort->setText(ini.readString(section, QStringLiteral("ServerPort"), QStringLiteral("9296")));
-    edtName->setText(ini.readString(section, QStringLiteral("LoginNetName"), QStringLiteral("sa")));
-    const QString stored = ini.readString(section, QStringLiteral("PWD"));
-    edtPwd->setText(stored.isEmpty() ? DefaultPassword(m_iniPath) : DecodePwd(stored));
-    edtIP->setText(ini.readString(section, QStringLiteral("ServerIp"), QStringLiteral("127.0.0.1")));
+    const ServerSettings set = SettingsStore(m_iniPath).server();
+    edtPort->setText(set.ServerPort);
+    edtName->setText(set.LoginNetName);
+    edtPwd->setText(set.PWD);
+    edtIP->setText(set.ServerIP);
 }
 
 void TfrmNetConfig::save()
 {
     if (!btnLan->isChecked())
         return;
-    if (edtIP->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"服务器名或IP地址不能为空。"), captionWarning());
-        edtIP->setFocus();
-        return;
-    }
-    if (edtPort->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"请输入服务器端口号。"), captionWarning());
-        edtPort->setFocus();
-        return;
-    }
-    if (edtName->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"数据库用户名不能为空。默认为：SYSDBA"), captionWarning());
-        edtName->setFocus();
-        return;
-    }
     try {
-        const QString section = SectionServercfg();
-        IniFile(m_iniPath).writeStrings({{section, QStringLiteral("ServerIP"), edtIP->text().trimmed()},
-                                         {section, QStringLiteral("ServerPort"), edtPort->text().trimmed()},
-                                         {section, QStringLiteral("LoginNetName"), edtName->text().trimmed()},
-                                         {section, QStringLiteral("PWD"), EncodePwd(edtPwd->text().trimmed())}});
+        SettingsStore(m_iniPath).saveServer(edtIP->text(), edtPort->text(), edtName->text(), edtPwd->text());
+    } catch (const FieldError& e) {
+        e.showIn(m_msg);
+        if (auto* edit = findChild<QLineEdit*>(e.field()))
+            edit->setFocus();
+        return;
     } catch (const std::exception& e) {
-        m_msg.error(QString::fromUtf8(e.what()), captionError());
+        m_msg.error(ErrorText(e), captionError());
         return;
     }
     m_msg.information(S(u"服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
@@ -147,22 +131,18 @@ TfrmYunConfig::TfrmYunConfig(Messages& messages, const QString& iniPath, QWidget
     BitBtn1->setMinimumSize(110, 30);
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
     setFixedSize(460, 260);
-    Memo1->setPlainText(IniFile(m_iniPath).readString(SectionServercfg(), QStringLiteral("UKEY")));
+    Memo1->setPlainText(SettingsStore(m_iniPath).server().UKEY);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmYunConfig::save);
 }
 
-void TfrmYunConfig::save()
-{
-    if (Memo1->toPlainText().trimmed().isEmpty()) {
-        m_msg.information(S(u"请输入密匙。"), captionInfo());
-        return;
-    }
-    QString key = Memo1->toPlainText();
-    key.remove(u'\r').remove(u'\n');
+void TfrmYunConfig::save() {
     try {
-        IniFile(m_iniPath).writeString(SectionServercfg(), QStringLiteral("UKEY"), key.trimmed());
+        SettingsStore(m_iniPath).saveCloudKey(Memo1->toPlainText());
+    } catch (const UserError& e) {
+        e.showIn(m_msg);
+        return;
     } catch (const std::exception& e) {
-        m_msg.error(QString::fromUtf8(e.what()), captionError());
+        m_msg.error(ErrorText(e), captionError());
         return;
     }
     m_msg.information(S(u"服务器配置信息保存成功，请重新启动本软件。"), captionInfo());

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <stdexcept>
 #include <utility>
@@ -16,30 +18,72 @@ namespace vx {
 
 namespace {
 
-bool sameName(const QString &a, const QString &b) {
+// Another program holds the lock only for one read and one write.
+constexpr int kLockWaitMs = 10000;
+
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-[[noreturn]] void throwWriteError(const QString &path, const QString &reason) {
+[[noreturn]] void throwWriteError(const QString& path, const QString& reason) {
     throw std::runtime_error(QStringLiteral("无法写入配置文件“%1”：%2").arg(path, reason).toStdString());
 }
 
-[[noreturn]] void throwInvalid(const QString &what) {
+[[noreturn]] void throwReadError(const QString& path, const QString& reason) {
+    throw std::runtime_error(QStringLiteral("无法读取配置文件“%1”：%2").arg(path, reason).toStdString());
+}
+
+[[noreturn]] void throwInvalid(const QString& what) {
     throw std::invalid_argument(QStringLiteral("配置项无效：%1").arg(what).toStdString());
 }
 
-struct Line {
-    enum Kind { Other, Section, Entry };
-    Kind kind = Other;
-    QString text;  // as found in the file, or as written
-    QString name;  // section or key name
-    QString value; // entries only
-};
+void checkNames(const QString& section, const QString& key) {
+    const QString s = section.trimmed();
+    if (s.isEmpty() || s.contains(u']') || s.contains(u'\n') || s.contains(u'\r'))
+        throwInvalid(section);
+    const QString k = key.trimmed();
+    if (k.isEmpty() || k.startsWith(u'[') || k.startsWith(u';') || k.contains(u'=') || k.contains(u'\n') ||
+        k.contains(u'\r'))
+        throwInvalid(key);
+}
 
-Line parseLine(const QString &text) {
+void checkValue(const QString& value) {
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throwInvalid(value);
+}
+
+QString decodeLine(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
+    return gb.isValid() ? QString(gb.decode(bytes)) : text;
+}
+
+void save(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throwWriteError(path, file.errorString());
+#ifdef Q_OS_UNIX
+    // Before any byte is written: the file may hold a password.
+    if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
+        throwWriteError(path, QStringLiteral("无法设置文件权限"));
+#endif
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throwWriteError(path, file.errorString());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- IniDocument
+
+IniDocument::Line IniDocument::parse(const QByteArray& raw) {
     Line line;
-    line.text = text;
-    const QString trimmed = text.trimmed();
+    line.raw = raw;
+    const QString trimmed = decodeLine(raw.endsWith('\r') ? raw.chopped(1) : raw).trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(u';'))
         return line;
     if (trimmed.startsWith(u'[')) {
@@ -59,157 +103,171 @@ Line parseLine(const QString &text) {
     return line;
 }
 
-Line entryLine(const QString &key, const QString &value) {
-    return Line{Line::Entry, key + u'=' + value, key, value};
+IniDocument::Line IniDocument::makeLine(const QString& text) const {
+    return parse(m_crlf ? text.toUtf8() + '\r' : text.toUtf8());
 }
 
-Line sectionLine(const QString &section) {
-    return Line{Line::Section, u'[' + section + u']', section, {}};
-}
-
-void checkNames(const QString &section, const QString &key) {
-    const QString s = section.trimmed();
-    if (s.isEmpty() || s.contains(u']') || s.contains(u'\n') || s.contains(u'\r'))
-        throwInvalid(section);
-    const QString k = key.trimmed();
-    if (k.isEmpty() || k.startsWith(u'[') || k.startsWith(u';') || k.contains(u'=') || k.contains(u'\n') ||
-        k.contains(u'\r'))
-        throwInvalid(key);
-}
-
-void checkValue(const QString &value) {
-    if (value.contains(u'\n') || value.contains(u'\r'))
-        throwInvalid(value);
-}
-
-// The file's lines; entries are found within the first section of a name, as Windows does.
-class Document {
-public:
-    // An unreadable file reads as empty, unless the caller is about to write it back.
-    static Document load(const QString &path, bool forWriting) {
-        Document doc;
-        QFile file(path);
-        if (!file.exists())
-            return doc;
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (forWriting)
-                throwWriteError(path, file.errorString());
-            return doc;
-        }
-        QByteArray bytes = file.readAll();
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        const QString text = QString::fromUtf8(bytes);
-        doc.m_crlf = text.contains(QStringLiteral("\r\n"));
-        QStringList rows = text.split(u'\n');
-        if (!rows.isEmpty() && rows.last().isEmpty())
-            rows.removeLast();
-        for (QString &row : rows) {
-            if (row.endsWith(u'\r'))
-                row.chop(1);
-            doc.m_lines.append(parseLine(row));
-        }
+IniDocument IniDocument::fromBytes(const QByteArray& input) {
+    IniDocument doc;
+    QByteArray bytes = input;
+    if (bytes.startsWith(kBom)) {
+        doc.m_bom = kBom;
+        bytes.remove(0, kBom.size());
+    }
+    doc.m_crlf = bytes.contains("\r\n");
+    doc.m_finalNewline = bytes.isEmpty() || bytes.endsWith('\n');
+    if (bytes.isEmpty())
         return doc;
-    }
+    QList<QByteArray> rows = bytes.split('\n');
+    if (doc.m_finalNewline)
+        rows.removeLast();
+    for (const QByteArray& row : rows)
+        doc.m_lines.append(parse(row));
+    return doc;
+}
 
-    qsizetype findSection(const QString &section) const {
-        for (qsizetype i = 0; i < m_lines.size(); ++i) {
-            if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section))
-                return i;
-        }
+QByteArray IniDocument::toBytes() const {
+    QByteArray out = m_bom;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        out += m_lines[i].raw;
+        if (i + 1 < m_lines.size() || m_finalNewline)
+            out += '\n';
+    }
+    return out;
+}
+
+qsizetype IniDocument::findSection(const QString& section) const {
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].kind == Line::Section && sameName(m_lines[i].name, section))
+            return i;
+    }
+    return -1;
+}
+
+qsizetype IniDocument::sectionEnd(qsizetype header) const {
+    qsizetype i = header + 1;
+    while (i < m_lines.size() && m_lines[i].kind != Line::Section)
+        ++i;
+    return i;
+}
+
+qsizetype IniDocument::findKey(const QString& section, const QString& key) const {
+    const qsizetype header = findSection(section);
+    if (header < 0)
         return -1;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (m_lines[i].kind == Line::Entry && sameName(m_lines[i].name, key))
+            return i;
     }
+    return -1;
+}
 
-    qsizetype sectionEnd(qsizetype header) const {
-        qsizetype i = header + 1;
-        while (i < m_lines.size() && m_lines[i].kind != Line::Section)
-            ++i;
-        return i;
+std::optional<QString> IniDocument::find(const QString& section, const QString& key) const {
+    const qsizetype found = findKey(section, key);
+    if (found < 0)
+        return std::nullopt;
+    return m_lines[found].value;
+}
+
+QString IniDocument::value(const QString& section, const QString& key, const QString& defaultValue) const {
+    return find(section, key).value_or(defaultValue);
+}
+
+int IniDocument::integer(const QString& section, const QString& key, int defaultValue) const {
+    bool ok = false;
+    const int v = value(section, key).toInt(&ok);
+    return ok ? v : defaultValue;
+}
+
+bool IniDocument::hasSection(const QString& section) const {
+    return findSection(section) >= 0;
+}
+
+bool IniDocument::hasKey(const QString& section, const QString& key) const {
+    return findKey(section, key) >= 0;
+}
+
+QStringList IniDocument::sections() const {
+    QStringList names;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::Section && !names.contains(line.name, Qt::CaseInsensitive))
+            names.append(line.name);
     }
+    return names;
+}
 
-    qsizetype findKey(const QString &section, const QString &key) const {
-        const qsizetype header = findSection(section);
-        if (header < 0)
-            return -1;
-        const qsizetype end = sectionEnd(header);
-        for (qsizetype i = header + 1; i < end; ++i) {
-            if (m_lines[i].kind == Line::Entry && sameName(m_lines[i].name, key))
-                return i;
-        }
-        return -1;
+QStringList IniDocument::keys(const QString& section) const {
+    QStringList names;
+    for (const IniValue& v : entries(section)) {
+        if (!names.contains(v.key, Qt::CaseInsensitive))
+            names.append(v.key);
     }
+    return names;
+}
 
-    const Line &line(qsizetype i) const { return m_lines[i]; }
-    const QList<Line> &lines() const { return m_lines; }
-
-    void set(const QString &section, const QString &key, const QString &value) {
-        const qsizetype found = findKey(section, key);
-        if (found >= 0) {
-            m_lines[found] = entryLine(m_lines[found].name, value);
-            return;
-        }
-        const qsizetype header = findSection(section);
-        if (header < 0) {
-            if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
-                m_lines.append(Line{});
-            m_lines.append(sectionLine(section.trimmed()));
-            m_lines.append(entryLine(key.trimmed(), value));
-            return;
-        }
-        // After the section's last entry, so blank lines and stray text before the next section stay there.
-        qsizetype at = sectionEnd(header);
-        while (at > header + 1 && m_lines[at - 1].kind != Line::Entry)
-            --at;
-        m_lines.insert(at, entryLine(key.trimmed(), value));
+QList<IniValue> IniDocument::entries(const QString& section) const {
+    QList<IniValue> values;
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return values;
+    const qsizetype end = sectionEnd(header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        if (m_lines[i].kind == Line::Entry)
+            values.append({m_lines[header].name, m_lines[i].name, m_lines[i].value});
     }
+    return values;
+}
 
-    bool erase(const QString &section, const QString &key) {
-        const qsizetype found = findKey(section, key);
-        if (found < 0)
+bool IniDocument::set(const QString& section, const QString& key, const QString& rawValue) {
+    checkNames(section, key);
+    checkValue(rawValue);
+    const QString value = rawValue.trimmed();
+    const qsizetype found = findKey(section, key);
+    if (found >= 0) {
+        if (m_lines[found].value == value)
             return false;
-        m_lines.removeAt(found);
+        const bool cr = m_lines[found].raw.endsWith('\r');
+        const QByteArray text = (m_lines[found].name + u'=' + value).toUtf8();
+        m_lines[found] = parse(cr ? text + '\r' : text);
         return true;
     }
-
-    bool eraseSection(const QString &section) {
-        const qsizetype header = findSection(section);
-        if (header < 0)
-            return false;
-        m_lines.remove(header, sectionEnd(header) - header);
+    const qsizetype header = findSection(section);
+    if (header < 0) {
+        if (!m_lines.isEmpty() && !decodeLine(m_lines.last().raw).trimmed().isEmpty())
+            m_lines.append(makeLine(QString()));
+        m_lines.append(makeLine(u'[' + section.trimmed() + u']'));
+        m_lines.append(makeLine(key.trimmed() + u'=' + value));
+        m_finalNewline = true;
         return true;
     }
+    // After the section's last entry, so blank lines and stray text before the next section stay there.
+    qsizetype at = sectionEnd(header);
+    while (at > header + 1 && m_lines[at - 1].kind != Line::Entry)
+        --at;
+    if (at == m_lines.size())
+        m_finalNewline = true;
+    m_lines.insert(at, makeLine(key.trimmed() + u'=' + value));
+    return true;
+}
 
-    void clear() { m_lines.clear(); }
+bool IniDocument::erase(const QString& section, const QString& key) {
+    const qsizetype found = findKey(section, key);
+    if (found < 0)
+        return false;
+    m_lines.removeAt(found);
+    return true;
+}
 
-    void save(const QString &path) const {
-        const QFileInfo info(path);
-        if (!QDir().mkpath(info.absolutePath()))
-            throwWriteError(path, QStringLiteral("无法创建文件夹"));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            throwWriteError(path, file.errorString());
-#ifdef Q_OS_UNIX
-        // Before any byte is written: the file may hold a password.
-        if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
-            throwWriteError(path, QStringLiteral("无法设置文件权限"));
-#endif
-        const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-        QString text;
-        for (const Line &line : m_lines) {
-            text += line.text;
-            text += eol;
-        }
-        const QByteArray bytes = text.toUtf8();
-        if (file.write(bytes) != bytes.size() || !file.commit())
-            throwWriteError(path, file.errorString());
-    }
+bool IniDocument::eraseSection(const QString& section) {
+    const qsizetype header = findSection(section);
+    if (header < 0)
+        return false;
+    m_lines.remove(header, sectionEnd(header) - header);
+    return true;
+}
 
-private:
-    QList<Line> m_lines;
-    bool m_crlf = false;
-};
-
-} // namespace
+// ---------------------------------------------------------------- IniFile
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {}
 
@@ -217,106 +275,112 @@ bool IniFile::exists() const {
     return QFileInfo::exists(m_path);
 }
 
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const {
-    const Document doc = Document::load(m_path, false);
-    const qsizetype found = doc.findKey(section, key);
-    return found < 0 ? defaultValue : doc.line(found).value;
+IniDocument IniFile::read() const {
+    QFile file(m_path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throwReadError(m_path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throwReadError(m_path, file.errorString());
+    return IniDocument::fromBytes(bytes);
 }
 
-int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const {
-    bool ok = false;
-    const int value = readString(section, key).toInt(&ok);
-    return ok ? value : defaultValue;
+IniDocument IniFile::readOrEmpty() const {
+    try {
+        return read();
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }
 
-bool IniFile::sectionExists(const QString &section) const {
-    return Document::load(m_path, false).findSection(section) >= 0;
+IniDocument IniFile::update(const std::function<bool(IniDocument&)>& edit) {
+    const QFileInfo info(m_path);
+    if (!QDir().mkpath(info.absolutePath()))
+        throwWriteError(m_path, QStringLiteral("无法创建文件夹"));
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs))
+        throwWriteError(m_path, lock.error() == QLockFile::LockFailedError
+                                    ? QStringLiteral("文件正被其它程序修改，请稍后再试")
+                                    : QStringLiteral("无法建立锁文件"));
+    IniDocument doc;
+    try {
+        doc = read();
+    } catch (const std::runtime_error& e) {
+        throwWriteError(m_path, QString::fromUtf8(e.what()));
+    }
+    if (edit(doc))
+        save(m_path, doc.toBytes());
+    return doc;
 }
 
-bool IniFile::keyExists(const QString &section, const QString &key) const {
-    return Document::load(m_path, false).findKey(section, key) >= 0;
+QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
+    return readOrEmpty().value(section, key, defaultValue);
+}
+
+int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
+    return readOrEmpty().integer(section, key, defaultValue);
+}
+
+bool IniFile::sectionExists(const QString& section) const {
+    return readOrEmpty().hasSection(section);
+}
+
+bool IniFile::keyExists(const QString& section, const QString& key) const {
+    return readOrEmpty().hasKey(section, key);
 }
 
 QStringList IniFile::sections() const {
-    const Document doc = Document::load(m_path, false);
-    QStringList names;
-    for (const Line &line : doc.lines()) {
-        if (line.kind == Line::Section && !names.contains(line.name, Qt::CaseInsensitive))
-            names.append(line.name);
-    }
-    return names;
+    return readOrEmpty().sections();
 }
 
-QStringList IniFile::keys(const QString &section) const {
-    const Document doc = Document::load(m_path, false);
-    QStringList names;
-    const qsizetype header = doc.findSection(section);
-    if (header < 0)
-        return names;
-    const qsizetype end = doc.sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = doc.line(i);
-        if (line.kind == Line::Entry && !names.contains(line.name, Qt::CaseInsensitive))
-            names.append(line.name);
-    }
-    return names;
+QStringList IniFile::keys(const QString& section) const {
+    return readOrEmpty().keys(section);
 }
 
-QList<IniValue> IniFile::entries(const QString &section) const {
-    const Document doc = Document::load(m_path, false);
-    QList<IniValue> values;
-    const qsizetype header = doc.findSection(section);
-    if (header < 0)
-        return values;
-    const qsizetype end = doc.sectionEnd(header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const Line &line = doc.line(i);
-        if (line.kind == Line::Entry)
-            values.append({doc.line(header).name, line.name, line.value});
-    }
-    return values;
+QList<IniValue> IniFile::entries(const QString& section) const {
+    return readOrEmpty().entries(section);
 }
 
-void IniFile::writeString(const QString &section, const QString &key, const QString &value) {
+void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
     writeStrings({IniValue{section, key, value}});
 }
 
-void IniFile::writeInteger(const QString &section, const QString &key, int value) {
+void IniFile::writeInteger(const QString& section, const QString& key, int value) {
     writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeStrings(const QList<IniValue> &values) {
-    for (const IniValue &v : values) {
+void IniFile::writeStrings(const QList<IniValue>& values) {
+    for (const IniValue& v : values) {
         checkNames(v.section, v.key);
         checkValue(v.value);
     }
-    Document doc = Document::load(m_path, true);
-    for (const IniValue &v : values)
-        doc.set(v.section, v.key, v.value.trimmed());
-    doc.save(m_path);
+    update([&](IniDocument& doc) {
+        bool changed = false;
+        for (const IniValue& v : values)
+            changed = doc.set(v.section, v.key, v.value) || changed;
+        return changed;
+    });
 }
 
-void IniFile::eraseKey(const QString &section, const QString &key) {
-    Document doc = Document::load(m_path, true);
-    if (doc.erase(section, key))
-        doc.save(m_path);
+void IniFile::eraseKey(const QString& section, const QString& key) {
+    update([&](IniDocument& doc) { return doc.erase(section, key); });
 }
 
-void IniFile::eraseSection(const QString &section) {
-    Document doc = Document::load(m_path, true);
-    if (doc.eraseSection(section))
-        doc.save(m_path);
+void IniFile::eraseSection(const QString& section) {
+    update([&](IniDocument& doc) { return doc.eraseSection(section); });
 }
 
-void IniFile::replaceAll(const QList<IniValue> &values) {
-    for (const IniValue &v : values) {
-        checkNames(v.section, v.key);
-        checkValue(v.value);
-    }
-    Document doc;
-    for (const IniValue &v : values)
-        doc.set(v.section, v.key, v.value.trimmed());
-    doc.save(m_path);
+void IniFile::replaceAll(const QList<IniValue>& values) {
+    IniDocument fresh;
+    for (const IniValue& v : values)
+        fresh.set(v.section, v.key, v.value);
+    update([&](IniDocument& doc) {
+        const bool changed = doc.toBytes() != fresh.toBytes();
+        doc = fresh;
+        return changed;
+    });
 }
 
 } // namespace vx

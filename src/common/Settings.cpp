@@ -2,37 +2,158 @@
 
 #include "common/AppPaths.h"
 #include "common/Currency.h"
-#include "common/IniFile.h"
+#include "common/FieldError.h"
+#include "common/UserError.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QStringDecoder>
 
-#include <optional>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 namespace vx {
 
 namespace {
 
-const QString kDefaultFormat = QStringLiteral("0.00");
+const QString kBuiltInPassword = QStringLiteral("123");
 
-QString readFormat(const IniFile &ini, const QString &key) {
-    const QString value = ini.readString(SectionFloatSet(), key, kDefaultFormat);
-    return IsDisplayFormat(value) ? value : kDefaultFormat;
+// How a key's text becomes its session value.
+enum class Kind {
+    Text,
+    Integer,
+    Format,   // a display format "0." .. "0.0000"; anything else gives the default
+    BackupDir // default and fresh value: AppPath + "Backup"
+};
+
+using Field = std::variant<std::monostate, int SysSettings::*, QString SysSettings::*>;
+
+struct KeyDef {
+    const char16_t* section;
+    const char16_t* key;
+    Kind kind;
+    Field field;
+    const char16_t* defaultValue;
+    const char16_t* freshValue; // nullptr: a fresh file does not hold the key
+};
+
+// Every key but PWD and DefaultPWD, in the order a fresh file holds them. One default per key.
+const KeyDef kKeys[] = {
+    {u"FloatSet", u"PriceSet", Kind::Format, &SysSettings::PriceSet, u"0.00", u"0.00"},
+    {u"FloatSet", u"CountSet", Kind::Format, &SysSettings::CountSet, u"0.00", u"0."},
+    {u"FloatSet", u"MoneySet", Kind::Format, &SysSettings::MoneySet, u"0.00", u"0.00"},
+    {u"SysSet", u"DBType", Kind::Integer, &SysSettings::DBType, u"326", u"326"},
+    {u"SysSet", u"FontSize", Kind::Integer, &SysSettings::FontSize, u"8", u"8"},
+    {u"SysSet", u"AutoSpCode", Kind::Integer, &SysSettings::AutoSpCode, u"1", u"1"},
+    {u"SysSet", u"AutoEmpCode", Kind::Integer, &SysSettings::AutoEmpCode, u"1", u"1"},
+    {u"SysSet", u"AutoCusCode", Kind::Integer, &SysSettings::AutoCusCode, u"1", u"1"},
+    {u"SysSet", u"DefaultEmp", Kind::Text, &SysSettings::DefaultEmp, u"", u""},
+    {u"SysSet", u"DefaultCK", Kind::Text, &SysSettings::DefaultCK, u"", u""},
+    {u"SysSet", u"ManType", Kind::Integer, &SysSettings::ManType, u"0", u"0"},
+    {u"SysSet", u"SavedPopPrint", Kind::Integer, &SysSettings::SavedPopPrint, u"0", u"0"},
+    {u"SysSet", u"SaveAndSh", Kind::Integer, &SysSettings::SaveAndSh, u"0", u"0"},
+    {u"SysSet", u"iStockTip", Kind::Integer, &SysSettings::iStockTip, u"0", u"0"},
+    {u"SysSet", u"iOutPriceInCos", Kind::Integer, &SysSettings::iOutPriceInCos, u"0", u"0"},
+    {u"SysSet", u"iInPriceInCos", Kind::Integer, &SysSettings::iInPriceInCos, u"0", u"0"},
+    {u"SysSet", u"iShowZero", Kind::Integer, &SysSettings::iShowZero, u"0", u"0"},
+    {u"SysSet", u"iShowWarning", Kind::Integer, &SysSettings::iShowWarning, u"0", u"0"},
+    {u"SysSet", u"SpState", Kind::Integer, &SysSettings::SpState, u"0", u"0"},
+    {u"SysSet", u"SameSpName", Kind::Integer, &SysSettings::SameSpName, u"0", nullptr},
+    {u"SysSet", u"SameSpKg", Kind::Integer, &SysSettings::SameSpKg, u"0", nullptr},
+    {u"SysSet", u"iPage", Kind::Integer, &SysSettings::iPage, u"0", u"0"},
+    {u"SysSet", u"PageCount", Kind::Integer, &SysSettings::PageCount, u"100", u"100"},
+    {u"SysSet", u"iDefaultUI", Kind::Integer, &SysSettings::iDefaultUI, u"1", u"1"},
+    {u"SysSet", u"IfLogin", Kind::Integer, &SysSettings::IfLogin, u"0", u"0"},
+    {u"SysSet", u"LastLoginUser", Kind::Text, &SysSettings::LastLoginUser, u"admin", u"admin"},
+    {u"SysSet", u"HelpTip", Kind::Integer, &SysSettings::HelpTip, u"0", u"0"},
+    {u"SysSet", u"AutoDir", Kind::BackupDir, &SysSettings::AutoDir, u"", u""},
+    {u"SysSet", u"IME", Kind::Text, &SysSettings::IME, u"", nullptr},
+    {u"SysSet", u"Printer", Kind::Text, &SysSettings::Printer, u"请选择打印机", nullptr},
+    {u"SysSet", u"printfclosefrm", Kind::Integer, &SysSettings::printfclosefrm, u"0", nullptr},
+    {u"SysSet", u"reportsstate", Kind::Integer, &SysSettings::reportsstate, u"0", nullptr},
+    {u"Servercfg", u"ServerIP", Kind::Text, &SysSettings::ServerIP, u"127.0.0.1", u"127.0.0.1"},
+    {u"Servercfg", u"ServerPort", Kind::Text, &SysSettings::ServerPort, u"9291", nullptr},
+    {u"Servercfg", u"LoginNetName", Kind::Text, &SysSettings::LoginNetName, u"SYSDBA", u"SYSDBA"},
+    {u"Servercfg", u"UKEY", Kind::Text, &SysSettings::UKEY, u"", nullptr},
+    {u"Servercfg", u"CloudPort", Kind::Text, {}, u"9291", nullptr},
+};
+
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
 }
 
-QString autoDirFor(const QString &appPath) {
-    return WithTrailingSlash(appPath) + QStringLiteral("Backup");
+const KeyDef& def(const char16_t* key) {
+    for (const KeyDef& d : kKeys) {
+        if (std::u16string_view(d.key) == key)
+            return d;
+    }
+    throw std::logic_error("unknown settings key");
+}
+
+QString textOf(const IniDocument& doc, const KeyDef& d, const QString& appPath) {
+    const QString defaultValue =
+        d.kind == Kind::BackupDir ? WithTrailingSlash(appPath) + QStringLiteral("Backup") : S(d.defaultValue);
+    const std::optional<QString> found = doc.find(S(d.section), S(d.key));
+    if (!found)
+        return defaultValue;
+    if (d.kind == Kind::Format && !IsDisplayFormat(*found))
+        return defaultValue;
+    return *found;
+}
+
+// The store's own text for a key: its value, or its one default.
+QString keyText(const IniDocument& doc, const char16_t* key, const QString& appPath) {
+    return textOf(doc, def(key), appPath);
+}
+
+QString defaultPasswordOf(const IniDocument& doc) {
+    const auto decoded = DecodePwdStrict(doc.value(SectionServercfg(), QStringLiteral("DefaultPWD")));
+    return decoded && !decoded->isEmpty() ? *decoded : kBuiltInPassword;
+}
+
+ServerSettings serverOf(const IniDocument& doc, const QString& appPath) {
+    ServerSettings s;
+    s.ServerIP = keyText(doc, u"ServerIP", appPath);
+    s.ServerPort = keyText(doc, u"ServerPort", appPath);
+    s.LoginNetName = keyText(doc, u"LoginNetName", appPath);
+    s.CloudPort = keyText(doc, u"CloudPort", appPath);
+    s.UKEY = keyText(doc, u"UKEY", appPath);
+    const QString stored = doc.value(SectionServercfg(), QStringLiteral("PWD")).trimmed();
+    const std::optional<QString> decoded = stored.isEmpty() ? std::nullopt : DecodePwdStrict(stored);
+    s.PWD = decoded ? *decoded : defaultPasswordOf(doc);
+    s.PWDUnreadable = !stored.isEmpty() && !decoded;
+    return s;
+}
+
+SysSettings valuesOf(const IniDocument& doc, const QString& appPath) {
+    SysSettings s;
+    for (const KeyDef& d : kKeys) {
+        const QString text = textOf(doc, d, appPath);
+        if (auto* i = std::get_if<int SysSettings::*>(&d.field)) {
+            bool ok = false;
+            const int v = text.toInt(&ok);
+            s.*(*i) = ok ? v : S(d.defaultValue).toInt();
+        } else if (auto* t = std::get_if<QString SysSettings::*>(&d.field)) {
+            s.*(*t) = text;
+        }
+    }
+    s.PWD = serverOf(doc, appPath).PWD;
+    return s;
 }
 
 } // namespace
+
+QString UnreadablePwdText() {
+    return S(u"SysSet.ini 中 [Servercfg] 的 PWD 不是有效的密码编码，已改用默认密码连接；"
+             u"请在服务器配置中重新输入数据库密码。");
+}
 
 QString EncodePwd(const QString &password) {
     return QString::fromLatin1(password.toUtf8().toBase64());
 }
 
-namespace {
-
-std::optional<QString> decodePwdStrict(const QString &stored) {
+std::optional<QString> DecodePwdStrict(const QString& stored) {
     const auto decoded = QByteArray::fromBase64Encoding(
         stored.trimmed().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
@@ -44,121 +165,135 @@ std::optional<QString> decodePwdStrict(const QString &stored) {
     return text;
 }
 
-} // namespace
-
 QString DecodePwd(const QString &stored) {
-    return decodePwdStrict(stored).value_or(QString());
+    return DecodePwdStrict(stored).value_or(QString());
 }
 
-QString DefaultPassword(const QString &iniPath) {
-    const IniFile ini(iniPath);
-    const QString stored = ini.readString(SectionServercfg(), QStringLiteral("DefaultPWD"));
-    const auto decoded = decodePwdStrict(stored);
-    return decoded && !decoded->isEmpty() ? *decoded : QStringLiteral("123");
+// ---------------------------------------------------------------- SettingsStore
+
+SettingsStore::SettingsStore(QString iniPath, QString appPath) : m_file(std::move(iniPath)) {
+    m_appPath = WithTrailingSlash(appPath.isEmpty() ? QFileInfo(m_file.path()).absolutePath() : appPath);
 }
 
-int ReadDBType(const QString &iniPath) {
-    const IniFile ini(iniPath);
-    if (!ini.sectionExists(SectionSysSet()))
-        return DBTypeLocal;
-    return ini.readInteger(SectionSysSet(), QStringLiteral("DBType"), DBTypeLocal);
+std::shared_ptr<SettingsStore> SettingsStore::ForApp(const QString& appPath) {
+    return std::make_shared<SettingsStore>(SysSetIniPath(appPath), appPath);
 }
 
-void WriteFreshSettings(const QString &iniPath, const QString &appPath) {
-    const QString floatSet = SectionFloatSet();
-    const QString sysSet = SectionSysSet();
-    const QString server = SectionServercfg();
-    const auto n = [](int v) { return QString::number(v); };
-    const QList<IniValue> values = {
-        {floatSet, QStringLiteral("PriceSet"), QStringLiteral("0.00")},
-        {floatSet, QStringLiteral("CountSet"), QStringLiteral("0.")},
-        {floatSet, QStringLiteral("MoneySet"), QStringLiteral("0.00")},
-        {sysSet, QStringLiteral("DBType"), n(DBTypeLocal)},
-        {sysSet, QStringLiteral("FontSize"), n(8)},
-        {sysSet, QStringLiteral("AutoSpCode"), n(1)},
-        {sysSet, QStringLiteral("AutoEmpCode"), n(1)},
-        {sysSet, QStringLiteral("AutoCusCode"), n(1)},
-        {sysSet, QStringLiteral("DefaultEmp"), QString()},
-        {sysSet, QStringLiteral("DefaultCK"), QString()},
-        {sysSet, QStringLiteral("ManType"), n(0)},
-        {sysSet, QStringLiteral("SavedPopPrint"), n(0)},
-        {sysSet, QStringLiteral("SaveAndSh"), n(0)},
-        {sysSet, QStringLiteral("iStockTip"), n(0)},
-        {sysSet, QStringLiteral("iOutPriceInCos"), n(0)},
-        {sysSet, QStringLiteral("iInPriceInCos"), n(0)},
-        {sysSet, QStringLiteral("iShowZero"), n(0)},
-        {sysSet, QStringLiteral("iShowWarning"), n(0)},
-        {sysSet, QStringLiteral("SpState"), n(0)},
-        {sysSet, QStringLiteral("iPage"), n(0)},
-        {sysSet, QStringLiteral("PageCount"), n(100)},
-        {sysSet, QStringLiteral("iDefaultUI"), n(1)},
-        {sysSet, QStringLiteral("IfLogin"), n(0)},
-        {sysSet, QStringLiteral("LastLoginUser"), QStringLiteral("admin")},
-        {sysSet, QStringLiteral("HelpTip"), n(0)},
-        {sysSet, QStringLiteral("AutoDir"), autoDirFor(appPath)},
-        {server, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")},
-        {server, QStringLiteral("LoginNetName"), QStringLiteral("SYSDBA")},
-        {server, QStringLiteral("PWD"), EncodePwd(DefaultPassword(iniPath))},
-    };
-    IniFile(iniPath).writeStrings(values);
+void SettingsStore::reload() {
+    readFile();
 }
+
+void SettingsStore::readFile() const {
+    m_exists = m_file.exists();
+    try {
+        m_doc = m_file.read();
+    } catch (const std::runtime_error&) {
+        m_doc = IniDocument();
+    }
+}
+
+const IniDocument& SettingsStore::doc() const {
+    if (!m_doc)
+        readFile();
+    return *m_doc;
+}
+
+bool SettingsStore::fileExists() const {
+    doc();
+    return m_exists;
+}
+
+SysSettings SettingsStore::values() const {
+    return valuesOf(doc(), m_appPath);
+}
+
+int SettingsStore::dbType() const {
+    return values().DBType;
+}
+
+QString SettingsStore::defaultPassword() const {
+    return defaultPasswordOf(doc());
+}
+
+ServerSettings SettingsStore::server() const {
+    return serverOf(doc(), m_appPath);
+}
+
+bool SettingsStore::writeFreshIfMissing() {
+    bool written = false;
+    m_doc = m_file.update([&](IniDocument& file) {
+        // Another program may have made it since this one looked.
+        if (!file.toBytes().isEmpty() || m_file.exists())
+            return false;
+        for (const KeyDef& d : kKeys) {
+            if (!d.freshValue)
+                continue;
+            const QString value =
+                d.kind == Kind::BackupDir ? textOf(IniDocument(), d, m_appPath) : S(d.freshValue);
+            file.set(S(d.section), S(d.key), value);
+        }
+        file.set(SectionServercfg(), QStringLiteral("PWD"), EncodePwd(defaultPasswordOf(file)));
+        written = true;
+        return true;
+    });
+    m_exists = true;
+    return written;
+}
+
+void SettingsStore::write(const QList<IniValue>& values) {
+    m_doc = m_file.update([&](IniDocument& file) {
+        bool changed = false;
+        for (const IniValue& v : values)
+            changed = file.set(v.section, v.key, v.value) || changed;
+        return changed;
+    });
+    m_exists = m_file.exists();
+}
+
+void SettingsStore::write(const QString& section, const QString& key, const QString& value) {
+    write(QList<IniValue>{{section, key, value}});
+}
+
+void SettingsStore::saveServer(const QString& ip, const QString& port, const QString& user,
+                               const QString& password) {
+    if (ip.trimmed().isEmpty())
+        throw FieldError(MessageKind::Warning, S(u"服务器名或IP地址不能为空。"), QStringLiteral("edtIP"));
+    if (port.trimmed().isEmpty())
+        throw FieldError(MessageKind::Warning, S(u"请输入服务器端口号。"), QStringLiteral("edtPort"));
+    if (user.trimmed().isEmpty())
+        throw FieldError(MessageKind::Warning, S(u"数据库用户名不能为空。默认为：SYSDBA"),
+                         QStringLiteral("edtName"));
+    const QString section = SectionServercfg();
+    write({{section, QStringLiteral("ServerIP"), ip.trimmed()},
+           {section, QStringLiteral("ServerPort"), port.trimmed()},
+           {section, QStringLiteral("LoginNetName"), user.trimmed()},
+           {section, QStringLiteral("PWD"), EncodePwd(password.trimmed())}});
+}
+
+void SettingsStore::saveCloudKey(const QString& key) {
+    if (key.trimmed().isEmpty())
+        throw UserError(MessageKind::Information, S(u"请输入密匙。"));
+    QString oneLine = key;
+    oneLine.remove(u'\r').remove(u'\n');
+    write(SectionServercfg(), QStringLiteral("UKEY"), oneLine.trimmed());
+}
+
+// ---------------------------------------------------------------- single reads
 
 SysSettings LoadSettings(const QString &iniPath, const QString &appPath) {
-    const IniFile ini(iniPath);
-    const QString sysSet = SectionSysSet();
-    const auto text = [&](const QString &section, const char16_t *key, const QString &def) {
-        return ini.readString(section, QString::fromUtf16(key), def);
-    };
-    const auto integer = [&](const char16_t *key, int def) {
-        return ini.readInteger(sysSet, QString::fromUtf16(key), def);
-    };
+    return SettingsStore(iniPath, appPath).values();
+}
 
-    SysSettings s;
-    s.PriceSet = readFormat(ini, QStringLiteral("PriceSet"));
-    s.CountSet = readFormat(ini, QStringLiteral("CountSet"));
-    s.MoneySet = readFormat(ini, QStringLiteral("MoneySet"));
+void WriteFreshSettings(const QString& iniPath, const QString& appPath) {
+    SettingsStore(iniPath, appPath).writeFreshIfMissing();
+}
 
-    s.DBType = integer(u"DBType", DBTypeLocal);
-    s.FontSize = integer(u"FontSize", 8);
-    s.AutoSpCode = integer(u"AutoSpCode", 1);
-    s.AutoEmpCode = integer(u"AutoEmpCode", 1);
-    s.AutoCusCode = integer(u"AutoCusCode", 1);
-    s.DefaultEmp = text(sysSet, u"DefaultEmp", QString());
-    s.DefaultCK = text(sysSet, u"DefaultCK", QString());
-    s.ManType = integer(u"ManType", 0);
-    s.SavedPopPrint = integer(u"SavedPopPrint", 0);
-    s.SaveAndSh = integer(u"SaveAndSh", 0);
-    s.iStockTip = integer(u"iStockTip", 0);
-    s.iOutPriceInCos = integer(u"iOutPriceInCos", 0);
-    s.iInPriceInCos = integer(u"iInPriceInCos", 0);
-    s.iShowZero = integer(u"iShowZero", 0);
-    s.iShowWarning = integer(u"iShowWarning", 0);
-    s.SpState = integer(u"SpState", 0);
-    s.SameSpName = integer(u"SameSpName", 0);
-    s.SameSpKg = integer(u"SameSpKg", 0);
-    s.iPage = integer(u"iPage", 0);
-    s.PageCount = integer(u"PageCount", 100);
-    s.iDefaultUI = integer(u"iDefaultUI", 1);
-    s.IfLogin = integer(u"IfLogin", 0);
-    s.LastLoginUser = text(sysSet, u"LastLoginUser", QStringLiteral("admin"));
-    s.HelpTip = integer(u"HelpTip", 0);
-    s.AutoDir = text(sysSet, u"AutoDir", autoDirFor(appPath));
-    s.IME = text(sysSet, u"IME", QString());
-    s.Printer = text(sysSet, u"Printer", QStringLiteral("请选择打印机"));
-    s.printfclosefrm = integer(u"printfclosefrm", 0);
-    s.reportsstate = integer(u"reportsstate", 0);
+int ReadDBType(const QString& iniPath) {
+    return SettingsStore(iniPath).dbType();
+}
 
-    const QString server = SectionServercfg();
-    s.ServerIP = text(server, u"ServerIP", QStringLiteral("127.0.0.1"));
-    s.ServerPort = text(server, u"ServerPort", QStringLiteral("9291"));
-    s.LoginNetName = text(server, u"LoginNetName", QStringLiteral("SYSDBA"));
-    // A PWD that does not decode counts as unreadable and gives the default.
-    std::optional<QString> pwd;
-    if (ini.keyExists(server, QStringLiteral("PWD")))
-        pwd = decodePwdStrict(text(server, u"PWD", QString()));
-    s.PWD = pwd ? *pwd : DefaultPassword(iniPath);
-    s.UKEY = text(server, u"UKEY", QString());
-    return s;
+QString DefaultPassword(const QString& iniPath) {
+    return SettingsStore(iniPath).defaultPassword();
 }
 
 } // namespace vx

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "common/IniFile.h"
+
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace vx {
 
@@ -53,6 +58,20 @@ struct SysSettings {
     QString UKEY;
 };
 
+// [Servercfg] as the connections of network and cloud mode and the two settings windows use it.
+struct ServerSettings {
+    QString ServerIP;
+    QString ServerPort;
+    QString LoginNetName;
+    // Decoded. The default password when the key is absent or empty, and when it holds text that
+    // is no Base64 of UTF-8 (then PWDUnreadable is set).
+    QString PWD;
+    bool PWDUnreadable = false;
+    // The database port in cloud mode; a setting of its own for private test servers.
+    QString CloudPort;
+    QString UKEY;
+};
+
 // Section names as the program writes them.
 inline QString SectionFloatSet() {
     return QStringLiteral("FloatSet");
@@ -64,21 +83,68 @@ inline QString SectionServercfg() {
     return QStringLiteral("Servercfg");
 }
 
-// What start-up writes when SysSet.ini does not exist yet: FloatSet, SysSet, Servercfg,
-// without the keys that only their own windows write.
-void WriteFreshSettings(const QString &iniPath, const QString &appPath);
-// Every key, each with its default when absent or unreadable.
-SysSettings LoadSettings(const QString &iniPath, const QString &appPath);
+// What a failed connection adds to its text when PWD could not be decoded.
+QString UnreadablePwdText();
 
-// The connection mode before any account set is open: local unless [SysSet] says otherwise.
-int ReadDBType(const QString &iniPath);
+// SysSet.ini beside the program: each key with its one default, the fresh file, the checks of the
+// settings windows, and writes that change only what they name (IniFile::update).
+//
+// The file is read once, on the first question asked, and kept; reload() reads it again. A file
+// that cannot be read gives every default, and is never written over. Every write reads the file
+// afresh under its lock and keeps what the store then holds in step with it.
+class SettingsStore {
+public:
+    // appPath (for AutoDir's default) is the file's folder unless given.
+    explicit SettingsStore(QString iniPath, QString appPath = {});
+    // SysSet.ini beneath appPath.
+    static std::shared_ptr<SettingsStore> ForApp(const QString& appPath);
 
-// The built-in default password (database server, new account sets): key DefaultPWD of
-// [Servercfg], stored like PWD, "123" when absent.
+    const QString& iniPath() const { return m_file.path(); }
+    const QString& appPath() const { return m_appPath; }
+
+    void reload();
+    bool fileExists() const;
+
+    SysSettings values() const;
+    // The connection mode before any account set is open: local unless [SysSet] says otherwise.
+    int dbType() const;
+    // The built-in default password (database server, new account sets): key DefaultPWD of
+    // [Servercfg], stored like PWD, "123" when absent or undecodable.
+    QString defaultPassword() const;
+    ServerSettings server() const;
+
+    // The fresh-file values (FloatSet, SysSet, Servercfg, without the keys only their own windows
+    // write), unless the file exists by the time the lock is held. True when written.
+    bool writeFreshIfMissing();
+    // Writes the keys whose value differs from the file's; nothing when none does.
+    void write(const QList<IniValue>& values);
+    void write(const QString& section, const QString& key, const QString& value);
+
+    // The server settings window: address, port and user name must not be empty (FieldError naming
+    // the control); the password is stored trimmed and encoded.
+    void saveServer(const QString& ip, const QString& port, const QString& user, const QString& password);
+    // The cloud settings window: the key without line breaks, trimmed; an empty key throws UserError.
+    void saveCloudKey(const QString& key);
+
+private:
+    const IniDocument& doc() const;
+    void readFile() const;
+    IniFile m_file;
+    QString m_appPath;
+    mutable std::optional<IniDocument> m_doc;
+    mutable bool m_exists = false;
+};
+
+// Single reads for callers that hold no store.
+SysSettings LoadSettings(const QString& iniPath, const QString& appPath);
+void WriteFreshSettings(const QString& iniPath, const QString& appPath);
+int ReadDBType(const QString& iniPath);
 QString DefaultPassword(const QString &iniPath);
 
-// PWD is stored as Base64 of its UTF-8 bytes. Text that is no valid Base64 of UTF-8 decodes to empty.
+// PWD is stored as Base64 of its UTF-8 bytes. Text that is no valid Base64 of UTF-8 decodes to
+// empty in DecodePwd and to none in DecodePwdStrict.
 QString EncodePwd(const QString &password);
 QString DecodePwd(const QString &stored);
+std::optional<QString> DecodePwdStrict(const QString& stored);
 
 } // namespace vx

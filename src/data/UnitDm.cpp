@@ -1,8 +1,8 @@
 #include "data/UnitDm.h"
 
 #include "common/Common.h"
-#include "common/IniFile.h"
 #include "common/UserError.h"
+#include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,16 +52,21 @@ QString ConnectFailureText(const db::DbError& e)
     return e.text();
 }
 
-Tdm::Tdm(const QString& appPath, Messages& messages, Progress* progress)
-    : AppPath(appPath), m_messages(messages), m_progress(progress)
-{
+Tdm::Tdm(const QString& appPath, Messages& messages, Progress* progress,
+         std::shared_ptr<SettingsStore> settings)
+    : AppPath(appPath), m_settings(std::move(settings)), m_ownSettings(!m_settings), m_messages(messages),
+      m_progress(progress) {
     if (!AppPath.endsWith(u'/'))
         AppPath += u'/';
+    if (!m_settings)
+        m_settings = SettingsStore::ForApp(AppPath);
 }
 
 Tdm::~Tdm() = default;
 
-QString Tdm::iniPath() const { return AppPath + QStringLiteral("SysSet.ini"); }
+QString Tdm::iniPath() const {
+    return m_settings->iniPath();
+}
 QString Tdm::dataDir() const { return AppPath + QStringLiteral("Data/"); }
 
 // ---------------------------------------------------------------- connecting
@@ -92,19 +97,19 @@ void Tdm::ConnToLocalFireBird()
 void Tdm::ConnToNetFireBird()
 {
     ProgressScope progress(m_progress, S(u"正在连接到账套..."));
-    IniFile ini(iniPath());
-    const QString section = QStringLiteral("Servercfg");
-    const QString ip = ini.readString(section, QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
-    const QString port = ini.readString(section, QStringLiteral("ServerPort"), QStringLiteral("9291"));
-    const QString user = ini.readString(section, QStringLiteral("LoginNetName"), QStringLiteral("SYSDBA"));
-    const QString stored = ini.readString(section, QStringLiteral("PWD"), QString());
-    const QString pwd = stored.isEmpty() ? DefaultPassword(iniPath()) : DecodePwd(stored);
+    const ServerSettings set = m_settings->server();
     db::ConnectParams p;
-    p.database = RemoteDatabase(ip, port, ServerDir + CurDBName + QStringLiteral(".FDB"));
-    p.user = user.trimmed();
-    p.password = pwd.trimmed();
+    p.database = RemoteDatabase(set.ServerIP, set.ServerPort, ServerDir + CurDBName + QStringLiteral(".FDB"));
+    p.user = set.LoginNetName.trimmed();
+    p.password = set.PWD.trimmed();
     p.embedded = false;
-    connectWith(p, S(u"连接到远程服务器失败。"));
+    try {
+        connectWith(p, S(u"连接到远程服务器失败。"));
+    } catch (const ConnectError& e) {
+        if (!set.PWDUnreadable)
+            throw;
+        throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
+    }
 }
 
 void Tdm::ConnToYunFireBird()
@@ -116,11 +121,9 @@ void Tdm::ConnToYunFireBird()
     } catch (const ConnectError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
     }
-    // The cloud port is 9291; a setting may move it (private test servers).
-    const QString port = IniFile(iniPath()).readString(QStringLiteral("Servercfg"), QStringLiteral("CloudPort"),
-                                                       QStringLiteral("9291"));
     db::ConnectParams p;
-    p.database = RemoteDatabase(key.host, port, ServerDir + CurDBName + QStringLiteral(".FDB"));
+    p.database = RemoteDatabase(key.host, m_settings->server().CloudPort,
+                                ServerDir + CurDBName + QStringLiteral(".FDB"));
     p.user = QStringLiteral("SYSDBA");
     p.password = key.password;
     p.embedded = false;
@@ -129,6 +132,8 @@ void Tdm::ConnToYunFireBird()
 
 void Tdm::DataModuleCreate()
 {
+    if (m_ownSettings)
+        m_settings->reload();
     switch (DBType) {
     case DBTypeLocal:
         ConnToLocalFireBird();
@@ -142,16 +147,18 @@ void Tdm::DataModuleCreate()
     default:
         throw ConnectError(S(u"没有该软件连接类型"));
     }
+    if (const auto warning = AddEmployeeKey(m_conn))
+        m_messages.warning(*warning, captionWarning());
     InitVar();
 }
 
 void Tdm::InitVar()
 {
-    const bool existed = QFileInfo::exists(iniPath());
+    const bool existed = m_settings->fileExists();
     ProgressScope progress(m_progress, S(u"正在载入软件环境信息..."));
     if (!existed)
-        WriteFreshSettings(iniPath(), AppPath);
-    Set = LoadSettings(iniPath(), AppPath);
+        m_settings->writeFreshIfMissing();
+    Set = m_settings->values();
     DBType = Set.DBType;
 
     progress.setText(S(u"正在载入全局信息..."));

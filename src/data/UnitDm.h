@@ -12,6 +12,8 @@
 #include "data/Rights.h"
 
 #include <QString>
+
+#include <memory>
 #include <optional>
 
 namespace vx {
@@ -38,7 +40,10 @@ QString ConnectFailureText(const db::DbError& e);
 
 class Tdm {
 public:
-    Tdm(const QString& appPath, Messages& messages, Progress* progress = nullptr);
+    // Without a settings store the data module keeps its own and reads it on every
+    // DataModuleCreate; the start-up hands over the store it read once.
+    Tdm(const QString& appPath, Messages& messages, Progress* progress = nullptr,
+        std::shared_ptr<SettingsStore> settings = nullptr);
     ~Tdm();
     Tdm(const Tdm&) = delete;
     Tdm& operator=(const Tdm&) = delete;
@@ -61,6 +66,7 @@ public:
     db::Attachment& conn() { return m_conn; }
     Messages& messages() { return m_messages; }
     QString iniPath() const;
+    SettingsStore& settings() { return *m_settings; }
     QString dataDir() const;      // AppPath + "Data/"
 
     // Connects by DBType and loads the settings. Throws ConnectError with the text to show.
@@ -105,6 +111,8 @@ public:
 private:
     void connectWith(const db::ConnectParams& p, const QString& failurePrefix);
     db::Attachment m_conn;
+    std::shared_ptr<SettingsStore> m_settings;
+    bool m_ownSettings;
     Messages& m_messages;
     Progress* m_progress;
 };

@@ -122,22 +122,29 @@ void EmployeeService::makeDefaultIfAsked(const EmployeeInput& in)
 
 QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode)
 {
-    EmployeeInput in = input;
-    if (autoCode)
-        in.code = nextCode();
-    check(in, true);
-    db::Transaction tr(m_dm.conn());
-    db::Query q(m_dm.conn(),
-                QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPINDATE, EMPNOTE, "
-                               "CLASSID, EMPSTATE, INPUTDATE, LASTDATE, OPERMAN, IMCODE) VALUES (:EMPCODE, :EMPNAME, "
-                               ":EMPSEX, :EMPPHONE, :EMPADDR, :EMPINDATE, :EMPNOTE, :CLASSID, :EMPSTATE, :LASTDATE, "
-                               ":LASTDATE, :OPERMAN, :IMCODE)"));
-    bindEmployee(q, in, m_dm);
-    q.execute(tr);
-    // The setting is written before the commit: when it cannot be written, the row is not kept.
-    makeDefaultIfAsked(in);
-    tr.commit();
-    return in.code.trimmed();
+    // An automatic staff number taken meanwhile by another workstation is drawn again; the key
+    // decides, so an automatic number skips the dialog's look-up.
+    return InsertWithCode(
+        autoCode, input.code, [&] { return nextCode(); },
+        [&](const QString& code) {
+            EmployeeInput in = input;
+            in.code = code;
+            check(in, !autoCode);
+            db::Transaction tr(m_dm.conn());
+            db::Query q(
+                m_dm.conn(),
+                QStringLiteral(
+                    "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSEX, EMPPHONE, EMPADDR, EMPINDATE, "
+                    "EMPNOTE, CLASSID, EMPSTATE, INPUTDATE, LASTDATE, OPERMAN, IMCODE) VALUES (:EMPCODE, "
+                    ":EMPNAME, :EMPSEX, :EMPPHONE, :EMPADDR, :EMPINDATE, :EMPNOTE, :CLASSID, :EMPSTATE, "
+                    ":LASTDATE, :LASTDATE, :OPERMAN, :IMCODE)"));
+            bindEmployee(q, in, m_dm);
+            q.execute(tr);
+            // The setting is written before the commit: when it cannot be written, the row is not kept.
+            makeDefaultIfAsked(in);
+            tr.commit();
+        },
+        S(u"系统已存在相同的工号。"));
 }
 
 void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput& in)
@@ -159,7 +166,14 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
                                "IMCODE=:IMCODE WHERE EMPCODE=:sOld"));
     bindEmployee(q, in, m_dm);
     q.bind(QStringLiteral("sOld"), from);
-    q.execute(tr);
+    try {
+        q.execute(tr);
+    } catch (const db::DbError& e) {
+        // Another workstation stored the new number after the look-up above.
+        if (e.isUniqueViolation())
+            throw InputError(S(u"系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
+        throw;
+    }
     if (q.rowsAffected() == 0)
         throw UserError(MessageKind::Warning, S(u"该员工资料已不存在，请刷新数据。"));
     makeDefaultIfAsked(in);

@@ -48,7 +48,8 @@ public:
     // The dialog's checks; throws InputError. Names may repeat.
     void check(const EmployeeInput& in, bool adding);
     // A new employee; with makeDefault the name becomes the default handler (SysSet.ini and
-    // memory) before the row is committed. Returns the staff number stored.
+    // memory) before the row is committed. An automatic staff number that another workstation
+    // stored first is drawn again. Returns the staff number stored.
     QString saveNew(const EmployeeInput& in, bool autoCode);
     // Updates the employee found by originalCode, the staff number included (refused when
     // another employee has the new one). Bills name handlers by text and are not touched.

@@ -4,6 +4,8 @@
 #include "common/IniFile.h"
 #include "testutil/TestDb.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace vx;
@@ -36,6 +38,18 @@ TEST(Login, AdminWithEmptyPasswordAndLastUserRemembered)
     EXPECT_EQ(dm.CurUserName, QStringLiteral("admin"));
     EXPECT_EQ(IniFile(dm.iniPath()).readString(QStringLiteral("sysset"), QStringLiteral("lastloginuser")),
               QStringLiteral("admin"));
+
+    // A login that changes nothing leaves the file as it was, text in another encoding included.
+    QFile ini(dm.iniPath());
+    ASSERT_TRUE(ini.open(QIODevice::Append));
+    ini.write("[Other]\nNote=\xD7\xA2\xCA\xCD\n"); // GBK
+    ini.close();
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray before = ini.readAll();
+    ini.close();
+    ASSERT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), before);
 }
 
 TEST(OwnPassword, ChangeThenLockAndSecondChange)

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include <stdexcept>
 #include <sys/stat.h>
@@ -11,6 +19,27 @@
 namespace {
 
 using vx::IniFile;
+
+// The test binary run again as another program changing one key: VX_INI_CHILD = "<key>|<path>".
+const char* const kChildVar = "VX_INI_CHILD";
+constexpr int kRounds = 15;
+
+// Only does something when started by ManyProgramsChangingDifferentKeysLoseNone.
+TEST(IniFileChild, Run) {
+    const QString request = qEnvironmentVariable(kChildVar);
+    if (request.isEmpty())
+        GTEST_SKIP() << "second-program half of the concurrent-write test";
+    const QString key = request.section(u'|', 0, 0);
+    IniFile ini(request.section(u'|', 1));
+    try {
+        for (int i = 1; i <= kRounds; ++i)
+            ini.writeInteger(QStringLiteral("SysSet"), key, i);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        std::_Exit(2);
+    }
+    std::_Exit(0);
+}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -144,6 +173,37 @@ TEST_F(IniFileTest, WriteFailuresNameTheFile) {
     EXPECT_THROW(IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("K=1"), QStringLiteral("v")),
                  std::invalid_argument);
     EXPECT_EQ(readRaw(), QByteArray("not a folder"));
+}
+
+TEST_F(IniFileTest, ManyProgramsChangingDifferentKeysLoseNone) {
+    const QByteArray foreign = "; \xD7\xA2\xCA\xCD\n"; // a GBK comment
+    writeRaw(foreign + "[SysSet]\nLastLoginUser=admin\n");
+    constexpr int programs = 8;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < programs; ++i) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildVar), QStringLiteral("Key%1|").arg(i) + path);
+        child->setProcessEnvironment(env);
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child->start(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                     {QStringLiteral("--gtest_filter=IniFileChild.*")});
+        children.push_back(std::move(child));
+    }
+    for (auto& child : children) {
+        ASSERT_TRUE(child->waitForFinished(-1));
+        EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child->exitCode(), 0);
+    }
+    IniFile ini(path);
+    for (int i = 0; i < programs; ++i)
+        EXPECT_EQ(ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("Key%1").arg(i), -1), kRounds)
+            << i;
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")),
+              QStringLiteral("admin"));
+    EXPECT_TRUE(readRaw().startsWith(foreign));
+    // No temporary or lock file is left beside it.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("SysSet.ini")});
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "common/Settings.h"
+#include "common/FieldError.h"
 #include "common/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,12 +21,21 @@ protected:
     QString appPath = dir.path() + u'/';
     QString iniPath = appPath + QStringLiteral("SysSet.ini");
 
-    void writeRaw(const char *text) {
+    void writeRaw(const QByteArray& text) {
         QFile f(iniPath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    QByteArray readRaw() const {
+        QFile f(iniPath);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 };
+
+QByteArray gbk(const QString& text) {
+    QStringEncoder enc("GB18030");
+    return enc(text);
+}
 
 QList<QStringList> entriesOf(const IniFile &ini, const QString &section) {
     QList<QStringList> rows;
@@ -151,14 +164,122 @@ TEST_F(SettingsTest, DefaultPasswordIsASettingOfItsOwn) {
                                  EncodePwd(QStringLiteral("s3cret")));
     EXPECT_EQ(DefaultPassword(iniPath), QStringLiteral("s3cret"));
 
-    // The fresh file's PWD and an absent PWD both follow it.
+    // An absent PWD follows it; an existing file is never replaced by the fresh values.
     EXPECT_EQ(LoadSettings(iniPath, appPath).PWD, QStringLiteral("s3cret"));
     WriteFreshSettings(iniPath, appPath);
-    EXPECT_EQ(IniFile(iniPath).readString(SectionServercfg(), QStringLiteral("PWD")),
-              EncodePwd(QStringLiteral("s3cret")));
+    EXPECT_FALSE(IniFile(iniPath).keyExists(SectionServercfg(), QStringLiteral("PWD")));
 
     IniFile(iniPath).writeString(SectionServercfg(), QStringLiteral("DefaultPWD"), QStringLiteral("%%%"));
     EXPECT_EQ(DefaultPassword(iniPath), QStringLiteral("123"));
+}
+
+TEST_F(SettingsTest, ServerSettingsHaveOneDefaultPerKeyAndAStrictPassword) {
+    const ServerSettings absent = SettingsStore(iniPath).server();
+    EXPECT_EQ(absent.ServerIP, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(absent.ServerPort, QStringLiteral("9291"));
+    EXPECT_EQ(absent.LoginNetName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(absent.CloudPort, QStringLiteral("9291"));
+    EXPECT_EQ(absent.PWD, QStringLiteral("123"));
+    EXPECT_FALSE(absent.PWDUnreadable);
+
+    struct Case {
+        QByteArray stored;
+        QString pwd;
+        bool unreadable;
+    };
+    const Case cases[] = {
+        {"PWD=\n", u"123"_s, false},
+        {"PWD=c2VydmVy\n", u"server"_s, false},
+        {"PWD=%%%not base64\n", u"123"_s, true},
+        {"PWD=//79\n", u"123"_s, true}, // no UTF-8
+        {"DefaultPWD=c3VwZXI=\nPWD=!!\n", u"super"_s, true},
+    };
+    for (const Case& c : cases) {
+        writeRaw("[Servercfg]\n" + c.stored);
+        const ServerSettings s = SettingsStore(iniPath).server();
+        EXPECT_EQ(s.PWD, c.pwd) << c.stored.constData();
+        EXPECT_EQ(s.PWDUnreadable, c.unreadable) << c.stored.constData();
+    }
+}
+
+TEST_F(SettingsTest, ServerWindowChecksInOrderAndStoresTrimmedValues) {
+    SettingsStore store(iniPath);
+    struct Case {
+        const char *ip, *port, *user;
+        QString text, field;
+    };
+    const Case refused[] = {
+        {" ", "", "", u"服务器名或IP地址不能为空。"_s, u"edtIP"_s},
+        {"h", " ", "", u"请输入服务器端口号。"_s, u"edtPort"_s},
+        {"h", "9291", " ", u"数据库用户名不能为空。默认为：SYSDBA"_s, u"edtName"_s},
+    };
+    for (const Case& c : refused) {
+        try {
+            store.saveServer(QString::fromUtf8(c.ip), QString::fromUtf8(c.port), QString::fromUtf8(c.user),
+                             {});
+            ADD_FAILURE() << "saved " << c.ip << "/" << c.port << "/" << c.user;
+        } catch (const FieldError& e) {
+            EXPECT_EQ(e.text(), c.text);
+            EXPECT_EQ(e.field(), c.field);
+            EXPECT_EQ(e.kind(), MessageKind::Warning);
+        }
+    }
+    EXPECT_FALSE(QFile::exists(iniPath));
+
+    store.saveServer(u" db.local "_s, u" 3050 "_s, u" sa "_s, u" 密码 "_s);
+    const ServerSettings s = SettingsStore(iniPath).server();
+    EXPECT_EQ(s.ServerIP, u"db.local"_s);
+    EXPECT_EQ(s.ServerPort, u"3050"_s);
+    EXPECT_EQ(s.LoginNetName, u"sa"_s);
+    EXPECT_EQ(s.PWD, u"密码"_s);
+    EXPECT_EQ(IniFile(iniPath).readString(SectionServercfg(), u"PWD"_s), EncodePwd(u"密码"_s));
+
+    try {
+        store.saveCloudKey(u" \r\n "_s);
+        ADD_FAILURE() << "saved an empty key";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), u"请输入密匙。"_s);
+        EXPECT_EQ(e.kind(), MessageKind::Information);
+    }
+    store.saveCloudKey(u" YWJj\r\nZGVm\n"_s);
+    EXPECT_EQ(SettingsStore(iniPath).server().UKEY, u"YWJjZGVm"_s);
+    EXPECT_EQ(store.server().UKEY, u"YWJjZGVm"_s);
+}
+
+TEST_F(SettingsTest, ReadingAndUnchangedWritesLeaveAFileInAnotherEncodingByteForByte) {
+    // As an older copy of the program left it: GB18030 text, CRLF, no line end at the close.
+    const QByteArray original = "[SysSet]\r\n"
+                                "LastLoginUser=admin\r\n"
+                                "DefaultCK=" +
+                                gbk(u"一号仓"_s) + "\r\n; " + gbk(u"说明：旧版本写入"_s) +
+                                "\r\n"
+                                "\xFF\xFE stray bytes\r\n"
+                                "[Servercfg]\r\n"
+                                "PWD=%%%\r\n"
+                                "ServerPort=9296";
+    writeRaw(original);
+    SettingsStore store(iniPath);
+    const SysSettings s = store.values();
+    EXPECT_EQ(s.DefaultCK, u"一号仓"_s);
+    EXPECT_EQ(s.ServerPort, u"9296"_s);
+    EXPECT_TRUE(store.server().PWDUnreadable);
+
+    store.write(SectionSysSet(), u"lastloginuser"_s, u"admin"_s);
+    store.write(SectionSysSet(), u"DefaultCK"_s, u"一号仓"_s);
+    EXPECT_FALSE(store.writeFreshIfMissing());
+    LoadSettings(iniPath, appPath);
+    EXPECT_EQ(readRaw(), original);
+
+    // A change rewrites its own line only.
+    store.write(SectionSysSet(), u"LastLoginUser"_s, u"张三"_s);
+    QByteArray expected = original;
+    expected.replace("LastLoginUser=admin", u"LastLoginUser=张三"_s.toUtf8());
+    EXPECT_EQ(readRaw(), expected);
+    EXPECT_EQ(store.values().LastLoginUser, u"张三"_s);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(iniPath).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(QFile::exists(iniPath + u".lock"_s));
 }
 
 TEST_F(SettingsTest, StartUpConnectionMode) {

@@ -148,6 +148,30 @@ TEST(NetworkMode, FailuresArePrefixed)
     EXPECT_FALSE(dm.conn().isConnected());
 }
 
+TEST(NetworkMode, UndecodablePasswordFallsBackToTheDefaultAndIsNamed)
+{
+    test::TempAppDir app;
+    serverCopy(app, QStringLiteral("网络账套3"));
+    auto& srv = test::PrivateServer::instance();
+    test::ScriptedMessages msgs;
+    Tdm dm(app.appPath(), msgs);
+    dm.DBType = 929;
+    dm.ServerDir = srv.dataDir();
+    dm.CurDBName = QStringLiteral("网络账套3");
+    writeServerSettings(dm.iniPath(), QString::number(srv.port()), QString());
+    IniFile(dm.iniPath()).writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), QStringLiteral("%%%"));
+
+    // The built-in default is not the server's password: the failure says which setting is bad.
+    const QString text = connectError(dm);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("连接到远程服务器失败。"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(UnreadablePwdText())) << text.toStdString();
+
+    IniFile(dm.iniPath()).writeString(QStringLiteral("Servercfg"), QStringLiteral("DefaultPWD"),
+                                      EncodePwd(srv.password()));
+    dm.DataModuleCreate();
+    EXPECT_TRUE(dm.conn().isConnected());
+}
+
 TEST(CloudMode, TenantKeyGivesHostAndPassword)
 {
     test::TempAppDir app;

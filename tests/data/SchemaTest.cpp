@@ -114,6 +114,9 @@ TEST(Schema, KeysRejectDuplicatesAndOverlongCodes)
     f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 1)"));
     EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 2)")),
                  db::DbError);
+    f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', 'a')"));
+    EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', 'b')")),
+                 db::DbError);
     try {
         // Bound as a parameter, the length is counted in characters.
         db::Transaction tr(f.conn());
@@ -124,4 +127,53 @@ TEST(Schema, KeysRejectDuplicatesAndOverlongCodes)
     } catch (const db::DbError& e) {
         EXPECT_FALSE(e.text().isEmpty());
     }
+}
+
+TEST(Schema, OlderAccountSetsGetTheEmployeeKeyOnceTheStaffNumbersAllowIt) {
+    test::DmFixture f;
+    // ZLEMPLOYEE as older versions made it: no key, the staff number may be empty.
+    f.exec(QStringLiteral("DROP TABLE ZLEMPLOYEE"));
+    f.exec(QStringLiteral(
+        "CREATE TABLE ZLEMPLOYEE (EMPCODE VARCHAR(1000), EMPNAME VARCHAR(1000), EMPSEX VARCHAR(10), "
+        "EMPPHONE VARCHAR(1000), EMPADDR VARCHAR(1000), EMPINDATE DATE, EMPNOTE VARCHAR(1000), "
+        "EMPSTATE BOOLEAN, OPERMAN VARCHAR(1000), INPUTDATE VARCHAR(1000), LASTDATE VARCHAR(1000), "
+        "CLASSID INTEGER, IMCODE VARCHAR(1000))"));
+    f.exec(QStringLiteral("CREATE INDEX IX_ZLEMPLOYEE_EMPCODE ON ZLEMPLOYEE (EMPCODE)"));
+    for (const char* row : {"'E00001', '张三'", "'E00001', '李四'", "'E00002', '王五'", "'E00002 ', '赵六'",
+                            "'E00003', '钱七'", "NULL, '孙八'"})
+        f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES (%1)")
+                   .arg(QString::fromUtf8(row)));
+    const QString hasKey =
+        QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                       "RDB$RELATION_NAME='ZLEMPLOYEE' AND RDB$CONSTRAINT_TYPE='PRIMARY KEY'");
+    const auto reopen = [&] {
+        f.messages().log.clear();
+        f.dm().DataModuleCreate();
+        return f.messages().log.isEmpty() ? QString() : f.messages().log.last().text;
+    };
+
+    // Repeated numbers are named (trailing blanks count as the same number) and no row is touched.
+    QString warning = reopen();
+    EXPECT_TRUE(
+        warning.startsWith(QString::fromUtf8("职员资料中有重复的工号：“E00001”（2 条）、“E00002”（2 条）。")))
+        << warning.toStdString();
+    EXPECT_EQ(f.messages().log.last().kind, MessageKind::Warning);
+    EXPECT_EQ(f.scalar(hasKey), QStringLiteral("0"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLEMPLOYEE")), QStringLiteral("6"));
+
+    f.exec(QString::fromUtf8("UPDATE ZLEMPLOYEE SET EMPCODE='E00004' WHERE EMPNAME='李四'"));
+    f.exec(QString::fromUtf8("UPDATE ZLEMPLOYEE SET EMPCODE='E00005' WHERE EMPNAME='赵六'"));
+    warning = reopen();
+    EXPECT_TRUE(warning.startsWith(QString::fromUtf8("职员资料中有 1 条记录没有工号。")))
+        << warning.toStdString();
+    EXPECT_EQ(f.scalar(hasKey), QStringLiteral("0"));
+
+    f.exec(QString::fromUtf8("UPDATE ZLEMPLOYEE SET EMPCODE='E00006' WHERE EMPNAME='孙八'"));
+    EXPECT_EQ(reopen(), QString());
+    EXPECT_EQ(f.scalar(hasKey), QStringLiteral("1"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLEMPLOYEE")), QStringLiteral("6"));
+    EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE) VALUES ('E00003')")), db::DbError);
+    EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPNAME) VALUES ('x')")), db::DbError);
+    // Later openings find the key and change nothing.
+    EXPECT_EQ(reopen(), QString());
 }

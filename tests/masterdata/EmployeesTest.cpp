@@ -3,6 +3,11 @@
 #include "common/IniFile.h"
 #include "testutil/TestDb.h"
 
+#include <QSet>
+
+#include <latch>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -154,6 +159,57 @@ TEST_F(EmployeesTest, ListAndPickerQueries)
     fx.exec(S("DELETE FROM ZLEMPLOYEE"));
     EXPECT_FALSE(flow.MakeIMCodes({}));
     EXPECT_EQ(last().text, S("当前没有职员记录。"));
+}
+
+// A second workstation on the same account set (embedded: a second attachment in this process).
+TEST_F(EmployeesTest, TwoWorkstationsDrawDifferentAutomaticNumbersAndATypedDuplicateIsRefused) {
+    SilentMessages silent;
+    Tdm second(fx.dm().AppPath, silent);
+    second.CurDBName = fx.dm().CurDBName;
+    second.DataModuleCreate();
+    EmployeeService other(second);
+
+    // Both draw at the same moment, round after round; a number the other one stored first is drawn again.
+    QStringList codes;
+    for (int round = 0; round < 8; ++round) {
+        std::latch start(2);
+        QString mine, theirs;
+        std::string failure;
+        std::thread t([&] {
+            start.arrive_and_wait();
+            try {
+                theirs = other.saveNew(person("", "乙"), true);
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        });
+        start.arrive_and_wait();
+        EXPECT_NO_THROW(mine = svc.saveNew(person("", "甲"), true));
+        t.join();
+        EXPECT_EQ(failure, std::string());
+        EXPECT_NE(mine, theirs);
+        codes << mine << theirs;
+    }
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), 16);
+    EXPECT_EQ(count(S("ZLEMPLOYEE")), S("16"));
+
+    // A typed number the first workstation stored is refused, by the look-up and by the key.
+    try {
+        other.saveNew(person(codes[0].toUtf8().constData(), "丙"), false);
+        ADD_FAILURE() << "a typed duplicate was stored";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.text(), S("系统已存在相同的工号。"));
+        EXPECT_EQ(e.field(), S("edtCode"));
+    }
+    db::Transaction tr(second.conn());
+    db::Query q(second.conn(), S("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES (:c, '丙')"));
+    q.bind(S("c"), codes[1]);
+    try {
+        q.execute(tr);
+        ADD_FAILURE() << "the key let a duplicate through";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isUniqueViolation()) << e.text().toStdString();
+    }
 }
 
 } // namespace
