@@ -16,13 +16,12 @@ CategoryChanges& CategoryChanges::instance()
 
 namespace {
 
-constexpr int kIdRole = Qt::UserRole + 1;   // MainKey of the node; absent on the root
+constexpr int kIdRole = Qt::UserRole + 1; // MainKey of the node; absent on the root
 
 class ClassTreeDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
         s.setHeight(qMax(22, s.height()));
         return s;
@@ -31,8 +30,7 @@ public:
 
 } // namespace
 
-ClassTreeView::ClassTreeView(QWidget* parent) : QTreeWidget(parent)
-{
+ClassTreeView::ClassTreeView(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
     setUniformRowHeights(true);
@@ -40,8 +38,7 @@ ClassTreeView::ClassTreeView(QWidget* parent) : QTreeWidget(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
 }
 
-void ClassTreeView::setRedSelection(bool on)
-{
+void ClassTreeView::setRedSelection(bool on) {
     m_red = on;
     QPalette p = palette();
     if (on) {
@@ -53,8 +50,7 @@ void ClassTreeView::setRedSelection(bool on)
     setPalette(p);
 }
 
-bool ClassTreeView::LoadClassTree(Tdm& dm, Messages& messages, const QString& table)
-{
+bool ClassTreeView::LoadClassTree(Tdm& dm, Messages& messages, const QString& table) {
     m_table = table;
     setUpdatesEnabled(false);
     clear();
@@ -81,23 +77,20 @@ bool ClassTreeView::LoadClassTree(Tdm& dm, Messages& messages, const QString& ta
     return ok;
 }
 
-QTreeWidgetItem* ClassTreeView::itemOf(int id) const
-{
+QTreeWidgetItem* ClassTreeView::itemOf(int id) const {
     for (QTreeWidgetItemIterator it(const_cast<ClassTreeView*>(this)); *it; ++it)
         if ((*it)->data(0, kIdRole).isValid() && (*it)->data(0, kIdRole).toInt() == id)
             return *it;
     return nullptr;
 }
 
-std::optional<int> ClassTreeView::classIdOf(const QTreeWidgetItem* item) const
-{
+std::optional<int> ClassTreeView::classIdOf(const QTreeWidgetItem* item) const {
     if (!item || !item->data(0, kIdRole).isValid())
         return std::nullopt;
     return item->data(0, kIdRole).toInt();
 }
 
-std::optional<ClassNodeRef> ClassTreeView::selectedNode() const
-{
+std::optional<ClassNodeRef> ClassTreeView::selectedNode() const {
     QTreeWidgetItem* item = currentItem();
     if (!item || !item->isSelected())
         return std::nullopt;
@@ -112,8 +105,7 @@ std::optional<ClassNodeRef> ClassTreeView::selectedNode() const
     return ref;
 }
 
-bool ClassTreeView::selectClass(int id)
-{
+bool ClassTreeView::selectClass(int id) {
     QTreeWidgetItem* item = itemOf(id);
     if (!item)
         return false;
@@ -121,12 +113,11 @@ bool ClassTreeView::selectClass(int id)
     return true;
 }
 
-QList<int> ClassTreeView::selectedSubtree() const
-{
-    const std::optional<ClassNodeRef> node = selectedNode();
-    if (!node || node->root)
+QList<int> ClassTreeView::currentSubtree() const {
+    const std::optional<int> id = classIdOf(currentItem());
+    if (!id)
         return {};
-    return m_tree.subtree(node->id);
+    return m_tree.subtree(*id);
 }
 
 } // namespace vx

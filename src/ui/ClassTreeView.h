@@ -42,8 +42,10 @@ public:
     // The selected node as the maintenance routines take it (nullopt: nothing selected).
     std::optional<ClassNodeRef> selectedNode() const;
     bool selectClass(int id);
-    // The selected category and all its descendants; empty for the root or no selection.
-    QList<int> selectedSubtree() const;
+    // The current category and all its descendants; empty for the root or no current item.
+    // Read from the current item, not the selection: a mouse press makes an item current
+    // (currentItemChanged) before it selects it.
+    QList<int> currentSubtree() const;
 
     // The selected node drawn in red (the category dialog).
     void setRedSelection(bool on);

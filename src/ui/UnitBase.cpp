@@ -12,29 +12,40 @@ namespace vx {
 
 TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent) {}
 
-bool TfrmBase::enterPressed(QWidget*) { return false; }
+bool TfrmBase::enterPressed(QWidget*) {
+    return false;
+}
 
-void TfrmBase::watchControls()
-{
+bool TfrmBase::ownsControl(const QWidget* control) const {
+    // A page sits inside the main window, so its top window is not the page itself; a control
+    // belongs to the nearest window or enclosing TfrmBase above it.
+    for (const QWidget* w = control ? control->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (w == this)
+            return true;
+        if (w->isWindow() || qobject_cast<const TfrmBase*>(w))
+            return false;
+    }
+    return false;
+}
+
+void TfrmBase::watchControls() {
     for (QWidget* w : findChildren<QWidget*>())
-        if (w->window() == this)
+        if (ownsControl(w))
             w->installEventFilter(this);
 }
 
-void TfrmBase::showEvent(QShowEvent* event)
-{
+void TfrmBase::showEvent(QShowEvent* event) {
     watchControls();
     SetHandCursors(this);
     QDialog::showEvent(event);
 }
 
-bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* w = qobject_cast<QWidget*>(watched);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && w && w->window() == this && key->modifiers() == Qt::NoModifier) {
+        if (enter && ownsControl(w) && key->modifiers() == Qt::NoModifier) {
             if (enterPressed(w))
                 return true;
             // Buttons still click on Enter and memos take new lines.
@@ -48,8 +59,7 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmBase::keyPressEvent(QKeyEvent* event)
-{
+void TfrmBase::keyPressEvent(QKeyEvent* event) {
     // As a page, Escape must not hide the window behind the main window's back.
     if (!isWindow() && event->key() == Qt::Key_Escape) {
         event->ignore();
@@ -58,16 +68,14 @@ void TfrmBase::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void SetHandCursors(QWidget* window)
-{
+void SetHandCursors(QWidget* window) {
     for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
         b->setCursor(Qt::PointingHandCursor);
 }
 
 QString NotAvailableText() { return QString::fromUtf16(u"该功能暂未提供。"); }
 
-void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName)
-{
+void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName) {
     QStringList names;
     QList<QObject*> controls;
     for (QWidget* w : window->findChildren<QWidget*>())
@@ -91,8 +99,7 @@ void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName
     }
 }
 
-void SetFixedWindowSize(QWidget* window, int width, int height)
-{
+void SetFixedWindowSize(QWidget* window, int width, int height) {
     window->setFixedSize(width, height);
 }
 

@@ -8,7 +8,7 @@ class Tdm;
 
 // Base of almost every window: Enter moves the focus to the next control (the window sees
 // keys before its controls) and buttons get the hand cursor. Works as a modal dialog and,
-// embedded by the main window, as a page.
+// embedded by the main window, as a page (then its controls' top window is the main window).
 class TfrmBase : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +22,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The control is one of this window's own (not of a window or page nested in it).
+    bool ownsControl(const QWidget* control) const;
     void watchControls();
 };
 

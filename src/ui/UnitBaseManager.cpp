@@ -1,11 +1,11 @@
 #include "ui/UnitBaseManager.h"
 
-#include "ui/AppContext.h"
 #include "common/AppPaths.h"
 #include "data/UnitDm.h"
+#include "spreadsheet/ExcelExport.h"
+#include "ui/AppContext.h"
 #include "ui/Unit_ClassSelect.h"
 #include "ui/Unit_SetCol.h"
-#include "spreadsheet/ExcelExport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,10 +32,11 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
-QString errorText(const std::exception& e)
-{
+QString errorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const db::DbError*>(&e))
         return db->text();
     return QString::fromUtf8(e.what());
@@ -47,8 +48,7 @@ public:
     using QFrame::QFrame;
 
 protected:
-    void paintEvent(QPaintEvent* event) override
-    {
+    void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
         QLinearGradient g(0, 0, 0, height());
         g.setColorAt(0, QColor(0xFB, 0xFC, 0xFE));
@@ -62,13 +62,15 @@ protected:
 
 } // namespace
 
-QString LoadingText() { return S(u"正在获取数据...请稍后！"); }
+QString LoadingText() {
+    return S(u"正在获取数据...请稍后！");
+}
 
 // ---------------------------------------------------------------- TfrmBaseManager
 
-TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const QString& caption, QWidget* parent)
-    : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const QString& caption,
+                                 QWidget* parent)
+    : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(formName);
     setWindowTitle(caption);
     askExportFileName = [this] {
@@ -96,11 +98,14 @@ QString SuggestedExportName(const QString& appPath, const QString& caption, cons
     return ExcelDir(appPath) + name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
 }
 
-Tdm& TfrmBaseManager::dm() const { return m_ctx.dm; }
-Messages& TfrmBaseManager::messages() const { return m_ctx.messages; }
+Tdm& TfrmBaseManager::dm() const {
+    return m_ctx.dm;
+}
+Messages& TfrmBaseManager::messages() const {
+    return m_ctx.messages;
+}
 
-void TfrmBaseManager::runWithProgress(const std::function<void()>& work, const QString& text)
-{
+void TfrmBaseManager::runWithProgress(const std::function<void()>& work, const QString& text) {
     struct Cursor {
         Cursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
         ~Cursor() { QApplication::restoreOverrideCursor(); }
@@ -109,8 +114,7 @@ void TfrmBaseManager::runWithProgress(const std::function<void()>& work, const Q
     work();
 }
 
-void TfrmBaseManager::ToExcel(DataGrid* grid, const QString& sheetName)
-{
+void TfrmBaseManager::ToExcel(DataGrid* grid, const QString& sheetName) {
     std::unique_ptr<ExportSource> source;
     if (grid && grid->isOpen())
         runWithProgress([&] { source = grid->exportSource(); });
@@ -119,10 +123,9 @@ void TfrmBaseManager::ToExcel(DataGrid* grid, const QString& sheetName)
 
 // ---------------------------------------------------------------- TfrmBaseBaseInfoManager
 
-TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(AppContext& ctx, const QString& formName, const QString& caption,
-                                                 QWidget* parent)
-    : TfrmBaseManager(ctx, formName, caption, parent)
-{
+TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(AppContext& ctx, const QString& formName,
+                                                 const QString& caption, QWidget* parent)
+    : TfrmBaseManager(ctx, formName, caption, parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -165,8 +168,7 @@ TfrmBaseBaseInfoManager::TfrmBaseBaseInfoManager(AppContext& ctx, const QString&
 
 TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
 
-void TfrmBaseBaseInfoManager::buildToolbar()
-{
+void TfrmBaseBaseInfoManager::buildToolbar() {
     ttBar = new ToolbarFrame(this);
     ttBar->setObjectName(QStringLiteral("ttBar"));
     ttBar->setFixedHeight(48);
@@ -202,8 +204,7 @@ void TfrmBaseBaseInfoManager::buildToolbar()
     btnSet->setPopupMode(QToolButton::InstantPopup);
 }
 
-void TfrmBaseBaseInfoManager::buildMenus()
-{
+void TfrmBaseBaseInfoManager::buildMenus() {
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     const auto item = [&](QMenu* menu, const char* name, const QString& text, QAbstractButton* button,
@@ -247,8 +248,7 @@ void TfrmBaseBaseInfoManager::buildMenus()
     btnSet->setMenu(MoreMenu);
 }
 
-bool TfrmBaseBaseInfoManager::ButtonAvailable(const QAbstractButton* button)
-{
+bool TfrmBaseBaseInfoManager::ButtonAvailable(const QAbstractButton* button) {
     return button && button->isEnabled() && !button->isHidden();
 }
 
@@ -259,10 +259,11 @@ void TfrmBaseBaseInfoManager::ViewRecord() {}
 void TfrmBaseBaseInfoManager::RefreshRecord(const ListFilter&) {}
 void TfrmBaseBaseInfoManager::PrintRecord() {}
 
-void TfrmBaseBaseInfoManager::LoadList() { RefreshRecord(ListFilter{}); }
+void TfrmBaseBaseInfoManager::LoadList() {
+    RefreshRecord(ListFilter{});
+}
 
-bool TfrmBaseBaseInfoManager::OpenList(const QString& sql, const QList<QPair<QString, db::Value>>& params)
-{
+bool TfrmBaseBaseInfoManager::OpenList(const QString& sql, const QList<QPair<QString, db::Value>>& params) {
     try {
         runWithProgress([&] { DBGrid->open(sql, params); });
         return true;
@@ -272,8 +273,7 @@ bool TfrmBaseBaseInfoManager::OpenList(const QString& sql, const QList<QPair<QSt
     }
 }
 
-void TfrmBaseBaseInfoManager::RunInputDialog(const std::function<void()>& open)
-{
+void TfrmBaseBaseInfoManager::RunInputDialog(const std::function<void()>& open) {
     try {
         open();
     } catch (const std::exception& e) {
@@ -281,16 +281,16 @@ void TfrmBaseBaseInfoManager::RunInputDialog(const std::function<void()>& open)
     }
 }
 
-void TfrmBaseBaseInfoManager::exportGrid() { ToExcel(DBGrid, windowTitle().trimmed()); }
+void TfrmBaseBaseInfoManager::exportGrid() {
+    ToExcel(DBGrid, windowTitle().trimmed());
+}
 
-void TfrmBaseBaseInfoManager::columnSettings()
-{
+void TfrmBaseBaseInfoManager::columnSettings() {
     TfrmSetCol dlg(m_ctx, this);
     dlg.ShowMe(DBGrid, m_tableName, true, formName());
 }
 
-void TfrmBaseBaseInfoManager::defaultWidths()
-{
+void TfrmBaseBaseInfoManager::defaultWidths() {
     if (!DBGrid->isOpen())
         return;
     try {
@@ -301,8 +301,7 @@ void TfrmBaseBaseInfoManager::defaultWidths()
     }
 }
 
-void TfrmBaseBaseInfoManager::FormShow()
-{
+void TfrmBaseBaseInfoManager::FormShow() {
     if (m_formShown)
         return;
     m_formShown = true;
@@ -314,14 +313,12 @@ void TfrmBaseBaseInfoManager::FormShow()
         ApplyModuleRights(this, dm(), m_rightsModule);
 }
 
-void TfrmBaseBaseInfoManager::showEvent(QShowEvent* event)
-{
+void TfrmBaseBaseInfoManager::showEvent(QShowEvent* event) {
     TfrmBaseManager::showEvent(event);
     FormShow();
 }
 
-void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent* event)
-{
+void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent* event) {
     if (!m_closed && m_formShown) {
         try {
             DBGrid->saveLayout(formName());
@@ -338,15 +335,13 @@ void TfrmBaseBaseInfoManager::closeEvent(QCloseEvent* event)
 
 // ---------------------------------------------------------------- search field list
 
-void FieldComboBox::showPopup()
-{
+void FieldComboBox::showPopup() {
     if (onDropDown)
         onDropDown();
     QComboBox::showPopup();
 }
 
-void FieldComboBox::keyPressEvent(QKeyEvent* event)
-{
+void FieldComboBox::keyPressEvent(QKeyEvent* event) {
     // The list is pick-only: typing does not choose; Enter moves on (the window handles it).
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
         event->key() == Qt::Key_Backtab) {
@@ -364,8 +359,7 @@ void FieldComboBox::keyPressEvent(QKeyEvent* event)
 
 TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const QString& formName,
                                                          const QString& caption, QWidget* parent)
-    : TfrmBaseBaseInfoManager(ctx, formName, caption, parent)
-{
+    : TfrmBaseBaseInfoManager(ctx, formName, caption, parent) {
     pnlSearch = new QFrame(topArea());
     pnlSearch->setObjectName(QStringLiteral("pnlSearch"));
     m_searchLayout = new QHBoxLayout(pnlSearch);
@@ -435,29 +429,25 @@ void TfrmBaseBaseInfoLeftManager::categoriesChanged(const QString& table)
         tvClass->selectClass(*current);
 }
 
-void TfrmBaseBaseInfoLeftManager::setClassTable(const QString& table)
-{
+void TfrmBaseBaseInfoLeftManager::setClassTable(const QString& table) {
     m_classTable = table;
     tvClass->setVisible(!table.isEmpty());
     btnClass->setVisible(!table.isEmpty());
 }
 
-void TfrmBaseBaseInfoLeftManager::setClassRefreshAction(const QString& name, const QString& text)
-{
+void TfrmBaseBaseInfoLeftManager::setClassRefreshAction(const QString& name, const QString& text) {
     tvClassRefresh->setObjectName(name);
     tvClassRefresh->setText(text);
 }
 
-void TfrmBaseBaseInfoLeftManager::addSearchField(const QString& enName, const QString& chName)
-{
+void TfrmBaseBaseInfoLeftManager::addSearchField(const QString& enName, const QString& chName) {
     m_fields.append({enName, chName});
     cbbField->addItem(chName);
 }
 
 void TfrmBaseBaseInfoLeftManager::FillComboBoxField() {}
 
-void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact)
-{
+void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& AFieldName, const QString& AKey, bool AExact) {
     ListFilter filter;
     filter.field = AFieldName;
     filter.key = AKey;
@@ -465,10 +455,11 @@ void TfrmBaseBaseInfoLeftManager::SearchRecord(const QString& AFieldName, const 
     RefreshRecord(filter);
 }
 
-void TfrmBaseBaseInfoLeftManager::DropDownFields() { cbbField->showPopup(); }
+void TfrmBaseBaseInfoLeftManager::DropDownFields() {
+    cbbField->showPopup();
+}
 
-void TfrmBaseBaseInfoLeftManager::btnSearchClick()
-{
+void TfrmBaseBaseInfoLeftManager::btnSearchClick() {
     const int i = cbbField->currentIndex();
     if (i < 0 || i >= m_fields.size()) {
         messages().information(S(u"请选择查询字段。"), captionInfo());
@@ -478,8 +469,7 @@ void TfrmBaseBaseInfoLeftManager::btnSearchClick()
     SearchRecord(m_fields[i].FEnName, edtKey->text().trimmed(), cbxLike->isChecked());
 }
 
-bool TfrmBaseBaseInfoLeftManager::enterPressed(QWidget* control)
-{
+bool TfrmBaseBaseInfoLeftManager::enterPressed(QWidget* control) {
     if (control == cbbField) {
         edtKey->setFocus();
         return true;
@@ -491,30 +481,26 @@ bool TfrmBaseBaseInfoLeftManager::enterPressed(QWidget* control)
     return TfrmBaseBaseInfoManager::enterPressed(control);
 }
 
-void TfrmBaseBaseInfoLeftManager::ReloadClassTree()
-{
+void TfrmBaseBaseInfoLeftManager::ReloadClassTree() {
     if (!m_classTable.isEmpty())
         tvClass->LoadClassTree(dm(), messages(), m_classTable);
 }
 
-void TfrmBaseBaseInfoLeftManager::LoadList()
-{
+void TfrmBaseBaseInfoLeftManager::LoadList() {
     if (m_classTable.isEmpty())
         RefreshRecord(ListFilter{});
     else
-        ReloadClassTree();   // selecting the root lists everything
+        ReloadClassTree(); // selecting the root lists everything
 }
 
-void TfrmBaseBaseInfoLeftManager::ClassChanged()
-{
+void TfrmBaseBaseInfoLeftManager::ClassChanged() {
     ListFilter filter;
-    for (int id : tvClass->selectedSubtree())
+    for (int id : tvClass->currentSubtree())
         filter.classIds.append(id);
     RefreshRecord(filter);
 }
 
-void TfrmBaseBaseInfoLeftManager::ClassOperate()
-{
+void TfrmBaseBaseInfoLeftManager::ClassOperate() {
     if (m_classTable.isEmpty())
         return;
     TfrmClassSelect dlg(m_ctx, this);
@@ -526,8 +512,7 @@ void TfrmBaseBaseInfoLeftManager::ClassOperate()
 
 TfrmBaseBaseInfoNotLeftManager::TfrmBaseBaseInfoNotLeftManager(AppContext& ctx, const QString& formName,
                                                                const QString& caption, QWidget* parent)
-    : TfrmBaseBaseInfoManager(ctx, formName, caption, parent)
-{
+    : TfrmBaseBaseInfoManager(ctx, formName, caption, parent) {
     btnClass->hide();
 }
 

@@ -1,38 +1,46 @@
-// The list grid, the list and input frameworks, the category dialog, the lookup lists and
-// the column settings, driven as a user would on the offscreen platform.
+// The list grid, the list and input frameworks (through the real list and input windows), the
+// category dialog, the lookup lists and the column settings, driven as a user would on the
+// offscreen platform.
 
+#include "UiDriver.h"
+#include "admin/Login.h"
 #include "app/AllWindows.h"
-#include "ui/AppContext.h"
-#include "ui/WindowRegistry.h"
+#include "app/UnitMain.h"
 #include "common/GridLayout.h"
-#include "data/UnitDm.h"
 #include "data/Categories.h"
+#include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
+#include "masterdata/TradingUnits.h"
+#include "masterdata/ui/Unit_CkInfo.h"
+#include "masterdata/ui/Unit_Custom.h"
+#include "masterdata/ui/Unit_EditCkInfo.h"
+#include "masterdata/ui/Unit_EditSp.h"
+#include "masterdata/ui/Unit_Group.h"
+#include "spreadsheet/ExcelExport.h"
+#include "testutil/TestDb.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 #include "ui/UnitBaseInput.h"
 #include "ui/UnitBaseManager.h"
 #include "ui/Unit_ClassSelect.h"
-#include "masterdata/ui/Unit_Group.h"
 #include "ui/Unit_SetCol.h"
 #include "ui/Unit_strGridColSet.h"
-#include "spreadsheet/ExcelExport.h"
-#include "testutil/TestDb.h"
-#include "UiDriver.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -42,27 +50,29 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 struct Env {
     test::DmFixture f;
     WindowRegistry windows;
     AppContext ctx{f.dm(), f.messages(), nullptr, nullptr, &windows};
-    Env()
-    {
+    Env() {
         f.dm().Set.PriceSet = QStringLiteral("0.00");
         f.dm().Set.CountSet = QStringLiteral("0.");
         f.dm().Set.MoneySet = QStringLiteral("0.000");
     }
     test::ScriptedMessages& msgs() { return f.messages(); }
     QString lastText() { return msgs().last() ? msgs().last()->text : QString(); }
-    int addClass(const QString& table, int parent, const QString& name)
-    {
-        f.exec(QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (%2, '%3')").arg(table).arg(parent).arg(name));
+    int addClass(const QString& table, int parent, const QString& name) {
+        f.exec(QStringLiteral("INSERT INTO %1 (PARENTID, CLASSNAME) VALUES (%2, '%3')")
+                   .arg(table)
+                   .arg(parent)
+                   .arg(name));
         return f.scalar(QStringLiteral("SELECT MAX(ID) FROM %1").arg(table)).toInt();
     }
-    void addUnit(const QString& code, const QString& name, int classId, bool inUse = true)
-    {
+    void addUnit(const QString& code, const QString& name, int classId, bool inUse = true) {
         f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CLASSID, CUSSTATE, YSMONEY) "
                               "VALUES ('%1', '%2', %3, %4, 12.3456)")
                    .arg(code, QString(name).replace(u'\'', QStringLiteral("''")))
@@ -71,158 +81,21 @@ struct Env {
     }
 };
 
-QStringList shown(DataGrid* grid, const QString& field)
-{
+QStringList shown(DataGrid* grid, const QString& field) {
     QStringList out;
     for (int r : grid->shownRows())
         out.append(grid->query()->text(r, field));
     return out;
 }
 
-// ---------------------------------------------------------------- test-only concrete windows
-
-// A trading-unit list as the real one is built: category tree, search fields, grey rows.
-class UnitList : public TfrmBaseBaseInfoLeftManager {
-public:
-    explicit UnitList(AppContext& ctx)
-        : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlCustom"), S(u"客户供应商资料管理"))
-    {
-        DBGrid->setColumns({MakeColumn(QStringLiteral("CUSCODE"), S(u"编码")),
-                            MakeColumn(QStringLiteral("CUSNAME"), S(u"名称")),
-                            MakeColumn(QStringLiteral("CUSSTATE"), S(u"状态"), ColumnKind::Bool),
-                            MakeColumn(QStringLiteral("YSMONEY"), S(u"应收"), ColumnKind::Money)});
-        setTableName(QStringLiteral("ZLCUSTOM"));
-        setRightsModule(QStringLiteral("mmCustom"));
-        setClassTable(ZlCustomClassTable());
-        DBGrid->setRowColor([](const GridQuery& q, int row) {
-            return db::toBool(q.value(row, QStringLiteral("CUSSTATE"))) ? QColor() : QColor(128, 128, 128);
-        });
-    }
-    QStringList calls;
-    ListFilter lastFilter;
-    void RefreshRecord(const ListFilter& AFilter) override
-    {
-        lastFilter = AFilter;
-        const BoundSql where =
-            ListWhere(AFilter, {{QStringLiteral("CUSCODE"), S(u"编码")}, {QStringLiteral("CUSNAME"), S(u"名称")}});
-        OpenList(QStringLiteral("SELECT * FROM ZLCUSTOM") + where.sql + QStringLiteral(" ORDER BY CUSCODE ASC"), where.params);
-    }
-    void FillComboBoxField() override
-    {
-        addSearchField(QStringLiteral("CusCode"), S(u"编码"));
-        addSearchField(QStringLiteral("CusName"), S(u"名称"));
-    }
-    void AddRecord() override { calls << QStringLiteral("add"); }
-    void EditRecord() override { calls << QStringLiteral("edit"); }
-    void DelRecord() override { calls << QStringLiteral("del"); }
-    void ViewRecord() override { calls << QStringLiteral("view"); }
-};
-
-// A warehouse-like input dialog over ZLCKINFO, with the kinds of fields the real ones have.
-class StoreInput : public TfrmBaseBaseInfoInput {
-public:
-    StoreInput(AppContext& ctx, const QString& formName = QStringLiteral("frmEditCkInfo"))
-        : TfrmBaseBaseInfoInput(ctx, formName)
-    {
-        lblCode->setText(S(u"仓库名称"));
-        edtAddr = new QLineEdit(body());
-        edtAddr->setObjectName(QStringLiteral("edtAddr"));
-        addField(S(u"所在位置"), edtAddr);
-        cbbState = new QComboBox(body());
-        cbbState->setEditable(true);
-        cbbState->addItems({S(u"启用"), S(u"停用")});
-        addField(S(u"使用状态"), cbbState);
-        dDate = new QDateEdit(QDate(2001, 1, 1), body());
-        addField(S(u"日期"), dDate);
-        mmNote = new QPlainTextEdit(body());
-        mmNote->setFixedHeight(50);
-        addField(S(u"备注说明"), mmNote);
-    }
-    QLineEdit* edtAddr;
-    QComboBox* cbbState;
-    QDateEdit* dDate;
-    QPlainTextEdit* mmNote;
-    QString table = QStringLiteral("ZLCKINFO");
-    QString key = QStringLiteral("CKNAME");
-
-    bool CheckData() override
-    {
-        if (edtCode->text().trimmed().isEmpty()) {
-            messages().warning(S(u"仓库名称不能为空。"), captionWarning());
-            return false;
-        }
-        return true;
-    }
-    bool SaveAddRecord() override
-    {
-        db::Transaction tr(dm().conn());
-        db::Query q(dm().conn(), QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:k, :a)")
-                                     .arg(table, key, table == QLatin1String("ZLCKINFO") ? QStringLiteral("ADDR")
-                                                                                         : QStringLiteral("SPNAME")));
-        q.bind(QStringLiteral("k"), edtCode->text().trimmed()).bind(QStringLiteral("a"), edtAddr->text());
-        q.execute(tr);
-        tr.commit();
-        return true;
-    }
-    bool SaveEditRecord() override
-    {
-        db::Transaction tr(dm().conn());
-        db::Query q(dm().conn(), QStringLiteral("UPDATE ZLCKINFO SET ADDR=:a WHERE CKNAME=:k"));
-        q.bind(QStringLiteral("k"), edtCode->text().trimmed()).bind(QStringLiteral("a"), edtAddr->text());
-        q.execute(tr);
-        tr.commit();
-        return true;
-    }
-
-protected:
-    void LoadRecord(const QString& ACode) override
-    {
-        edtCode->setText(ACode);
-        edtAddr->setText(QStringLiteral("old"));
-        edtCode->setEnabled(false);
-    }
-};
-
-class StoreList : public TfrmBaseBaseInfoNotLeftManager {
-public:
-    explicit StoreList(AppContext& ctx) : TfrmBaseBaseInfoNotLeftManager(ctx, QStringLiteral("frmZlCkInfo"), S(u"仓库设置"))
-    {
-        DBGrid->setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
-                            MakeColumn(QStringLiteral("ADDR"), S(u"所在位置"))});
-        setTableName(QStringLiteral("ZLCKINFO"));
-        setRightsModule(QStringLiteral("mmCkInfo"));
-    }
-    void RefreshRecord(const ListFilter&) override { OpenList(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME")); }
-    void AddRecord() override
-    {
-        RunInputDialog([this] {
-            StoreInput dlg(m_ctx, QStringLiteral("frmEditCkInfo"));
-            dlg.AddRecord();
-        });
-        RefreshRecord(ListFilter{});
-    }
-    void EditRecord() override
-    {
-        if (DBGrid->isEmpty()) {
-            messages().warning(S(u"当前没有仓库信息。"), captionWarning());
-            return;
-        }
-        const QString name = DBGrid->text(QStringLiteral("CKNAME"));
-        RunInputDialog([&] {
-            StoreInput dlg(m_ctx);
-            dlg.EditRecord(name);
-        });
-        RefreshRecord(ListFilter{});
-    }
-};
-
 // ---------------------------------------------------------------- the grid
 
-TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums)
-{
+TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums) {
     Env e;
-    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S1', 'a', 1.005, 10.5, TRUE)"));
-    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S2', 'b', 2.5, 1, FALSE)"));
+    e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S1', "
+                            "'a', 1.005, 10.5, TRUE)"));
+    e.f.exec(QStringLiteral(
+        "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S2', 'b', 2.5, 1, FALSE)"));
     e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S3', 'c')"));
     DataGrid grid(e.f.dm());
     GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), S(u"状态"), ColumnKind::Bool);
@@ -232,31 +105,39 @@ TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums)
                      MakeColumn(QStringLiteral("SPINPRICE"), S(u"入库价"), ColumnKind::Price),
                      MakeColumn(QStringLiteral("SPHI"), S(u"上限"), ColumnKind::Count), state});
     grid.setFooterSumsByTitle(S(u"入库价,上限"));
-    EXPECT_TRUE(grid.isEmpty());   // closed
+    EXPECT_TRUE(grid.isEmpty()); // closed
     grid.open(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
 
-    EXPECT_EQ(grid.displayText(0, 1), QStringLiteral("1.01"));   // shown rounded half up
+    EXPECT_EQ(grid.displayText(0, 1), QStringLiteral("1.01")); // shown rounded half up
     EXPECT_EQ(grid.displayText(0, 2), QStringLiteral("11"));
     EXPECT_EQ(grid.displayText(0, 3), S(u"启用"));
     EXPECT_EQ(grid.displayText(1, 3), S(u"停用"));
-    EXPECT_EQ(grid.displayText(2, 1), QString());                 // NULL shows nothing
-    EXPECT_EQ(grid.footerText(1), QStringLiteral("3.51"));        // exact sum 3.505, then formatted
+    EXPECT_EQ(grid.displayText(2, 1), QString());          // NULL shows nothing
+    EXPECT_EQ(grid.footerText(1), QStringLiteral("3.51")); // exact sum 3.505, then formatted
     EXPECT_EQ(grid.footerText(2), QStringLiteral("12"));
     EXPECT_EQ(grid.footerText(0), QString());
     EXPECT_TRUE(grid.footer()->isVisibleTo(&grid));
 
+    // Money follows its own format.
+    e.addUnit(QStringLiteral("K1"), QStringLiteral("x"), 0);
+    DataGrid money(e.f.dm());
+    money.setColumns({MakeColumn(QStringLiteral("YSMONEY"), S(u"应收"), ColumnKind::Money)});
+    money.open(QStringLiteral("SELECT YSMONEY FROM ZLCUSTOM"));
+    EXPECT_EQ(money.displayText(0, 0), QStringLiteral("12.346")); // MoneySet 0.000
+
     // The current row starts on the first row and follows the sort.
     EXPECT_EQ(grid.currentRow(), 0);
     grid.view()->sortByColumn(1, Qt::DescendingOrder);
-    EXPECT_EQ(shown(&grid, QStringLiteral("SPCODE")), (QStringList{QStringLiteral("S2"), QStringLiteral("S1"), QStringLiteral("S3")}));
+    EXPECT_EQ(shown(&grid, QStringLiteral("SPCODE")),
+              (QStringList{QStringLiteral("S2"), QStringLiteral("S1"), QStringLiteral("S3")}));
     EXPECT_EQ(grid.text(QStringLiteral("SPCODE")), QStringLiteral("S1"));
 }
 
-TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls)
-{
+TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls) {
     Env e;
-    e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
-                            "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
+    e.f.exec(
+        QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
+                       "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
     DataGrid grid(e.f.dm());
     grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称"))});
     grid.resize(400, 300);
@@ -278,18 +159,18 @@ TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls)
     EXPECT_TRUE(grid.selectedRows().isEmpty());
 }
 
-TEST(MasterGrid, LayoutRoundTripAndItsLimits)
-{
+TEST(MasterGrid, LayoutRoundTripAndItsLimits) {
     Env e;
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN) VALUES ('A', 'x', 'y')"));
     const auto make = [&](DataGrid& g) {
-        g.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")), MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
+        g.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
+                      MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
                       MakeColumn(QStringLiteral("CKMAN"), S(u"仓库员"))});
     };
     {
         DataGrid g(e.f.dm());
         make(g);
-        g.saveLayout(QStringLiteral("frmTest"));   // closed: nothing written
+        g.saveLayout(QStringLiteral("frmTest")); // closed: nothing written
         EXPECT_FALSE(QFileInfo::exists(e.f.dm().GridLayoutFile(QStringLiteral("frmTest"))));
         g.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
         g.view()->horizontalHeader()->moveSection(2, 0);
@@ -300,7 +181,7 @@ TEST(MasterGrid, LayoutRoundTripAndItsLimits)
     }
     DataGrid g(e.f.dm());
     make(g);
-    g.restoreLayout(QStringLiteral("frmTest"));   // not open: plain widths
+    g.restoreLayout(QStringLiteral("frmTest")); // not open: plain widths
     EXPECT_EQ(g.visualOrder(), (QList<int>{0, 1, 2}));
     EXPECT_EQ(g.columnWidth(1), 100);
     g.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
@@ -308,17 +189,18 @@ TEST(MasterGrid, LayoutRoundTripAndItsLimits)
     EXPECT_EQ(g.visualOrder(), (QList<int>{2, 0, 1}));
     EXPECT_FALSE(g.isColumnVisible(0));
     EXPECT_EQ(g.columnWidth(0), 150);
-    EXPECT_EQ(g.columnWidth(1), 100);   // wider than 800 comes back at 100
+    EXPECT_EQ(g.columnWidth(1), 100); // wider than 800 comes back at 100
 }
 
-TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport)
-{
+TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport) {
     Env e;
-    e.f.dm().FieldCaptions.setRows({{QStringLiteral("zlckinfo"), QStringLiteral("addr"), S(u" 地址 "), QString()}});
+    e.f.dm().FieldCaptions.setRows(
+        {{QStringLiteral("zlckinfo"), QStringLiteral("addr"), S(u" 地址 "), QString()}});
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('B', 'b', FALSE)"));
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('A', 'a', TRUE)"));
     DataGrid grid(e.f.dm());
-    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")), MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
+    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
+                     MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
                      MakeColumn(QStringLiteral("CKSTATE"), S(u"使用状态"), ColumnKind::Bool)});
     grid.applyFieldCaptions(QStringLiteral("ZLCKINFO"));
     EXPECT_EQ(grid.columnTitle(1), S(u"地址"));
@@ -329,8 +211,10 @@ TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport)
     });
     grid.open(QStringLiteral("SELECT * FROM ZLCKINFO"));
     grid.view()->sortByColumn(0, Qt::AscendingOrder);
-    EXPECT_EQ(grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("B"))), QColor(Qt::red));
-    EXPECT_FALSE(grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("A"))).isValid());
+    EXPECT_EQ(grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("B"))),
+              QColor(Qt::red));
+    EXPECT_FALSE(
+        grid.rowColor(grid.query()->locate(QStringLiteral("CKNAME"), QStringLiteral("A"))).isValid());
 
     grid.view()->horizontalHeader()->moveSection(2, 0);
     grid.setColumnVisible(1, false);
@@ -340,14 +224,13 @@ TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport)
     EXPECT_EQ(cols[0].title, S(u"使用状态"));
     EXPECT_EQ(cols[1].title, S(u"仓库名称"));
     ASSERT_EQ(src->rowCount(), 2);
-    EXPECT_EQ(db::toText(src->cell(0, 0)), S(u"是"));   // as shown, in the sorted order
+    EXPECT_EQ(db::toText(src->cell(0, 0)), S(u"是")); // as shown, in the sorted order
     EXPECT_EQ(db::toText(src->cell(0, 1)), QStringLiteral("A"));
 }
 
 // ---------------------------------------------------------------- list with tree and search
 
-TEST(MasterListFramework, TreeSearchAndToolbarFlow)
-{
+TEST(MasterListFramework, TreeSearchAndToolbarFlow) {
     Env e;
     const int customers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, S(u"客户"));
     const int north = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), customers, S(u"华北"));
@@ -358,7 +241,7 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow)
     e.addUnit(QStringLiteral("K00003"), S(u"首都"), beijing, false);
     e.addUnit(QStringLiteral("K00004"), S(u"原料厂"), suppliers);
 
-    UnitList w(e.ctx);
+    TfrmZlCustom w(e.ctx);
     w.resize(900, 600);
     w.show();
     // On show the tree is loaded, expanded, with the root selected, and the whole list shown.
@@ -366,25 +249,25 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow)
     EXPECT_EQ(w.tvClass->currentItem(), w.tvClass->rootItem());
     EXPECT_TRUE(w.tvClass->itemOf(beijing)->parent()->isExpanded());
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")).size(), 4);
-    EXPECT_EQ(w.DBGrid->displayText(0, 3), QStringLiteral("12.346"));   // MoneySet 0.000
-    EXPECT_EQ(w.DBGrid->rowColor(2), QColor(128, 128, 128));
 
     // A category lists its own rows and those of every descendant.
     w.tvClass->selectClass(customers);
-    EXPECT_EQ(w.lastFilter.classIds, (QList<qint64>{customers, north, beijing}));
+    EXPECT_EQ(w.filter().classIds, (QList<qint64>{customers, north, beijing}));
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")),
               (QStringList{QStringLiteral("K00001"), QStringLiteral("K00002"), QStringLiteral("K00003")}));
     w.tvClass->setCurrentItem(w.tvClass->rootItem());
-    EXPECT_TRUE(w.lastFilter.classIds.isEmpty());
+    EXPECT_TRUE(w.filter().classIds.isEmpty());
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")).size(), 4);
 
     // Search: a field must be chosen; quotes are searched literally; an empty key lists all.
     w.btnSearch->click();
     EXPECT_EQ(e.lastText(), S(u"请选择查询字段。"));
-    EXPECT_EQ(w.cbbField->count(), 2);   // the drop-down filled the list
+    EXPECT_EQ(w.cbbField->count(), TradingUnitSearchFields().size()); // the drop-down filled the list
     w.cbbField->hidePopup();
     w.cbbField->setCurrentIndex(1);
+    ASSERT_EQ(w.cbbField->currentText(), S(u"名称"));
     w.edtKey->setText(QStringLiteral(" O'Brien "));
-    test::keyClick(w.edtKey, Qt::Key_Return);   // Enter searches
+    test::keyClick(w.edtKey, Qt::Key_Return); // Enter searches
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")), QStringList{QStringLiteral("K00001")});
     w.cbxLike->setChecked(true);
     w.btnSearch->click();
@@ -401,19 +284,25 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow)
     EXPECT_EQ(w.cbbField->currentIndex(), 1);
 
     // Menu entries act only through a visible, enabled button; so does the double click.
+    w.DBGrid->setCurrentRow(0);
+    test::ModalRecorder opened;
     w.N1->trigger();
-    w.N4->trigger();                 // btnView is hidden
+    w.N4->trigger(); // btnView is hidden
     w.btnMod->setEnabled(false);
     w.N2->trigger();
     emit w.DBGrid->rowDoubleClicked(0);
     w.btnMod->setEnabled(true);
     emit w.DBGrid->rowDoubleClicked(0);
+    EXPECT_EQ(opened.seen, (QStringList{S(u"TfrmEditCustom 新增记录"), S(u"TfrmEditCustom 修改记录")}));
+    w.DBGrid->setCurrentRow(0);
     w.N3->trigger();
-    EXPECT_EQ(w.calls, (QStringList{QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("del")}));
+    EXPECT_EQ(e.lastText(), S(u"是否真的要删除当前选中的信息。"));
+    EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")),
+              (QStringList{QStringLiteral("K00002"), QStringLiteral("K00003"), QStringLiteral("K00004")}));
+    EXPECT_TRUE(opened.seen.size() == 2);
 }
 
-TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport)
-{
+TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport) {
     Env e;
     e.addUnit(QStringLiteral("K00001"), S(u"甲"), 0);
     Tdm& dm = e.f.dm();
@@ -425,13 +314,15 @@ TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("units.xlsx"));
     {
-        UnitList w(e.ctx);
+        TfrmZlCustom w(e.ctx);
         w.show();
         EXPECT_FALSE(w.btnDel->isEnabled());
         EXPECT_FALSE(w.N6->isEnabled());
         EXPECT_TRUE(w.btnAdd->isEnabled());
-        w.N3->trigger();
-        EXPECT_TRUE(w.calls.isEmpty());
+        const qsizetype said = e.msgs().log.size();
+        w.N3->trigger(); // no question, nothing deleted
+        EXPECT_EQ(e.msgs().log.size(), said);
+        EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")), QStringList{QStringLiteral("K00001")});
 
         QString opened;
         w.askExportFileName = [&] { return file; };
@@ -443,80 +334,169 @@ TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport)
 
         w.mmDefault->trigger();
         EXPECT_EQ(w.DBGrid->columnWidth(1), 120);
-        const QList<GridColumnLayout> saved =
-            RestoreGridLayout(dm.GridLayoutFile(QStringLiteral("frmZlCustom")), {{QStringLiteral("CUSNAME"), 1, true}});
+        const QList<GridColumnLayout> saved = RestoreGridLayout(
+            dm.GridLayoutFile(QStringLiteral("frmZlCustom")), {{QStringLiteral("CUSNAME"), 1, true}});
         EXPECT_EQ(saved.first().width, 120);
 
         w.DBGrid->setColumnWidth(1, 222);
-        w.close();   // the layout is saved on the way out and the list closed
+        w.close(); // the layout is saved on the way out and the list closed
         EXPECT_FALSE(w.DBGrid->isOpen());
-        w.mmDefault->trigger();   // closed: nothing happens
+        w.mmDefault->trigger(); // closed: nothing happens
         EXPECT_EQ(w.DBGrid->columnWidth(1), 222);
     }
-    UnitList again(e.ctx);
+    TfrmZlCustom again(e.ctx);
     again.show();
     EXPECT_EQ(again.DBGrid->columnWidth(1), 222);
 
     // Nothing to export.
-    ListFilter none;
-    none.field = QStringLiteral("CusName");
-    none.key = S(u"没有这个单位");
-    none.exact = true;
-    again.RefreshRecord(none);
+    again.DropDownFields();
+    again.cbbField->hidePopup();
+    again.cbbField->setCurrentIndex(1);
+    again.edtKey->setText(S(u"没有这个单位"));
+    again.cbxLike->setChecked(true);
+    again.btnSearch->click();
+    EXPECT_TRUE(again.DBGrid->isEmpty());
     again.btnExcel->click();
     EXPECT_EQ(e.lastText(), S(u"没有数据可导出。"));
 }
 
+// The list pages as the main window holds them: a category is clicked with the mouse and a
+// search key typed and entered, as a user does.
+TEST(MasterListFramework, PagesInTheMainWindowFilterByMouseAndEnter) {
+    Env e;
+    ASSERT_TRUE(CheckLogin(e.f.dm(), QStringLiteral("admin"), QString()));
+    RegisterAllWindows(e.windows);
+    TfrmMain main(e.ctx);
+    main.showStartTip = nullptr;
+    main.askClose = [] { return 1; };
+    main.resize(1200, 700);
+    main.show();
+
+    const struct {
+        const char* action;
+        QString classTable;
+        QString table;
+        QString code;
+        QString name;
+        QString state;
+        QString searchCaption;
+    } pages[] = {
+        {"mmSpInfo", QStringLiteral("ZLSPCLASS"), QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
+         QStringLiteral("SPNAME"), QStringLiteral("SPSTATE"), S(u"商品名称")},
+        {"mmCustom", QStringLiteral("ZLCUSTOMCLASS"), QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
+         QStringLiteral("CUSNAME"), QStringLiteral("CUSSTATE"), S(u"名称")},
+        {"mmEmp", QStringLiteral("ZLEMPLOYEECLASS"), QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
+         QStringLiteral("EMPNAME"), QStringLiteral("EMPSTATE"), S(u"姓名")},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.action);
+        const int tools = e.addClass(p.classTable, 0, S(u"工具"));
+        const int hand = e.addClass(p.classTable, tools, S(u"手动"));
+        const int drinks = e.addClass(p.classTable, 0, S(u"饮料"));
+        const auto add = [&](const QString& code, const QString& name, int cls) {
+            db::Transaction tr(e.f.conn());
+            db::Query q(e.f.conn(),
+                        QStringLiteral("INSERT INTO %1 (%2, %3, CLASSID, %4) VALUES (:c, :n, :k, TRUE)")
+                            .arg(p.table, p.code, p.name, p.state));
+            q.bind(QStringLiteral("c"), code)
+                .bind(QStringLiteral("n"), name)
+                .bind(QStringLiteral("k"), qint64(cls));
+            q.execute(tr);
+            tr.commit();
+        };
+        add(QStringLiteral("A1"), S(u"扳手"), tools);
+        add(QStringLiteral("A2"), S(u"螺丝刀"), hand);
+        add(QStringLiteral("B1"), S(u"矿泉水"), drinks);
+
+        main.runMenuItem(QLatin1String(p.action));
+        auto* page = dynamic_cast<TfrmBaseBaseInfoLeftManager*>(main.activePage());
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->window(), page); // a page of the main window, not a window of its own
+        QCoreApplication::processEvents();
+        const auto codes = [&] { return shown(page->DBGrid, p.code); };
+        EXPECT_EQ(codes().size(), 3);
+
+        const auto click = [&](int classId) {
+            ClassTreeView* tree = page->tvClass;
+            QTreeWidgetItem* item = classId ? tree->itemOf(classId) : tree->rootItem();
+            ASSERT_NE(item, nullptr);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        click(drinks);
+        EXPECT_EQ(codes(), QStringList{QStringLiteral("B1")});
+        click(tools);
+        EXPECT_EQ(codes(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+        click(hand);
+        EXPECT_EQ(codes(), QStringList{QStringLiteral("A2")});
+        click(0);
+        EXPECT_EQ(codes().size(), 3);
+
+        page->DropDownFields();
+        page->cbbField->hidePopup();
+        page->cbbField->setCurrentIndex(page->cbbField->findText(p.searchCaption));
+        ASSERT_EQ(page->cbbField->currentText(), p.searchCaption);
+        QTest::mouseClick(page->edtKey, Qt::LeftButton);
+        QInputMethodEvent typed;   // Chinese comes through the input method
+        typed.setCommitString(S(u"螺丝"));
+        QCoreApplication::sendEvent(page->edtKey, &typed);
+        QTest::keyClick(page->edtKey, Qt::Key_Return);
+        EXPECT_EQ(codes(), QStringList{QStringLiteral("A2")});
+        page->edtKey->clear();
+        QTest::keyClick(page->edtKey, Qt::Key_Enter);
+        EXPECT_EQ(codes().size(), 3);
+    }
+}
+
 // ---------------------------------------------------------------- list without tree and the input dialog
 
-TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses)
-{
+TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
     Env e;
-    StoreList list(e.ctx);
+    TfrmZlCkInfo list(e.ctx);
     list.show();
-    EXPECT_TRUE(list.btnClass->isHidden());
     EXPECT_TRUE(list.DBGrid->isEmpty());
 
     QStringList captions;
-    test::onNextModal([&](QWidget* w) {
-        auto* dlg = dynamic_cast<StoreInput*>(w);
-        ASSERT_NE(dlg, nullptr);
+    test::onModal<TfrmEditCkInfo>([&](TfrmEditCkInfo* dlg) {
         captions << dlg->windowTitle();
         EXPECT_FALSE(dlg->btnAdd->isEnabled());
-        EXPECT_EQ(dlg->dDate->date(), QDate::currentDate());
-        dlg->btnSaveClick();   // empty name
+        dlg->btnSaveClick(); // empty name
         EXPECT_EQ(e.lastText(), S(u"仓库名称不能为空。"));
         for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
             dlg->edtCode->setText(name);
             dlg->edtAddr->setText(QStringLiteral("addr ") + name);
-            dlg->mmNote->setPlainText(QStringLiteral("note"));
+            dlg->edtMan->setText(S(u"张三"));
+            dlg->edtNote->setText(QStringLiteral("note"));
             dlg->cbbState->setCurrentIndex(1);
             dlg->btnSave->click();
             EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
-            // Ready for the next row: cleared (not the combo's own edit), still adding.
+            // Ready for the next row: the edits cleared, the choice lists kept, still adding.
             EXPECT_TRUE(dlg->isVisible());
             EXPECT_EQ(dlg->edtCode->text(), QString());
-            EXPECT_EQ(dlg->mmNote->toPlainText(), QString());
+            EXPECT_EQ(dlg->edtNote->text(), QString());
             EXPECT_EQ(dlg->cbbState->currentText(), S(u"停用"));
             EXPECT_EQ(dlg->FOpt, otAdd);
             EXPECT_FALSE(dlg->btnAdd->isEnabled());
         }
-        dlg->edtCode->setText(QStringLiteral("A"));   // the key exists: the flow shows the failure
+        // A refused save keeps what was typed and stays in adding.
+        dlg->edtCode->setText(QStringLiteral("A"));
+        dlg->edtMan->setText(S(u"张三"));
         dlg->btnSave->click();
-        EXPECT_TRUE(e.lastText().startsWith(S(u"保存失败，错误信息：")));
+        EXPECT_EQ(e.lastText(), S(u"已存在该仓库名称，请重新输入一个。"));
         EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("A"));
+        EXPECT_EQ(dlg->FOpt, otAdd);
         captions << dlg->windowTitle();
         dlg->reject();
     });
     list.btnAdd->click();
     EXPECT_EQ(captions, (QStringList{S(u"新增记录"), S(u"新增记录")}));
-    EXPECT_EQ(shown(list.DBGrid, QStringLiteral("CKNAME")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    QStringList names = shown(list.DBGrid, QStringLiteral("CKNAME"));
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 
     // Edit: the dialog closes after its save.
-    list.DBGrid->setCurrentRow(1);
-    test::onNextModal([&](QWidget* w) {
-        auto* dlg = dynamic_cast<StoreInput*>(w);
-        ASSERT_NE(dlg, nullptr);
+    const int rowB = list.DBGrid->query()->locate(QStringLiteral("CKNAME"), QStringLiteral("B"));
+    list.DBGrid->setCurrentRow(rowB);
+    test::onModal<TfrmEditCkInfo>([&](TfrmEditCkInfo* dlg) {
         EXPECT_EQ(dlg->windowTitle(), S(u"修改记录"));
         EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("B"));
         dlg->edtAddr->setText(QStringLiteral("new"));
@@ -524,18 +504,19 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses)
         EXPECT_EQ(e.lastText(), S(u"保存成功，即将关闭该窗口。"));
         EXPECT_FALSE(dlg->isVisible());
     });
-    emit list.DBGrid->rowDoubleClicked(1);
-    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='B'")), QStringLiteral("new"));
+    emit list.DBGrid->rowDoubleClicked(rowB);
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='B'")),
+              QStringLiteral("new"));
 
     // View: read-only but for the close button; saving is refused.
-    StoreInput view(e.ctx);
-    test::onNextModal([&](QWidget* w) {
-        auto* dlg = dynamic_cast<StoreInput*>(w);
-        ASSERT_NE(dlg, nullptr);
+    TfrmEditCkInfo view(e.ctx);
+    test::onModal<TfrmEditCkInfo>([&](TfrmEditCkInfo* dlg) {
         EXPECT_EQ(dlg->windowTitle(), S(u"查看记录"));
+        EXPECT_EQ(dlg->edtAddr->text(), QStringLiteral("addr A"));
         EXPECT_FALSE(dlg->edtAddr->isEnabled());
         EXPECT_FALSE(dlg->cbbState->isEnabled());
-        EXPECT_FALSE(dlg->mmNote->isEnabled());
+        EXPECT_FALSE(dlg->edtNote->isEnabled());
+        EXPECT_FALSE(dlg->btnDefault->isEnabled());
         EXPECT_FALSE(dlg->lblCode->isEnabled());
         EXPECT_FALSE(dlg->btnSave->isEnabled());
         EXPECT_TRUE(dlg->btnClose->isEnabled());
@@ -544,44 +525,56 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses)
         dlg->btnClose->click();
     });
     view.ViewRecord(QStringLiteral("A"));
-    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='A'")), QStringLiteral("addr A"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT ADDR FROM ZLCKINFO WHERE CKNAME='A'")),
+              QStringLiteral("addr A"));
 }
 
-TEST(MasterInputFramework, AddSaveFetchesTheNextAutomaticCode)
-{
+TEST(MasterInputFramework, AddSaveFetchesTheNextAutomaticCode) {
     Env e;
+    const int tools = e.addClass(QStringLiteral("ZLSPCLASS"), 0, S(u"五金"));
     e.f.dm().Set.AutoSpCode = 1;
-    StoreInput dlg(e.ctx, QStringLiteral("frmEditSp"));
-    dlg.table = QStringLiteral("ZLSPINFO");
-    dlg.key = QStringLiteral("SPCODE");
-    test::onNextModal([&](QWidget*) {
-        EXPECT_EQ(dlg.edtCode->text(), QString());   // opening fills no code itself
-        dlg.edtCode->setText(QStringLiteral("S00001"));
-        dlg.btnSave->click();
-        EXPECT_EQ(dlg.windowTitle(), S(u"新增记录"));
-        EXPECT_EQ(dlg.edtCode->text(), QStringLiteral("S00002"));
-        e.f.dm().Set.AutoSpCode = 0;
-        dlg.edtCode->setText(QStringLiteral("S00009"));
-        dlg.btnSave->click();
-        EXPECT_EQ(dlg.edtCode->text(), QString());
-        dlg.reject();
+    TfrmEditSp dlg(e.ctx);
+    test::onModal<TfrmEditSp>([&](TfrmEditSp* d) {
+        const auto fill = [&](const QString& name) {
+            d->edtName->setText(name);
+            d->cbbCls->setText(ClassPickText(tools, S(u"五金")));
+        };
+        EXPECT_TRUE(d->btnAutoCode->isChecked());
+        EXPECT_EQ(d->edtCode->text(), QStringLiteral("S00001"));
+        fill(S(u"螺丝刀"));
+        d->btnSave->click();
+        EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+        EXPECT_EQ(d->windowTitle(), S(u"新增记录"));
+        EXPECT_EQ(d->edtCode->text(), QStringLiteral("S00002")); // the next one, fetched after the save
+
+        // Automatic codes off: the code is typed, and after the save the field is empty.
+        d->btnAutoCode->click();
+        EXPECT_EQ(e.f.dm().Set.AutoSpCode, 0);
+        EXPECT_TRUE(d->edtCode->isEnabled());
+        d->edtCode->setText(QStringLiteral("S00009"));
+        fill(S(u"扳手"));
+        d->btnSave->click();
+        EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+        EXPECT_EQ(d->edtCode->text(), QString());
+        d->reject();
     });
     dlg.AddRecord();
-    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO")), QStringLiteral("2"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral(
+                  "SELECT LIST(SPCODE, ',') FROM (SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE)")),
+              QStringLiteral("S00001,S00009"));
 }
 
 // ---------------------------------------------------------------- column settings
 
-TEST(ColumnSettingsWindow, TicksAndCaptions)
-{
+TEST(ColumnSettingsWindow, TicksAndCaptions) {
     Env e;
     e.addUnit(QStringLiteral("K1"), QStringLiteral("x"), 0);
-    UnitList w(e.ctx);
+    TfrmZlCustom w(e.ctx);
     w.show();
     {
         TfrmSetCol set(e.ctx);
         set.Prepare(w.DBGrid, QStringLiteral("ZLCUSTOM"), true, QStringLiteral("frmZlCustom"));
-        ASSERT_EQ(set.lView->topLevelItemCount(), 4);
+        ASSERT_EQ(set.lView->topLevelItemCount(), w.DBGrid->columnCount());
         EXPECT_EQ(set.lView->topLevelItem(1)->text(1), S(u"名称"));
         EXPECT_EQ(set.lView->topLevelItem(1)->text(2), QStringLiteral("CUSNAME"));
         EXPECT_TRUE(set.btnEditName->isVisibleTo(&set));
@@ -595,13 +588,15 @@ TEST(ColumnSettingsWindow, TicksAndCaptions)
     }
     // The renamed column keeps its visibility; every other one is hidden.
     EXPECT_TRUE(w.DBGrid->isColumnVisible(0));
-    for (int c = 1; c < 4; ++c)
+    for (int c = 1; c < w.DBGrid->columnCount(); ++c)
         EXPECT_FALSE(w.DBGrid->isColumnVisible(c));
-    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CUSCODE'")), S(u"客户编码"));
-    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSFIELDINFO WHERE FTABLENAME='ZLCUSTOM' AND FLAG=''")),
-              QStringLiteral("4"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CUSCODE'")),
+              S(u"客户编码"));
+    EXPECT_EQ(e.f.scalar(QStringLiteral(
+                  "SELECT COUNT(*) FROM SYSFIELDINFO WHERE FTABLENAME='ZLCUSTOM' AND FLAG=''")),
+              QString::number(w.DBGrid->columnCount()));
     // The caption shows the next time the window opens.
-    UnitList next(e.ctx);
+    TfrmZlCustom next(e.ctx);
     next.show();
     EXPECT_EQ(next.DBGrid->columnTitle(0), S(u"客户编码"));
 
@@ -615,8 +610,7 @@ TEST(ColumnSettingsWindow, TicksAndCaptions)
     EXPECT_EQ(e.lastText(), S(u"请选择表格中需要修改的名称。"));
 }
 
-TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle)
-{
+TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle) {
     Env e;
     QStandardItemModel model(1, 5);
     model.setHorizontalHeaderLabels({S(u"序号"), S(u"编码"), S(u"名称"), QString(), S(u"数量")});
@@ -641,8 +635,7 @@ TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle)
 
 // ---------------------------------------------------------------- category dialog
 
-TEST(CategoryWindow, PicksMaintainsAndRefuses)
-{
+TEST(CategoryWindow, PicksMaintainsAndRefuses) {
     Env e;
     const int drinks = e.addClass(QStringLiteral("ZLSPCLASS"), 0, S(u"饮料"));
     const int juice = e.addClass(QStringLiteral("ZLSPCLASS"), drinks, S(u"果汁"));
@@ -671,7 +664,7 @@ TEST(CategoryWindow, PicksMaintainsAndRefuses)
 
     dlg.show();
     dlg.TreeView1->selectClass(juice);
-    test::keyClick(dlg.TreeView1, Qt::Key_Return);   // Enter picks
+    test::keyClick(dlg.TreeView1, Qt::Key_Return); // Enter picks
     EXPECT_EQ(dlg.GetClass(), QString::number(juice) + S(u")果汁"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
@@ -683,8 +676,7 @@ TEST(CategoryWindow, PicksMaintainsAndRefuses)
 
 // ---------------------------------------------------------------- lookup lists
 
-TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked)
-{
+TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked) {
     Env e;
     TfrmGroup g(e.ctx);
     g.Prepare(LookupDW);
@@ -715,7 +707,7 @@ TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked)
     });
     g.btnAdd->click();
     EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")), (QStringList{S(u"箱"), S(u"个"), S(u"个")}));
-    EXPECT_EQ(g.DBGrid->currentRow(), 2);   // on the last entry added
+    EXPECT_EQ(g.DBGrid->currentRow(), 2); // on the last entry added
 
     g.DBGrid->setCurrentRow(0);
     test::onNextModal([&](QWidget* w) {
@@ -736,11 +728,10 @@ TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked)
     emit g.DBGrid->rowDoubleClicked(0);
     EXPECT_EQ(g.FClassName, S(u"纸箱"));
     EXPECT_EQ(g.result(), QDialog::Accepted);
-    EXPECT_FALSE(g.DBGrid->isOpen());   // closing closes the list
+    EXPECT_FALSE(g.DBGrid->isOpen()); // closing closes the list
 }
 
-TEST(LookupWindow, MenuOpensEveryListForMaintenance)
-{
+TEST(LookupWindow, MenuOpensEveryListForMaintenance) {
     WindowRegistry r;
     RegisterAllWindows(r);
     for (const LookupMenuEntry& m : LookupMenuEntries())

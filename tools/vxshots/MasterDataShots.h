@@ -5,11 +5,19 @@
 namespace vx {
 
 struct AppContext;
+class TfrmMain;
 
-// Renders the windows of the list and input frameworks, the category dialog, the lookup
-// lists and the column settings to PNG files in outDir (for the screenshot program). Adds a
-// few sample categories, lookup entries, goods and warehouses to the open account set when
-// it has none. Returns the names of the files written.
-QStringList RenderMasterDataShots(AppContext& ctx, const QString& outDir);
+namespace shots {
+class Shooter;
+}
+
+// Fills the open account set with a small sample firm through the master-data services:
+// category trees, lookup entries, a few dozen goods, warehouses, trading units and employees.
+// The first employee is 张三 (E00001). The operator must be logged in (it signs the rows).
+void AddSampleAccountSet(AppContext& ctx);
+
+// Renders the master-data windows as the program opens them: the four list pages in `main`,
+// their input, category, column-settings and import dialogs, the pickers and the lookup lists.
+void RenderMasterDataShots(AppContext& ctx, TfrmMain& main, shots::Shooter& shooter);
 
 } // namespace vx

@@ -1,11 +1,11 @@
 #include "masterdata/ui/Unit_SelectCustom.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
 #include "masterdata/TradingUnits.h"
+#include "masterdata/ui/Unit_EditCustom.h"
+#include "ui/AppContext.h"
 #include "ui/ClassTreeView.h"
 #include "ui/DataGrid.h"
-#include "masterdata/ui/Unit_EditCustom.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,8 +20,7 @@ namespace vx {
 
 TfrmSelectBase::TfrmSelectBase(AppContext& ctx, const QString& formName, const QString& caption,
                                const QString& classTable, const QString& searchName, QWidget* parent)
-    : TfrmBase(parent), m_ctx(ctx), m_classTable(classTable)
-{
+    : TfrmBase(parent), m_ctx(ctx), m_classTable(classTable) {
     setObjectName(formName);
     setWindowTitle(caption);
     resize(960, 580);
@@ -74,11 +73,14 @@ TfrmSelectBase::TfrmSelectBase(AppContext& ctx, const QString& formName, const Q
     });
 }
 
-Messages& TfrmSelectBase::messages() const { return m_ctx.messages; }
-Tdm& TfrmSelectBase::dm() const { return m_ctx.dm; }
+Messages& TfrmSelectBase::messages() const {
+    return m_ctx.messages;
+}
+Tdm& TfrmSelectBase::dm() const {
+    return m_ctx.dm;
+}
 
-void TfrmSelectBase::Prepare()
-{
+void TfrmSelectBase::Prepare() {
     if (m_prepared)
         return;
     m_prepared = true;
@@ -91,14 +93,12 @@ void TfrmSelectBase::Prepare()
     gdGrid->restoreLayout(objectName());
 }
 
-void TfrmSelectBase::ShowMe()
-{
+void TfrmSelectBase::ShowMe() {
     Prepare();
     exec();
 }
 
-void TfrmSelectBase::Load(const PickFilter& filter)
-{
+void TfrmSelectBase::Load(const PickFilter& filter) {
     try {
         const BoundSql q = pickQuery(filter);
         gdGrid->open(q.sql, q.params);
@@ -107,23 +107,20 @@ void TfrmSelectBase::Load(const PickFilter& filter)
     }
 }
 
-void TfrmSelectBase::classChanged()
-{
+void TfrmSelectBase::classChanged() {
     PickFilter f;
-    for (int id : tvClass->selectedSubtree())
+    for (int id : tvClass->currentSubtree())
         f.classIds.append(id);
     Load(f);
 }
 
-void TfrmSelectBase::Search(const QString& key)
-{
+void TfrmSelectBase::Search(const QString& key) {
     PickFilter f;
     f.key = key.trimmed();
     Load(f);
 }
 
-void TfrmSelectBase::btnSelectClick()
-{
+void TfrmSelectBase::btnSelectClick() {
     if (!gdGrid->isOpen() || gdGrid->isEmpty()) {
         messages().warning(nothingText(), captionWarning());
         return;
@@ -133,8 +130,7 @@ void TfrmSelectBase::btnSelectClick()
     accept();
 }
 
-void TfrmSelectBase::btnAddUnitClick()
-{
+void TfrmSelectBase::btnAddUnitClick() {
     try {
         openAddDialog();
     } catch (const std::exception& e) {
@@ -143,8 +139,7 @@ void TfrmSelectBase::btnAddUnitClick()
     Load(PickFilter{});
 }
 
-bool TfrmSelectBase::enterPressed(QWidget* control)
-{
+bool TfrmSelectBase::enterPressed(QWidget* control) {
     if (control == edtSearch) {
         Search(edtSearch->text());
         return true;
@@ -156,8 +151,7 @@ bool TfrmSelectBase::enterPressed(QWidget* control)
     return TfrmBase::enterPressed(control);
 }
 
-bool TfrmSelectBase::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmSelectBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtSearch && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
         edtSearch->clear();
@@ -167,8 +161,7 @@ bool TfrmSelectBase::eventFilter(QObject* watched, QEvent* event)
     return TfrmBase::eventFilter(watched, event);
 }
 
-void TfrmSelectBase::done(int result)
-{
+void TfrmSelectBase::done(int result) {
     try {
         gdGrid->saveLayout(objectName());
     } catch (...) {
@@ -180,9 +173,8 @@ void TfrmSelectBase::done(int result)
 // ---------------------------------------------------------------- TfrmSelectCustom
 
 TfrmSelectCustom::TfrmSelectCustom(AppContext& ctx, QWidget* parent)
-    : TfrmSelectBase(ctx, QStringLiteral("frmSelectCustom"), QStringLiteral("往来单位选择"), ZlCustomClassTable(),
-                     QStringLiteral("edtCustom"), parent)
-{
+    : TfrmSelectBase(ctx, QStringLiteral("frmSelectCustom"), QStringLiteral("往来单位选择"),
+                     ZlCustomClassTable(), QStringLiteral("edtCustom"), parent) {
     GridColumn state = MakeColumn(QStringLiteral("CUSSTATE"), QStringLiteral("使用状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
     state.falseText = QStringLiteral("停用");
@@ -206,19 +198,25 @@ TfrmSelectCustom::TfrmSelectCustom(AppContext& ctx, QWidget* parent)
     });
 }
 
-BoundSql TfrmSelectCustom::pickQuery(const PickFilter& filter) const { return TradingUnitPickQuery(filter); }
-QString TfrmSelectCustom::placeholder() const { return TradingUnitPickPlaceholder(); }
-QString TfrmSelectCustom::nothingText() const { return QStringLiteral("没有客户信息。"); }
-QString TfrmSelectCustom::loadErrorPrefix() const { return QStringLiteral("错误提示："); }
+BoundSql TfrmSelectCustom::pickQuery(const PickFilter& filter) const {
+    return TradingUnitPickQuery(filter);
+}
+QString TfrmSelectCustom::placeholder() const {
+    return TradingUnitPickPlaceholder();
+}
+QString TfrmSelectCustom::nothingText() const {
+    return QStringLiteral("没有客户信息。");
+}
+QString TfrmSelectCustom::loadErrorPrefix() const {
+    return QStringLiteral("错误提示：");
+}
 
-void TfrmSelectCustom::openAddDialog()
-{
+void TfrmSelectCustom::openAddDialog() {
     TfrmEditCustom dlg(m_ctx, this);
     dlg.AddRecord();
 }
 
-std::optional<PickedCustom> PickCustom(AppContext& ctx, QWidget* parent)
-{
+std::optional<PickedCustom> PickCustom(AppContext& ctx, QWidget* parent) {
     TfrmSelectCustom dlg(ctx, parent);
     dlg.ShowMe();
     if (!dlg.FIsSelect)
