@@ -46,20 +46,19 @@ struct BigAccountSet {
         tr.commit();
         f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E1', '张三')"));
         BillService svc(f.dm());
-        QList<Row> lines;
+        QList<BillLine> lines;
         for (int i = 0; i < Lines; ++i) {
-            Row l;
-            l.insert(QStringLiteral("SPCODE"), QStringLiteral("G%1").arg(i * 401 % Goods, 6, 10, QLatin1Char('0')));
-            l.insert(QStringLiteral("SPQTY"), QStringLiteral("3"));
-            l.insert(QStringLiteral("SPPRICE"), QStringLiteral("2.5"));
+            BillLine l;
+            l.spCode = QStringLiteral("G%1").arg(i * 401 % Goods, 6, 10, QLatin1Char('0'));
+            l.spQty = Currency::fromInt(3);
+            l.spPrice = *Currency::parse(u"2.5");
             lines.append(l);
         }
-        BillDocument jh = test::MakeBill(BillCode::JH, lines, QStringLiteral("仓库1"));
-        receipt = svc.saveNew(jh);
+        receipt = svc.saveNew(test::MakeBill(BillCode::JH, lines, QStringLiteral("仓库1"))).billCode();
         BillDocument db = test::MakeBill(BillCode::DB, lines);
-        db.header.insert(QStringLiteral("OUTCK"), QStringLiteral("仓库2"));
-        db.header.insert(QStringLiteral("INCK"), QStringLiteral("仓库3"));
-        transfer = svc.saveNew(db);
+        db.header.outCk = QStringLiteral("仓库2");
+        db.header.inCk = QStringLiteral("仓库3");
+        transfer = svc.saveNew(db).billCode();
     }
 };
 
@@ -161,7 +160,7 @@ void BM_EightServerPosters(benchmark::State& state)
         dms.back()->DataModuleCreate();
         dms.back()->CurUserName = QStringLiteral("工作站");
     }
-    QList<Row> lines;
+    QList<BillLine> lines;
     for (int i = 1; i <= 20; ++i)
         lines.append(test::Line(QStringLiteral("S%1").arg(i), "1", "2"));
     std::atomic<qint64> bills{0};
@@ -171,8 +170,7 @@ void BM_EightServerPosters(benchmark::State& state)
             threads.emplace_back([&, i] {
                 BillService svc(*dms[i]);
                 for (int b = 0; b < 5; ++b) {
-                    BillDocument d = test::MakeBill(BillCode::JH, lines);
-                    svc.confirm(svc.saveNew(d));
+                    svc.confirm(svc.saveNew(test::MakeBill(BillCode::JH, lines)).billCode());
                     ++bills;
                 }
             });

@@ -6,10 +6,7 @@
 #include "common/UserError.h"
 #include "data/TableInfo.h"
 
-#include <QHash>
-
 #include <functional>
-#include <QMutex>
 
 namespace vx {
 
@@ -19,22 +16,27 @@ QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 UserError warn(const char16_t* text) { return UserError(MessageKind::Warning, S(text)); }
 
-Row upperKeys(const Row& r)
-{
-    Row out;
-    for (auto it = r.begin(); it != r.end(); ++it)
-        out.insert(it.key().trimmed().toUpper(), it.value());
-    return out;
+bool blank(const QString& text) {
+    return text.trimmed().isEmpty();
 }
 
-bool blank(const Row& r, const char* column) { return RowText(r, QString::fromLatin1(column)).trimmed().isEmpty(); }
+void setDefault(QString& field, const QString& value) {
+    if (blank(field))
+        field = value;
+}
 
-Currency money(const Row& r, const char* column) { return RowMoney(r, QString::fromLatin1(column)); }
+void setDefault(std::optional<Currency>& field, Currency value) {
+    if (!field)
+        field = value;
+}
 
-void setDefault(Row& r, const char* column, const db::Value& v)
-{
-    if (blank(r, column))
-        r.insert(QString::fromLatin1(column), v);
+// The current row of a query by column name, for the model to read.
+Row currentRow(const db::Query& q) {
+    Row r;
+    const QStringList cols = q.columnNames();
+    for (int i = 0; i < cols.size(); ++i)
+        r.insert(cols[i], q.value(i));
+    return r;
 }
 
 } // namespace
@@ -54,46 +56,50 @@ const BillTypeInfo& BillService::typeOf(const QString& billCode) const
 void BillService::checkInput(const BillDocument& doc) const
 {
     const BillTypeInfo& t = doc.info();
-    const Row& h = doc.header;
-    if (blank(h, "BILLMAN"))
+    const BillHeader& h = doc.header;
+    if (blank(h.billMan))
         throw warn(u"请选择经手人。");
     switch (t.family) {
     case BillFamily::Business:
-        if (blank(h, "CUSCODE"))
+        if (blank(h.cusCode))
             throw warn(t.code == BillCode::JH || t.code == BillCode::TH ? u"请选择供应商。" : u"请选择客户。");
         break;
     case BillFamily::Requisition:
-        if (blank(h, "DEPTID"))
-            throw warn(t.code == BillCode::LR ? u"请选择领用部门。" : t.code == BillCode::LT ? u"请选择退回部门。" : u"请选择生产部门。");
-        if (blank(h, "LRMAN"))
-            throw warn(t.code == BillCode::LR ? u"请选择领用人。" : t.code == BillCode::LT ? u"请选择退回人。" : u"请选择交货人。");
+        if (!h.deptId)
+            throw warn(t.code == BillCode::LR   ? u"请选择领用部门。"
+                       : t.code == BillCode::LT ? u"请选择退回部门。"
+                                                : u"请选择生产部门。");
+        if (blank(h.lrMan))
+            throw warn(t.code == BillCode::LR   ? u"请选择领用人。"
+                       : t.code == BillCode::LT ? u"请选择退回人。"
+                                                : u"请选择交货人。");
         break;
     case BillFamily::OtherInOut:
-        if (blank(h, "INOUTTYPE"))
+        if (blank(h.inOutType))
             throw warn(t.code == BillCode::RK ? u"请选择入库类型。" : u"请选择出库类型。");
         break;
     default:
         break;
     }
     if (t.family == BillFamily::Transfer) {
-        if (blank(h, "INCK"))
+        if (blank(h.inCk))
             throw warn(u"请选择调入仓库");
-        if (blank(h, "OUTCK"))
+        if (blank(h.outCk))
             throw warn(u"请选择调出仓库");
-        if (RowText(h, QStringLiteral("INCK")).trimmed() == RowText(h, QStringLiteral("OUTCK")).trimmed())
+        if (h.inCk.trimmed() == h.outCk.trimmed())
             throw warn(u"调出与调入仓库不能相同");
-    } else if (blank(h, "CKNAME")) {
+    } else if (blank(h.ckName)) {
         throw warn(u"请选择仓库");
     }
     // Every line needs its goods and the figures that post it.
     bool incomplete = doc.lines.isEmpty();
-    for (const Row& l : doc.lines) {
-        if (blank(l, "SPCODE"))
+    for (const BillLine& l : doc.lines) {
+        if (blank(l.spCode))
             incomplete = true;
         else if (t.family == BillFamily::StockTaking)
-            incomplete = incomplete || blank(l, "SPPDQTY");
+            incomplete = incomplete || !l.spPdQty;
         else
-            incomplete = incomplete || blank(l, "SPQTY") || blank(l, "SPPRICE");
+            incomplete = incomplete || !l.spQty || !l.spPrice;
     }
     if (incomplete)
         throw warn(u"表格中的商品资料填写不完整。如：数量、单价等商品信息");
@@ -107,56 +113,62 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
     db::Query goods(att, QStringLiteral("SELECT SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPINPRICE FROM ZLSPINFO "
                                         "WHERE SPCODE=:c"));
     db::Query stock(att, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:c"));
-    const QString ck = RowText(doc.header, QStringLiteral("CKNAME")).trimmed();
+    const QString ck = doc.header.ckName.trimmed();
     const int priceDecimals = std::max(0, DisplayDecimals(m_dm.Set.PriceSet));
 
     Currency sumQty, sumMoney;
     int position = 0;
-    for (Row& l : doc.lines) {
+    for (BillLine& l : doc.lines) {
         ++position;
-        const QString code = RowText(l, QStringLiteral("SPCODE")).trimmed();
-        l.insert(QStringLiteral("SPCODE"), code);
-        setDefault(l, "SH", qint64(position));
-        Row g;
+        const QString code = l.spCode.trimmed();
+        l.spCode = code;
+        if (!l.sh)
+            l.sh = position;
+        // What the goods item brings, read as line columns of the same names.
+        std::optional<BillLine> g;
         goods.bind(QStringLiteral("c"), code);
         goods.execute(tr);
         if (goods.next())
-            for (const char* c : {"SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR", "SPINPRICE"})
-                g.insert(QString::fromLatin1(c), goods.value(QString::fromLatin1(c)));
+            g = LineFromRow(currentRow(goods));
         goods.close();
-        if (blank(l, "SPNAME")) {
-            if (g.isEmpty())
+        if (blank(l.spName)) {
+            if (!g)
                 throw warn(u"表格中的商品资料填写不完整。如：数量、单价等商品信息");
-            for (const char* c : {"SPNAME", "SPKG", "SPDW", "SPSN", "SPPINPAI", "SPCOLOR"})
-                setDefault(l, c, g.value(QString::fromLatin1(c)));
+            setDefault(l.spName, g->spName);
+            setDefault(l.spKg, g->spKg);
+            setDefault(l.spDw, g->spDw);
+            setDefault(l.spSn, g->spSn);
+            setDefault(l.spPinPai, g->spPinPai);
+            setDefault(l.spColor, g->spColor);
         }
         if (t.family == BillFamily::StockTaking) {
-            if (blank(l, "SPSYSQTY")) {
+            if (!l.spSysQty) {
                 stock.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("c"), code);
                 stock.execute(tr);
-                l.insert(QStringLiteral("SPSYSQTY"), stock.next() ? stock.money(QStringLiteral("SPQTY")) : Currency());
+                l.spSysQty = stock.next() ? stock.money(QStringLiteral("SPQTY")) : Currency();
                 stock.close();
             }
-            l.insert(QStringLiteral("SPQTY"), money(l, "SPPDQTY") - money(l, "SPSYSQTY"));
-            sumQty += money(l, "SPQTY");
+            l.spQty = l.spPdQty.value_or(Currency()) - *l.spSysQty;
+            sumQty += *l.spQty;
             continue;
         }
-        const Currency qty = money(l, "SPQTY");
+        const Currency qty = l.spQty.value_or(Currency());
+        const Currency price = l.spPrice.value_or(Currency());
         if (t.family == BillFamily::Business) {
             const bool isReturn = t.code == BillCode::XT || t.code == BillCode::TH;
             if (isReturn) {
-                l.insert(QStringLiteral("JK"), Currency::fromInt(1));
-                l.insert(QStringLiteral("JKPRICE"), money(l, "SPPRICE"));
+                l.jk = Currency::fromInt(1);
+                l.jkPrice = price;
             }
-            setDefault(l, "JK", Currency::fromInt(1));
-            setDefault(l, "JKPRICE", money(l, "SPPRICE") * money(l, "JK"));
-            setDefault(l, "SPMONEY", qty * money(l, "JKPRICE"));
+            setDefault(l.jk, Currency::fromInt(1));
+            setDefault(l.jkPrice, price * *l.jk);
+            setDefault(l.spMoney, qty * *l.jkPrice);
             if (isReturn) {
-                l.insert(QStringLiteral("SPINPRICE"), Currency());
-            } else if (blank(l, "SPINPRICE")) {
+                l.spInPrice = Currency();
+            } else if (!l.spInPrice) {
                 Currency cost;
                 if (t.code == BillCode::JH) {
-                    cost = db::toCurrency(g.value(QStringLiteral("SPINPRICE"), db::Null{}));
+                    cost = g ? g->spInPrice.value_or(Currency()) : Currency();
                 } else {
                     // A delivery line costs what the stock row holds when the goods are entered.
                     stock.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("c"), code);
@@ -165,61 +177,94 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
                         cost = stock.money(QStringLiteral("SPPRICE")).roundHalfUp(priceDecimals);
                     stock.close();
                 }
-                l.insert(QStringLiteral("SPINPRICE"), cost);
+                l.spInPrice = cost;
             }
-            l.insert(QStringLiteral("SPINMONEY"), isReturn ? Currency() : SpInMoney(qty, money(l, "SPINPRICE")));
+            l.spInMoney = isReturn ? Currency() : SpInMoney(qty, *l.spInPrice);
         } else {
-            setDefault(l, "SPMONEY", qty * money(l, "SPPRICE"));
+            setDefault(l.spMoney, qty * price);
         }
         sumQty += qty;
-        sumMoney += money(l, "SPMONEY");
+        sumMoney += *l.spMoney;
     }
 
-    Row& h = doc.header;
-    setDefault(h, "DDATE", QDate::currentDate());
+    BillHeader& h = doc.header;
+    if (!h.dDate.isValid())
+        h.dDate = QDate::currentDate();
     if (t.family != BillFamily::StockTaking) {
-        h.insert(QStringLiteral("BILLQTY"), sumQty);
-        h.insert(QStringLiteral("BILLMONEY"), sumMoney);
+        h.billQty = sumQty;
+        h.billMoney = sumMoney;
     }
     if (t.hasTypeColumn)
-        h.insert(QStringLiteral("BILLTYPE"), t.typeCode);
+        h.billType = t.typeCode;
     if (t.family == BillFamily::Business) {
         if (t.tracksSettlement)
-            setDefault(h, "YHMONEY", Currency());
+            setDefault(h.yhMoney, Currency());
         else
-            h.insert(QStringLiteral("YHMONEY"), Currency());
-        h.insert(QStringLiteral("YSMONEY"), AmountDue(t.code, sumMoney, money(h, "YHMONEY")));
-        setDefault(h, "GETEDMONEY", Currency());
-        setDefault(h, "WLMONEY", Currency());
+            h.yhMoney = Currency();
+        h.ysMoney = AmountDue(t.code, sumMoney, *h.yhMoney);
+        setDefault(h.getedMoney, Currency());
+        setDefault(h.wlMoney, Currency());
     }
 }
+
+namespace {
+
+// The columns of a row that its table takes: the named ones the table has (a set one it lacks
+// is refused), then those kept in extra, which must be columns of the table.
+template <class T>
+QStringList columnsToWrite(const T& row, const QStringList& named, const TableDescription& desc,
+                           const char16_t* unknownText) {
+    QStringList cols;
+    for (const QString& c : named) {
+        if (desc.kinds.contains(c))
+            cols.append(c);
+        else if (!db::isNull(ColumnValue(row, c)))
+            throw UserError(MessageKind::Warning, S(unknownText) + c);
+    }
+    for (auto it = row.extra.begin(); it != row.extra.end(); ++it) {
+        if (named.contains(it.key()))
+            continue;
+        if (!desc.kinds.contains(it.key()))
+            throw UserError(MessageKind::Warning, S(unknownText) + it.key());
+        cols.append(it.key());
+    }
+    return cols;
+}
+
+// Named columns are typed already; what extra holds meets its column's type here.
+template <class T>
+db::Value valueToWrite(const T& row, const QString& column, const QStringList& named,
+                       const TableDescription& desc) {
+    const db::Value v = ColumnValue(row, column);
+    return named.contains(column) ? v : NormalizeValue(v, desc.kinds.value(column), column);
+}
+
+} // namespace
 
 void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew)
 {
     const BillTypeInfo& t = doc.info();
     const TableDescription desc = DescribeTable(m_dm.conn(), t.headerTable);
-    Row h = doc.header;
-    const QString stamp = StampNow();
-    h.insert(QStringLiteral("ISSH"), false);
+    BillHeader h = doc.header;
+    const QDateTime stamp = QDateTime::currentDateTime();
+    h.isSh = false;
     if (t.family == BillFamily::Business)
-        h.insert(QStringLiteral("ISOVER"), false);
-    h.insert(QStringLiteral("OPERMAN"), m_dm.CurUserName);
-    h.insert(QStringLiteral("LASTDATE"), stamp);
+        h.isOver = false;
+    h.operMan = m_dm.CurUserName;
+    h.lastDate = stamp;
     if (isNew) {
-        h.insert(QStringLiteral("ISPRINT"), false);
-        h.insert(QStringLiteral("SHMAN"), QString());
-        h.insert(QStringLiteral("INPUTDATE"), stamp);
-    } else {
-        for (const char* keep : {"INPUTDATE", "SHMAN", "ISPRINT"})
-            h.remove(QString::fromLatin1(keep));
+        h.isPrint = false;
+        h.shMan = QString(0, QChar());
+        h.inputDate = stamp;
     }
+    const QStringList& named = HeaderColumnNames();
     QStringList cols;
-    for (auto it = h.begin(); it != h.end(); ++it) {
-        if (!desc.kinds.contains(it.key()))
-            throw UserError(MessageKind::Warning, S(u"单据中没有这个字段：") + it.key());
-        if (!isNew && it.key() == QLatin1String("BILLCODE"))
+    for (const QString& c : columnsToWrite(h, named, desc, u"单据中没有这个字段：")) {
+        const bool kept =
+            c == QLatin1String("INPUTDATE") || c == QLatin1String("SHMAN") || c == QLatin1String("ISPRINT");
+        if (!isNew && (kept || c == QLatin1String("BILLCODE")))
             continue;
-        cols.append(it.key());
+        cols.append(c);
     }
     QString sql;
     if (isNew) {
@@ -237,9 +282,9 @@ void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool
     }
     db::Query q(m_dm.conn(), sql);
     for (const QString& c : cols)
-        q.bind(c, NormalizeValue(h.value(c), desc.kinds.value(c), c));
+        q.bind(c, valueToWrite(h, c, named, desc));
     if (!isNew)
-        q.bind(QStringLiteral("BILLCODE"), RowText(h, QStringLiteral("BILLCODE")).trimmed());
+        q.bind(QStringLiteral("BILLCODE"), h.billCode.trimmed());
     q.execute(tr);
     if (q.rowsAffected() != 1)
         throw UserError(MessageKind::Warning, S(u"提示：单据不存在，原因：没保存或已被删除。"));
@@ -248,17 +293,15 @@ void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool
 namespace {
 
 // Inserts lines with one statement executed once per line, or updates those whose SH exists.
-qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& t, const TableDescription& desc,
-                  const QString& billCode, const QList<Row>& lines, bool upsert)
-{
+qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& t,
+                  const TableDescription& desc, const QString& billCode, const QList<BillLine>& lines,
+                  bool upsert) {
+    const QStringList& named = LineColumnNames();
     QStringList cols;
-    for (const Row& l : lines)
-        for (auto it = l.begin(); it != l.end(); ++it) {
-            if (!desc.kinds.contains(it.key()))
-                throw UserError(MessageKind::Warning, S(u"单据明细中没有这个字段：") + it.key());
-            if (it.key() != QLatin1String("BILLCODE") && !cols.contains(it.key()))
-                cols.append(it.key());
-        }
+    for (const BillLine& l : lines)
+        for (const QString& c : columnsToWrite(l, named, desc, u"单据明细中没有这个字段："))
+            if (c != QLatin1String("BILLCODE") && !cols.contains(c))
+                cols.append(c);
     QStringList params;
     for (const QString& c : cols)
         params.append(u':' + c);
@@ -275,12 +318,12 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
                                                    sets.join(QStringLiteral(", ")) +
                                                    QStringLiteral(" WHERE BILLCODE=:BILLCODE AND SH=:SH"));
     qint64 written = 0;
-    for (const Row& l : lines) {
+    for (const BillLine& l : lines) {
         bool done = false;
         if (upd) {
             upd->bind(QStringLiteral("BILLCODE"), billCode);
             for (const QString& c : cols)
-                upd->bind(c, NormalizeValue(l.value(c, db::Null{}), desc.kinds.value(c), c));
+                upd->bind(c, valueToWrite(l, c, named, desc));
             upd->execute(tr);
             done = upd->rowsAffected() > 0;
             written += upd->rowsAffected();
@@ -288,7 +331,7 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
         if (!done) {
             ins.bind(QStringLiteral("BILLCODE"), billCode);
             for (const QString& c : cols)
-                ins.bind(c, NormalizeValue(l.value(c, db::Null{}), desc.kinds.value(c), c));
+                ins.bind(c, valueToWrite(l, c, named, desc));
             ins.execute(tr);
             written += ins.rowsAffected();
         }
@@ -298,53 +341,46 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
 
 } // namespace
 
-QString BillService::saveNew(BillDocument& doc)
-{
-    doc.header = upperKeys(doc.header);
-    for (Row& l : doc.lines)
-        l = upperKeys(l);
-    checkInput(doc);
-    const BillTypeInfo& t = doc.info();
-    const BillDocument input = doc;
-    QString code;
+BillDocument BillService::saveNew(const BillDocument& input) {
+    checkInput(input);
+    const BillTypeInfo& t = input.info();
+    BillDocument doc;
     // Another workstation may store the number drawn here first: then the next one is drawn.
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         doc = input;
         completeDocument(tr, doc);
-        code = m_dm.GetBillCode(tr, t.headerTable, QStringLiteral("BillCode"), t.prefix);
-        doc.header.insert(QStringLiteral("BILLCODE"), code);
+        const QString code = m_dm.GetBillCode(tr, t.headerTable, QStringLiteral("BillCode"), t.prefix);
+        doc.header.billCode = code;
+        for (BillLine& l : doc.lines)
+            l.billCode = code;
         writeHeader(tr, doc, true);
         const qint64 n = writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
             throw UserError(MessageKind::Error, S(u"保存失败"));
     });
-    return code;
+    return doc;
 }
 
-void BillService::saveEdited(BillDocument& doc)
-{
-    doc.header = upperKeys(doc.header);
-    for (Row& l : doc.lines)
-        l = upperKeys(l);
-    const QString code = RowText(doc.header, QStringLiteral("BILLCODE")).trimmed();
+BillDocument BillService::saveEdited(const BillDocument& input) {
+    const QString code = input.header.billCode.trimmed();
     if (code.isEmpty())
         throw warn(u"单据编号不能为空。");
-    checkInput(doc);
-    const BillTypeInfo& t = doc.info();
-    const BillDocument input = doc;
+    checkInput(input);
+    const BillTypeInfo& t = input.info();
+    BillDocument doc;
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         doc = input;
-        const Row stored = lockedHeader(tr, t, code);
-        if (db::toBool(RowValue(stored, QStringLiteral("ISSH"))))
+        const BillHeader stored = lockedHeader(tr, t, code);
+        if (stored.confirmed())
             throw warn(u"已审核的单据不能修改，请点击去审后再修改。");
         completeDocument(tr, doc);
         writeHeader(tr, doc, false);
         writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, true);
     });
+    return doc;
 }
 
-Row BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode)
-{
+BillHeader BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode) {
     // The lock keeps two workstations from confirming or editing the same bill at once.
     db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ") + type.headerTable +
                                  QStringLiteral(" WHERE BILLCODE=:sCode WITH LOCK"));
@@ -352,18 +388,15 @@ Row BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& type, con
     q.execute(tr);
     if (!q.next())
         throw UserError(MessageKind::Warning, S(u"单据不存在，原因：没保存或已被删除。"));
-    Row r;
-    const QStringList cols = q.columnNames();
-    for (int i = 0; i < cols.size(); ++i)
-        r.insert(cols[i], q.value(i));
+    const BillHeader h = HeaderFromRow(currentRow(q));
     q.close();
-    if (type.hasTypeColumn && RowText(r, QStringLiteral("BILLTYPE")).trimmed().toUpper() != type.typeCode)
+    if (type.hasTypeColumn && h.billType.trimmed().toUpper() != type.typeCode)
         throw UserError(MessageKind::Warning, S(u"单据不存在，原因：没保存或已被删除。"));
-    return r;
+    return h;
 }
 
-void BillService::setConfirmed(db::Transaction& tr, const BillTypeInfo& type, const Row& header, bool confirmed)
-{
+void BillService::setConfirmed(db::Transaction& tr, const BillTypeInfo& type, const BillHeader& header,
+                               bool confirmed) {
     QString sql = QStringLiteral("UPDATE ") + type.headerTable + QStringLiteral(" SET ISSH=:sh, SHMAN=:man");
     if (type.tracksSettlement)
         sql += QStringLiteral(", ISOVER=:over");
@@ -371,35 +404,30 @@ void BillService::setConfirmed(db::Transaction& tr, const BillTypeInfo& type, co
     db::Query q(m_dm.conn(), sql);
     q.bind(QStringLiteral("sh"), confirmed)
         .bind(QStringLiteral("man"), m_dm.CurUserName)
-        .bind(QStringLiteral("sCode"), RowText(header, QStringLiteral("BILLCODE")).trimmed());
+        .bind(QStringLiteral("sCode"), header.billCode.trimmed());
     if (type.tracksSettlement)
-        q.bind(QStringLiteral("over"), confirmed && money(header, "YSMONEY") == money(header, "GETEDMONEY"));
+        q.bind(QStringLiteral("over"),
+               confirmed && header.ysMoney.value_or(Currency()) == header.getedMoney.value_or(Currency()));
     q.execute(tr);
 }
 
-void BillService::post(db::Transaction& tr, const BillTypeInfo& type, const Row& header, const QList<Row>& lines,
-                       bool confirm)
-{
+void BillService::post(db::Transaction& tr, const BillTypeInfo& type, const BillHeader& header,
+                       const QList<BillLine>& lines, bool confirm) {
     StockPoster poster(m_dm.conn());
-    for (const Row& line : lines)
+    for (const BillLine& line : lines)
         for (const PostingStep& step : LinePostingSteps(type, header, line, confirm))
             poster.post(tr, step);
 }
 
 namespace {
-QList<Row> readLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type, const QString& code)
-{
+QList<BillLine> readLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
+                          const QString& code) {
     db::Query q(att, QStringLiteral("SELECT * FROM ") + type.lineTable + QStringLiteral(" where BILLCODE=:sCode ORDER BY SH"));
     q.bind(QStringLiteral("sCode"), code);
     q.execute(tr);
-    QList<Row> out;
-    const QStringList cols = q.columnNames();
-    while (q.next()) {
-        Row r;
-        for (int i = 0; i < cols.size(); ++i)
-            r.insert(cols[i], q.value(i));
-        out.append(r);
-    }
+    QList<BillLine> out;
+    while (q.next())
+        out.append(LineFromRow(currentRow(q)));
     return out;
 }
 } // namespace
@@ -408,8 +436,8 @@ void BillService::confirm(const QString& billCode)
 {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
-        const Row header = lockedHeader(tr, t, billCode);
-        if (db::toBool(RowValue(header, QStringLiteral("ISSH"))))
+        const BillHeader header = lockedHeader(tr, t, billCode);
+        if (header.confirmed())
             throw warn(u"单据已经处于审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, true);
         post(tr, t, header, readLines(m_dm.conn(), tr, t, billCode.trimmed()), true);
@@ -420,37 +448,36 @@ void BillService::cancel(const QString& billCode)
 {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
-        const Row header = lockedHeader(tr, t, billCode);
-        if (!db::toBool(RowValue(header, QStringLiteral("ISSH"))))
+        const BillHeader header = lockedHeader(tr, t, billCode);
+        if (!header.confirmed())
             throw warn(u"单据已经处于未审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, false);
         post(tr, t, header, readLines(m_dm.conn(), tr, t, billCode.trimmed()), false);
     });
 }
 
-void BillService::confirmFromEntry(const BillDocument& input)
-{
-    BillDocument doc = input;
-    doc.header = upperKeys(doc.header);
+void BillService::confirmFromEntry(const BillDocument& doc) {
     const BillTypeInfo& t = doc.info();
-    const QString code = RowText(doc.header, QStringLiteral("BILLCODE")).trimmed();
+    const QString code = doc.header.billCode.trimmed();
     if (code.isEmpty() || !exists(code))
         throw warn(u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存");
-    QList<Row> lines;
-    for (const Row& raw : doc.lines) {
-        const Row l = upperKeys(raw);
-        const char* qtyColumn = t.family == BillFamily::StockTaking ? "SPQTY" : "SPQTY";
-        if (!blank(l, "SPCODE") && !blank(l, qtyColumn))
+    QList<BillLine> lines;
+    for (const BillLine& l : doc.lines)
+        if (!blank(l.spCode) && l.spQty)
             lines.append(l);
-    }
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
-        const Row stored = lockedHeader(tr, t, code);
+        const BillHeader stored = lockedHeader(tr, t, code);
         // A bill confirmed meanwhile elsewhere must not be posted twice.
-        if (db::toBool(RowValue(stored, QStringLiteral("ISSH"))))
+        if (stored.confirmed())
             throw warn(u"单据已经处于审核状态，不需执行此操作。");
-        Row header = doc.header;
-        for (const char* c : {"CKNAME", "INCK", "OUTCK", "YSMONEY", "GETEDMONEY"})
-            setDefault(header, c, RowValue(stored, QString::fromLatin1(c)));
+        BillHeader header = doc.header;
+        setDefault(header.ckName, stored.ckName);
+        setDefault(header.inCk, stored.inCk);
+        setDefault(header.outCk, stored.outCk);
+        if (!header.ysMoney)
+            header.ysMoney = stored.ysMoney;
+        if (!header.getedMoney)
+            header.getedMoney = stored.getedMoney;
         setConfirmed(tr, t, header, true);
         post(tr, t, header, lines, true);
     });
@@ -460,8 +487,8 @@ void BillService::remove(const QString& billCode)
 {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
-        const Row header = lockedHeader(tr, t, billCode);
-        if (db::toBool(RowValue(header, QStringLiteral("ISSH"))))
+        const BillHeader header = lockedHeader(tr, t, billCode);
+        if (header.confirmed())
             throw warn(u"单据已审核不能删除，请点击去审后再删除。");
         db::Query lines(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.lineTable + QStringLiteral(" WHERE BILLCODE=:sCode"));
         lines.bind(QStringLiteral("sCode"), billCode.trimmed());
@@ -483,9 +510,7 @@ BillDocument BillService::load(const QString& billCode)
     q.execute(tr);
     if (!q.next())
         throw UserError(MessageKind::Error, S(u"单据不存在，原因：没保存或已被删除。"));
-    const QStringList cols = q.columnNames();
-    for (int i = 0; i < cols.size(); ++i)
-        doc.header.insert(cols[i], q.value(i));
+    doc.header = HeaderFromRow(currentRow(q));
     q.close();
     doc.lines = readLines(m_dm.conn(), tr, t, billCode.trimmed());
     tr.commit();
@@ -543,8 +568,7 @@ bool BillService::DelRecord(const QString& billCode)
         return false;
     }
     try {
-        const BillDocument doc = load(billCode);
-        if (db::toBool(RowValue(doc.header, QStringLiteral("ISSH")))) {
+        if (load(billCode).header.confirmed()) {
             m.warning(S(u"单据已审核不能删除，请点击去审后再删除。"), captionWarning());
             return false;
         }

@@ -16,12 +16,13 @@ public:
     void checkInput(const BillDocument& doc) const;
 
     // Stores a new bill as a draft under a fresh number (a number drawn by another workstation
-    // in the meantime makes this one draw the next). Fills the computed columns of doc and
-    // returns the number.
-    QString saveNew(BillDocument& doc);
-    // Stores the edited draft doc (its header BILLCODE names it): header rewritten, lines updated
-    // or appended by SH; ISSH and ISOVER cleared.
-    void saveEdited(BillDocument& doc);
+    // in the meantime makes this one draw the next). Returns the bill as stored: its number
+    // and the computed columns filled in.
+    BillDocument saveNew(const BillDocument& doc);
+    // Stores the edited draft doc (its header's BILLCODE names it): the header rewritten but
+    // for INPUTDATE, SHMAN and ISPRINT, lines updated or appended by SH; ISSH and ISOVER
+    // cleared. Returns the bill as stored.
+    BillDocument saveEdited(const BillDocument& doc);
     // Deletes a draft with its lines.
     void remove(const QString& billCode);
     // Posts a stored draft (confirm) or takes the posting back (cancel).
@@ -45,9 +46,11 @@ private:
     const BillTypeInfo& typeOf(const QString& billCode) const;
     void completeDocument(db::Transaction& tr, BillDocument& doc);
     void writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew);
-    void setConfirmed(db::Transaction& tr, const BillTypeInfo& type, const Row& header, bool confirmed);
-    Row lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode);
-    void post(db::Transaction& tr, const BillTypeInfo& type, const Row& header, const QList<Row>& lines, bool confirm);
+    void setConfirmed(db::Transaction& tr, const BillTypeInfo& type, const BillHeader& header,
+                      bool confirmed);
+    BillHeader lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode);
+    void post(db::Transaction& tr, const BillTypeInfo& type, const BillHeader& header,
+              const QList<BillLine>& lines, bool confirm);
 
     Tdm& m_dm;
 };

@@ -70,6 +70,68 @@ const BillTypeInfo& BillType(BillCode code)
     return AllBillTypes()[int(code)];
 }
 
+namespace {
+
+QStringList columns(const char* names) {
+    return QString::fromLatin1(names).split(u' ');
+}
+
+} // namespace
+
+const QStringList& HeaderTableColumns(BillFamily family) {
+    static const QStringList business = columns(
+        "BILLCODE DDATE BILLMAN CUSCODE CUSNAME CUSADDR CUSPHONE CUSMAN DBILLCODE BILLMONEY BILLQTY YSMONEY "
+        "GETEDMONEY BILLNOTE ISSH ISPRINT OPERMAN INPUTDATE LASTDATE FPCODE SHMAN MONEYTYPE SHTYPE WLMONEY "
+        "BILLTYPE ISOVER MYBILLCODE CARNO CKNAME FIELD2 FIELD3 FIELD4 FIELD5 YHMONEY");
+    static const QStringList requisition =
+        columns("BILLCODE DDATE BILLMAN DEPTID LRMAN BILLMONEY BILLQTY BILLNOTE ISSH ISPRINT OPERMAN "
+                "INPUTDATE LASTDATE "
+                "SHMAN BILLTYPE MYBILLCODE CKNAME FIELD2 FIELD3 FIELD4 FIELD5");
+    static const QStringList otherInOut = columns(
+        "BILLCODE DDATE BILLMAN CUSCODE CUSNAME CUSPHONE CUSADDR CUSMAN INOUTTYPE BILLMONEY BILLQTY BILLNOTE "
+        "ISSH ISPRINT OPERMAN INPUTDATE LASTDATE SHMAN BILLTYPE MYBILLCODE CKNAME FIELD2 FIELD3 FIELD4 "
+        "FIELD5");
+    static const QStringList transfer = columns(
+        "BILLCODE DDATE BILLMAN BILLNOTE ISSH ISPRINT OPERMAN INPUTDATE LASTDATE SHMAN MYBILLCODE OUTCK INCK "
+        "BILLMONEY BILLQTY FIELD2 FIELD3 FIELD4 FIELD5");
+    static const QStringList stockTaking = columns(
+        "BILLCODE DDATE BILLMAN BILLNOTE ISSH ISPRINT OPERMAN INPUTDATE LASTDATE SHMAN MYBILLCODE CKNAME "
+        "FIELD2 FIELD3 FIELD4 FIELD5");
+    switch (family) {
+    case BillFamily::Business:
+        return business;
+    case BillFamily::Requisition:
+        return requisition;
+    case BillFamily::OtherInOut:
+        return otherInOut;
+    case BillFamily::Transfer:
+        return transfer;
+    case BillFamily::StockTaking:
+        break;
+    }
+    return stockTaking;
+}
+
+const QStringList& LineTableColumns(BillFamily family) {
+    static const QStringList business = columns(
+        "BILLCODE SPCODE SPNAME SPKG SPDW SPPINPAI SPCOLOR SPSN SPPRICE SPQTY JK JKPRICE SPMONEY SH SPNOTE "
+        "SPINPRICE SPINMONEY FIELD1_2 FIELD2_2 FIELD3_2 FIELD4_2 FIELD5_2");
+    static const QStringList plain = columns(
+        "BILLCODE SPCODE SPNAME SPKG SPDW SPPINPAI SPCOLOR SPSN SPPRICE SPQTY SPMONEY SH SPNOTE FIELD1_2 "
+        "FIELD2_2 FIELD3_2 FIELD4_2 FIELD5_2");
+    static const QStringList stockTaking = columns(
+        "BILLCODE SPCODE SPNAME SPKG SPDW SPPINPAI SPCOLOR SPSN SPSYSQTY SPPDQTY SPQTY SH SPNOTE FIELD1_2 "
+        "FIELD2_2 FIELD3_2 FIELD4_2 FIELD5_2");
+    switch (family) {
+    case BillFamily::Business:
+        return business;
+    case BillFamily::StockTaking:
+        return stockTaking;
+    default:
+        return plain;
+    }
+}
+
 const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode)
 {
     const QString t = typeCodeOrBillCode.trimmed().left(2).toUpper();

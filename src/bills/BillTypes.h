@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vx {
 
@@ -44,6 +45,10 @@ const QList<BillTypeInfo>& AllBillTypes();
 const BillTypeInfo& BillType(BillCode code);
 // By "XS"/"xs" or by a bill number's prefix ("XS.20261213-00001"); nullptr when unknown.
 const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode);
+
+// The columns of a family's header and line tables as the account-set schema creates them.
+const QStringList& HeaderTableColumns(BillFamily family);
+const QStringList& LineTableColumns(BillFamily family);
 
 inline StockDirection Opposite(StockDirection d)
 {

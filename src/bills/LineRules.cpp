@@ -409,12 +409,11 @@ QString AmountDueText(const QString& sumMoneyText, const QString& yhMoneyText, c
     return (sum - yh).format(set.MoneySet);
 }
 
-LineTotals SumLineRows(const QList<Row>& lines)
-{
+LineTotals SumLineRows(const QList<BillLine>& lines) {
     LineTotals t;
-    for (const Row& r : lines) {
-        t.billQty += RowMoney(r, QStringLiteral("SPQTY"));
-        t.billMoney += RowMoney(r, QStringLiteral("SPMONEY"));
+    for (const BillLine& l : lines) {
+        t.billQty += l.spQty.value_or(Currency());
+        t.billMoney += l.spMoney.value_or(Currency());
     }
     return t;
 }
@@ -426,45 +425,54 @@ Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney)
     return billMoney;
 }
 
-Row LineRowFromGrid(BillCode type, const GridLine& line)
-{
+namespace {
+
+// A cell always holds text, empty or not: it is saved as '', never as NULL.
+QString cellText(const QString& cell) {
+    const QString t = cell.trimmed();
+    return t.isNull() ? QString(0, QChar()) : t;
+}
+
+} // namespace
+
+BillLine LineRowFromGrid(BillCode type, const GridLine& line) {
     const LineLayout layout = LayoutOf(type);
-    Row r;
+    BillLine r;
     bool shOk = false;
     const qint64 sh = line.sh.trimmed().toLongLong(&shOk);
     if (!shOk)
         throw UserError(MessageKind::Error, NotANumberText(line.sh));
-    r.insert(QStringLiteral("SH"), sh);
-    r.insert(QStringLiteral("SPCODE"), line.spCode.trimmed());
-    r.insert(QStringLiteral("SPNAME"), line.spName.trimmed());
-    r.insert(QStringLiteral("SPKG"), line.spKg.trimmed());
-    r.insert(QStringLiteral("SPDW"), line.spDw.trimmed());
-    r.insert(QStringLiteral("SPSN"), line.spSn.trimmed());
-    r.insert(QStringLiteral("SPPINPAI"), line.spPinPai.trimmed());
-    r.insert(QStringLiteral("SPCOLOR"), line.spColor.trimmed());
-    r.insert(QStringLiteral("SPNOTE"), line.note.trimmed());
+    r.sh = sh;
+    r.spCode = cellText(line.spCode);
+    r.spName = cellText(line.spName);
+    r.spKg = cellText(line.spKg);
+    r.spDw = cellText(line.spDw);
+    r.spSn = cellText(line.spSn);
+    r.spPinPai = cellText(line.spPinPai);
+    r.spColor = cellText(line.spColor);
+    r.spNote = cellText(line.note);
     if (layout == LineLayout::StockTaking) {
-        r.insert(QStringLiteral("SPSYSQTY"), CellNumber(line.sysQty));
-        r.insert(QStringLiteral("SPPDQTY"), CellNumber(line.pdQty));
-        r.insert(QStringLiteral("SPQTY"), CellNumber(line.qty));
+        r.spSysQty = CellNumber(line.sysQty);
+        r.spPdQty = CellNumber(line.pdQty);
+        r.spQty = CellNumber(line.qty);
         return r;
     }
     const Currency price = CellNumber(line.price);
     const Currency qty = CellNumber(line.qty);
-    r.insert(QStringLiteral("SPPRICE"), price);
-    r.insert(QStringLiteral("SPQTY"), qty);
-    r.insert(QStringLiteral("SPMONEY"), CellNumber(line.money));
+    r.spPrice = price;
+    r.spQty = qty;
+    r.spMoney = CellNumber(line.money);
     if (layout == LineLayout::Business) {
         const Currency inPrice = IsFilled(line.inPrice) ? CellNumber(line.inPrice) : Currency();
-        r.insert(QStringLiteral("JK"), CellNumber(line.jk));
-        r.insert(QStringLiteral("JKPRICE"), CellNumber(line.jkPrice));
-        r.insert(QStringLiteral("SPINPRICE"), inPrice);
-        r.insert(QStringLiteral("SPINMONEY"), SpInMoney(qty, inPrice));
+        r.jk = CellNumber(line.jk);
+        r.jkPrice = CellNumber(line.jkPrice);
+        r.spInPrice = inPrice;
+        r.spInMoney = SpInMoney(qty, inPrice);
     } else if (layout == LineLayout::Return) {
-        r.insert(QStringLiteral("JK"), Currency::fromInt(1));
-        r.insert(QStringLiteral("JKPRICE"), price);
-        r.insert(QStringLiteral("SPINPRICE"), Currency());
-        r.insert(QStringLiteral("SPINMONEY"), Currency());
+        r.jk = Currency::fromInt(1);
+        r.jkPrice = price;
+        r.spInPrice = Currency();
+        r.spInMoney = Currency();
     }
     return r;
 }

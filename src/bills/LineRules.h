@@ -174,7 +174,7 @@ struct LineTotals {
     Currency billQty;
     Currency billMoney;
 };
-LineTotals SumLineRows(const QList<Row>& lines);
+LineTotals SumLineRows(const QList<BillLine>& lines);
 // YSMONEY: BILLMONEY - YHMONEY for XS and JH; the bill amount for the returns (no discount).
 Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney);
 // SPINMONEY = SPQTY x SPINPRICE, four places, half to even.
@@ -182,12 +182,12 @@ inline Currency SpInMoney(Currency qty, Currency inPrice) { return qty * inPrice
 
 // --- from grid to stored line
 
-// The line-table row a grid row is saved as (BUSBILL_2, LRBILL_2/RKBILL_2/DBBILL_2 or
-// PDBILL_2 columns; SH as an integer, numbers as Currency, texts trimmed).
+// The line a grid row is saved as (the columns of BUSBILL_2, LRBILL_2/RKBILL_2/DBBILL_2 or
+// PDBILL_2; texts trimmed). The grid's cells are read here, once.
 // Business: SPPRICE 8, SPQTY 9, JK 10, JKPRICE 11, SPMONEY 12, SPNOTE 13, SPINPRICE 14,
 // SPINMONEY = SPQTY x SPINPRICE. Return: JK 1, JKPRICE = SPPRICE, SPMONEY 10, SPNOTE 11,
 // SPINPRICE and SPINMONEY 0. A number cell that is no number (or empty, except the unit cost)
 // throws the conversion error.
-Row LineRowFromGrid(BillCode type, const GridLine& line);
+BillLine LineRowFromGrid(BillCode type, const GridLine& line);
 
 } // namespace vx

@@ -128,15 +128,14 @@ QList<StockShortage> FindStockShortages(Tdm& dm, BillCode type, const QString& c
     return found;
 }
 
-QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<Row>& lines)
-{
+QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<BillLine>& lines) {
     QList<StockShortage> found;
     for (int i = 0; i < lines.size(); ++i) {
-        const Row& r = lines.at(i);
-        const QString code = RowText(r, QStringLiteral("SPCODE")).trimmed();
-        if (code.isEmpty() || RowText(r, QStringLiteral("SPQTY")).trimmed().isEmpty())
+        const BillLine& l = lines.at(i);
+        const QString code = l.spCode.trimmed();
+        if (code.isEmpty() || !l.spQty)
             continue;
-        if (auto s = shortage(dm, ckName, i, code, RowMoney(r, QStringLiteral("SPQTY"))))
+        if (auto s = shortage(dm, ckName, i, code, *l.spQty))
             found.append(*s);
     }
     return found;

@@ -70,8 +70,8 @@ struct StockShortage {
 // A quantity that is no number throws the conversion error.
 QList<StockShortage> FindStockShortages(Tdm& dm, BillCode type, const QString& ckName,
                                         const QList<GridLine>& lines);
-// The same for stored line rows (SPCODE, SPQTY).
-QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<Row>& lines);
+// The same for the lines of a bill.
+QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<BillLine>& lines);
 
 // The question before saving: when iStockTip is 1 and the type asks, every short row in
 // grid order is asked about (box "系统询问"); a No stops the save (false), silently.

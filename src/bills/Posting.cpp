@@ -28,8 +28,6 @@ i128 divHalfEven(i128 n, i128 d)
     return q;
 }
 
-QString trimmedText(const Row& row, const char* column) { return RowText(row, QString::fromLatin1(column)).trimmed(); }
-
 } // namespace
 
 Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money, StockDirection dir)
@@ -64,39 +62,43 @@ StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step)
     return out;
 }
 
-QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const Row& header, const Row& line, bool confirm)
-{
+QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& header, const BillLine& line,
+                                    bool confirm) {
     PostingStep base;
-    base.spCode = trimmedText(line, "SPCODE");
-    base.qty = RowMoney(line, QStringLiteral("SPQTY"));
-    base.money = RowMoney(line, QStringLiteral("SPMONEY"));
-    base.spName = trimmedText(line, "SPNAME");
-    base.spKg = trimmedText(line, "SPKG");
-    base.spDw = trimmedText(line, "SPDW");
-    base.spSn = trimmedText(line, "SPSN");
-    base.spPinPai = trimmedText(line, "SPPINPAI");
-    base.spColor = trimmedText(line, "SPCOLOR");
+    base.spCode = line.spCode.trimmed();
+    base.qty = line.spQty.value_or(Currency());
+    base.money = line.spMoney.value_or(Currency());
+    base.spName = line.spName.trimmed();
+    base.spKg = line.spKg.trimmed();
+    base.spDw = line.spDw.trimmed();
+    base.spSn = line.spSn.trimmed();
+    base.spPinPai = line.spPinPai.trimmed();
+    base.spColor = line.spColor.trimmed();
     switch (type.referencePrice) {
-    case ReferencePrice::JkPrice: base.refPrice = RowMoney(line, QStringLiteral("JKPRICE")); break;
-    case ReferencePrice::SpPrice: base.refPrice = RowMoney(line, QStringLiteral("SPPRICE")); break;
+    case ReferencePrice::JkPrice:
+        base.refPrice = line.jkPrice.value_or(Currency());
+        break;
+    case ReferencePrice::SpPrice:
+        base.refPrice = line.spPrice.value_or(Currency());
+        break;
     case ReferencePrice::None: break;
     }
 
     QList<PostingStep> steps;
     if (type.family == BillFamily::Transfer) {
         PostingStep in = base;
-        in.ckName = trimmedText(header, "INCK");
+        in.ckName = header.inCk.trimmed();
         in.direction = confirm ? StockDirection::In : StockDirection::Out;
         in.carriesCost = true;
         PostingStep out = base;
-        out.ckName = trimmedText(header, "OUTCK");
+        out.ckName = header.outCk.trimmed();
         out.direction = confirm ? StockDirection::Out : StockDirection::In;
         out.carriesCost = false;
         steps << in << out;
         return steps;
     }
     PostingStep s = base;
-    s.ckName = trimmedText(header, "CKNAME");
+    s.ckName = header.ckName.trimmed();
     s.direction = confirm ? type.confirmDirection : Opposite(type.confirmDirection);
     s.carriesCost = type.carriesCost;
     steps << s;

@@ -42,7 +42,8 @@ StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step);
 
 // The steps of one line on confirmation (confirm = true) or cancellation, in posting order
 // (a transfer: receiving side first).
-QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const Row& header, const Row& line, bool confirm);
+QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& header, const BillLine& line,
+                                    bool confirm);
 
 // Applies steps to STOCKINFO inside a caller's transaction. The stock row is read with a lock,
 // so a concurrent poster waits for it instead of overwriting its result.
@@ -56,6 +57,5 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
-
 
 } // namespace vx

@@ -11,12 +11,20 @@ namespace {
 QString S(const char16_t* s) { return QString::fromUtf16(s); }
 } // namespace
 
+namespace {
 // The account sets share one schema, so one description per table serves every connection.
+QMutex cacheMutex;
+QHash<QString, TableDescription> cache;
+} // namespace
+
+void ForgetTableDescriptions() {
+    QMutexLocker lock(&cacheMutex);
+    cache.clear();
+}
+
 TableDescription DescribeTable(db::Attachment& att, const QString& table)
 {
-    static QMutex mutex;
-    static QHash<QString, TableDescription> cache;
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&cacheMutex);
     const QString key = table.toUpper();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;

@@ -20,6 +20,8 @@ struct TableDescription {
 
 // Cached per table name: every account set has the same schema.
 TableDescription DescribeTable(db::Attachment& att, const QString& table);
+// Drops the cached descriptions, for a schema changed while the program runs.
+void ForgetTableDescriptions();
 
 // A value as its column stores it. Text that is no number, integer or date throws UserError
 // (warning) naming the value and the column.

@@ -58,8 +58,8 @@ void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint6
                     const int q = 1 + (i + b) % 4;
                     BillDocument in = test::MakeBill(BillCode::JH, {test::Line(QStringLiteral("S1"), "1", "2"),
                                                                     test::Line(QStringLiteral("S2"), "2", "3")});
-                    in.lines[0].insert(QStringLiteral("SPQTY"), qint64(q));
-                    const QString code = svc.saveNew(in);
+                    in.lines[0].spQty = Currency::fromInt(q);
+                    const QString code = svc.saveNew(in).billCode();
                     svc.confirm(code);
                     s1 += q;
                     s2 += 2;
@@ -68,8 +68,10 @@ void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint6
                         s1 -= q;
                         s2 -= 2;
                     }
-                    BillDocument out = test::MakeBill(BillCode::XS, {test::Line(QStringLiteral("S1"), "1", "9")});
-                    const QString xs = svc.saveNew(out);
+                    const QString xs =
+                        svc.saveNew(
+                               test::MakeBill(BillCode::XS, {test::Line(QStringLiteral("S1"), "1", "9")}))
+                            .billCode();
                     svc.confirm(xs);
                     s1 -= 1;
                     QMutexLocker lock(&codesMutex);

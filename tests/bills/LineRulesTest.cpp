@@ -296,12 +296,12 @@ TEST(Totals, GridTotalsAndAmountDue)
 
 TEST(Totals, StoredTotalsAndAmountDue)
 {
-    Row a, b;
-    a.insert(s("SPQTY"), num("2"));
-    a.insert(s("SPMONEY"), num("10.5"));
-    b.insert(s("SPQTY"), s("1.5"));
-    b.insert(s("SPMONEY"), s("4.25"));
-    const LineTotals t = SumLineRows({a, b});
+    BillLine a, b, empty;
+    a.spQty = num("2");
+    a.spMoney = num("10.5");
+    b.spQty = num("1.5");
+    b.spMoney = num("4.25");
+    const LineTotals t = SumLineRows({a, b, empty});
     EXPECT_EQ(t.billQty, num("3.5"));
     EXPECT_EQ(t.billMoney, num("14.75"));
 
@@ -452,25 +452,27 @@ TEST(GridToLine, ColumnsPerType)
     l.spName = s(" 螺丝 ");
     l.note = s("注");
     l.inPrice = s("0.0005");
-    const Row jh = LineRowFromGrid(BillCode::JH, l);
-    EXPECT_EQ(RowValue(jh, s("SH")), db::Value(qint64(7)));
-    EXPECT_EQ(RowText(jh, s("SPNAME")), s("螺丝"));
-    EXPECT_EQ(RowMoney(jh, s("JK")), num("0.8"));
-    EXPECT_EQ(RowMoney(jh, s("JKPRICE")), num("8"));
-    EXPECT_EQ(RowMoney(jh, s("SPMONEY")), num("4"));
-    EXPECT_EQ(RowMoney(jh, s("SPINPRICE")), num("0.0005"));
+    const BillLine jh = LineRowFromGrid(BillCode::JH, l);
+    EXPECT_EQ(jh.sh, 7);
+    EXPECT_EQ(jh.spName, s("螺丝"));
+    EXPECT_EQ(jh.jk, num("0.8"));
+    EXPECT_EQ(jh.jkPrice, num("8"));
+    EXPECT_EQ(jh.spMoney, num("4"));
+    EXPECT_EQ(jh.spInPrice, num("0.0005"));
     // 0.5 x 0.0005 = 0.00025: four places, half to even.
-    EXPECT_EQ(RowMoney(jh, s("SPINMONEY")), num("0.0002"));
+    EXPECT_EQ(jh.spInMoney, num("0.0002"));
+    // An empty cell is saved as empty text, not as NULL.
+    EXPECT_TRUE(jh.spColor.isEmpty() && !jh.spColor.isNull());
 
-    const Row th = LineRowFromGrid(BillCode::TH, l);
-    EXPECT_EQ(RowMoney(th, s("JK")), num("1"));
-    EXPECT_EQ(RowMoney(th, s("JKPRICE")), num("10"));
-    EXPECT_EQ(RowMoney(th, s("SPINPRICE")), Currency());
-    EXPECT_EQ(RowMoney(th, s("SPINMONEY")), Currency());
+    const BillLine th = LineRowFromGrid(BillCode::TH, l);
+    EXPECT_EQ(th.jk, num("1"));
+    EXPECT_EQ(th.jkPrice, num("10"));
+    EXPECT_EQ(th.spInPrice, Currency());
+    EXPECT_EQ(th.spInMoney, Currency());
 
-    const Row rk = LineRowFromGrid(BillCode::RK, l);
-    EXPECT_FALSE(rk.contains(s("JK")));
-    EXPECT_FALSE(rk.contains(s("SPINPRICE")));
+    const BillLine rk = LineRowFromGrid(BillCode::RK, l);
+    EXPECT_FALSE(rk.jk.has_value());
+    EXPECT_FALSE(rk.spInPrice.has_value());
 
     GridLine pd;
     pd.sh = s("1");
@@ -478,10 +480,11 @@ TEST(GridToLine, ColumnsPerType)
     pd.sysQty = s("7");
     pd.pdQty = s("5");
     pd.qty = s("-2");
-    const Row pdRow = LineRowFromGrid(BillCode::PD, pd);
-    EXPECT_EQ(RowMoney(pdRow, s("SPSYSQTY")), num("7"));
-    EXPECT_EQ(RowMoney(pdRow, s("SPPDQTY")), num("5"));
-    EXPECT_EQ(RowMoney(pdRow, s("SPQTY")), num("-2"));
+    const BillLine pdRow = LineRowFromGrid(BillCode::PD, pd);
+    EXPECT_EQ(pdRow.spSysQty, num("7"));
+    EXPECT_EQ(pdRow.spPdQty, num("5"));
+    EXPECT_EQ(pdRow.spQty, num("-2"));
+    EXPECT_FALSE(pdRow.spPrice.has_value());
 
     l.money = s("4,00x");
     expectConversionError([&] { LineRowFromGrid(BillCode::XS, l); }, "4,00x");

@@ -162,12 +162,13 @@ TEST(LineServices, StockShortageQuestion)
     EXPECT_EQ(found[0].question, q1);
     EXPECT_TRUE(FindStockShortages(dm, BillCode::DB, s("副仓"), lines).isEmpty());
 
-    Row r1, r2;
-    r1.insert(s("SPCODE"), s("S2"));
-    r1.insert(s("SPQTY"), num("5.0001"));
-    r2.insert(s("SPCODE"), s("S1"));
-    r2.insert(s("SPQTY"), num("3"));
-    const QList<StockShortage> fromRows = FindStockShortages(dm, s("主仓"), QList<Row>{r1, r2});
+    BillLine r1, r2, noQty;
+    r1.spCode = s("S2");
+    r1.spQty = num("5.0001");
+    r2.spCode = s("S1");
+    r2.spQty = num("3");
+    noQty.spCode = s("S2");
+    const QList<StockShortage> fromRows = FindStockShortages(dm, s("主仓"), QList<BillLine>{r1, r2, noQty});
     ASSERT_EQ(fromRows.size(), 1);
     EXPECT_EQ(fromRows[0].spCode, s("S2"));
 

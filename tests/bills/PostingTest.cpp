@@ -74,14 +74,16 @@ TEST(PostingStep, MovingAverageCases)
 
 TEST(PostingStep, LineStepsPerType)
 {
-    Row header{{QStringLiteral("CKNAME"), QStringLiteral("主仓")},
-               {QStringLiteral("INCK"), QStringLiteral("B")},
-               {QStringLiteral("OUTCK"), QStringLiteral("A")}};
-    Row line{{QStringLiteral("SPCODE"), QStringLiteral("S1")},
-             {QStringLiteral("SPQTY"), c("5")},
-             {QStringLiteral("SPPRICE"), c("4")},
-             {QStringLiteral("JKPRICE"), c("3.2")},
-             {QStringLiteral("SPMONEY"), c("16")}};
+    BillHeader header;
+    header.ckName = QStringLiteral("主仓");
+    header.inCk = QStringLiteral("B");
+    header.outCk = QStringLiteral("A");
+    BillLine line;
+    line.spCode = QStringLiteral("S1");
+    line.spQty = c("5");
+    line.spPrice = c("4");
+    line.jkPrice = c("3.2");
+    line.spMoney = c("16");
     struct Case {
         BillCode type;
         StockDirection dir;

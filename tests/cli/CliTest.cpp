@@ -2,6 +2,7 @@
 
 #include "CliJson.h"
 #include "common/IniFile.h"
+#include "common/UserError.h"
 #include "data/FbDatabase.h"
 
 #include <QDir>
@@ -76,6 +77,90 @@ TEST(CliJson, NumbersNeverPassThroughADouble)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(RowText(rows[0], QStringLiteral("SPINPRICE")), QStringLiteral("0.00005"));
     EXPECT_TRUE(db::isNull(RowValue(rows[0], QStringLiteral("SPNAME"))));
+}
+
+TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {
+    const BillDocument doc = cli::BillFromJson(
+        R"({"header": {"billman": "张三", "GETEDMONEY": 12345678901234.5678, "DDATE": "2026-1-5", "FPCODE": "",
+                       "MYNOTE": 5},
+            "lines": [{"SPCODE": "S1", "SPQTY": 0.00015, "SH": 2, "SPNOTE": null}]})");
+    EXPECT_EQ(doc.header.billMan, QStringLiteral("张三"));
+    EXPECT_EQ(doc.header.getedMoney, Currency::parse(u"12345678901234.5678"));
+    EXPECT_EQ(doc.header.dDate, QDate(2026, 1, 5));
+    EXPECT_TRUE(doc.header.fpCode.isEmpty() && !doc.header.fpCode.isNull());
+    EXPECT_EQ(doc.header.extra.value(QStringLiteral("MYNOTE")), db::Value(QStringLiteral("5")));
+    ASSERT_EQ(doc.lines.size(), 1);
+    EXPECT_EQ(doc.lines[0].spQty, Currency::parse(u"0.0002")); // 0.00015: half to even
+    EXPECT_EQ(doc.lines[0].sh, 2);
+    EXPECT_TRUE(doc.lines[0].spNote.isNull());
+    try {
+        cli::BillFromJson(R"({"header": {}, "lines": [{"SPQTY": "4x"}]})");
+        FAIL();
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("“4x”不是有效的数值。"));
+    }
+
+    // Every column of the bill's tables, upper case, decimals with four places, NULL as null.
+    BillDocument transfer;
+    transfer.type = BillCode::DB;
+    transfer.header.billCode = QStringLiteral("DB.20260105-00001");
+    transfer.header.dDate = QDate(2026, 1, 5);
+    transfer.header.isSh = true;
+    transfer.header.billQty = Currency::fromInt(2);
+    transfer.header.inputDate = QDateTime(QDate(2026, 1, 5), QTime(9, 3, 7));
+    transfer.header.shMan = QString(0, QChar());
+    transfer.header.extra.insert(QStringLiteral("XCOL"), QStringLiteral("x"));
+    BillLine line;
+    line.sh = 1;
+    line.spCode = QStringLiteral("S1");
+    line.spMoney = *Currency::parse(u"-0.5");
+    transfer.lines = {line};
+    EXPECT_EQ(cli::BillToJson(transfer), QByteArray(R"({
+    "header": {
+        "BILLCODE": "DB.20260105-00001",
+        "BILLMAN": null,
+        "BILLMONEY": null,
+        "BILLNOTE": null,
+        "BILLQTY": "2.0000",
+        "DDATE": "2026-01-05",
+        "FIELD2": null,
+        "FIELD3": null,
+        "FIELD4": null,
+        "FIELD5": null,
+        "INCK": null,
+        "INPUTDATE": "2026-01-05 09:03:07",
+        "ISPRINT": null,
+        "ISSH": true,
+        "LASTDATE": null,
+        "MYBILLCODE": null,
+        "OPERMAN": null,
+        "OUTCK": null,
+        "SHMAN": "",
+        "XCOL": "x"
+    },
+    "lines": [
+        {
+            "BILLCODE": null,
+            "FIELD1_2": null,
+            "FIELD2_2": null,
+            "FIELD3_2": null,
+            "FIELD4_2": null,
+            "FIELD5_2": null,
+            "SH": 1,
+            "SPCODE": "S1",
+            "SPCOLOR": null,
+            "SPDW": null,
+            "SPKG": null,
+            "SPMONEY": "-0.5000",
+            "SPNAME": null,
+            "SPNOTE": null,
+            "SPPINPAI": null,
+            "SPPRICE": null,
+            "SPQTY": null,
+            "SPSN": null
+        }
+    ]
+})"));
 }
 
 TEST_F(Cli, BillLifecycleThroughTheCommandLine)

@@ -14,48 +14,43 @@ void AddSampleMasterData(DmFixture& f, int goods)
     f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '生产部')"));
 }
 
-Row Line(const QString& spCode, const char* qty, const char* price)
-{
+BillLine Line(const QString& spCode, const char* qty, const char* price) {
     Row r;
     r.insert(QStringLiteral("SPCODE"), spCode);
     r.insert(QStringLiteral("SPQTY"), QString::fromLatin1(qty));
     if (price)
         r.insert(QStringLiteral("SPPRICE"), QString::fromLatin1(price));
-    return r;
+    return LineFromRow(r);
 }
 
-BillDocument MakeBill(BillCode type, const QList<Row>& lines, const QString& ck)
-{
+BillDocument MakeBill(BillCode type, const QList<BillLine>& lines, const QString& ck) {
     BillDocument d;
     d.type = type;
-    d.header.insert(QStringLiteral("BILLMAN"), QStringLiteral("张三"));
-    d.header.insert(QStringLiteral("CUSCODE"), QStringLiteral("K1"));
-    d.header.insert(QStringLiteral("CUSNAME"), QStringLiteral("供应商甲"));
+    BillHeader& h = d.header;
+    h.billMan = QStringLiteral("张三");
     switch (BillType(type).family) {
     case BillFamily::Transfer:
-        d.header.remove(QStringLiteral("CUSCODE"));
-        d.header.remove(QStringLiteral("CUSNAME"));
-        d.header.insert(QStringLiteral("OUTCK"), QStringLiteral("主仓"));
-        d.header.insert(QStringLiteral("INCK"), QStringLiteral("分仓"));
+        h.outCk = QStringLiteral("主仓");
+        h.inCk = QStringLiteral("分仓");
         break;
     case BillFamily::Requisition:
-        d.header.remove(QStringLiteral("CUSCODE"));
-        d.header.remove(QStringLiteral("CUSNAME"));
-        d.header.insert(QStringLiteral("DEPTID"), qint64(1));
-        d.header.insert(QStringLiteral("LRMAN"), QStringLiteral("张三"));
-        d.header.insert(QStringLiteral("CKNAME"), ck);
+        h.deptId = 1;
+        h.lrMan = QStringLiteral("张三");
+        h.ckName = ck;
         break;
     case BillFamily::OtherInOut:
-        d.header.insert(QStringLiteral("INOUTTYPE"), QStringLiteral("其它"));
-        d.header.insert(QStringLiteral("CKNAME"), ck);
+        h.cusCode = QStringLiteral("K1");
+        h.cusName = QStringLiteral("供应商甲");
+        h.inOutType = QStringLiteral("其它");
+        h.ckName = ck;
         break;
     case BillFamily::StockTaking:
-        d.header.remove(QStringLiteral("CUSCODE"));
-        d.header.remove(QStringLiteral("CUSNAME"));
-        d.header.insert(QStringLiteral("CKNAME"), ck);
+        h.ckName = ck;
         break;
     case BillFamily::Business:
-        d.header.insert(QStringLiteral("CKNAME"), ck);
+        h.cusCode = QStringLiteral("K1");
+        h.cusName = QStringLiteral("供应商甲");
+        h.ckName = ck;
         break;
     }
     d.lines = lines;

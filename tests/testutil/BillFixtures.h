@@ -11,8 +11,10 @@ namespace vx::test {
 // supplier K1 and department 1.
 void AddSampleMasterData(DmFixture& f, int goods = 3);
 
-Row Line(const QString& spCode, const char* qty, const char* price);
-BillDocument MakeBill(BillCode type, const QList<Row>& lines, const QString& ck = QStringLiteral("主仓"));
+// A line of goods, quantity and price (nullptr: none), read from text as an input would be.
+BillLine Line(const QString& spCode, const char* qty, const char* price);
+BillDocument MakeBill(BillCode type, const QList<BillLine>& lines,
+                      const QString& ck = QStringLiteral("主仓"));
 
 // STOCKINFO (qty, price) of a pair as text "qty@price" ("none" when there is no row; an empty
 // price shows as "qty@").

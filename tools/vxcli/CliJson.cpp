@@ -62,6 +62,14 @@ QJsonObject objectOf(const Row& r)
     return o;
 }
 
+// Every column of the bill's table, then what the model keeps beside its fields.
+template <class T> QJsonObject objectOf(const T& row, const QStringList& columns) {
+    QJsonObject o = objectOf(row.extra);
+    for (const QString& c : columns)
+        o.insert(c, toJson(ColumnValue(row, c)));
+    return o;
+}
+
 } // namespace
 
 QByteArray QuoteNumbers(const QByteArray& json)
@@ -119,22 +127,23 @@ BillDocument BillFromJson(const QByteArray& json)
         !doc.object().value(QStringLiteral("lines")).isArray())
         throw UserError(MessageKind::Error, S(u"JSON 必须是 {\"header\": {...}, \"lines\": [...]}。"));
     BillDocument b;
-    b.header = rowFrom(doc.object().value(QStringLiteral("header")).toObject());
+    b.header = HeaderFromRow(rowFrom(doc.object().value(QStringLiteral("header")).toObject()));
     for (const QJsonValue& v : doc.object().value(QStringLiteral("lines")).toArray()) {
         if (!v.isObject())
             throw UserError(MessageKind::Error, S(u"JSON 数组中的每一行必须是对象。"));
-        b.lines.append(rowFrom(v.toObject()));
+        b.lines.append(LineFromRow(rowFrom(v.toObject())));
     }
     return b;
 }
 
 QByteArray BillToJson(const BillDocument& doc)
 {
+    const BillFamily family = doc.info().family;
     QJsonArray lines;
-    for (const Row& l : doc.lines)
-        lines.append(objectOf(l));
+    for (const BillLine& l : doc.lines)
+        lines.append(objectOf(l, LineTableColumns(family)));
     QJsonObject o;
-    o.insert(QStringLiteral("header"), objectOf(doc.header));
+    o.insert(QStringLiteral("header"), objectOf(doc.header, HeaderTableColumns(family)));
     o.insert(QStringLiteral("lines"), lines);
     return QJsonDocument(o).toJson(QJsonDocument::Indented).trimmed();
 }

@@ -180,7 +180,7 @@ int run(const Args& a)
             BillDocument doc = cli::BillFromJson(readFile(a.words[3]));
             doc.type = t->code;
             try {
-                out(svc.saveNew(doc).toUtf8());
+                out(svc.saveNew(doc).billCode().toUtf8());
             } catch (const db::DbError& e) {
                 throw Failure{S(u"提示：") + e.text()};
             }
