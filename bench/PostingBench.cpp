@@ -44,7 +44,10 @@ struct BigAccountSet {
                     .bind(QStringLiteral("n"), name).execute(tr);
         }
         tr.commit();
-        f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E1', '张三')"));
+        f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)"));
+        f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
+        for (int w = 0; w < Warehouses; ++w)
+            f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('仓库%1', TRUE)").arg(w));
         BillService svc(f.dm());
         QList<BillLine> lines;
         for (int i = 0; i < Lines; ++i) {

@@ -17,9 +17,10 @@ struct StoredOperator {
 };
 
 // The row of an operator by name (and question when given); secrets stay in this file.
-StoredOperator findOperator(Tdm& dm, const QString& name, bool activeOnly, const QString* question = nullptr)
-{
-    QString sql = QStringLiteral("SELECT USERCODE, USERPASSWORD, USERDAAN FROM ZlUserInfo WHERE UserName=:sName");
+StoredOperator findOperator(Tdm& dm, const QString& name, bool activeOnly,
+                            const QString* question = nullptr) {
+    QString sql =
+        QStringLiteral("SELECT USERCODE, USERPASSWORD, USERDAAN FROM ZlUserInfo WHERE UserName=:sName");
     if (activeOnly)
         sql += QStringLiteral(" and UseState=1");
     if (question)
@@ -44,8 +45,7 @@ StoredOperator findOperator(Tdm& dm, const QString& name, bool activeOnly, const
 
 } // namespace
 
-QStringList ActiveOperatorNames(Tdm& dm)
-{
+QStringList ActiveOperatorNames(Tdm& dm) {
     QStringList names;
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT UserName FROM ZlUserInfo where UseState=1"));
@@ -56,13 +56,28 @@ QStringList ActiveOperatorNames(Tdm& dm)
     return names;
 }
 
-bool CheckLogin(Tdm& dm, const QString& name, const QString& password)
-{
+bool CheckLogin(Tdm& dm, const QString& name, const QString& password) {
     const QString n = name.trimmed();
     const QString p = password.trimmed();
     const StoredOperator op = findOperator(dm, n, true);
     if (!op.found || !VerifyPassword(op.password, p))
         return false;
+    // A password stored as plain text by an old account set is hashed once it has proved right.
+    if (!op.password.isEmpty() && !IsPasswordHash(op.password)) {
+        try {
+            db::Transaction tr(dm.conn());
+            db::Query q(dm.conn(),
+                        QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserCode=:sCode "
+                                       "AND TRIM(UserPassWord)=:sOld"));
+            q.bind(QStringLiteral("sPWD"), HashPassword(p))
+                .bind(QStringLiteral("sCode"), op.code)
+                .bind(QStringLiteral("sOld"), op.password);
+            q.execute(tr);
+            tr.commit();
+        } catch (const db::DbError&) {
+            // A read-only or busy account set still lets the operator in; the next login hashes it.
+        }
+    }
     dm.CurUserName = n;
     dm.CurUserCode = op.code;
     dm.CurUserPassWord = p;
@@ -71,8 +86,7 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password)
     return true;
 }
 
-QString HintQuestionOf(Tdm& dm, const QString& name)
-{
+QString HintQuestionOf(Tdm& dm, const QString& name) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT UserWenTi FROM ZlUserInfo WHERE UserName=:sCode"));
     q.bind(QStringLiteral("sCode"), name.trimmed());
@@ -83,21 +97,20 @@ QString HintQuestionOf(Tdm& dm, const QString& name)
     return question;
 }
 
-bool HintAnswerMatches(Tdm& dm, const QString& name, const QString& question, const QString& answer)
-{
+bool HintAnswerMatches(Tdm& dm, const QString& name, const QString& question, const QString& answer) {
     const QString q = question.trimmed();
     const StoredOperator op = findOperator(dm, name.trimmed(), false, &q);
     return op.found && VerifyPassword(op.answer, answer.trimmed());
 }
 
 void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, const QString& answer,
-                         const QString& newPassword)
-{
+                         const QString& newPassword) {
     if (!HintAnswerMatches(dm, name, question, answer))
         throw UserError(MessageKind::Warning, QStringLiteral("密码找回失败，请正确填入您的信息。"));
     db::Transaction tr(dm.conn());
     db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"));
-    q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed())).bind(QStringLiteral("sName"), name.trimmed());
+    q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed()))
+        .bind(QStringLiteral("sName"), name.trimmed());
     q.execute(tr);
     tr.commit();
 }

@@ -13,7 +13,8 @@ class Tdm;
 QStringList ActiveOperatorNames(Tdm& dm);
 
 // Checks the trimmed name and password against a switched-on operator. On success fills
-// CurUserName, CurUserCode and CurUserPassWord and writes LastLoginUser to SysSet.ini.
+// CurUserName, CurUserCode and CurUserPassWord and writes LastLoginUser to SysSet.ini. A
+// password still stored as plain text (old account sets) is replaced by its hash.
 bool CheckLogin(Tdm& dm, const QString& name, const QString& password);
 
 // The operator's hint question, trimmed; empty when there is no such operator.

@@ -3,6 +3,7 @@
 #include "bills/LineRules.h"
 #include "common/Common.h"
 #include "common/UserError.h"
+#include "data/TableInfo.h"
 
 #include <QHash>
 
@@ -193,7 +194,7 @@ bool read(QDate& f, const db::Value& v, const QString& column) {
         f = QDate();
         return true;
     }
-    const QDate d = ParseDateText(text.left(10));
+    const QDate d = ParseStrictDate(text);
     if (!d.isValid())
         throw refused(u"日期", text, column);
     f = d;

@@ -1,6 +1,7 @@
 #include "bills/BillService.h"
 
 #include "bills/LineRules.h"
+#include "bills/LineServices.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -12,9 +13,13 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
-UserError warn(const char16_t* text) { return UserError(MessageKind::Warning, S(text)); }
+UserError warn(const char16_t* text) {
+    return UserError(MessageKind::Warning, S(text));
+}
 
 bool blank(const QString& text) {
     return text.trimmed().isEmpty();
@@ -43,18 +48,18 @@ Row currentRow(const db::Query& q) {
 
 BillService::BillService(Tdm& dm) : m_dm(dm) {}
 
-QStringList BillService::tableColumns(const QString& table) { return DescribeTable(m_dm.conn(), table).columns; }
+QStringList BillService::tableColumns(const QString& table) {
+    return DescribeTable(m_dm.conn(), table).columns;
+}
 
-const BillTypeInfo& BillService::typeOf(const QString& billCode) const
-{
+const BillTypeInfo& BillService::typeOf(const QString& billCode) const {
     const BillTypeInfo* t = FindBillType(billCode);
     if (!t)
         throw UserError(MessageKind::Warning, S(u"无法识别的单据编号：") + billCode);
     return *t;
 }
 
-void BillService::checkInput(const BillDocument& doc) const
-{
+void BillService::checkInput(const BillDocument& doc) const {
     const BillTypeInfo& t = doc.info();
     const BillHeader& h = doc.header;
     if (blank(h.billMan))
@@ -62,7 +67,8 @@ void BillService::checkInput(const BillDocument& doc) const
     switch (t.family) {
     case BillFamily::Business:
         if (blank(h.cusCode))
-            throw warn(t.code == BillCode::JH || t.code == BillCode::TH ? u"请选择供应商。" : u"请选择客户。");
+            throw warn(t.code == BillCode::JH || t.code == BillCode::TH ? u"请选择供应商。"
+                                                                        : u"请选择客户。");
         break;
     case BillFamily::Requisition:
         if (!h.deptId)
@@ -103,16 +109,129 @@ void BillService::checkInput(const BillDocument& doc) const
     }
     if (incomplete)
         throw warn(u"表格中的商品资料填写不完整。如：数量、单价等商品信息");
+
+    // The grid's number cells never hold a negative figure.
+    struct Figure {
+        std::optional<Currency> BillLine::*field;
+        const char16_t* caption;
+        const char* column;
+    };
+    static const Figure figures[] = {
+        {&BillLine::spQty, u"数量", "SPQTY"},
+        {&BillLine::spPrice, u"单价", "SPPRICE"},
+        {&BillLine::jk, u"折扣", "JK"},
+        {&BillLine::jkPrice, u"折后价", "JKPRICE"},
+        {&BillLine::spMoney, u"金额", "SPMONEY"},
+        {&BillLine::spInPrice, u"成本单价", "SPINPRICE"},
+        {&BillLine::spPdQty, u"实际库存", "SPPDQTY"},
+    };
+    for (int i = 0; i < doc.lines.size(); ++i) {
+        const BillLine& l = doc.lines[i];
+        for (const Figure& f : figures) {
+            // On a stock-taking line the quantity is the difference, which may be a loss.
+            if (t.family == BillFamily::StockTaking && f.field == &BillLine::spQty)
+                continue;
+            const std::optional<Currency>& v = l.*f.field;
+            if (v && v->isNegative())
+                throw UserError(MessageKind::Warning,
+                                S(u"第%1行%2（%3）不能小于0：%4。")
+                                    .arg(i + 1)
+                                    .arg(S(f.caption), QLatin1String(f.column), v->toString()));
+        }
+    }
+}
+
+namespace {
+
+enum class InUse { Yes, No, Missing };
+
+InUse lookUp(db::Attachment& att, db::Transaction& tr, const QString& sql, const QString& key) {
+    db::Query q(att, sql);
+    q.bind(QStringLiteral("k"), key.trimmed());
+    q.execute(tr);
+    InUse found = InUse::Missing;
+    // Several rows (employees share names) count as in use when any one is.
+    while (q.next() && found != InUse::Yes)
+        found = !q.isNull(QStringLiteral("S")) && db::toBool(q.value(QStringLiteral("S"))) ? InUse::Yes
+                                                                                           : InUse::No;
+    q.close();
+    return found;
+}
+
+} // namespace
+
+void BillService::checkValues(const BillDocument& doc, bool isNew) {
+    const BillTypeInfo& t = doc.info();
+    const BillHeader& h = doc.header;
+    db::Attachment& att = m_dm.conn();
+    {
+        db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+        // An edited draft may keep what was in use when it was entered; a new bill may not.
+        auto refuse = [&](InUse found) { return found == InUse::Missing || (isNew && found == InUse::No); };
+        const auto checkRef = [&](const QString& sql, const QString& key, const QString& what) {
+            if (!blank(key) && refuse(lookUp(att, tr, sql, key)))
+                throw UserError(MessageKind::Warning,
+                                what + S(u"：“") + key.trimmed() + S(u"”不存在或已停用。"));
+        };
+        if (!blank(h.billMan) &&
+            refuse(lookUp(att, tr, QStringLiteral("SELECT EMPSTATE AS S FROM ZLEMPLOYEE WHERE EMPNAME=:k"),
+                          h.billMan)))
+            throw UserError(MessageKind::Warning,
+                            S(u"经手人（BILLMAN）：“") + h.billMan.trimmed() + S(u"”不是在职的职员。"));
+        const QString ckSql = QStringLiteral("SELECT CKSTATE AS S FROM ZLCKINFO WHERE CKNAME=:k");
+        if (t.family == BillFamily::Transfer) {
+            checkRef(ckSql, h.inCk, S(u"调入仓库（INCK）"));
+            checkRef(ckSql, h.outCk, S(u"调出仓库（OUTCK）"));
+        } else {
+            checkRef(ckSql, h.ckName, S(u"仓库（CKNAME）"));
+        }
+        checkRef(QStringLiteral("SELECT CUSSTATE AS S FROM ZLCUSTOM WHERE CUSCODE=:k"), h.cusCode,
+                 S(u"往来单位（CUSCODE）"));
+        for (int i = 0; i < doc.lines.size(); ++i)
+            checkRef(QStringLiteral("SELECT SPSTATE AS S FROM ZLSPINFO WHERE SPCODE=:k"), doc.lines[i].spCode,
+                     S(u"第%1行商品编码（SPCODE）").arg(i + 1));
+        tr.commit();
+    }
+
+    // Text as its column takes it, checked here so that the engine never cuts or refuses it.
+    const auto checkTexts = [&](const QString& table, const auto& row, const QString& where) {
+        const TableDescription desc = DescribeTable(att, table);
+        for (const QString& c : desc.columns) {
+            const db::Value v = ColumnValue(row, c);
+            const QString* text = std::get_if<QString>(&v);
+            if (!text)
+                continue;
+            try {
+                CheckColumnText(desc, c, *text, m_dm.GetFieldInfo(table, QString(), c));
+            } catch (const UserError& e) {
+                throw UserError(MessageKind::Warning, where + e.text());
+            }
+        }
+    };
+    checkTexts(t.headerTable, h, QString());
+    for (int i = 0; i < doc.lines.size(); ++i)
+        checkTexts(t.lineTable, doc.lines[i], S(u"第%1行").arg(i + 1));
+}
+
+void BillService::askStockShortage(const BillDocument& doc) {
+    const BillTypeInfo& t = doc.info();
+    if (m_dm.Set.iStockTip != 1 || !StockTipApplies(t.code))
+        return;
+    const QString ck = t.family == BillFamily::Transfer ? doc.header.outCk : doc.header.ckName;
+    for (const StockShortage& s : FindStockShortages(m_dm, ck.trimmed(), doc.lines))
+        if (!m_dm.messages().question(s.question, captionQuestion()))
+            throw SaveDeclined();
 }
 
 // Fills what the entry window would have filled: goods data, prices, amounts, costs, totals.
-void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
-{
+void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
     const BillTypeInfo& t = doc.info();
     db::Attachment& att = m_dm.conn();
-    db::Query goods(att, QStringLiteral("SELECT SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPINPRICE FROM ZLSPINFO "
-                                        "WHERE SPCODE=:c"));
-    db::Query stock(att, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:c"));
+    db::Query goods(
+        att, QStringLiteral("SELECT SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, SPINPRICE FROM ZLSPINFO "
+                            "WHERE SPCODE=:c"));
+    db::Query stock(att,
+                    QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:c"));
     const QString ck = doc.header.ckName.trimmed();
     const int priceDecimals = std::max(0, DisplayDecimals(m_dm.Set.PriceSet));
 
@@ -188,6 +307,20 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc)
     }
 
     BillHeader& h = doc.header;
+    // The trading-unit picker brings the unit's name and contact.
+    if (!blank(h.cusCode)) {
+        db::Query unit(
+            att, QStringLiteral("SELECT CUSNAME, CUSADDR, CUSPHONE, CUSMAN FROM ZLCUSTOM WHERE CUSCODE=:c"));
+        unit.bind(QStringLiteral("c"), h.cusCode.trimmed());
+        unit.execute(tr);
+        if (unit.next()) {
+            setDefault(h.cusName, unit.str(QStringLiteral("CUSNAME")).trimmed());
+            setDefault(h.cusAddr, unit.str(QStringLiteral("CUSADDR")).trimmed());
+            setDefault(h.cusPhone, unit.str(QStringLiteral("CUSPHONE")).trimmed());
+            setDefault(h.cusMan, unit.str(QStringLiteral("CUSMAN")).trimmed());
+        }
+        unit.close();
+    }
     if (!h.dDate.isValid())
         h.dDate = QDate::currentDate();
     if (t.family != BillFamily::StockTaking) {
@@ -241,8 +374,7 @@ db::Value valueToWrite(const T& row, const QString& column, const QStringList& n
 
 } // namespace
 
-void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew)
-{
+void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool isNew) {
     const BillTypeInfo& t = doc.info();
     const TableDescription desc = DescribeTable(m_dm.conn(), t.headerTable);
     BillHeader h = doc.header;
@@ -271,14 +403,15 @@ void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool
         QStringList params;
         for (const QString& c : cols)
             params.append(u':' + c);
-        sql = QStringLiteral("INSERT INTO ") + t.headerTable + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-              QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')';
+        sql = QStringLiteral("INSERT INTO ") + t.headerTable + QStringLiteral(" (") +
+              cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+              params.join(QStringLiteral(", ")) + u')';
     } else {
         QStringList sets;
         for (const QString& c : cols)
             sets.append(c + QStringLiteral("=:") + c);
-        sql = QStringLiteral("UPDATE ") + t.headerTable + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-              QStringLiteral(" WHERE BILLCODE=:BILLCODE");
+        sql = QStringLiteral("UPDATE ") + t.headerTable + QStringLiteral(" SET ") +
+              sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE BILLCODE=:BILLCODE");
     }
     db::Query q(m_dm.conn(), sql);
     for (const QString& c : cols)
@@ -314,8 +447,8 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
             sets.append(c + QStringLiteral("=:") + c);
     std::unique_ptr<db::Query> upd;
     if (upsert && !sets.isEmpty())
-        upd = std::make_unique<db::Query>(att, QStringLiteral("UPDATE ") + t.lineTable + QStringLiteral(" SET ") +
-                                                   sets.join(QStringLiteral(", ")) +
+        upd = std::make_unique<db::Query>(att, QStringLiteral("UPDATE ") + t.lineTable +
+                                                   QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
                                                    QStringLiteral(" WHERE BILLCODE=:BILLCODE AND SH=:SH"));
     qint64 written = 0;
     for (const BillLine& l : lines) {
@@ -343,6 +476,8 @@ qint64 writeLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& 
 
 BillDocument BillService::saveNew(const BillDocument& input) {
     checkInput(input);
+    checkValues(input, true);
+    askStockShortage(input);
     const BillTypeInfo& t = input.info();
     BillDocument doc;
     // Another workstation may store the number drawn here first: then the next one is drawn.
@@ -354,7 +489,8 @@ BillDocument BillService::saveNew(const BillDocument& input) {
         for (BillLine& l : doc.lines)
             l.billCode = code;
         writeHeader(tr, doc, true);
-        const qint64 n = writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
+        const qint64 n =
+            writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
             throw UserError(MessageKind::Error, S(u"保存失败"));
     });
@@ -366,6 +502,8 @@ BillDocument BillService::saveEdited(const BillDocument& input) {
     if (code.isEmpty())
         throw warn(u"单据编号不能为空。");
     checkInput(input);
+    checkValues(input, false);
+    askStockShortage(input);
     const BillTypeInfo& t = input.info();
     BillDocument doc;
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
@@ -422,7 +560,8 @@ void BillService::post(db::Transaction& tr, const BillTypeInfo& type, const Bill
 namespace {
 QList<BillLine> readLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
                           const QString& code) {
-    db::Query q(att, QStringLiteral("SELECT * FROM ") + type.lineTable + QStringLiteral(" where BILLCODE=:sCode ORDER BY SH"));
+    db::Query q(att, QStringLiteral("SELECT * FROM ") + type.lineTable +
+                         QStringLiteral(" where BILLCODE=:sCode ORDER BY SH"));
     q.bind(QStringLiteral("sCode"), code);
     q.execute(tr);
     QList<BillLine> out;
@@ -432,8 +571,7 @@ QList<BillLine> readLines(db::Attachment& att, db::Transaction& tr, const BillTy
 }
 } // namespace
 
-void BillService::confirm(const QString& billCode)
-{
+void BillService::confirm(const QString& billCode) {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         const BillHeader header = lockedHeader(tr, t, billCode);
@@ -444,8 +582,7 @@ void BillService::confirm(const QString& billCode)
     });
 }
 
-void BillService::cancel(const QString& billCode)
-{
+void BillService::cancel(const QString& billCode) {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         const BillHeader header = lockedHeader(tr, t, billCode);
@@ -483,29 +620,30 @@ void BillService::confirmFromEntry(const BillDocument& doc) {
     });
 }
 
-void BillService::remove(const QString& billCode)
-{
+void BillService::remove(const QString& billCode) {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         const BillHeader header = lockedHeader(tr, t, billCode);
         if (header.confirmed())
             throw warn(u"单据已审核不能删除，请点击去审后再删除。");
-        db::Query lines(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.lineTable + QStringLiteral(" WHERE BILLCODE=:sCode"));
+        db::Query lines(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.lineTable +
+                                         QStringLiteral(" WHERE BILLCODE=:sCode"));
         lines.bind(QStringLiteral("sCode"), billCode.trimmed());
         lines.execute(tr);
-        db::Query head(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.headerTable + QStringLiteral(" WHERE BILLCODE=:sCode"));
+        db::Query head(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.headerTable +
+                                        QStringLiteral(" WHERE BILLCODE=:sCode"));
         head.bind(QStringLiteral("sCode"), billCode.trimmed());
         head.execute(tr);
     });
 }
 
-BillDocument BillService::load(const QString& billCode)
-{
+BillDocument BillService::load(const QString& billCode) {
     const BillTypeInfo& t = typeOf(billCode);
     BillDocument doc;
     doc.type = t.code;
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ") + t.headerTable + QStringLiteral(" WHERE BILLCODE=:sCode"));
+    db::Query q(m_dm.conn(),
+                QStringLiteral("SELECT * FROM ") + t.headerTable + QStringLiteral(" WHERE BILLCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), billCode.trimmed());
     q.execute(tr);
     if (!q.next())
@@ -517,17 +655,15 @@ BillDocument BillService::load(const QString& billCode)
     return doc;
 }
 
-bool BillService::exists(const QString& billCode)
-{
+bool BillService::exists(const QString& billCode) {
     const BillTypeInfo* t = FindBillType(billCode);
     return t && m_dm.HaveValue(t->headerTable, QStringLiteral("BILLCODE"), billCode);
 }
 
 namespace {
 // A list window's confirm or cancel: refusals as warnings, failures as errors after their prefix.
-bool runListFlow(Messages& m, const QString& billCode, const std::function<void()>& work, const QString& success,
-                 const QString& failurePrefix)
-{
+bool runListFlow(Messages& m, const QString& billCode, const std::function<void()>& work,
+                 const QString& success, const QString& failurePrefix) {
     if (billCode.trimmed().isEmpty()) {
         m.information(S(u"当前没有单据。"), captionInfo());
         return false;
@@ -550,18 +686,17 @@ bool runListFlow(Messages& m, const QString& billCode, const std::function<void(
 }
 } // namespace
 
-bool BillService::ConfirRecord(const QString& billCode)
-{
-    return runListFlow(m_dm.messages(), billCode, [&] { confirm(billCode); }, S(u"审核成功"), S(u"单据审核失败。"));
+bool BillService::ConfirRecord(const QString& billCode) {
+    return runListFlow(
+        m_dm.messages(), billCode, [&] { confirm(billCode); }, S(u"审核成功"), S(u"单据审核失败。"));
 }
 
-bool BillService::CancelRecord(const QString& billCode)
-{
-    return runListFlow(m_dm.messages(), billCode, [&] { cancel(billCode); }, S(u"去审成功。"), S(u"单据去审失败。"));
+bool BillService::CancelRecord(const QString& billCode) {
+    return runListFlow(
+        m_dm.messages(), billCode, [&] { cancel(billCode); }, S(u"去审成功。"), S(u"单据去审失败。"));
 }
 
-bool BillService::DelRecord(const QString& billCode)
-{
+bool BillService::DelRecord(const QString& billCode) {
     Messages& m = m_dm.messages();
     if (billCode.trimmed().isEmpty()) {
         m.warning(S(u"当前没有记录。"), captionWarning());

@@ -8,7 +8,9 @@
 namespace vx {
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 } // namespace
 
 namespace {
@@ -22,34 +24,52 @@ void ForgetTableDescriptions() {
     cache.clear();
 }
 
-TableDescription DescribeTable(db::Attachment& att, const QString& table)
-{
+TableDescription DescribeTable(db::Attachment& att, const QString& table) {
     QMutexLocker lock(&cacheMutex);
     const QString key = table.toUpper();
     if (auto it = cache.constFind(key); it != cache.constEnd())
         return *it;
     TableDescription d;
     db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
-    db::Query q(att, QStringLiteral(
-        "SELECT TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS SC "
-        "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
+    db::Query q(att,
+                QStringLiteral(
+                    "SELECT TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS T, f.RDB$FIELD_SCALE AS SC, "
+                    "f.RDB$CHARACTER_LENGTH AS CL "
+                    "FROM RDB$RELATION_FIELDS rf JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                    "WHERE rf.RDB$RELATION_NAME = :t ORDER BY rf.RDB$FIELD_POSITION"));
     q.bind(QStringLiteral("t"), key);
     q.execute(tr);
     while (q.next()) {
         const QString c = q.str(QStringLiteral("C"));
         ColumnKind k = ColumnKind::Other;
         switch (q.integer(QStringLiteral("T"))) {
-        case 37: case 14: k = ColumnKind::Text; break;
-        case 16: k = q.integer(QStringLiteral("SC")) < 0 ? ColumnKind::Number : ColumnKind::Integer; break;
-        case 7: case 8: k = ColumnKind::Integer; break;
-        case 12: k = ColumnKind::Date; break;
-        case 23: k = ColumnKind::Boolean; break;
-        case 261: k = ColumnKind::Blob; break;
-        default: break;
+        case 37:
+        case 14:
+            k = ColumnKind::Text;
+            break;
+        case 16:
+            k = q.integer(QStringLiteral("SC")) < 0 ? ColumnKind::Number : ColumnKind::Integer;
+            break;
+        case 7:
+        case 8:
+            k = ColumnKind::Integer;
+            break;
+        case 12:
+            k = ColumnKind::Date;
+            break;
+        case 23:
+            k = ColumnKind::Boolean;
+            break;
+        case 261:
+            k = ColumnKind::Blob;
+            break;
+        default:
+            break;
         }
         d.columns.append(c);
         d.kinds.insert(c, k);
+        if (k == ColumnKind::Text && !q.isNull(QStringLiteral("CL")))
+            d.lengths.insert(c, int(q.integer(QStringLiteral("CL"))));
     }
     tr.commit();
     if (!d.columns.isEmpty())
@@ -58,8 +78,7 @@ TableDescription DescribeTable(db::Attachment& att, const QString& table)
 }
 
 // A value as its column stores it; text that is no number or date fails with a clear message.
-db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column)
-{
+db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column) {
     if (db::isNull(v))
         return v;
     const QString text = db::toText(v).trimmed();
@@ -71,7 +90,8 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
             return v;
         if (auto c = Currency::parse(text))
             return *c;
-        throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
+        throw UserError(MessageKind::Warning,
+                        S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
     }
     case ColumnKind::Integer: {
         if (text.isEmpty())
@@ -79,7 +99,8 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
         bool ok = false;
         const qint64 i = text.toLongLong(&ok);
         if (!ok)
-            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
+            throw UserError(MessageKind::Warning,
+                            S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
         return i;
     }
     case ColumnKind::Date: {
@@ -87,9 +108,10 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
             return v;
         if (text.isEmpty())
             return db::Null{};
-        const QDate d = ParseDateText(text.left(10));
+        const QDate d = ParseStrictDate(text);
         if (!d.isValid())
-            throw UserError(MessageKind::Warning, S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
+            throw UserError(MessageKind::Warning,
+                            S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
         return d;
     }
     case ColumnKind::Boolean:
@@ -101,5 +123,31 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
     }
 }
 
+QDate ParseStrictDate(const QString& text) {
+    const QString t = text.trimmed();
+    const QDate d = ParseDateText(t);
+    if (d.isValid())
+        return d;
+    const QDateTime stamp = QDateTime::fromString(t, QStringLiteral("yyyy-M-d H:mm:ss"));
+    return stamp.isValid() ? stamp.date() : QDate();
+}
+
+void CheckColumnText(const TableDescription& desc, const QString& column, const QString& text,
+                     const QString& caption) {
+    const QString name = caption.trimmed().isEmpty() ? column : caption.trimmed();
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            throw UserError(MessageKind::Warning, S(u"“") + name + S(u"”中含有控制字符，不能保存。"));
+    }
+    const auto limit = desc.lengths.constFind(column.toUpper());
+    if (limit == desc.lengths.constEnd())
+        return;
+    // The engine counts characters, not UTF-16 units.
+    const qsizetype length = text.toUcs4().size();
+    if (length > *limit)
+        throw UserError(MessageKind::Warning, S(u"“") + name + S(u"”的内容太长：最多") +
+                                                  QString::number(*limit) + S(u"个字符，现有") +
+                                                  QString::number(length) + S(u"个字符。"));
+}
 
 } // namespace vx

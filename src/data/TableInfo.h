@@ -13,8 +13,9 @@ namespace vx {
 enum class ColumnKind { Text, Number, Integer, Date, Boolean, Blob, Other };
 
 struct TableDescription {
-    QStringList columns;                  // upper case, in table order
+    QStringList columns; // upper case, in table order
     QHash<QString, ColumnKind> kinds;
+    QHash<QString, int> lengths; // characters, for CHAR and VARCHAR columns
     bool has(const QString& column) const { return kinds.contains(column.toUpper()); }
 };
 
@@ -26,5 +27,14 @@ void ForgetTableDescriptions();
 // A value as its column stores it. Text that is no number, integer or date throws UserError
 // (warning) naming the value and the column.
 db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column);
+
+// A date typed as text: "2026-1-5", or a stamp "2026-01-05 09:03:07" taken for its day.
+// Anything else, trailing text included, is invalid.
+QDate ParseStrictDate(const QString& text);
+
+// Text a text column takes: no control characters, and no longer than the column. Throws
+// UserError (warning) naming the column by caption, before anything reaches the engine.
+void CheckColumnText(const TableDescription& desc, const QString& column, const QString& text,
+                     const QString& caption);
 
 } // namespace vx

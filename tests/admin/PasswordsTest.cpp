@@ -1,7 +1,8 @@
-#include "common/FieldError.h"
-#include "admin/Login.h"
 #include "admin/Passwords.h"
+#include "admin/Login.h"
+#include "common/FieldError.h"
 #include "common/IniFile.h"
+#include "common/PasswordHash.h"
 #include "testutil/TestDb.h"
 
 #include <QFile>
@@ -11,10 +12,11 @@
 using namespace vx;
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
-QString refusal(const std::function<void()>& f, QString* field = nullptr)
-{
+QString refusal(const std::function<void()>& f, QString* field = nullptr) {
     try {
         f();
     } catch (const FieldError& e) {
@@ -26,8 +28,7 @@ QString refusal(const std::function<void()>& f, QString* field = nullptr)
 }
 } // namespace
 
-TEST(Login, AdminWithEmptyPasswordAndLastUserRemembered)
-{
+TEST(Login, AdminWithEmptyPasswordAndLastUserRemembered) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     EXPECT_EQ(ActiveOperatorNames(dm), QStringList{QStringLiteral("admin")});
@@ -52,48 +53,72 @@ TEST(Login, AdminWithEmptyPasswordAndLastUserRemembered)
     EXPECT_EQ(ini.readAll(), before);
 }
 
-TEST(OwnPassword, ChangeThenLockAndSecondChange)
-{
+TEST(OwnPassword, ChangeThenLockAndSecondChange) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     ASSERT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
     QString field;
     EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QString(), {}, {}, {}); }), S(u"当前操作员不能为空。"));
-    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("x"), {}, {}); }, &field),
-              S(u"旧密码不正确。"));
+    EXPECT_EQ(
+        refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("x"), {}, {}); }, &field),
+        S(u"旧密码不正确。"));
     EXPECT_EQ(field, QStringLiteral("edtOldPWD"));
-    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("a"),
-                                              QStringLiteral("b")); }, &field),
+    EXPECT_EQ(refusal(
+                  [&] {
+                      ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("a"),
+                                        QStringLiteral("b"));
+                  },
+                  &field),
               S(u"两次输入的新密码不一致，请重新输入。"));
     EXPECT_EQ(field, QStringLiteral("edtNewPWD2"));
 
-    ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral(" "), QStringLiteral("AbC1 "), QStringLiteral("AbC1"));
+    ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral(" "), QStringLiteral("AbC1 "),
+                      QStringLiteral("AbC1"));
     EXPECT_EQ(dm.CurUserPassWord, QStringLiteral("AbC1"));
     EXPECT_TRUE(UnlockMatches(QStringLiteral("abc1"), dm.CurUserPassWord));
     EXPECT_TRUE(UnlockMatches(QStringLiteral("ABC1"), dm.CurUserPassWord));
     EXPECT_FALSE(UnlockMatches(QString(), dm.CurUserPassWord));
     // The second change asks for the new password as the old one.
-    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("z"),
-                                              QStringLiteral("z")); }),
+    EXPECT_EQ(refusal([&] {
+                  ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("z"),
+                                    QStringLiteral("z"));
+              }),
               S(u"旧密码不正确。"));
     ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("AbC1"), QString(), QString());
     EXPECT_TRUE(UnlockMatches(QString(), dm.CurUserPassWord));
     EXPECT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
 }
 
-TEST(HintQuestion, NeedsThePasswordAndTheOldAnswer)
-{
+TEST(HintQuestion, NeedsThePasswordAndTheOldAnswer) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw"));
-    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("wrong"), QString(), QString(),
-                                    S(u"我的生日是多少"), QStringLiteral("0101")));
-    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("pw"), S(u"别的问题"), QString(),
-                                    S(u"我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("wrong"), QString(),
+                                    QString(), S(u"我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("pw"), S(u"别的问题"),
+                                    QString(), S(u"我的生日是多少"), QStringLiteral("0101")));
     EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), QString());
     EXPECT_TRUE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral(" pw "), QString(), QString(),
                                    S(u" 我的生日是多少 "), QStringLiteral("0101")));
     EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), S(u"我的生日是多少"));
     EXPECT_TRUE(HintAnswerMatches(dm, QStringLiteral("admin"), S(u"我的生日是多少"), QStringLiteral("0101")));
-    EXPECT_NE(f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='admin'")), QStringLiteral("0101"));
+    EXPECT_NE(f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='admin'")),
+              QStringLiteral("0101"));
+}
+
+TEST(Login, PlainPasswordOfAnOldAccountSetIsHashedAtItsFirstLogin) {
+    test::DmFixture f;
+    Tdm& dm = f.dm();
+    f.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES ('E1', "
+                          "'张三', 'pw1', 1)"));
+    const auto stored = [&] {
+        return f.scalar(QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E1'"));
+    };
+    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw2")));
+    EXPECT_EQ(stored(), QStringLiteral("pw1")) << "a wrong password changes nothing";
+    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw1")));
+    EXPECT_TRUE(IsPasswordHash(stored()));
+    EXPECT_TRUE(VerifyPassword(stored(), QStringLiteral("pw1")));
+    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw1")));
+    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw2")));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vx;
 using test::Line;
 using test::MakeBill;
@@ -23,7 +25,9 @@ protected:
     BillService svc{f.dm()};
 };
 
-QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
 
 Currency num(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
@@ -39,9 +43,9 @@ BillLine count(const char* sp, const char* counted) {
 
 } // namespace
 
-TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts)
-{
-    BillDocument doc = MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "10", "5"), Line(QStringLiteral("S2"), "3", "1.5")});
+TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts) {
+    BillDocument doc = MakeBill(
+        BillCode::JH, {Line(QStringLiteral("S1"), "10", "5"), Line(QStringLiteral("S2"), "3", "1.5")});
     doc.lines[0].jk = num("0.8");
     doc.header.yhMoney = num("2");
     doc.header.getedMoney = num("42.5");
@@ -84,8 +88,7 @@ TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts)
     EXPECT_EQ(confirmed.header.shMan, QStringLiteral("admin"));
 }
 
-TEST_F(Bills, StateRulesRefuseWithTheirTexts)
-{
+TEST_F(Bills, StateRulesRefuseWithTheirTexts) {
     const QString code =
         svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "5", "8")})).billCode();
     EXPECT_TRUE(svc.ConfirRecord(code));
@@ -116,8 +119,7 @@ TEST_F(Bills, StateRulesRefuseWithTheirTexts)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL_2")), QStringLiteral("0"));
 }
 
-TEST_F(Bills, WorkedExamplesThroughRealBills)
-{
+TEST_F(Bills, WorkedExamplesThroughRealBills) {
     // Stock 10 at 5, receipt of 5 for 40: 15 at 6; cancelling it: 10 at 5.
     saveAndConfirm(MakeBill(BillCode::RK, {Line(QStringLiteral("S1"), "10", "5")}));
     const QString receipt = saveAndConfirm(MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "5", "8")}));
@@ -141,7 +143,8 @@ TEST_F(Bills, WorkedExamplesThroughRealBills)
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("3@5"));
 
     // Two lines of the same goods average one after the other.
-    saveAndConfirm(MakeBill(BillCode::SC, {Line(QStringLiteral("S3"), "1", "1"), Line(QStringLiteral("S3"), "1", "2")}));
+    saveAndConfirm(
+        MakeBill(BillCode::SC, {Line(QStringLiteral("S3"), "1", "1"), Line(QStringLiteral("S3"), "1", "2")}));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S3")), QStringLiteral("2@1.5"));
 
     // A delivery from stock carries the row's cost, shown at the price format's decimals.
@@ -150,8 +153,7 @@ TEST_F(Bills, WorkedExamplesThroughRealBills)
     EXPECT_EQ(svc.load(xs2).header.isOver, false);
 }
 
-TEST_F(Bills, InputChecksAndBadNumbersWriteNothing)
-{
+TEST_F(Bills, InputChecksAndBadNumbersWriteNothing) {
     struct Case {
         const char* column;
         QString value;
@@ -190,17 +192,106 @@ TEST_F(Bills, InputChecksAndBadNumbersWriteNothing)
     foreign = MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "1", "1")});
     foreign.header.extra.insert(QStringLiteral("NOSUCH"), QStringLiteral("x"));
     EXPECT_THROW(svc.saveNew(foreign), UserError);
-    // A line the database refuses (code longer than its column) rolls the header back too.
-    BillDocument longCode = MakeBill(BillCode::RK, {Line(QStringLiteral("S1"), "1", "1")});
-    longCode.lines[0].spNote = QString(1001, u'长');
-    EXPECT_THROW(svc.saveNew(longCode), db::DbError);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM RKBILL")), QStringLiteral("0"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM LRBILL")), QStringLiteral("0"));
 }
 
-TEST_F(Bills, EditingUpdatesLinesBySerialAndClearsFlags)
-{
+// What the pickers never offer and the grid never produces is refused before anything is
+// written, naming the line and the column.
+TEST_F(Bills, ValuesNoEntryWindowCouldStoreAreRefused) {
+    f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE) VALUES ('OFF', '停用品', FALSE)"));
+    f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('旧仓', FALSE)"));
+    f.exec(
+        QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E9', '离职者', FALSE)"));
+    f.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                          "VALUES ('BUSBILL', 'BILLNOTE', '摘要说明', 'CKJH')"));
+    f.dm().InitVar(); // the captions are read when a session starts
+    using Edit = std::function<void(BillDocument&)>;
+    struct Case {
+        const char* what;
+        BillCode type;
+        Edit edit;
+        QString message;
+    };
+    const auto line = [](BillDocument& d) -> BillLine& { return d.lines.back(); };
+    const QList<Case> cases = {
+        {"unknown goods", BillCode::JH,
+         [](BillDocument& d) { d.lines.append(Line(QStringLiteral("S9"), "1", "1")); },
+         QStringLiteral("第2行商品编码（SPCODE）：“S9”不存在或已停用。")},
+        {"disabled goods", BillCode::XS, [&](BillDocument& d) { line(d).spCode = QStringLiteral("OFF"); },
+         QStringLiteral("第1行商品编码（SPCODE）：“OFF”不存在或已停用。")},
+        {"unknown warehouse", BillCode::JH, [](BillDocument& d) { d.header.ckName = QStringLiteral("北仓"); },
+         QStringLiteral("仓库（CKNAME）：“北仓”不存在或已停用。")},
+        {"disabled warehouse", BillCode::DB, [](BillDocument& d) { d.header.inCk = QStringLiteral("旧仓"); },
+         QStringLiteral("调入仓库（INCK）：“旧仓”不存在或已停用。")},
+        {"unknown unit", BillCode::XS, [](BillDocument& d) { d.header.cusCode = QStringLiteral("K9"); },
+         QStringLiteral("往来单位（CUSCODE）：“K9”不存在或已停用。")},
+        {"handler who left", BillCode::PD,
+         [](BillDocument& d) { d.header.billMan = QStringLiteral("离职者"); },
+         QStringLiteral("经手人（BILLMAN）：“离职者”不是在职的职员。")},
+        {"negative receipt", BillCode::JH, [&](BillDocument& d) { line(d).spQty = num("-5"); },
+         QStringLiteral("第1行数量（SPQTY）不能小于0：-5。")},
+        {"negative discount", BillCode::XS, [&](BillDocument& d) { line(d).jk = num("-1"); },
+         QStringLiteral("第1行折扣（JK）不能小于0：-1。")},
+        {"negative count", BillCode::PD, [&](BillDocument& d) { line(d).spPdQty = num("-1"); },
+         QStringLiteral("第1行实际库存（SPPDQTY）不能小于0：-1。")},
+        {"control character", BillCode::RK, [&](BillDocument& d) { line(d).spNote = QStringLiteral("a\tb"); },
+         QStringLiteral("第1行“SPNOTE”中含有控制字符，不能保存。")},
+        {"over-long with caption", BillCode::JH,
+         [](BillDocument& d) { d.header.billNote = QString(1001, u'长'); },
+         QStringLiteral("“摘要说明”的内容太长：最多1000个字符，现有1001个字符。")},
+        {"over-long line", BillCode::RK, [&](BillDocument& d) { line(d).spNote = QString(1001, u'长'); },
+         QStringLiteral("第1行“SPNOTE”的内容太长：最多1000个字符，现有1001个字符。")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BillDocument doc = k.type == BillCode::PD ? MakeBill(k.type, {count("S1", "1")})
+                                                  : MakeBill(k.type, {Line(QStringLiteral("S1"), "1", "1")});
+        k.edit(doc);
+        try {
+            svc.saveNew(doc);
+            ADD_FAILURE();
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), k.message);
+            EXPECT_EQ(e.kind(), MessageKind::Warning);
+        }
+    }
+    for (const char* table : {"BUSBILL", "RKBILL", "DBBILL", "PDBILL"})
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
+                  QStringLiteral("0"));
+
+    // A draft keeps goods that were switched off after it was entered.
+    const QString code =
+        svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S2"), "1", "1")})).billCode();
+    f.exec(QStringLiteral("UPDATE ZLSPINFO SET SPSTATE=FALSE WHERE SPCODE='S2'"));
+    EXPECT_NO_THROW(svc.saveEdited(svc.load(code)));
+    // The trading unit's name comes with its code.
+    EXPECT_EQ(svc.load(code).header.cusName, QStringLiteral("供应商甲"));
+}
+
+// A script has nobody to ask: the stock question goes to the messages, and a No saves nothing.
+TEST_F(Bills, StockShortageIsAQuestionBeforeSaving) {
+    f.dm().Set.iStockTip = 1;
+    BillDocument xs =
+        MakeBill(BillCode::XS, {Line(QStringLiteral("S1"), "5", "1"), Line(QStringLiteral("S2"), "1", "1")});
+    f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S1', 3)"));
+    f.messages().answers = {false};
+    EXPECT_THROW(svc.saveNew(xs), SaveDeclined);
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
+    f.messages().answers = {true};
+    EXPECT_NO_THROW(svc.saveNew(xs));
+    QStringList asked;
+    for (const test::RecordedMessage& m : f.messages().log)
+        if (m.kind == MessageKind::Question)
+            asked.append(m.text);
+    // S2 has no stock row in the warehouse: it passes, as in the window.
+    const QString question =
+        QStringLiteral("商品【S1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+    EXPECT_EQ(asked, (QStringList{question, question}));
+}
+
+TEST_F(Bills, EditingUpdatesLinesBySerialAndClearsFlags) {
     const QString code = svc.saveNew(MakeBill(BillCode::CK, {Line(QStringLiteral("S1"), "1", "1"),
                                                              Line(QStringLiteral("S2"), "2", "1")}))
                              .billCode();
@@ -223,8 +314,7 @@ TEST_F(Bills, EditingUpdatesLinesBySerialAndClearsFlags)
     EXPECT_EQ(after.header.inputDate, firstSaved);
 }
 
-TEST_F(Bills, ConfirmFromEntryNeedsASavedBillAndPostsItsRows)
-{
+TEST_F(Bills, ConfirmFromEntryNeedsASavedBillAndPostsItsRows) {
     const BillDocument unsaved = MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "2", "3")});
     try {
         svc.confirmFromEntry(unsaved);
@@ -235,12 +325,11 @@ TEST_F(Bills, ConfirmFromEntryNeedsASavedBillAndPostsItsRows)
     const BillDocument doc = svc.saveNew(unsaved);
     svc.confirmFromEntry(doc);
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("2@3"));
-    EXPECT_THROW(svc.confirmFromEntry(doc), UserError);   // never posted twice
+    EXPECT_THROW(svc.confirmFromEntry(doc), UserError); // never posted twice
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("2@3"));
 }
 
-TEST_F(Bills, EveryTypeRoundTripsToZero)
-{
+TEST_F(Bills, EveryTypeRoundTripsToZero) {
     for (const BillTypeInfo& t : AllBillTypes()) {
         const BillDocument doc = t.code == BillCode::PD
                                      ? MakeBill(t.code, {count("S1", "4")})
@@ -255,31 +344,32 @@ TEST_F(Bills, EveryTypeRoundTripsToZero)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO")), QStringLiteral("0"));
 }
 
-TEST_F(Bills, PostingEdgeCasesOfEachType)
-{
+TEST_F(Bills, PostingEdgeCasesOfEachType) {
     // Each case starts from the stock left by the cases before it in 主仓 / 分仓.
     struct Case {
         BillCode type;
         const char* sp;
         const char* qty;
         const char* price;
-        const char* ck;        // stock row checked after confirming
-        const char* expect;    // "qty@price"
+        const char* ck;     // stock row checked after confirming
+        const char* expect; // "qty@price"
     };
     const Case cases[] = {
-        {BillCode::LR, "S1", "2", "7", "主仓", "-2@"},            // no row: negated quantity, no cost
-        {BillCode::LT, "S2", "3", "7", "主仓", "3@"},             // no row: quantity, no cost
-        {BillCode::RK, "S1", "4", "5", "主仓", "2@10"},           // -2 with empty price: (20 + 0) / 2
-        {BillCode::LR, "S1", "1", "9", "主仓", "1@10"},           // never changes the cost
-        {BillCode::SC, "S1", "-1", "8", "主仓", "0@10"},          // back to zero keeps the price
-        {BillCode::SC, "S1", "2", "8", "主仓", "2@8"},            // zero takes the line price
-        {BillCode::CK, "S3", "1", "1", "主仓", "-1@"},            // no row: negative, no cost
-        {BillCode::DB, "S3", "2", "6", "主仓", "-3@"},            // sending side without cost
-        {BillCode::XS, "S1", "3", "9", "主仓", "-1@8"},           // two lines of 3 against 5 would too
+        {BillCode::LR, "S1", "2", "7", "主仓", "-2@"},  // no row: negated quantity, no cost
+        {BillCode::LT, "S2", "3", "7", "主仓", "3@"},   // no row: quantity, no cost
+        {BillCode::RK, "S1", "4", "5", "主仓", "2@10"}, // -2 with empty price: (20 + 0) / 2
+        {BillCode::LR, "S1", "1", "9", "主仓", "1@10"}, // never changes the cost
+        {BillCode::LR, "S1", "3", "9", "主仓", "-2@10"},
+        {BillCode::SC, "S1", "2", "8", "主仓", "0@10"}, // back to zero keeps the price
+        {BillCode::SC, "S1", "2", "8", "主仓", "2@8"},  // zero takes the line price
+        {BillCode::CK, "S3", "1", "1", "主仓", "-1@"},  // no row: negative, no cost
+        {BillCode::DB, "S3", "2", "6", "主仓", "-3@"},  // sending side without cost
+        {BillCode::XS, "S1", "3", "9", "主仓", "-1@8"}, // two lines of 3 against 5 would too
     };
     for (const Case& k : cases) {
         saveAndConfirm(MakeBill(k.type, {Line(QString::fromLatin1(k.sp), k.qty, k.price)}));
-        EXPECT_EQ(StockOf(f, QString::fromUtf8(k.ck), QString::fromLatin1(k.sp)), QString::fromLatin1(k.expect))
+        EXPECT_EQ(StockOf(f, QString::fromUtf8(k.ck), QString::fromLatin1(k.sp)),
+                  QString::fromLatin1(k.expect))
             << BillType(k.type).typeCode.toStdString() << " " << k.sp;
     }
     EXPECT_EQ(StockOf(f, QStringLiteral("分仓"), QStringLiteral("S3")), QStringLiteral("2@6"));

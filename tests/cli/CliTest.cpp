@@ -4,6 +4,9 @@
 #include "common/IniFile.h"
 #include "common/UserError.h"
 #include "data/FbDatabase.h"
+#include "masterdata/ImportService.h"
+#include "spreadsheet/SheetReader.h"
+#include "testutil/SheetFixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +30,7 @@ struct Result {
 
 class Cli : public ::testing::Test {
 protected:
-    Result run(QStringList args, const QByteArray& env = {})
-    {
+    Result run(QStringList args, const QByteArray& env = {}) {
         QProcess p;
         if (!env.isEmpty()) {
             QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
@@ -42,26 +44,54 @@ protected:
         return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
                 QString::fromUtf8(p.readAllStandardError()).trimmed()};
     }
-    QString file(const char* name, const QByteArray& content)
-    {
+    QString file(const char* name, const QByteArray& content) {
         const QString path = app + u'/' + QString::fromLatin1(name);
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(content);
         return path;
     }
-    void setUpAccountSet()
-    {
+    void setUpAccountSet() {
         ASSERT_EQ(run({QStringLiteral("create"), QStringLiteral("店"), QStringLiteral("说明")}).code, 0);
-        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLCKINFO"),
-                       file("ck.json", R"([{"CKNAME":"主仓"}])")}).code, 0);
-        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("zlspinfo"),
-                       file("sp.json", R"([{"SPCODE":"S1","SPNAME":"螺丝","SPINPRICE":2.5},{"spcode":"S2","spname":"O'Ring"}])")}).code, 0);
+        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"),
+                       QStringLiteral("ZLCKINFO"), file("ck.json", R"([{"CKNAME":"主仓"}])")})
+                      .code,
+                  0);
+        ASSERT_EQ(
+            run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"),
+                 QStringLiteral("zlspinfo"),
+                 file(
+                     "sp.json",
+                     R"([{"SPCODE":"S1","SPNAME":"螺丝","SPINPRICE":2.5},{"spcode":"S2","spname":"O'Ring"}])")})
+                .code,
+            0);
+        ASSERT_EQ(
+            run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"),
+                 QStringLiteral("ZLCUSTOM"), file("k.json", R"([{"CUSCODE":"K7","CUSNAME":"五金批发"}])")})
+                .code,
+            0);
+        ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"),
+                       QStringLiteral("ZLEMPLOYEE"),
+                       file("e.json", R"([{"EMPCODE":"E7","EMPNAME":"张三","EMPSEX":"男"}])")})
+                      .code,
+                  0);
     }
-    QByteArray receipt(const char* qty)
-    {
-        return QByteArray(R"({"header":{"BILLMAN":"张三","CUSCODE":"K1","CKNAME":"主仓","GETEDMONEY":"12345678901234.5678"},)"
-                          R"("lines":[{"SPCODE":"S1","SPQTY":)") + qty + R"(,"SPPRICE":2.5}]})";
+    // One number read from the account set.
+    QString scalar(const QString& sql) {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        db::Transaction tr(att);
+        db::Query q(att, sql);
+        q.execute(tr);
+        return q.next() ? db::toText(q.value(0)) : QString();
+    }
+    QByteArray receipt(const char* qty) {
+        return QByteArray(
+                   R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"主仓","GETEDMONEY":"12345678901234.5678"},)"
+                   R"("lines":[{"SPCODE":"S1","SPQTY":)") +
+               qty + R"(,"SPPRICE":2.5}]})";
     }
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vxcli-XXXXXX")};
     QString app = dir.path();
@@ -69,8 +99,7 @@ protected:
 
 } // namespace
 
-TEST(CliJson, NumbersNeverPassThroughADouble)
-{
+TEST(CliJson, NumbersNeverPassThroughADouble) {
     EXPECT_EQ(cli::QuoteNumbers(R"({"a": 12345678901234.5678, "b": "x 1 \" 2", "c": [-0.5, true, null]})"),
               QByteArray(R"({"a": "12345678901234.5678", "b": "x 1 \" 2", "c": ["-0.5", true, null]})"));
     const QList<Row> rows = cli::RowsFromJson(R"([{"spinprice": 0.00005, "SpName": null}])");
@@ -163,54 +192,79 @@ TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {
 })"));
 }
 
-TEST_F(Cli, BillLifecycleThroughTheCommandLine)
-{
+TEST_F(Cli, BillLifecycleThroughTheCommandLine) {
     setUpAccountSet();
-    const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
-                              QStringLiteral("JH"), file("jh.json", receipt("4"))});
+    const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("save"), QStringLiteral("JH"), file("jh.json", receipt("4"))});
     ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
     const QString code = saved.out;
     EXPECT_TRUE(code.startsWith(QStringLiteral("JH."))) << code.toStdString();
-    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("confirm"), code}).out,
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                   QStringLiteral("confirm"), code})
+                  .out,
               QStringLiteral("审核成功"));
-    const Result again = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("confirm"), code});
+    const Result again = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("confirm"), code});
     EXPECT_NE(again.code, 0);
     EXPECT_EQ(again.err, QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
 
-    const Result stock = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock"), QStringLiteral("--sp"),
-                              QStringLiteral("S1")});
+    const Result stock = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock"),
+                              QStringLiteral("--sp"), QStringLiteral("S1")});
     const QJsonArray rows = QJsonDocument::fromJson(stock.out.toUtf8()).array();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("SPQTY")).toString(), QStringLiteral("4.0000"));
     EXPECT_EQ(rows[0].toObject().value(QStringLiteral("SPPRICE")).toString(), QStringLiteral("2.5000"));
 
-    const QJsonObject shown = QJsonDocument::fromJson(
-        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("show"), code}).out.toUtf8()).object();
+    const QJsonObject shown =
+        QJsonDocument::fromJson(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                                     QStringLiteral("show"), code})
+                                    .out.toUtf8())
+            .object();
     const QJsonObject header = shown.value(QStringLiteral("header")).toObject();
     EXPECT_EQ(header.value(QStringLiteral("GETEDMONEY")).toString(), QStringLiteral("12345678901234.5678"));
     EXPECT_TRUE(header.value(QStringLiteral("FPCODE")).isNull());
-    EXPECT_EQ(shown.value(QStringLiteral("lines")).toArray()[0].toObject().value(QStringLiteral("SPMONEY")).toString(),
+    EXPECT_EQ(shown.value(QStringLiteral("lines"))
+                  .toArray()[0]
+                  .toObject()
+                  .value(QStringLiteral("SPMONEY"))
+                  .toString(),
               QStringLiteral("10.0000"));
 
-    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("delete"), code}).code, 0);
-    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("cancel"), code}).code, 0);
-    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("delete"), code}).code, 0);
+    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                   QStringLiteral("delete"), code})
+                  .code,
+              0);
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                   QStringLiteral("cancel"), code})
+                  .code,
+              0);
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                   QStringLiteral("delete"), code})
+                  .code,
+              0);
 }
 
-TEST_F(Cli, BadInputFailsAndWritesNothing)
-{
+TEST_F(Cli, BadInputFailsAndWritesNothing) {
     setUpAccountSet();
-    const Result bad = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
-                            QStringLiteral("JH"), file("bad.json", receipt("\"4x\""))});
+    const Result bad =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+             QStringLiteral("JH"), file("bad.json", receipt("\"4x\""))});
     EXPECT_NE(bad.code, 0);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("4x"))) << bad.err.toStdString();
     EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
-                   QStringLiteral("ZZ"), file("j.json", receipt("1"))}).code, 0);
-    EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
-                   file("nokey.json", R"([{"SPCODE":"S9"},{"SPNAME":"没有编码"}])")}).code, 0);
+                   QStringLiteral("ZZ"), file("j.json", receipt("1"))})
+                  .code,
+              0);
+    EXPECT_NE(
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
+             file("nokey.json", R"([{"SPCODE":"S9"},{"SPNAME":"没有编码"}])")})
+            .code,
+        0);
     EXPECT_NE(run({QStringLiteral("-d"), QStringLiteral("不存在"), QStringLiteral("stock")}).code, 0);
-    const QJsonArray none = QJsonDocument::fromJson(
-        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}).out.toUtf8()).array();
+    const QJsonArray none =
+        QJsonDocument::fromJson(
+            run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}).out.toUtf8())
+            .array();
     EXPECT_TRUE(none.isEmpty());
     // S9 came in the same file as the row without a key: it was not written either.
     db::Attachment att;
@@ -218,54 +272,67 @@ TEST_F(Cli, BadInputFailsAndWritesNothing)
     p.database = app + QStringLiteral("/Data/店.FDB");
     att.connect(p);
     db::Transaction tr(att);
-    db::Query q(att, QStringLiteral("SELECT (SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE='S9'), (SELECT COUNT(*) FROM BUSBILL) FROM RDB$DATABASE"));
+    db::Query q(att, QStringLiteral("SELECT (SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE='S9'), (SELECT "
+                                    "COUNT(*) FROM BUSBILL) FROM RDB$DATABASE"));
     q.execute(tr);
     ASSERT_TRUE(q.next());
     EXPECT_EQ(db::toInt(q.value(0)), 0);
     EXPECT_EQ(db::toInt(q.value(1)), 0);
 }
 
-TEST_F(Cli, OperatorsAreCheckedLikeTheLoginWindow)
-{
+TEST_F(Cli, OperatorsAreCheckedLikeTheLoginWindow) {
     setUpAccountSet();
     {
         db::Attachment att;
         db::ConnectParams p;
         p.database = app + QStringLiteral("/Data/店.FDB");
         att.connect(p);
-        att.executeImmediate(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
-                                            "VALUES ('E1', '张三', '', 1)"));
-        att.executeImmediate(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, "
-                                            "IFFORM, CANPOP) SELECT 'E1', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 0 "
-                                            "FROM ZLFUNMODULE"));
-        att.executeImmediate(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME IN "
-                                            "('mmCKJH', 'btnAdd')"));
+        att.executeImmediate(
+            QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
+                           "VALUES ('E1', '张三', '', 1)"));
+        att.executeImmediate(QStringLiteral(
+            "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, "
+            "IFFORM, CANPOP) SELECT 'E1', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 0 "
+            "FROM ZLFUNMODULE"));
+        att.executeImmediate(
+            QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME IN "
+                           "('mmCKJH', 'btnAdd')"));
     }
-    const QStringList asZhang = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("--user"), QStringLiteral("张三")};
-    const Result saved = run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("JH"),
-                                                   file("jh.json", receipt("1"))});
+    const QStringList asZhang = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("--user"),
+                                 QStringLiteral("张三")};
+    const Result saved = run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"),
+                                                   QStringLiteral("JH"), file("jh.json", receipt("1"))});
     ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
-    const Result refused = run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("confirm"), saved.out});
+    const Result refused =
+        run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("confirm"), saved.out});
     EXPECT_NE(refused.code, 0);
     EXPECT_EQ(refused.err, QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
     EXPECT_NE(run(asZhang + QStringList{QStringLiteral("stock")}).code, 0);
     EXPECT_NE(run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("XS"),
-                                        file("xs.json", receipt("1"))}).code, 0);
+                                        file("xs.json", receipt("1"))})
+                  .code,
+              0);
     const Result wrong = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")}, "secret");
     EXPECT_NE(wrong.code, 0);
     EXPECT_EQ(wrong.err, QStringLiteral("操作员或密码不正确。"));
+    const Result fromFile = run({QStringLiteral("--password-file"), file("pw.txt", "secret\n"),
+                                 QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock")});
+    EXPECT_EQ(fromFile.err, QStringLiteral("操作员或密码不正确。"));
+    // On the command line it still works, with a warning that others can read it.
+    const Result visible = run({QStringLiteral("--password"), QString(), QStringLiteral("-d"),
+                                QStringLiteral("店"), QStringLiteral("stock")});
+    EXPECT_EQ(visible.code, 0);
+    EXPECT_TRUE(visible.err.startsWith(QStringLiteral("警告：--password"))) << visible.err.toStdString();
 }
 
 namespace {
 
-QJsonArray goodsOf(const Result& r)
-{
+QJsonArray goodsOf(const Result& r) {
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return QJsonDocument::fromJson(r.out.toUtf8()).array();
 }
 
-QStringList codesOf(const QJsonArray& rows)
-{
+QStringList codesOf(const QJsonArray& rows) {
     QStringList codes;
     for (const QJsonValue& v : rows)
         codes.append(v.toObject().value(QStringLiteral("SPCODE")).toString());
@@ -274,12 +341,14 @@ QStringList codesOf(const QJsonArray& rows)
 
 } // namespace
 
-TEST_F(Cli, GoodsPrintsWhatThePickerFinds)
-{
+TEST_F(Cli, GoodsPrintsWhatThePickerFinds) {
     setUpAccountSet();
-    ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
-                   file("more.json", R"([{"SPCODE":"S3","SPNAME":"100%纯棉","SPSTATE":"启用"},
-                                         {"SPCODE":"S4","SPNAME":"螺母","SPSTATE":"停用"}])")}).code, 0);
+    ASSERT_EQ(
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"), QStringLiteral("ZLSPINFO"),
+             file("more.json", R"([{"SPCODE":"S3","SPNAME":"100%纯棉","SPSTATE":"启用"},
+                                         {"SPCODE":"S4","SPNAME":"螺母","SPSTATE":"停用"}])")})
+            .code,
+        0);
     const QStringList d = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")};
 
     const QJsonArray all = goodsOf(run(d));
@@ -287,7 +356,8 @@ TEST_F(Cli, GoodsPrintsWhatThePickerFinds)
         << "disabled goods are not offered";
     const QJsonObject s1 = all[0].toObject();
     EXPECT_EQ(s1.value(QStringLiteral("SPINPRICE")).toString(), QStringLiteral("2.5000"));
-    EXPECT_EQ(s1.value(QStringLiteral("IMCODE")).toString(), QStringLiteral("LS")) << "put computed the mnemonic code";
+    EXPECT_EQ(s1.value(QStringLiteral("IMCODE")).toString(), QStringLiteral("LS"))
+        << "put computed the mnemonic code";
     EXPECT_TRUE(s1.value(QStringLiteral("SPSTATE")).toBool());
     EXPECT_TRUE(s1.contains(QStringLiteral("SPFIELD5")));
     EXPECT_TRUE(s1.value(QStringLiteral("SPFIELD5")).isNull());
@@ -298,20 +368,18 @@ TEST_F(Cli, GoodsPrintsWhatThePickerFinds)
         QStringList codes;
     };
     const QList<Case> cases = {
-        {"%", {QStringLiteral("S3")}},
-        {"'", {QStringLiteral("S2")}},
-        {"ls", {QStringLiteral("S1")}},
-        {"_", {}},
+        {"%", {QStringLiteral("S3")}},  {"'", {QStringLiteral("S2")}},
+        {"ls", {QStringLiteral("S1")}}, {"_", {}},
         {"螺", {QStringLiteral("S1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(codesOf(goodsOf(run(d + QStringList{QStringLiteral("--key"), QString::fromUtf8(c.key)}))), c.codes);
+        EXPECT_EQ(codesOf(goodsOf(run(d + QStringList{QStringLiteral("--key"), QString::fromUtf8(c.key)}))),
+                  c.codes);
     }
 }
 
-TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile)
-{
+TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile) {
     setUpAccountSet();
     const QStringList put = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put")};
     struct Case {
@@ -320,17 +388,20 @@ TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile)
         const char* error;
     };
     const QList<Case> cases = {
-        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":" "}])", "S6：商品名称不能为空。"},
-        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S1","SPNAME":""}])", "S1：商品名称不能为空。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":" "}])",
+         "S6：商品名称不能为空。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S1","SPNAME":""}])",
+         "S1：商品名称不能为空。"},
         {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新","SPINPRICE":"12a"}])", "12a"},
         {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新","SPSTATE":"也许"}])", "也许"},
         {"ZLSPINFO", R"([{"SPNAME":"新"}])", "商品编码不能为空。"},
-        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":"新"}])", "S6：已存在相同商品名称， 不能录入。"},
+        {"ZLSPINFO", R"([{"SPCODE":"S5","SPNAME":"新"},{"SPCODE":"S6","SPNAME":"新"}])",
+         "S6：已存在相同商品名称， 不能录入。"},
         {"ZLCUSTOM", R"([{"CUSCODE":"K1"}])", "K1：名称不能为空。"},
         {"ZLEMPLOYEE", R"([{"EMPCODE":"E1","EMPNAME":"张三","EMPSEX":""}])", "E1：请选择性别。"},
     };
-    IniFile(app + QStringLiteral("/SysSet.ini")).writeString(QStringLiteral("SysSet"), QStringLiteral("SameSpName"),
-                                                              QStringLiteral("1"));
+    IniFile(app + QStringLiteral("/SysSet.ini"))
+        .writeString(QStringLiteral("SysSet"), QStringLiteral("SameSpName"), QStringLiteral("1"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         const Result r = run(put + QStringList{QString::fromLatin1(c.table), file("bad.json", c.json)});
@@ -338,23 +409,155 @@ TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile)
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.error))) << r.err.toStdString();
     }
     const QStringList d = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")};
-    EXPECT_EQ(codesOf(goodsOf(run(d))), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")})) << "nothing half written";
+    EXPECT_EQ(codesOf(goodsOf(run(d))), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}))
+        << "nothing half written";
 
     ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLCUSTOM"),
-                                    file("k.json", R"([{"CUSCODE":"K1","CUSNAME":"可口可乐","YSMONEY":9}])")}).code, 0);
+                                    file("k.json", R"([{"CUSCODE":"K1","CUSNAME":"可口可乐","YSMONEY":9}])")})
+                  .code,
+              0);
     ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLCUSTOM"),
-                                    file("k2.json", R"([{"CUSCODE":"K1","CUSNAME":"百事","YSMONEY":9}])")}).code, 0);
-    ASSERT_EQ(run(put + QStringList{QStringLiteral("ZLEMPLOYEE"),
-                                    file("e.json", R"([{"EMPCODE":"E1","EMPNAME":"欧阳","EMPSTATE":"离职"}])")}).code, 0);
+                                    file("k2.json", R"([{"CUSCODE":"K1","CUSNAME":"百事","YSMONEY":9}])")})
+                  .code,
+              0);
+    ASSERT_EQ(
+        run(put + QStringList{QStringLiteral("ZLEMPLOYEE"),
+                              file("e.json", R"([{"EMPCODE":"E1","EMPNAME":"欧阳","EMPSTATE":"离职"}])")})
+            .code,
+        0);
     db::Attachment att;
     db::ConnectParams p;
     p.database = app + QStringLiteral("/Data/店.FDB");
     att.connect(p);
     db::Transaction tr(att);
-    db::Query q(att, QStringLiteral("SELECT (SELECT IMCODE||'|'||YSMONEY FROM ZLCUSTOM), "
-                                    "(SELECT IMCODE||'|'||EMPSTATE FROM ZLEMPLOYEE) FROM RDB$DATABASE"));
+    db::Query q(att,
+                QStringLiteral(
+                    "SELECT (SELECT IMCODE||'|'||YSMONEY FROM ZLCUSTOM WHERE CUSCODE='K1'), "
+                    "(SELECT IMCODE||'|'||EMPSTATE FROM ZLEMPLOYEE WHERE EMPCODE='E1') FROM RDB$DATABASE"));
     q.execute(tr);
     ASSERT_TRUE(q.next());
-    EXPECT_EQ(db::toText(q.value(0)), QStringLiteral("BS|0.0000")) << "the name's code; balances never set by put";
+    EXPECT_EQ(db::toText(q.value(0)), QStringLiteral("BS|0.0000"))
+        << "the name's code; balances never set by put";
     EXPECT_EQ(db::toText(q.value(1)), QStringLiteral("OY|FALSE"));
+}
+
+// Bills no entry window could store are refused with a text naming the place, and nothing is
+// written.
+TEST_F(Cli, BillsTheWindowsWouldRefuseAreRefused) {
+    setUpAccountSet();
+    const QByteArray head = R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"主仓")";
+    const QByteArray line = R"("lines":[{"SPCODE":"S1","SPQTY":1,"SPPRICE":2)";
+    struct Case {
+        const char* what;
+        QByteArray json;
+        QString error;
+    };
+    const QList<Case> cases = {
+        {"unknown goods", head + "}," + R"("lines":[{"SPCODE":"S9","SPQTY":1,"SPPRICE":2}]})",
+         QStringLiteral("第1行商品编码（SPCODE）：“S9”不存在或已停用。")},
+        {"unknown warehouse",
+         R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"北仓"},)" + line + "}]}",
+         QStringLiteral("仓库（CKNAME）：“北仓”不存在或已停用。")},
+        {"unknown unit", R"({"header":{"BILLMAN":"张三","CUSCODE":"K9","CKNAME":"主仓"},)" + line + "}]}",
+         QStringLiteral("往来单位（CUSCODE）：“K9”不存在或已停用。")},
+        {"negative receipt", head + "}," + R"("lines":[{"SPCODE":"S1","SPQTY":-5,"SPPRICE":2}]})",
+         QStringLiteral("第1行数量（SPQTY）不能小于0：-5。")},
+        {"negative discount", head + "}," + line + R"(,"JK":-1}]})",
+         QStringLiteral("第1行折扣（JK）不能小于0：-1。")},
+        {"number glued to text", head + ",\n\"FPCODE\": 12-34}," + line + "}]}",
+         QStringLiteral("JSON 格式错误：第2行第13列，无效的数值。")},
+        {"leading zeros", head + "}," + line + ",\n  \"SH\": 007}]}",
+         QStringLiteral("JSON 格式错误：第2行第10列，无效的数值。")},
+        {"unclosed object", head + "," + line + "}]}",
+         QStringLiteral("JSON 格式错误：第1行第104列，对象缺少结尾的“}”。")},
+        {"date with a tail", head + R"(,"DDATE":"2026-12-13; DROP"},)" + line + "}]}",
+         QStringLiteral("提示：“2026-12-13; DROP”不是有效的日期（DDATE）")},
+        {"control character", head + R"(,"BILLNOTE":"a\u0000b"},)" + line + "}]}",
+         QStringLiteral("“BILLNOTE”中含有控制字符，不能保存。")},
+        {"over-long value", head + R"(,"FIELD2":")" + QByteArray(201, 'x') + "\"}," + line + "}]}",
+         QStringLiteral("“FIELD2”的内容太长：最多200个字符，现有201个字符。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("save"), QStringLiteral("JH"), file("bad.json", c.json)});
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.err, c.error);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL_2")), QStringLiteral("0"));
+
+    // The stock question has nobody to answer it: yes, with its text as a warning.
+    IniFile(app + QStringLiteral("/SysSet.ini"))
+        .writeString(QStringLiteral("SysSet"), QStringLiteral("iStockTip"), QStringLiteral("1"));
+    ASSERT_EQ(
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("confirm"),
+             run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+                  QStringLiteral("JH"), file("jh.json", receipt("2"))})
+                 .out})
+            .code,
+        0);
+    const Result xs = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                           QStringLiteral("save"), QStringLiteral("XS"), file("xs.json", receipt("3"))});
+    EXPECT_EQ(xs.code, 0);
+    EXPECT_TRUE(xs.out.startsWith(QStringLiteral("XS.")));
+    EXPECT_EQ(xs.err,
+              QStringLiteral("警告：商品【S1】的当前出库数量大于该商品的库存数量，是否继续保存该单据？"));
+}
+
+TEST_F(Cli, ImportReadsATemplateWorkbook) {
+    setUpAccountSet();
+    // The titles as the program's own template writes them.
+    const QString templ = app + QStringLiteral("/template.xlsx");
+    ASSERT_TRUE(WriteImportTemplate(ImportKind::Goods, templ));
+    const QStringList titles = Workbook::open(templ).sheet(0).columns;
+    ASSERT_TRUE(titles.contains(QStringLiteral("商品编码")));
+    QVariantList header;
+    for (const QString& t : titles)
+        header.append(t);
+    const auto row = [&](const char* code, const char* name, const char* price) {
+        QVariantList r;
+        for (const QString& t : titles)
+            r.append(t == QStringLiteral("商品编码")   ? QVariant(QString::fromUtf8(code))
+                     : t == QStringLiteral("商品名称") ? QVariant(QString::fromUtf8(name))
+                     : t == QStringLiteral("成本单价") ? QVariant(QString::fromUtf8(price))
+                                                       : QVariant(QString()));
+        return r;
+    };
+    const QString book = app + QStringLiteral("/goods.xlsx");
+    ASSERT_TRUE(test::WriteTestXlsx(
+        book, {{QStringLiteral("Sheet1"), {header, row("G1", "扳手", "12.5"), row("G2", "钳子", "3")}}}));
+    scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(
+            QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '工具')"));
+    }
+    const QStringList import = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("import"),
+                                QStringLiteral("goods"), book};
+
+    const Result noState = run(import + QStringList{QStringLiteral("--class"), QStringLiteral("工具")});
+    EXPECT_NE(noState.code, 0);
+    EXPECT_EQ(noState.err, QStringLiteral("请选择商品的使用状态。"));
+    const Result noClass = run(import + QStringList{QStringLiteral("--state"), QStringLiteral("启用")});
+    EXPECT_EQ(noClass.err, QStringLiteral("请选择本次导入的分类，如没有选择，请新建好对应的分类再导。"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO WHERE SPCODE STARTING WITH 'G'")),
+              QStringLiteral("0"));
+
+    const Result done = run(import + QStringList{QStringLiteral("--class"), QStringLiteral("工具"),
+                                                 QStringLiteral("--state"), QStringLiteral("启用")});
+    ASSERT_EQ(done.code, 0) << done.err.toStdString();
+    EXPECT_EQ(done.out, QStringLiteral("2"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT LIST(SPCODE || ':' || CLASSID || ':' || SPINPRICE, ',') FROM "
+                              "(SELECT * FROM ZLSPINFO WHERE SPCODE STARTING WITH 'G' ORDER BY SPCODE)")),
+        QStringLiteral("G1:7:12.5000,G2:7:3.0000"));
+    // All or nothing: the same codes again are refused whole.
+    const Result again = run(import + QStringList{QStringLiteral("--class"), QStringLiteral("7"),
+                                                  QStringLiteral("--state"), QStringLiteral("启用")});
+    EXPECT_NE(again.code, 0);
+    EXPECT_TRUE(again.out.isEmpty());
 }

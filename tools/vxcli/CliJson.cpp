@@ -7,23 +7,87 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace vx::cli {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
-QJsonDocument parse(const QByteArray& json)
-{
+// Line and column (1-based, in characters) of a byte offset.
+QString position(const QByteArray& json, qsizetype offset) {
+    offset = std::clamp<qsizetype>(offset, 0, json.size());
+    int line = 1, column = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        const uchar c = uchar(json[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return S(u"第%1行第%2列").arg(line).arg(column);
+}
+
+QString describe(QJsonParseError::ParseError e) {
+    switch (e) {
+    case QJsonParseError::UnterminatedObject:
+        return S(u"对象缺少结尾的“}”");
+    case QJsonParseError::MissingNameSeparator:
+        return S(u"缺少“:”");
+    case QJsonParseError::UnterminatedArray:
+        return S(u"数组缺少结尾的“]”");
+    case QJsonParseError::MissingValueSeparator:
+        return S(u"缺少“,”");
+    case QJsonParseError::IllegalValue:
+        return S(u"无效的值");
+    case QJsonParseError::TerminationByNumber:
+        return S(u"数值之后意外结束");
+    case QJsonParseError::IllegalNumber:
+        return S(u"无效的数值");
+    case QJsonParseError::IllegalEscapeSequence:
+        return S(u"无效的转义序列");
+    case QJsonParseError::IllegalUTF8String:
+        return S(u"无效的 UTF-8 文字");
+    case QJsonParseError::UnterminatedString:
+        return S(u"字符串缺少结尾的引号");
+    case QJsonParseError::MissingObject:
+        return S(u"这里应是对象或数组");
+    case QJsonParseError::DeepNesting:
+        return S(u"嵌套层数太多");
+    case QJsonParseError::DocumentTooLarge:
+        return S(u"文件太大");
+    case QJsonParseError::GarbageAtEnd:
+        return S(u"结尾有多余的内容");
+    default:
+        return S(u"格式不正确");
+    }
+}
+
+UserError jsonError(const QByteArray& json, qsizetype offset, const QString& what) {
+    return UserError(MessageKind::Error,
+                     S(u"JSON 格式错误：") + position(json, offset) + S(u"，") + what + u'。');
+}
+
+QJsonDocument parse(const QByteArray& json) {
+    // Numbers first, so that "12-34" is named as the number it is; then the text as written
+    // must be JSON; the values are then read with the numbers as their own digits.
+    const QByteArray quoted = QuoteNumbers(json);
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(QuoteNumbers(json), &err);
+    QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
-        throw UserError(MessageKind::Error, S(u"JSON 格式错误：") + err.errorString());
+        throw jsonError(json, err.offset, describe(err.error));
+    const QJsonDocument doc = QJsonDocument::fromJson(quoted, &err);
+    if (err.error != QJsonParseError::NoError)
+        throw jsonError(json, 0, describe(err.error));
     return doc;
 }
 
-Row rowFrom(const QJsonObject& o)
-{
+Row rowFrom(const QJsonObject& o) {
     Row r;
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QJsonValue v = it.value();
@@ -41,8 +105,7 @@ Row rowFrom(const QJsonObject& o)
     return r;
 }
 
-QJsonValue toJson(const db::Value& v)
-{
+QJsonValue toJson(const db::Value& v) {
     if (db::isNull(v))
         return QJsonValue::Null;
     if (auto b = std::get_if<bool>(&v))
@@ -54,8 +117,7 @@ QJsonValue toJson(const db::Value& v)
     return db::toText(v);
 }
 
-QJsonObject objectOf(const Row& r)
-{
+QJsonObject objectOf(const Row& r) {
     QJsonObject o;
     for (auto it = r.begin(); it != r.end(); ++it)
         o.insert(it.key().toUpper(), toJson(it.value()));
@@ -72,11 +134,11 @@ template <class T> QJsonObject objectOf(const T& row, const QStringList& columns
 
 } // namespace
 
-QByteArray QuoteNumbers(const QByteArray& json)
-{
+QByteArray QuoteNumbers(const QByteArray& json) {
     QByteArray out;
     out.reserve(json.size() + json.size() / 4);
     bool inString = false;
+    const auto digit = [&](qsizetype i) { return i < json.size() && json[i] >= '0' && json[i] <= '9'; };
     for (qsizetype i = 0; i < json.size(); ++i) {
         const char c = json[i];
         if (inString) {
@@ -90,24 +152,49 @@ QByteArray QuoteNumbers(const QByteArray& json)
         if (c == '"') {
             inString = true;
             out += c;
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            qsizetype j = i;
-            while (j < json.size() && (std::isdigit(uchar(json[j])) || json[j] == '-' || json[j] == '+' ||
-                                       json[j] == '.' || json[j] == 'e' || json[j] == 'E'))
-                ++j;
-            out += '"';
-            out += json.mid(i, j - i);
-            out += '"';
-            i = j - 1;
-        } else {
-            out += c;
+            continue;
         }
+        if (c != '-' && !digit(i)) {
+            out += c;
+            continue;
+        }
+        // A number exactly as JSON writes one: no leading zeros, nothing glued to its end.
+        qsizetype j = i;
+        if (json[j] == '-')
+            ++j;
+        if (!digit(j))
+            throw jsonError(json, j, S(u"无效的数值"));
+        if (json[j] == '0')
+            ++j;
+        else
+            while (digit(j))
+                ++j;
+        if (j < json.size() && json[j] == '.') {
+            if (!digit(++j))
+                throw jsonError(json, j, S(u"无效的数值"));
+            while (digit(j))
+                ++j;
+        }
+        if (j < json.size() && (json[j] == 'e' || json[j] == 'E')) {
+            ++j;
+            if (j < json.size() && (json[j] == '+' || json[j] == '-'))
+                ++j;
+            if (!digit(j))
+                throw jsonError(json, j, S(u"无效的数值"));
+            while (digit(j))
+                ++j;
+        }
+        if (j < json.size() && !QByteArrayView(" \t\r\n,]}").contains(json[j]))
+            throw jsonError(json, j, S(u"无效的数值"));
+        out += '"';
+        out += json.mid(i, j - i);
+        out += '"';
+        i = j - 1;
     }
     return out;
 }
 
-QList<Row> RowsFromJson(const QByteArray& json)
-{
+QList<Row> RowsFromJson(const QByteArray& json) {
     const QJsonDocument doc = parse(json);
     if (!doc.isArray())
         throw UserError(MessageKind::Error, S(u"JSON 必须是由行组成的数组。"));
@@ -120,8 +207,7 @@ QList<Row> RowsFromJson(const QByteArray& json)
     return rows;
 }
 
-BillDocument BillFromJson(const QByteArray& json)
-{
+BillDocument BillFromJson(const QByteArray& json) {
     const QJsonDocument doc = parse(json);
     if (!doc.isObject() || !doc.object().value(QStringLiteral("header")).isObject() ||
         !doc.object().value(QStringLiteral("lines")).isArray())
@@ -136,8 +222,7 @@ BillDocument BillFromJson(const QByteArray& json)
     return b;
 }
 
-QByteArray BillToJson(const BillDocument& doc)
-{
+QByteArray BillToJson(const BillDocument& doc) {
     const BillFamily family = doc.info().family;
     QJsonArray lines;
     for (const BillLine& l : doc.lines)
@@ -148,8 +233,7 @@ QByteArray BillToJson(const BillDocument& doc)
     return QJsonDocument(o).toJson(QJsonDocument::Indented).trimmed();
 }
 
-QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp)
-{
+QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp) {
     QString sql = QStringLiteral("SELECT * FROM STOCKINFO WHERE 1=1");
     if (!ck.isEmpty())
         sql += QStringLiteral(" AND CKNAME=:ck");
@@ -175,8 +259,7 @@ QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp)
     return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
 }
 
-QByteArray GoodsJson(Tdm& dm, const QString& key)
-{
+QByteArray GoodsJson(Tdm& dm, const QString& key) {
     PickFilter f;
     f.key = key;
     const db::ResultTable t = GoodsPickRows(dm, f);

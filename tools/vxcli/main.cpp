@@ -11,54 +11,91 @@
 #include "common/UserError.h"
 #include "data/AccountSets.h"
 #include "data/Rights.h"
+#include "data/TableInfo.h"
+#include "masterdata/ImportService.h"
 #include "masterdata/MasterRows.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
+#include <chrono>
 #include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <termios.h>
+#include <unistd.h>
 
 using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"
-    "  vxcli [--app-path DIR] -d NAME [--user U] [--password P] put TABLE FILE.json\n"
-    "  vxcli [--app-path DIR] -d NAME bill save TYPE FILE.json\n"
-    "  vxcli [--app-path DIR] -d NAME bill confirm|cancel|delete|show BILLCODE\n"
-    "  vxcli [--app-path DIR] -d NAME stock [--ck NAME] [--sp CODE]\n"
-    "  vxcli [--app-path DIR] -d NAME goods [--key TEXT]\n"
+    "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS] COMMAND ...\n"
+    "commands:\n"
+    "  put TABLE FILE.json\n"
+    "  bill save TYPE FILE.json\n"
+    "  bill confirm|cancel|delete|show BILLCODE\n"
+    "  stock [--ck NAME] [--sp CODE]\n"
+    "  goods [--key TEXT]\n"
+    "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
-    "The password may also come from the environment variable VX_PASSWORD.\n";
+    "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
+
+// Where the services talk to the user: warnings and errors on standard error. A script has
+// nobody to answer a question, so it is answered yes and shown as a warning.
+class CliMessages : public Messages {
+public:
+    void information(const QString& text, const QString&) override { print(text); }
+    void warning(const QString& text, const QString&) override { print(text); }
+    void error(const QString& text, const QString&) override { print(text); }
+    bool question(const QString& text, const QString&) override {
+        print(QString::fromUtf16(u"警告：") + text);
+        return true;
+    }
+    void notice(const QString&, const QString&) override {}
+    QString textInput(const QString&, const QString&, const QString&, bool* ok) override {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+
+private:
+    static void print(const QString& text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); }
+};
 
 struct Failure {
     QString text;
     int code = 1;
 };
 
-void out(const QByteArray& bytes)
-{
+void out(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
 }
 
 // Options before the command; the rest are the command's words.
 struct Args {
-    QString appPath, db, user = QStringLiteral("admin"), password, ck, sp, key;
+    QString appPath, db, user = QStringLiteral("admin"), password, passwordFile, ck, sp, key;
+    QString importClass, importState, importSex;
     bool havePassword = false;
+    int waitSeconds = 30;
     QStringList words;
 };
 
-Args parse(const QStringList& argv)
-{
+Args parse(const QStringList& argv) {
     Args a;
     auto value = [&](int& i) -> QString {
         if (i + 1 >= argv.size())
@@ -76,35 +113,151 @@ Args parse(const QStringList& argv)
         else if (w == QLatin1String("--password")) {
             a.password = value(i);
             a.havePassword = true;
+            std::fprintf(
+                stderr, "%s\n",
+                S(u"警告：--password 的密码在进程列表中对本机其他用户可见，请改用环境变量 VX_PASSWORD "
+                  u"或 --password-file。")
+                    .toUtf8()
+                    .constData());
+        } else if (w == QLatin1String("--password-file"))
+            a.passwordFile = value(i);
+        else if (w == QLatin1String("--wait")) {
+            bool ok = false;
+            a.waitSeconds = value(i).toInt(&ok);
+            if (!ok || a.waitSeconds < 0)
+                throw Failure{QStringLiteral("--wait takes a number of seconds"), 2};
         } else if (w == QLatin1String("--ck"))
             a.ck = value(i);
         else if (w == QLatin1String("--sp"))
             a.sp = value(i);
         else if (w == QLatin1String("--key"))
             a.key = value(i);
+        else if (w == QLatin1String("--class"))
+            a.importClass = value(i);
+        else if (w == QLatin1String("--state"))
+            a.importState = value(i);
+        else if (w == QLatin1String("--sex"))
+            a.importSex = value(i);
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
             throw Failure{QString::fromLatin1(Usage), 0};
         else
             a.words.append(w);
     }
-    if (!a.havePassword)
-        a.password = qEnvironmentVariable("VX_PASSWORD");
     if (a.words.isEmpty())
         throw Failure{QString::fromLatin1(Usage), 2};
     return a;
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Failure{S(u"无法读取文件：") + path};
     return f.readAll();
 }
 
+// Echo off while the password is typed.
+QString promptPassword() {
+    std::fputs(S(u"密码：").toUtf8().constData(), stderr);
+    std::fflush(stderr);
+    termios saved{};
+    const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    std::fputc('\n', stderr);
+    return QString::fromStdString(line);
+}
+
+// --password, then --password-file (its first line), then VX_PASSWORD, then a prompt when
+// standard input is a terminal; else the empty password.
+QString passwordOf(const Args& a) {
+    if (a.havePassword)
+        return a.password;
+    if (!a.passwordFile.isEmpty()) {
+        const QByteArray text = readFile(a.passwordFile);
+        const qsizetype end = text.indexOf('\n');
+        QByteArray line = end < 0 ? text : text.left(end);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return QString::fromUtf8(line);
+    }
+    if (qEnvironmentVariableIsSet("VX_PASSWORD"))
+        return qEnvironmentVariable("VX_PASSWORD");
+    if (isatty(STDIN_FILENO))
+        return promptPassword();
+    return {};
+}
+
+bool localAccountSetInUse(const QString& path) {
+    db::Attachment probe;
+    db::ConnectParams p;
+    p.database = path;
+    p.embedded = true;
+    try {
+        probe.connect(p);
+    } catch (const db::DbError& e) {
+        return e.isDatabaseInUse();
+    }
+    return false;
+}
+
+// A local account set held by another program (the windows, another run) is waited for, up
+// to the given seconds, instead of failing at once as the windows do.
+void connectWaiting(Tdm& dm, int seconds) {
+    using Clock = std::chrono::steady_clock;
+    const QString path = dm.dataDir() + dm.CurDBName + QStringLiteral(".FDB");
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    bool said = false;
+    for (;;) {
+        if (dm.DBType == DBTypeLocal && QFileInfo(path).isFile()) {
+            while (Clock::now() < deadline && localAccountSetInUse(path)) {
+                if (!said) {
+                    std::fprintf(
+                        stderr, "%s\n",
+                        S(u"账套文件正被其它程序使用，最多等待%1秒……").arg(seconds).toUtf8().constData());
+                    said = true;
+                }
+                QThread::msleep(250);
+            }
+        }
+        try {
+            dm.DataModuleCreate();
+            return;
+        } catch (const ConnectError&) {
+            // Taken again between the look and the connection: keep waiting while there is time.
+            if (dm.DBType != DBTypeLocal || Clock::now() >= deadline || !localAccountSetInUse(path))
+                throw;
+        }
+    }
+}
+
+// Text of a row for put: no control characters, no longer than its column.
+void checkRowTexts(Tdm& dm, const MasterTable& t, const QList<Row>& rows) {
+    const TableDescription desc = DescribeTable(dm.conn(), t.table);
+    for (const Row& r : rows) {
+        for (auto it = r.begin(); it != r.end(); ++it) {
+            const QString* text = std::get_if<QString>(&it.value());
+            if (!text || !desc.has(it.key()))
+                continue;
+            try {
+                CheckColumnText(desc, it.key(), *text, dm.GetFieldInfo(t.table, QString(), it.key()));
+            } catch (const UserError& e) {
+                const QString key = RowText(r, t.key).trimmed();
+                throw UserError(MessageKind::Warning,
+                                (key.isEmpty() ? QString() : key + S(u"：")) + e.text());
+            }
+        }
+    }
+}
+
 // Refuses what the windows refuse this operator: the module's menu item, then its button.
-void requireRight(Tdm& dm, const QString& module, const QString& control)
-{
+void requireRight(Tdm& dm, const QString& module, const QString& control) {
     try {
         dm.RequireRight(module, control);
     } catch (const UserError& e) {
@@ -112,11 +265,148 @@ void requireRight(Tdm& dm, const QString& module, const QString& control)
     }
 }
 
-int run(const Args& a)
-{
+// --- import
+
+struct ImportKindInfo {
+    const char* word;
+    ImportKind kind;
+    const char* table;      // master table, for the rights of its list window
+    const char* classTable; // categories
+};
+
+const ImportKindInfo importKinds[] = {
+    {"goods", ImportKind::Goods, "ZLSPINFO", "ZLSPCLASS"},
+    {"units", ImportKind::Customs, "ZLCUSTOM", "ZLCUSTOMCLASS"},
+    {"employees", ImportKind::Employees, "ZLEMPLOYEE", "ZLEMPLOYEECLASS"},
+};
+
+// A category by ID or name as the category dialog hands it over ("12)五金"); empty when there
+// is none, which the import refuses with its own message.
+QString categoryChoice(Tdm& dm, const char* classTable, const QString& given) {
+    const QString g = given.trimmed();
+    if (g.isEmpty())
+        return {};
+    bool isId = false;
+    const qint64 id = g.toLongLong(&isId);
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(),
+                QStringLiteral("SELECT ID, CLASSNAME FROM ") + QLatin1String(classTable) +
+                    (isId ? QStringLiteral(" WHERE ID=:k") : QStringLiteral(" WHERE CLASSNAME=:k")));
+    if (isId)
+        q.bind(QStringLiteral("k"), id);
+    else
+        q.bind(QStringLiteral("k"), g);
+    q.execute(tr);
+    QString choice;
+    if (q.next())
+        choice = QString::number(q.integer(QStringLiteral("ID"))) + u')' +
+                 q.str(QStringLiteral("CLASSNAME")).trimmed();
+    q.close();
+    tr.commit();
+    return choice;
+}
+
+// A fixed choice of an import dialog: one of its items, or empty (the import then asks for it).
+QString fixedChoice(const QString& given, const QStringList& items, const QString& option) {
+    const QString g = given.trimmed();
+    if (!g.isEmpty() && !items.contains(g))
+        throw Failure{option + S(u" 只能是：") + items.join(S(u"、")), 2};
+    return g;
+}
+
+int runImport(Tdm& dm, const Args& a) {
+    const ImportKindInfo* info = nullptr;
+    for (const ImportKindInfo& k : importKinds)
+        if (a.words[1] == QLatin1String(k.word))
+            info = &k;
+    if (!info)
+        throw Failure{QString::fromLatin1(Usage), 2};
+    const MasterTable* t = FindMasterTable(QLatin1String(info->table));
+    requireRight(dm, t->module, QStringLiteral("btnPrint")); // the list window's import button
+
+    std::optional<Workbook> book = OpenImportWorkbook(a.words[2], dm.messages());
+    if (!book)
+        return 1;
+    if (book->sheetNames().isEmpty())
+        throw Failure{S(u"EXCEL文件中没有要导入的数据。")};
+    Sheet sheet;
+    try {
+        sheet = book->sheet(0);
+    } catch (const SheetError& e) {
+        throw Failure{S(u"错误，") + e.text()};
+    }
+    // Columns go by the template's titles; a title the sheet lacks stays unmapped.
+    const auto col = [&](const char16_t* title) {
+        const QString t = QString::fromUtf16(title);
+        return sheet.columnIndex(t) >= 0 ? t : QString();
+    };
+    const QString category = categoryChoice(dm, info->classTable, a.importClass);
+    ImportService svc(dm);
+    ImportResult r;
+    switch (info->kind) {
+    case ImportKind::Goods: {
+        GoodsImportMap m;
+        m.code = col(u"商品编码");
+        m.barcode = col(u"商品条码");
+        m.name = col(u"商品名称");
+        m.spec = col(u"规格型号");
+        m.unit = col(u"计量单位");
+        m.brand = col(u"品牌");
+        m.color = col(u"颜色");
+        m.inPrice = col(u"成本单价");
+        m.outPrice = col(u"送货单价");
+        m.hi = col(u"库存上限");
+        m.low = col(u"库存下限");
+        m.note = col(u"备注");
+        m.category = category;
+        m.state = fixedChoice(a.importState, {S(u"启用"), S(u"停用")}, QStringLiteral("--state"));
+        r = svc.ImportGoods(sheet, m);
+        break;
+    }
+    case ImportKind::Customs: {
+        CustomImportMap m;
+        m.code = col(u"客户编码");
+        m.name = col(u"客户名称");
+        m.man = col(u"联系人");
+        m.phone = col(u"联系电话");
+        m.addr = col(u"联系地址");
+        m.email = col(u"电子邮箱");
+        m.fax = col(u"传真");
+        m.url = col(u"网址");
+        m.bank = col(u"开户行");
+        m.bankNo = col(u"帐号");
+        m.tax = col(u"税号");
+        m.note = col(u"备注");
+        m.category = category;
+        m.state = fixedChoice(a.importState, {S(u"启用"), S(u"停用")}, QStringLiteral("--state"));
+        r = svc.ImportCustoms(sheet, m);
+        break;
+    }
+    case ImportKind::Employees: {
+        EmployeeImportMap m;
+        m.code = col(u"工号");
+        m.name = col(u"姓名");
+        m.phone = col(u"联系电话");
+        m.addr = col(u"联系地址");
+        m.date = col(u"入职日期");
+        m.note = col(u"备注");
+        m.sex = fixedChoice(a.importSex, {S(u"男性"), S(u"女性"), S(u"未知")}, QStringLiteral("--sex"));
+        m.state = fixedChoice(a.importState, {S(u"在职"), S(u"离职")}, QStringLiteral("--state"));
+        m.category = category;
+        r = svc.ImportEmployees(sheet, m);
+        break;
+    }
+    }
+    if (r.outcome != ImportResult::Outcome::Imported)
+        return 1; // the import has said why on standard error
+    out(QString::number(r.rows).toUtf8());
+    return 0;
+}
+
+int run(const Args& a) {
     const QString appPath = a.appPath.isEmpty() ? ResolveAppPath(QCoreApplication::arguments())
                                                 : WithTrailingSlash(QDir(a.appPath).absolutePath());
-    SilentMessages messages;
+    CliMessages messages;
     const QString cmd = a.words[0];
 
     if (cmd == QLatin1String("create")) {
@@ -125,7 +415,8 @@ int run(const Args& a)
         EnsureDataFiles(appPath);
         db::Attachment list;
         ConnectLocalList(list, appPath);
-        CreateAccountSet(list, appPath, a.words[1], a.words.value(2), DefaultPassword(SysSetIniPath(appPath)));
+        CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
+                         DefaultPassword(SysSetIniPath(appPath)));
         out(S(u"建立账套成功。").toUtf8());
         return 0;
     }
@@ -135,8 +426,8 @@ int run(const Args& a)
     Tdm dm(appPath, messages);
     dm.DBType = ReadDBType(SysSetIniPath(appPath));
     dm.CurDBName = a.db.trimmed();
-    dm.DataModuleCreate();
-    if (!CheckLogin(dm, a.user, a.password))
+    connectWaiting(dm, a.waitSeconds);
+    if (!CheckLogin(dm, a.user, passwordOf(a)))
         throw Failure{S(u"操作员或密码不正确。")};
 
     if (cmd == QLatin1String("put") && a.words.size() == 3) {
@@ -145,6 +436,7 @@ int run(const Args& a)
             throw Failure{S(u"不能写入这个表：") + a.words[1], 2};
         requireRight(dm, t->module, QString());
         const QList<Row> rows = cli::RowsFromJson(readFile(a.words[2]));
+        checkRowTexts(dm, *t, rows);
         for (const Row& r : rows) {
             const QString key = RowText(r, t->key).trimmed();
             const bool exists = !key.isEmpty() && dm.HaveValue(t->table, t->key, key);
@@ -154,6 +446,9 @@ int run(const Args& a)
         out(QStringLiteral("inserted %1, updated %2").arg(r.inserted).arg(r.updated).toUtf8());
         return 0;
     }
+
+    if (cmd == QLatin1String("import") && a.words.size() == 3)
+        return runImport(dm, a);
 
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmViewStock"), QString());
@@ -181,6 +476,8 @@ int run(const Args& a)
                 out(svc.saveNew(doc).billCode().toUtf8());
             } catch (const db::DbError& e) {
                 throw Failure{S(u"提示：") + e.text()};
+            } catch (const SaveDeclined&) {
+                return 1; // never: the question is answered yes
             }
             return 0;
         }
@@ -229,8 +526,7 @@ int run(const Args& a)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
         return run(parse(QCoreApplication::arguments()));
