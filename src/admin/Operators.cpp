@@ -1,4 +1,5 @@
 #include "admin/Operators.h"
+#include "common/Text.h"
 
 #include "common/Messages.h"
 #include "common/PasswordHash.h"
@@ -11,7 +12,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 bool isAdminRow(const OperatorRow& r) { return IsAdminCode(r.code.trimmed()); }
 

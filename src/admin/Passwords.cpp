@@ -1,14 +1,11 @@
 #include "admin/Passwords.h"
+#include "common/Text.h"
 
 #include "common/FieldError.h"
 #include "common/PasswordHash.h"
 #include "data/UnitDm.h"
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldPassword, const QString& newPassword,
                        const QString& newPassword2)

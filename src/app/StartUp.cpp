@@ -1,4 +1,5 @@
 #include "app/StartUp.h"
+#include "common/Text.h"
 
 #include "ui/Banner.h"
 #include "app/UnitMain.h"
@@ -23,10 +24,6 @@
 #include <QTranslator>
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 void ApplyApplicationLook()
 {

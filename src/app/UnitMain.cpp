@@ -1,4 +1,5 @@
 #include "app/UnitMain.h"
+#include "common/Text.h"
 
 #include "ui/Banner.h"
 #include "app/MainMenuDef.h"
@@ -31,7 +32,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 const QString kHomeCaption = QStringLiteral("软件首页");
 const QString kHomeClass = QStringLiteral("TfrmUI");
 

@@ -1,4 +1,5 @@
 #include "app/Unit_Close.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "ui/Banner.h"
@@ -12,10 +13,6 @@
 #include <QPushButton>
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
 {

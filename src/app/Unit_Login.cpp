@@ -1,4 +1,5 @@
 #include "app/Unit_Login.h"
+#include "common/Text.h"
 
 #include "admin/Login.h"
 #include "ui/Banner.h"
@@ -14,10 +15,6 @@
 #include <QPushButton>
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 OperatorCombo::OperatorCombo(QWidget* parent) : QComboBox(parent)
 {

@@ -1,4 +1,5 @@
 #include "app/Unit_MultiDB.h"
+#include "common/Text.h"
 
 #include "app/Unit_NetConfig.h"
 #include "common/AppPaths.h"
@@ -22,7 +23,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
 

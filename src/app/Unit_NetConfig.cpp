@@ -1,4 +1,5 @@
 #include "app/Unit_NetConfig.h"
+#include "common/Text.h"
 
 #include "common/FieldError.h"
 #include "common/Messages.h"
@@ -16,7 +17,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QLabel* label(const QString& text, QWidget* parent, int x, int y)
 {

@@ -1,4 +1,5 @@
 #include "app/Unit_StartTip.h"
+#include "common/Text.h"
 
 #include "common/IniFile.h"
 #include "common/Settings.h"
@@ -9,10 +10,6 @@
 #include <QPushButton>
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(parent), m_iniPath(iniPath)
 {

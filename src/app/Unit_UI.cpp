@@ -1,4 +1,5 @@
 #include "app/Unit_UI.h"
+#include "common/Text.h"
 
 #include "app/UnitMain.h"
 #include "ui/UnitBase.h"
@@ -20,7 +21,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 QPair<QString, QString> P(const char16_t* caption, const char* action)
 {
     return {S(caption), QString::fromLatin1(action)};

@@ -1,4 +1,5 @@
 #include "bills/BillModel.h"
+#include "common/Text.h"
 
 #include "bills/LineRules.h"
 #include "common/Common.h"
@@ -99,9 +100,6 @@ const FieldTable<BillLine>& lineFields() {
     return t;
 }
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 UserError refused(const char16_t* what, const QString& text, const QString& column) {
     return UserError(MessageKind::Warning,

@@ -1,4 +1,5 @@
 #include "bills/BillService.h"
+#include "common/Text.h"
 
 #include "bills/LineRules.h"
 #include "bills/LineServices.h"
@@ -13,9 +14,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 UserError warn(const char16_t* text) {
     return UserError(MessageKind::Warning, S(text));

@@ -1,4 +1,5 @@
 #include "common/Settings.h"
+#include "common/Text.h"
 
 #include "common/AppPaths.h"
 #include "common/Currency.h"
@@ -79,9 +80,6 @@ const KeyDef kKeys[] = {
     {u"Servercfg", u"CloudPort", Kind::Text, {}, u"9291", nullptr},
 };
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 const KeyDef& def(const char16_t* key) {
     for (const KeyDef& d : kKeys) {

@@ -1,4 +1,5 @@
 #include "data/AccountSets.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/PasswordHash.h"
@@ -14,7 +15,6 @@
 namespace vx {
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 bool isDdl(const QString& stmt)
 {

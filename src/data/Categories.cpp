@@ -1,4 +1,5 @@
 #include "data/Categories.h"
+#include "common/Text.h"
 
 #include "common/Messages.h"
 #include "data/UnitDm.h"
@@ -11,7 +12,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString errorText(const std::exception& e)
 {

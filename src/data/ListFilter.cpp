@@ -1,4 +1,5 @@
 #include "data/ListFilter.h"
+#include "common/Text.h"
 
 #include "common/UserError.h"
 #include "data/UnitDm.h"
@@ -6,7 +7,6 @@
 namespace vx {
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 // Firebird refuses an IN list of more than 1500 values.
 constexpr int MaxInList = 1000;

@@ -1,4 +1,5 @@
 #include "data/SchemaUpgrade.h"
+#include "common/Text.h"
 
 #include <QStringList>
 
@@ -6,9 +7,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 bool hasPrimaryKey(db::Attachment& att, db::Transaction& tr, const QString& table) {
     db::Query q(att,

@@ -1,4 +1,5 @@
 #include "data/TableInfo.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -6,12 +7,6 @@
 #include <QMutex>
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
-} // namespace
 
 namespace {
 // The account sets share one schema, so one description per table serves every connection.

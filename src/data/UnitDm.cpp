@@ -1,4 +1,5 @@
 #include "data/UnitDm.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -8,12 +9,6 @@
 #include <QFileInfo>
 
 namespace vx {
-
-namespace {
-
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-} // namespace
 
 QString CheckedIdentifier(const QString& name)
 {

@@ -1,4 +1,5 @@
 #include "masterdata/Employees.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/Messages.h"
@@ -9,7 +10,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm)
 {

@@ -1,4 +1,5 @@
 #include "masterdata/Goods.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/Messages.h"
@@ -9,7 +10,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString noGoodsText() { return S(u"当前没有商品记录。"); }
 QString duplicateCodeText() { return S(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"); }

@@ -1,12 +1,9 @@
 #include "masterdata/GoodsSearch.h"
+#include "common/Text.h"
 
 #include "data/UnitDm.h"
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-} // namespace
 
 const QList<SearchField>& GoodsSearchFields()
 {

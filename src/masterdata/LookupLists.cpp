@@ -1,16 +1,11 @@
 #include "masterdata/LookupLists.h"
+#include "common/Text.h"
 
 #include "common/Messages.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 
 namespace vx {
-
-namespace {
-
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-} // namespace
 
 QString LookupListCaption(int type)
 {

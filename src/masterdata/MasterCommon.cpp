@@ -1,4 +1,5 @@
 #include "masterdata/MasterCommon.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/IniFile.h"
@@ -7,11 +8,6 @@
 #include "common/IMCode.h"
 
 namespace vx {
-
-namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-} // namespace
 
 int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, const QString& nameColumn,
                       const BoundSql& where)

@@ -1,4 +1,5 @@
 #include "masterdata/MasterRows.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -11,7 +12,6 @@
 namespace vx {
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 // What the input dialog says when the key is missing.
 QString emptyKeyText(const MasterTable& t)

@@ -1,4 +1,5 @@
 #include "masterdata/TradingUnits.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/Messages.h"
@@ -9,7 +10,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 void bindUnit(db::Query& q, const TradingUnitInput& in, const Tdm& dm)
 {

@@ -1,4 +1,5 @@
 #include "masterdata/Warehouses.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/Messages.h"
@@ -8,7 +9,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm)
 {

@@ -1,4 +1,5 @@
 #include "ui/UnitBaseInput.h"
+#include "common/Text.h"
 
 #include "common/Error.h"
 
@@ -29,7 +30,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString errorText(const std::exception& e)
 {

@@ -1,4 +1,5 @@
 #include "ui/UnitBaseManager.h"
+#include "common/Text.h"
 
 #include "common/AppPaths.h"
 #include "data/UnitDm.h"
@@ -32,9 +33,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 QString errorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const db::DbError*>(&e))

@@ -1,4 +1,5 @@
 #include "ui/Unit_ClassSelect.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "data/UnitDm.h"
@@ -10,12 +11,6 @@
 #include <QVBoxLayout>
 
 namespace vx {
-
-namespace {
-
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-} // namespace
 
 TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
 {

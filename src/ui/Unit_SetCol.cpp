@@ -1,4 +1,5 @@
 #include "ui/Unit_SetCol.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "data/UnitDm.h"
@@ -12,12 +13,6 @@
 #include <QVBoxLayout>
 
 namespace vx {
-
-namespace {
-
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
-
-} // namespace
 
 TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
 {

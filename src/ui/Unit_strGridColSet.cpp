@@ -1,4 +1,5 @@
 #include "ui/Unit_strGridColSet.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "common/Messages.h"
@@ -14,7 +15,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString title(const QTableView* grid, int column)
 {

@@ -1,4 +1,5 @@
 #include "admin/Login.h"
+#include "common/Text.h"
 #include "admin/Operators.h"
 #include "common/PasswordHash.h"
 #include "common/UserError.h"
@@ -12,7 +13,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 OperatorInput newOperator(const QString& code, const QString& name, const QString& pwd = QStringLiteral("abc1"))
 {

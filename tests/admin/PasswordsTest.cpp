@@ -1,4 +1,5 @@
 #include "admin/Passwords.h"
+#include "common/Text.h"
 #include "admin/Login.h"
 #include "common/FieldError.h"
 #include "common/IniFile.h"
@@ -12,9 +13,6 @@
 using namespace vx;
 
 namespace {
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 QString refusal(const std::function<void()>& f, QString* field = nullptr) {
     try {

@@ -1,4 +1,5 @@
 #include "app/Unit_MultiDB.h"
+#include "common/Text.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
 #include "common/AppPaths.h"
@@ -19,7 +20,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 struct Manager {
     test::TempAppDir app;

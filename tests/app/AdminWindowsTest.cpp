@@ -1,4 +1,5 @@
 #include "admin/Login.h"
+#include "common/Text.h"
 #include "admin/ui/Unit_Passwords.h"
 #include "admin/ui/Unit_UserManager.h"
 #include "ui/AppContext.h"
@@ -19,7 +20,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 struct AdminFixture {
     test::DmFixture f;

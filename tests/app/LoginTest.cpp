@@ -1,4 +1,5 @@
 #include "admin/Login.h"
+#include "common/Text.h"
 #include "admin/Operators.h"
 #include "app/Unit_Login.h"
 #include "testutil/TestDb.h"
@@ -13,7 +14,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 void addOperator(test::DmFixture& f, const QString& code, const QString& name, const QString& pwd,
                  const QString& state = QString::fromUtf16(u"使用"))

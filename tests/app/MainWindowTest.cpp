@@ -1,4 +1,5 @@
 #include "admin/ui/AdminWindows.h"
+#include "common/Text.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/ui/Unit_Passwords.h"
@@ -28,7 +29,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 // A stand-in page under a real menu item, to have a second page class.
 class DummyPage : public QWidget {

@@ -3,6 +3,7 @@
 // offscreen platform.
 
 #include "UiDriver.h"
+#include "common/Text.h"
 #include "admin/Login.h"
 #include "app/AllWindows.h"
 #include "app/UnitMain.h"
@@ -50,9 +51,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 struct Env {
     test::DmFixture f;

@@ -1,4 +1,5 @@
 #include "admin/ui/AdminWindows.h"
+#include "common/Text.h"
 #include "app/StartUp.h"
 #include "app/UnitMain.h"
 #include "app/Unit_Login.h"
@@ -25,7 +26,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 struct StartFixture {
     QTemporaryDir appDir;

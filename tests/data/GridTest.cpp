@@ -1,4 +1,5 @@
 #include "data/GridQuery.h"
+#include "common/Text.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -11,7 +12,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class GridTest : public ::testing::Test {
 protected:

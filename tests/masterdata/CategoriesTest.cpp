@@ -1,4 +1,5 @@
 #include "data/Categories.h"
+#include "common/Text.h"
 
 #include "data/ListFilter.h"
 #include "testutil/TestDb.h"
@@ -9,7 +10,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class CategoriesTest : public ::testing::Test {
 protected:

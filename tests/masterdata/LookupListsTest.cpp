@@ -1,4 +1,5 @@
 #include "masterdata/LookupLists.h"
+#include "common/Text.h"
 
 #include "common/UserError.h"
 #include "testutil/TestDb.h"
@@ -9,7 +10,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 class LookupListsTest : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "CliJson.h"
+#include "common/Text.h"
 
 #include "common/UserError.h"
 #include "masterdata/GoodsSearch.h"
@@ -9,13 +10,12 @@
 
 #include <algorithm>
 
+using vx::S;
+
 namespace vx::cli {
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 // Line and column (1-based, in characters) of a byte offset.
 QString position(const QByteArray& json, qsizetype offset) {

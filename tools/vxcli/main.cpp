@@ -3,6 +3,7 @@
 // refuse there.
 
 #include "CliJson.h"
+#include "common/Text.h"
 
 #include "admin/Login.h"
 #include "bills/BillService.h"
@@ -36,9 +37,6 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) {
-    return QString::fromUtf16(s);
-}
 
 const char* Usage =
     "usage:\n"

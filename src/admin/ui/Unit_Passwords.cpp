@@ -1,4 +1,5 @@
 #include "admin/ui/Unit_Passwords.h"
+#include "common/Text.h"
 
 #include "common/FieldError.h"
 #include "admin/Login.h"
@@ -21,7 +22,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QLineEdit* edit(QWidget* parent, const char* name, bool secret = false)
 {

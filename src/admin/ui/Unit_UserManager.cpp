@@ -1,4 +1,5 @@
 #include "admin/ui/Unit_UserManager.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "ui/UnitBase.h"
@@ -27,7 +28,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QTableView* makeGrid(QWidget* parent, QStandardItemModel* model)
 {

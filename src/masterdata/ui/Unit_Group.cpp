@@ -1,4 +1,5 @@
 #include "masterdata/ui/Unit_Group.h"
+#include "common/Text.h"
 
 #include "ui/AppContext.h"
 #include "common/UserError.h"
@@ -17,7 +18,6 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
 
 QString errorText(const std::exception& e)
 {
