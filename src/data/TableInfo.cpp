@@ -36,34 +36,34 @@ TableDescription DescribeTable(db::Attachment& att, const QString& table) {
     q.execute(tr);
     while (q.next()) {
         const QString c = q.str(QStringLiteral("C"));
-        ColumnKind k = ColumnKind::Other;
+        db::ColumnKind k = db::ColumnKind::Other;
         switch (q.integer(QStringLiteral("T"))) {
         case 37:
         case 14:
-            k = ColumnKind::Text;
+            k = db::ColumnKind::Text;
             break;
         case 16:
-            k = q.integer(QStringLiteral("SC")) < 0 ? ColumnKind::Number : ColumnKind::Integer;
+            k = q.integer(QStringLiteral("SC")) < 0 ? db::ColumnKind::Number : db::ColumnKind::Integer;
             break;
         case 7:
         case 8:
-            k = ColumnKind::Integer;
+            k = db::ColumnKind::Integer;
             break;
         case 12:
-            k = ColumnKind::Date;
+            k = db::ColumnKind::Date;
             break;
         case 23:
-            k = ColumnKind::Boolean;
+            k = db::ColumnKind::Boolean;
             break;
         case 261:
-            k = ColumnKind::Blob;
+            k = db::ColumnKind::Blob;
             break;
         default:
             break;
         }
         d.columns.append(c);
         d.kinds.insert(c, k);
-        if (k == ColumnKind::Text && !q.isNull(QStringLiteral("CL")))
+        if (k == db::ColumnKind::Text && !q.isNull(QStringLiteral("CL")))
             d.lengths.insert(c, int(q.integer(QStringLiteral("CL"))));
     }
     tr.commit();
@@ -73,12 +73,12 @@ TableDescription DescribeTable(db::Attachment& att, const QString& table) {
 }
 
 // A value as its column stores it; text that is no number or date fails with a clear message.
-db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column) {
+db::Value NormalizeValue(const db::Value& v, db::ColumnKind kind, const QString& column) {
     if (db::isNull(v))
         return v;
     const QString text = db::toText(v).trimmed();
     switch (kind) {
-    case ColumnKind::Number: {
+    case db::ColumnKind::Number: {
         if (text.isEmpty())
             return db::Null{};
         if (std::holds_alternative<Currency>(v))
@@ -88,7 +88,7 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
         throw UserError(MessageKind::Warning,
                         S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
     }
-    case ColumnKind::Integer: {
+    case db::ColumnKind::Integer: {
         if (text.isEmpty())
             return db::Null{};
         bool ok = false;
@@ -98,7 +98,7 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
                             S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
         return i;
     }
-    case ColumnKind::Date: {
+    case db::ColumnKind::Date: {
         if (std::holds_alternative<QDate>(v))
             return v;
         if (text.isEmpty())
@@ -109,7 +109,7 @@ db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& col
                             S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
         return d;
     }
-    case ColumnKind::Boolean:
+    case db::ColumnKind::Boolean:
         if (std::holds_alternative<bool>(v))
             return v;
         return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;

@@ -10,11 +10,14 @@
 
 namespace vx {
 
+namespace db {
+// How a column stores its values (the grids' ColumnKind says how a column is shown).
 enum class ColumnKind { Text, Number, Integer, Date, Boolean, Blob, Other };
+} // namespace db
 
 struct TableDescription {
     QStringList columns; // upper case, in table order
-    QHash<QString, ColumnKind> kinds;
+    QHash<QString, db::ColumnKind> kinds;
     QHash<QString, int> lengths; // characters, for CHAR and VARCHAR columns
     bool has(const QString& column) const { return kinds.contains(column.toUpper()); }
 };
@@ -26,7 +29,7 @@ void ForgetTableDescriptions();
 
 // A value as its column stores it. Text that is no number, integer or date throws UserError
 // (warning) naming the value and the column.
-db::Value NormalizeValue(const db::Value& v, ColumnKind kind, const QString& column);
+db::Value NormalizeValue(const db::Value& v, db::ColumnKind kind, const QString& column);
 
 // A date typed as text: "2026-1-5", or a stamp "2026-01-05 09:03:07" taken for its day.
 // Anything else, trailing text included, is invalid.

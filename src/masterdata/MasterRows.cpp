@@ -82,8 +82,8 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
             const QString c = it.key().trimmed().toUpper();
             if (!desc.has(c))
                 throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
-            const ColumnKind kind = desc.kinds.value(c);
-            r.insert(c, NormalizeValue(kind == ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(), kind, c));
+            const db::ColumnKind kind = desc.kinds.value(c);
+            r.insert(c, NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(), kind, c));
         }
         const QString key = RowText(r, table.key).trimmed();
         if (key.isEmpty())
