@@ -688,10 +688,16 @@ void DataGrid::restoreLayout(const QString& formName)
 {
     const QString path = m_dm.GridLayoutFile(formName);
     if (!isOpen() || !QFileInfo(path).isFile()) {
-        // A date-time is wider than 100 pixels: it opens wide enough to be read whole.
-        const int stampWidth = m_view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 16:45:00")) + 16;
-        for (int c = 0; c < m_columns.size(); ++c)
-            setColumnWidth(c, m_columns[c].kind == ColumnKind::DateTime ? std::max(100, stampWidth) : 100);
+        // Without a saved layout a column opens at 100 pixels, or wider when the rows already
+        // fetched need it (date-times), up to 320.
+        const QFontMetrics fm = m_view->fontMetrics();
+        const int sampled = std::min(m_query ? m_query->fetchedRows() : 0, 50);
+        for (int c = 0; c < m_columns.size(); ++c) {
+            int need = 0;
+            for (int r = 0; r < sampled; ++r)
+                need = std::max(need, fm.horizontalAdvance(displayText(r, c)) + 16);
+            setColumnWidth(c, std::clamp(need, 100, 320));
+        }
         return;
     }
     QList<GridColumnLayout> current;
