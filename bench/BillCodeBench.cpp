@@ -21,8 +21,7 @@ struct Fixture {
     std::unique_ptr<Tdm> dm;
     int inserted = 0;
 
-    Fixture()
-    {
+    Fixture() {
         const QString app = dir.path() + u'/';
         EnsureDataFiles(app);
         QFile::copy(app + QStringLiteral("Data/vxSale.FDB"), app + QStringLiteral("Data/bench.FDB"));
@@ -47,28 +46,26 @@ struct Fixture {
     }
 };
 
-Fixture& fixture()
-{
+Fixture& fixture() {
     static Fixture f;
     return f;
 }
 
-QString rawSql()
-{
+QString rawSql() {
     return QStringLiteral("SELECT MAX(BillCode) AS MAXNO FROM BUSBILL WHERE BillCode LIKE ") +
-           QuotedStr(QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + u'%');
+           QuotedStr(QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                     u'%');
 }
 
-void BM_GetBillCode(benchmark::State& state)
-{
+void BM_GetBillCode(benchmark::State& state) {
     Tdm& dm = *fixture().dm;
     for (auto _ : state)
-        benchmark::DoNotOptimize(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")));
+        benchmark::DoNotOptimize(
+            dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")));
 }
 BENCHMARK(BM_GetBillCode)->Unit(benchmark::kMicrosecond);
 
-void BM_GetBillCodeRaw(benchmark::State& state)
-{
+void BM_GetBillCodeRaw(benchmark::State& state) {
     db::Attachment& att = fixture().dm->conn();
     db::Query q(att, rawSql());
     for (auto _ : state) {
@@ -83,15 +80,17 @@ void BM_GetBillCodeRaw(benchmark::State& state)
 BENCHMARK(BM_GetBillCodeRaw)->Unit(benchmark::kMicrosecond);
 
 // Number and header in one transaction, as a save does; rolled back so the table stays the same.
-void BM_NumberAndInsertHeader(benchmark::State& state)
-{
+void BM_NumberAndInsertHeader(benchmark::State& state) {
     Tdm& dm = *fixture().dm;
     for (auto _ : state) {
         db::Transaction tr(dm.conn());
-        const QString code = dm.GetBillCode(tr, QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
-        db::Query ins(dm.conn(), QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH, ISOVER, ISPRINT, "
-                                                "OPERMAN, INPUTDATE, LASTDATE) VALUES (:c, 'XS', :d, FALSE, FALSE, FALSE, "
-                                                ":op, :t, :t)"));
+        const QString code =
+            dm.GetBillCode(tr, QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
+        db::Query ins(
+            dm.conn(),
+            QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH, ISOVER, ISPRINT, "
+                           "OPERMAN, INPUTDATE, LASTDATE) VALUES (:c, 'XS', :d, FALSE, FALSE, FALSE, "
+                           ":op, :t, :t)"));
         ins.bind(QStringLiteral("c"), code)
             .bind(QStringLiteral("d"), QDate::currentDate())
             .bind(QStringLiteral("op"), dm.CurUserName)
@@ -102,17 +101,18 @@ void BM_NumberAndInsertHeader(benchmark::State& state)
 }
 BENCHMARK(BM_NumberAndInsertHeader)->Unit(benchmark::kMicrosecond);
 
-void BM_NumberAndInsertHeaderRaw(benchmark::State& state)
-{
+void BM_NumberAndInsertHeaderRaw(benchmark::State& state) {
     db::Attachment& att = fixture().dm->conn();
     db::Query max(att, rawSql());
-    db::Query ins(att, QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH, ISOVER, ISPRINT, OPERMAN, "
-                                      "INPUTDATE, LASTDATE) VALUES (:c, 'XS', :d, FALSE, FALSE, FALSE, :op, :t, :t)"));
+    db::Query ins(
+        att, QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH, ISOVER, ISPRINT, OPERMAN, "
+                            "INPUTDATE, LASTDATE) VALUES (:c, 'XS', :d, FALSE, FALSE, FALSE, :op, :t, :t)"));
     for (auto _ : state) {
         db::Transaction tr(att);
         max.execute(tr);
         max.next();
-        const QString code = Tdm::NextBillCode(QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+        const QString code = Tdm::NextBillCode(QStringLiteral("XS.") +
+                                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
                                                db::toText(max.value(0)));
         max.close();
         ins.bind(QStringLiteral("c"), code)

@@ -21,31 +21,37 @@ using namespace vx;
 namespace {
 
 constexpr int Goods = 100000;
-constexpr int Warehouses = 10;   // 10 x 100 000 = 1 000 000 stock rows
+constexpr int Warehouses = 10; // 10 x 100 000 = 1 000 000 stock rows
 constexpr int Lines = 200;
 
 struct BigAccountSet {
     test::DmFixture f;
     QString receipt, transfer;
 
-    BigAccountSet()
-    {
+    BigAccountSet() {
         db::Attachment& att = f.conn();
         f.dm().CurUserName = QStringLiteral("admin");
         db::Transaction tr(att);
-        db::Query sp(att, QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPSTATE) VALUES (:c, :n, 2, TRUE)"));
-        db::Query st(att, QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (:ck, :c, :n, 100, 3)"));
+        db::Query sp(
+            att, QStringLiteral(
+                     "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPSTATE) VALUES (:c, :n, 2, TRUE)"));
+        db::Query st(att, QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                                         "VALUES (:ck, :c, :n, 100, 3)"));
         for (int i = 0; i < Goods; ++i) {
             const QString code = QStringLiteral("G%1").arg(i, 6, 10, QLatin1Char('0'));
             const QString name = QStringLiteral("商品") + code;
             sp.bind(QStringLiteral("c"), code).bind(QStringLiteral("n"), name).execute(tr);
             for (int w = 0; w < Warehouses; ++w)
-                st.bind(QStringLiteral("ck"), QStringLiteral("仓库%1").arg(w)).bind(QStringLiteral("c"), code)
-                    .bind(QStringLiteral("n"), name).execute(tr);
+                st.bind(QStringLiteral("ck"), QStringLiteral("仓库%1").arg(w))
+                    .bind(QStringLiteral("c"), code)
+                    .bind(QStringLiteral("n"), name)
+                    .execute(tr);
         }
         tr.commit();
-        f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)"));
-        f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
+        f.exec(QStringLiteral(
+            "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E1', '张三', TRUE)"));
+        f.exec(QStringLiteral(
+            "INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
         for (int w = 0; w < Warehouses; ++w)
             f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('仓库%1', TRUE)").arg(w));
         BillService svc(f.dm());
@@ -65,14 +71,12 @@ struct BigAccountSet {
     }
 };
 
-BigAccountSet& big()
-{
+BigAccountSet& big() {
     static BigAccountSet b;
     return b;
 }
 
-void ConfirmCancel(benchmark::State& state, bool isTransfer)
-{
+void ConfirmCancel(benchmark::State& state, bool isTransfer) {
     BigAccountSet& b = big();
     BillService svc(b.f.dm());
     const QString code = isTransfer ? b.transfer : b.receipt;
@@ -80,21 +84,26 @@ void ConfirmCancel(benchmark::State& state, bool isTransfer)
         svc.confirm(code);
         svc.cancel(code);
     }
-    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * 2 * Lines, benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations()) * 2 * Lines, benchmark::Counter::kIsRate);
 }
 
 // The same reads and writes issued raw: header flag, then per stock step one locked read and one write.
-void ConfirmCancelRaw(benchmark::State& state, bool isTransfer)
-{
+void ConfirmCancelRaw(benchmark::State& state, bool isTransfer) {
     BigAccountSet& b = big();
     db::Attachment& att = b.f.conn();
     const BillTypeInfo& t = BillType(isTransfer ? BillCode::DB : BillCode::JH);
     const QString code = isTransfer ? b.transfer : b.receipt;
-    db::Query head(att, QStringLiteral("SELECT * FROM ") + t.headerTable + QStringLiteral(" WHERE BILLCODE=:c WITH LOCK"));
-    db::Query flag(att, QStringLiteral("UPDATE ") + t.headerTable + QStringLiteral(" SET ISSH=:s, SHMAN='admin' WHERE BILLCODE=:c"));
-    db::Query lines(att, QStringLiteral("SELECT * FROM ") + t.lineTable + QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
-    db::Query sel(att, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:sp WITH LOCK"));
-    db::Query upd(att, QStringLiteral("UPDATE STOCKINFO SET SPQTY=:q, SPPRICE=:p WHERE CKNAME=:ck AND SPCODE=:sp"));
+    db::Query head(att, QStringLiteral("SELECT * FROM ") + t.headerTable +
+                            QStringLiteral(" WHERE BILLCODE=:c WITH LOCK"));
+    db::Query flag(att, QStringLiteral("UPDATE ") + t.headerTable +
+                            QStringLiteral(" SET ISSH=:s, SHMAN='admin' WHERE BILLCODE=:c"));
+    db::Query lines(att, QStringLiteral("SELECT * FROM ") + t.lineTable +
+                             QStringLiteral(" WHERE BILLCODE=:c ORDER BY SH"));
+    db::Query sel(att, QStringLiteral(
+                           "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:sp WITH LOCK"));
+    db::Query upd(
+        att, QStringLiteral("UPDATE STOCKINFO SET SPQTY=:q, SPPRICE=:p WHERE CKNAME=:ck AND SPCODE=:sp"));
     const QStringList sides = isTransfer ? QStringList{QStringLiteral("仓库3"), QStringLiteral("仓库2")}
                                          : QStringList{QStringLiteral("仓库1")};
     for (auto _ : state) {
@@ -115,7 +124,8 @@ void ConfirmCancelRaw(benchmark::State& state, bool isTransfer)
                     const Currency q = sel.money(QStringLiteral("SPQTY"));
                     const Currency p = sel.money(QStringLiteral("SPPRICE"));
                     sel.close();
-                    upd.bind(QStringLiteral("q"), pass == 0 ? q + Currency::fromInt(3) : q - Currency::fromInt(3))
+                    upd.bind(QStringLiteral("q"),
+                             pass == 0 ? q + Currency::fromInt(3) : q - Currency::fromInt(3))
                         .bind(QStringLiteral("p"), p)
                         .bind(QStringLiteral("ck"), ck)
                         .bind(QStringLiteral("sp"), sp)
@@ -124,13 +134,22 @@ void ConfirmCancelRaw(benchmark::State& state, bool isTransfer)
             tr.commit();
         }
     }
-    state.counters["lines/s"] = benchmark::Counter(double(state.iterations()) * 2 * Lines, benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(state.iterations()) * 2 * Lines, benchmark::Counter::kIsRate);
 }
 
-void BM_ReceiptConfirmCancel(benchmark::State& s) { ConfirmCancel(s, false); }
-void BM_ReceiptConfirmCancelRaw(benchmark::State& s) { ConfirmCancelRaw(s, false); }
-void BM_TransferConfirmCancel(benchmark::State& s) { ConfirmCancel(s, true); }
-void BM_TransferConfirmCancelRaw(benchmark::State& s) { ConfirmCancelRaw(s, true); }
+void BM_ReceiptConfirmCancel(benchmark::State& s) {
+    ConfirmCancel(s, false);
+}
+void BM_ReceiptConfirmCancelRaw(benchmark::State& s) {
+    ConfirmCancelRaw(s, false);
+}
+void BM_TransferConfirmCancel(benchmark::State& s) {
+    ConfirmCancel(s, true);
+}
+void BM_TransferConfirmCancelRaw(benchmark::State& s) {
+    ConfirmCancelRaw(s, true);
+}
 BENCHMARK(BM_ReceiptConfirmCancel)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ReceiptConfirmCancelRaw)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_TransferConfirmCancel)->Unit(benchmark::kMillisecond)->MinTime(3);
@@ -138,8 +157,7 @@ BENCHMARK(BM_TransferConfirmCancelRaw)->Unit(benchmark::kMillisecond)->MinTime(3
 
 // 8 workstations on the private server, each saving and confirming 20-line receipts of the same
 // 20 goods; the final stock must equal the sum of every posting.
-void BM_EightServerPosters(benchmark::State& state)
-{
+void BM_EightServerPosters(benchmark::State& state) {
     test::DmFixture f;
     test::AddSampleMasterData(f, 20);
     auto& srv = test::PrivateServer::instance();

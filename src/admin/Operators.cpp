@@ -12,13 +12,13 @@ namespace vx {
 
 namespace {
 
-
-bool isAdminRow(const OperatorRow& r) { return IsAdminCode(r.code.trimmed()); }
+bool isAdminRow(const OperatorRow& r) {
+    return IsAdminCode(r.code.trimmed());
+}
 
 } // namespace
 
-QList<OperatorRow> ListOperators(Tdm& dm)
-{
+QList<OperatorRow> ListOperators(Tdm& dm) {
     QList<OperatorRow> out;
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT USERCODE, USERNAME, USESTATE, USERNOTE FROM ZLUSERINFO"));
@@ -30,10 +30,9 @@ QList<OperatorRow> ListOperators(Tdm& dm)
     return out;
 }
 
-QList<RightsNode> BuildRightsTree(const QList<RightsNode>& rowsByUpKey)
-{
+QList<RightsNode> BuildRightsTree(const QList<RightsNode>& rowsByUpKey) {
     QList<RightsNode> out;
-    QHash<int, int> made;   // module number -> index in out
+    QHash<int, int> made; // module number -> index in out
     for (RightsNode n : rowsByUpKey) {
         if (n.upKey == 0) {
             n.parent = -1;
@@ -49,8 +48,7 @@ QList<RightsNode> BuildRightsTree(const QList<RightsNode>& rowsByUpKey)
     return out;
 }
 
-QList<RightsNode> LoadRightsTree(Tdm& dm, const QString& userCode)
-{
+QList<RightsNode> LoadRightsTree(Tdm& dm, const QString& userCode) {
     QList<RightsNode> rows;
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT * FROM ZlUserModule WHERE UserCode=:sCode ORDER BY UpKey"));
@@ -69,20 +67,18 @@ QList<RightsNode> LoadRightsTree(Tdm& dm, const QString& userCode)
     return BuildRightsTree(rows);
 }
 
-QStringList HintQuestionSuggestions()
-{
-    return {S(u"我最爱的人是谁"),     S(u"我爸爸的名字是什么"), S(u"我妈妈的名字是什么"), S(u"我的家乡在那里"),
-            S(u"我的生日是多少"),     S(u"我小学的名字是什么"), S(u"我大学的名字是什么"), S(u"我配偶的名字是什么"),
-            S(u"我的小学老师是谁"), S(u"我的中学老师是谁")};
+QStringList HintQuestionSuggestions() {
+    return {S(u"我最爱的人是谁"),     S(u"我爸爸的名字是什么"), S(u"我妈妈的名字是什么"),
+            S(u"我的家乡在那里"),     S(u"我的生日是多少"),     S(u"我小学的名字是什么"),
+            S(u"我大学的名字是什么"), S(u"我配偶的名字是什么"), S(u"我的小学老师是谁"),
+            S(u"我的中学老师是谁")};
 }
 
-bool OperatorAdmin::isSelf(const OperatorRow& r) const
-{
+bool OperatorAdmin::isSelf(const OperatorRow& r) const {
     return r.code.trimmed() == m_dm.CurUserCode.trimmed();
 }
 
-bool OperatorAdmin::canModify(const OperatorRow* selected)
-{
+bool OperatorAdmin::canModify(const OperatorRow* selected) {
     if (!selected) {
         m_msg.warning(S(u"请选中表格中的操作员。"), captionWarning());
         return false;
@@ -94,8 +90,7 @@ bool OperatorAdmin::canModify(const OperatorRow* selected)
     return true;
 }
 
-bool OperatorAdmin::remove(const OperatorRow* selected)
-{
+bool OperatorAdmin::remove(const OperatorRow* selected) {
     if (!selected) {
         m_msg.warning(S(u"请选择一个操作员。"), captionWarning());
         return false;
@@ -108,7 +103,8 @@ bool OperatorAdmin::remove(const OperatorRow* selected)
         m_msg.warning(S(u"系统内置的管理员帐号不能删除。"), captionWarning());
         return false;
     }
-    if (!m_msg.question(S(u"确定要从系统中删除操作员：") + selected->name.trimmed() + S(u" 吗？"), captionQuestion()))
+    if (!m_msg.question(S(u"确定要从系统中删除操作员：") + selected->name.trimmed() + S(u" 吗？"),
+                        captionQuestion()))
         return false;
     try {
         db::Transaction tr(m_dm.conn());
@@ -127,8 +123,7 @@ bool OperatorAdmin::remove(const OperatorRow* selected)
     return true;
 }
 
-bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<int, bool>>& nodes)
-{
+bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<int, bool>>& nodes) {
     if (!selected)
         return false;
     if (isAdminRow(*selected)) {
@@ -139,11 +134,13 @@ bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<in
         m_msg.warning(S(u"您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"), captionWarning());
         return false;
     }
-    if (!m_msg.question(S(u"确定要更改操作员：") + selected->name.trimmed() + S(u" 的权限吗？"), captionQuestion()))
+    if (!m_msg.question(S(u"确定要更改操作员：") + selected->name.trimmed() + S(u" 的权限吗？"),
+                        captionQuestion()))
         return false;
     try {
         db::Transaction tr(m_dm.conn());
-        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLUserModule SET CANPOP=:p1 WHERE MAINKEY=:P2 AND USERCODE=:P3"));
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("UPDATE ZLUserModule SET CANPOP=:p1 WHERE MAINKEY=:P2 AND USERCODE=:P3"));
         for (const auto& [mainKey, checked] : nodes) {
             q.bind(QStringLiteral("p1"), qint64(checked ? 1 : 0))
                 .bind(QStringLiteral("P2"), qint64(mainKey))
@@ -159,8 +156,7 @@ bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<in
     return true;
 }
 
-bool OperatorAdmin::canSelectAll(const OperatorRow* selected)
-{
+bool OperatorAdmin::canSelectAll(const OperatorRow* selected) {
     if (!selected)
         return false;
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
@@ -174,8 +170,7 @@ bool OperatorAdmin::canSelectAll(const OperatorRow* selected)
     return true;
 }
 
-bool OperatorAdmin::canClearAll(const OperatorRow* selected)
-{
+bool OperatorAdmin::canClearAll(const OperatorRow* selected) {
     if (!selected)
         return false;
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
@@ -189,10 +184,10 @@ bool OperatorAdmin::canClearAll(const OperatorRow* selected)
     return true;
 }
 
-SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input)
-{
+SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input) {
     OperatorInput in = input;
-    for (QString* s : {&in.code, &in.name, &in.password, &in.password2, &in.question, &in.answer, &in.state, &in.note})
+    for (QString* s :
+         {&in.code, &in.name, &in.password, &in.password2, &in.question, &in.answer, &in.state, &in.note})
         *s = s->trimmed();
     const auto refuse = [&](const char16_t* text, const QString& focus) {
         m_msg.warning(S(text), captionWarning());
@@ -222,8 +217,9 @@ SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input
         try {
             addOperator(in);
         } catch (const std::exception& e) {
-            const QString text = dynamic_cast<const db::DbError*>(&e) ? static_cast<const db::DbError&>(e).text()
-                                                                      : QString::fromUtf8(e.what());
+            const QString text = dynamic_cast<const db::DbError*>(&e)
+                                     ? static_cast<const db::DbError&>(e).text()
+                                     : QString::fromUtf8(e.what());
             m_msg.information(S(u"错误信息:") + text, captionInfo());
             m_msg.error(S(u"添加用户失败，请关闭该窗口重试。"), captionError());
             return {};
@@ -245,12 +241,12 @@ SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input
     return {};
 }
 
-void OperatorAdmin::addOperator(const OperatorInput& in)
-{
+void OperatorAdmin::addOperator(const OperatorInput& in) {
     db::Attachment& c = m_dm.conn();
     db::Transaction tr(c);
-    db::Query user(c, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, "
-                                     "UserDaan, UserNote) VALUES (:code, :name, :pwd, :state, :wenti, :daan, :note)"));
+    db::Query user(
+        c, QStringLiteral("INSERT INTO ZlUserInfo (UserCode, UserName, UserPassWord, UseState, UserWenTi, "
+                          "UserDaan, UserNote) VALUES (:code, :name, :pwd, :state, :wenti, :daan, :note)"));
     user.bind(QStringLiteral("code"), in.code)
         .bind(QStringLiteral("name"), in.name)
         .bind(QStringLiteral("pwd"), HashPassword(in.password))
@@ -262,8 +258,9 @@ void OperatorAdmin::addOperator(const OperatorInput& in)
 
     db::Query modules(c, QStringLiteral("SELECT * FROM ZlFunModule"));
     const db::ResultTable rows = db::FetchAll(modules, tr);
-    db::Query ins(c, QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, "
-                                    "IfForm, CanPop)VALUES(:P1, :P2, :P3, :P4, :P5, :P6, :P7)"));
+    db::Query ins(
+        c, QStringLiteral("INSERT INTO ZlUserModule(UserCode, MainKey, UpKey, ModuleEnName, ModuleChName, "
+                          "IfForm, CanPop)VALUES(:P1, :P2, :P3, :P4, :P5, :P6, :P7)"));
     const int cMain = rows.columnIndex(QStringLiteral("MAINKEY"));
     const int cUp = rows.columnIndex(QStringLiteral("UPKEY"));
     const int cEn = rows.columnIndex(QStringLiteral("MODULEENNAME"));
@@ -282,8 +279,7 @@ void OperatorAdmin::addOperator(const OperatorInput& in)
     tr.commit();
 }
 
-void OperatorAdmin::updateOperator(const OperatorInput& in)
-{
+void OperatorAdmin::updateOperator(const OperatorInput& in) {
     QString sql = QStringLiteral("UPDATE ZlUserInfo SET UserName=:name, UseState=:state, UserNote=:note");
     if (!in.password.isEmpty())
         sql += QStringLiteral(", UserPassWord=:pwd");

@@ -16,7 +16,7 @@ class Messages;
 struct OperatorRow {
     QString code;
     QString name;
-    int state = 0;   // USESTATE: 1 may log in
+    int state = 0; // USESTATE: 1 may log in
     QString note;
 };
 
@@ -46,19 +46,19 @@ QStringList HintQuestionSuggestions();
 enum class OperatorEditMode { None, Add, Edit };
 
 struct OperatorInput {
-    QString code;       // the chosen employee's code (kept, not shown, when editing)
+    QString code; // the chosen employee's code (kept, not shown, when editing)
     QString name;
     QString password;
     QString password2;
     QString question;
     QString answer;
-    QString state;      // "使用" or "停用"
+    QString state; // "使用" or "停用"
     QString note;
 };
 
 struct SaveResult {
     bool saved = false;
-    QString focus;      // objectName of the control to focus after a refusal
+    QString focus; // objectName of the control to focus after a refusal
 };
 
 // The operator window's rules for the logged-in operator dm.CurUserCode.

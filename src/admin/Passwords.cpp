@@ -7,16 +7,16 @@
 
 namespace vx {
 
-void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldPassword, const QString& newPassword,
-                       const QString& newPassword2)
-{
+void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldPassword,
+                       const QString& newPassword, const QString& newPassword2) {
     const QString name = operatorName.trimmed();
     if (name.isEmpty())
         throw FieldError(MessageKind::Warning, S(u"当前操作员不能为空。"));
     if (oldPassword.trimmed() != dm.CurUserPassWord.trimmed())
         throw FieldError(MessageKind::Warning, S(u"旧密码不正确。"), QStringLiteral("edtOldPWD"));
     if (newPassword.trimmed() != newPassword2.trimmed())
-        throw FieldError(MessageKind::Warning, S(u"两次输入的新密码不一致，请重新输入。"), QStringLiteral("edtNewPWD2"));
+        throw FieldError(MessageKind::Warning, S(u"两次输入的新密码不一致，请重新输入。"),
+                         QStringLiteral("edtNewPWD2"));
     db::Transaction tr(dm.conn());
     db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"));
     q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed())).bind(QStringLiteral("sName"), name);
@@ -25,9 +25,9 @@ void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldP
     dm.CurUserPassWord = newPassword.trimmed();
 }
 
-bool ChangeHintQuestion(Tdm& dm, const QString& operatorName, const QString& password, const QString& oldQuestion,
-                        const QString& oldAnswer, const QString& newQuestion, const QString& newAnswer)
-{
+bool ChangeHintQuestion(Tdm& dm, const QString& operatorName, const QString& password,
+                        const QString& oldQuestion, const QString& oldAnswer, const QString& newQuestion,
+                        const QString& newAnswer) {
     const QString name = operatorName.trimmed();
     db::Transaction tr(dm.conn());
     db::Query find(dm.conn(), QStringLiteral("SELECT USERCODE, USERPASSWORD, USERDAAN FROM ZlUserInfo "
@@ -54,8 +54,7 @@ bool ChangeHintQuestion(Tdm& dm, const QString& operatorName, const QString& pas
     return true;
 }
 
-bool UnlockMatches(const QString& typed, const QString& sessionPassword)
-{
+bool UnlockMatches(const QString& typed, const QString& sessionPassword) {
     return typed.toLower() == sessionPassword.toLower();
 }
 

@@ -5,8 +5,7 @@
 
 namespace vx {
 
-void RegisterAllWindows(WindowRegistry& registry)
-{
+void RegisterAllWindows(WindowRegistry& registry) {
     RegisterAdminWindows(registry);
     RegisterMasterDataWindows(registry);
 }

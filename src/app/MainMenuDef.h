@@ -8,9 +8,9 @@
 namespace vx {
 
 struct MenuEntry {
-    QString name;                 // empty: a separator
+    QString name; // empty: a separator
     QString caption;
-    QList<MenuEntry> children;    // a submenu
+    QList<MenuEntry> children; // a submenu
     bool isSeparator() const { return name.isEmpty(); }
 };
 

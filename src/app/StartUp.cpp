@@ -1,19 +1,19 @@
 #include "app/StartUp.h"
 #include "common/Text.h"
 
-#include "ui/Banner.h"
 #include "app/UnitMain.h"
 #include "app/Unit_Login.h"
 #include "app/Unit_MultiDB.h"
 #include "app/Unit_NetConfig.h"
 #include "app/Unit_Process.h"
-#include "ui/WindowRegistry.h"
 #include "common/AppPaths.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/SingleInstance.h"
 #include "data/AccountSets.h"
 #include "data/UnitDm.h"
+#include "ui/Banner.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -25,8 +25,7 @@
 
 namespace vx {
 
-void ApplyApplicationLook()
-{
+void ApplyApplicationLook() {
     QApplication::setApplicationName(AppTitle());
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 9));
     QPalette tips = QToolTip::palette();
@@ -37,24 +36,21 @@ void ApplyApplicationLook()
     static QTranslator* qtTexts = nullptr;
     if (!qtTexts) {
         qtTexts = new QTranslator(qApp);
-        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(qtTexts);
     }
 }
 
-AppStartup::AppStartup(Messages& messages, const WindowRegistry& windows) : m_messages(messages), m_windows(windows)
-{
-}
+AppStartup::AppStartup(Messages& messages, const WindowRegistry& windows)
+    : m_messages(messages), m_windows(windows) {}
 
-AppStartup::~AppStartup()
-{
+AppStartup::~AppStartup() {
     m_main.reset();
     m_dm.reset();
 }
 
-bool AppStartup::start(const Options& options)
-{
+bool AppStartup::start(const Options& options) {
     // 1. One copy of the program at a time.
     m_guard = std::make_unique<SingleInstance>(options.lockFolder);
     if (!m_guard->tryAcquire()) {
@@ -80,7 +76,9 @@ bool AppStartup::start(const Options& options)
     auto settings = SettingsStore::ForApp(m_appPath);
     const int dbType = settings->dbType();
     if (!showServerSettings)
-        showServerSettings = [this](int type) { ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath)); };
+        showServerSettings = [this](int type) {
+            ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath));
+        };
     if (dbType == DBTypeLocal) {
         try {
             EnsureDataFiles(m_appPath);
@@ -137,13 +135,15 @@ bool AppStartup::start(const Options& options)
     }
 
     // 8. The main window with its home page.
-    m_ctx = std::make_unique<AppContext>(AppContext{*m_dm, m_messages, m_progress.get(), nullptr, &m_windows});
+    m_ctx =
+        std::make_unique<AppContext>(AppContext{*m_dm, m_messages, m_progress.get(), nullptr, &m_windows});
     m_main = std::make_unique<TfrmMain>(*m_ctx);
     m_main->setAttribute(Qt::WA_DeleteOnClose, false);
     m_main->startNewProcess = [this] {
         // The new process must find the single-instance lock free.
         m_guard->release();
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                QCoreApplication::arguments().mid(1));
     };
     m_main->openHomePage();
     m_main->showMaximized();

@@ -25,8 +25,8 @@ void ApplyApplicationLook();
 class AppStartup {
 public:
     struct Options {
-        QStringList args;       // the command line (--app-path DIR)
-        QString lockFolder;     // where the single-instance lock lies; empty for the user's runtime folder
+        QStringList args;   // the command line (--app-path DIR)
+        QString lockFolder; // where the single-instance lock lies; empty for the user's runtime folder
     };
 
     AppStartup(Messages& messages, const WindowRegistry& windows);

@@ -1,17 +1,17 @@
 #include "app/UnitMain.h"
 #include "common/Text.h"
 
-#include "ui/Banner.h"
 #include "app/MainMenuDef.h"
 #include "app/Unit_About.h"
 #include "app/Unit_Close.h"
 #include "app/Unit_StartTip.h"
 #include "app/Unit_UI.h"
-#include "ui/WindowRegistry.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "ui/Banner.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -37,8 +37,7 @@ const QString kHomeClass = QStringLiteral("TfrmUI");
 
 } // namespace
 
-TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
-{
+TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx) {
     m_ctx.main = this;
     setObjectName(QStringLiteral("frmMain"));
     const QString firm = m_ctx.dm.CompanyName.trimmed();
@@ -77,7 +76,8 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
         return int(dlg.result());
     };
     startNewProcess = [] {
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+        QProcess::startDetached(QCoreApplication::applicationFilePath(),
+                                QCoreApplication::arguments().mid(1));
     };
     showStartTip = [this] {
         TfrmStartTip tip(m_ctx.dm.iniPath(), this);
@@ -86,8 +86,7 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     };
 }
 
-TfrmMain::~TfrmMain()
-{
+TfrmMain::~TfrmMain() {
     // Pages go first: their destructors may still use the context.
     for (const QPointer<QWidget>& p : m_tabPages)
         delete p.data();
@@ -97,11 +96,11 @@ TfrmMain::~TfrmMain()
 
 // ---------------------------------------------------------------- menu
 
-void TfrmMain::buildMenu()
-{
+void TfrmMain::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu"));
-    const std::function<void(QMenu*, const QList<MenuEntry>&)> fill = [&](QMenu* menu, const QList<MenuEntry>& entries) {
+    const std::function<void(QMenu*, const QList<MenuEntry>&)> fill = [&](QMenu* menu,
+                                                                          const QList<MenuEntry>& entries) {
         for (const MenuEntry& e : entries) {
             if (e.isSeparator()) {
                 menu->addSeparator();
@@ -133,13 +132,11 @@ void TfrmMain::buildMenu()
     }
 }
 
-QAction* TfrmMain::menuItem(const QString& name) const
-{
+QAction* TfrmMain::menuItem(const QString& name) const {
     return m_items.value(name.toLower(), nullptr);
 }
 
-bool TfrmMain::isAvailable(const QString& name) const
-{
+bool TfrmMain::isAvailable(const QString& name) const {
     if (IsShellMenuAction(name))
         return true;
     if (m_ctx.windows && m_ctx.windows->contains(name))
@@ -157,28 +154,24 @@ bool TfrmMain::isAvailable(const QString& name) const
     return false;
 }
 
-bool TfrmMain::hasRight(const QString& name) const
-{
+bool TfrmMain::hasRight(const QString& name) const {
     return m_rights.value(name.toLower(), true);
 }
 
-void TfrmMain::applyMenuRights()
-{
+void TfrmMain::applyMenuRights() {
     const QStringList names = SecondLevelMenuNames();
     m_rights.clear();
     const QMap<QString, bool> decisions = m_ctx.dm.MenuPop(names);
     for (auto it = decisions.constBegin(); it != decisions.constEnd(); ++it)
         m_rights.insert(it.key().toLower(), it.value());
-    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it)
-    {
+    for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
         const bool available = isAvailable(it.value()->objectName());
         it.value()->setEnabled(available && hasRight(it.value()->objectName()));
         it.value()->setToolTip(available ? QString() : NotAvailableText());
     }
 }
 
-void TfrmMain::runMenuItem(const QString& name)
-{
+void TfrmMain::runMenuItem(const QString& name) {
     const QString n = name.toLower();
     if (n == QLatin1String("mmclose")) {
         closeAllPages();
@@ -217,13 +210,11 @@ void TfrmMain::runMenuItem(const QString& name)
     }
 }
 
-void TfrmMain::showNoRight()
-{
+void TfrmMain::showNoRight() {
     m_ctx.messages.error(NoRightText(), captionError());
 }
 
-bool TfrmMain::shortcut(const QString& name)
-{
+bool TfrmMain::shortcut(const QString& name) {
     if (!isAvailable(name))
         return false;
     if (!hasRight(name)) {
@@ -236,8 +227,7 @@ bool TfrmMain::shortcut(const QString& name)
 
 // ---------------------------------------------------------------- status bar
 
-void TfrmMain::buildStatusBar()
-{
+void TfrmMain::buildStatusBar() {
     sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
     sbMain->setSizeGripEnabled(false);
@@ -247,8 +237,10 @@ void TfrmMain::buildStatusBar()
         S(u"当前帐套：") + dm.CurDBName,
         S(u"操作员：[") + dm.CurUserCode + u']' + dm.CurUserName,
         // The support contacts: the firm's own phone and e-mail, when it has entered them.
-        m_ctx.dm.CompanyPhone.trimmed().isEmpty() ? QString() : S(u"联系电话：") + m_ctx.dm.CompanyPhone.trimmed(),
-        m_ctx.dm.CompanyEmail.trimmed().isEmpty() ? QString() : S(u"电子邮件：") + m_ctx.dm.CompanyEmail.trimmed(),
+        m_ctx.dm.CompanyPhone.trimmed().isEmpty() ? QString()
+                                                  : S(u"联系电话：") + m_ctx.dm.CompanyPhone.trimmed(),
+        m_ctx.dm.CompanyEmail.trimmed().isEmpty() ? QString()
+                                                  : S(u"电子邮件：") + m_ctx.dm.CompanyEmail.trimmed(),
         S(u"程序版本：") + ProgramVersionLong(),
         dm.DBType == DBTypeLocal ? S(u"单机版") : S(u"网络版"),
     };
@@ -279,8 +271,7 @@ void TfrmMain::buildStatusBar()
 
 // ---------------------------------------------------------------- pages
 
-QWidget* TfrmMain::ShowMPIForm(const QString& windowClass, const std::function<QWidget*()>& make)
-{
+QWidget* TfrmMain::ShowMPIForm(const QString& windowClass, const std::function<QWidget*()>& make) {
     QPointer<QWidget>& slot = m_slots[windowClass];
     if (!slot) {
         QWidget* w = make();
@@ -304,8 +295,7 @@ QWidget* TfrmMain::ShowMPIForm(const QString& windowClass, const std::function<Q
     return w;
 }
 
-void TfrmMain::activateTab(int index)
-{
+void TfrmMain::activateTab(int index) {
     if (index < 0 || index >= m_tabPages.size() || !m_tabPages[index])
         return;
     QWidget* w = m_tabPages[index];
@@ -314,8 +304,7 @@ void TfrmMain::activateTab(int index)
     w->raise();
 }
 
-void TfrmMain::CloseMPISheet(QWidget* page)
-{
+void TfrmMain::CloseMPISheet(QWidget* page) {
     for (int i = int(m_tabPages.size()) - 1; i >= 0; --i) {
         if (m_tabPages[i] != page)
             continue;
@@ -335,35 +324,34 @@ void TfrmMain::CloseMPISheet(QWidget* page)
         MainPage->setVisible(tabCaption(0) != kHomeCaption);
 }
 
-QWidget* TfrmMain::page(const QString& windowClass) const
-{
+QWidget* TfrmMain::page(const QString& windowClass) const {
     return m_slots.value(windowClass);
 }
 
-int TfrmMain::pageCount() const { return MainPage->count(); }
+int TfrmMain::pageCount() const {
+    return MainPage->count();
+}
 
-QWidget* TfrmMain::activePage() const
-{
+QWidget* TfrmMain::activePage() const {
     const int i = MainPage->currentIndex();
     return i >= 0 && i < m_tabPages.size() ? m_tabPages[i].data() : nullptr;
 }
 
-QString TfrmMain::tabCaption(int index) const { return MainPage->tabText(index); }
+QString TfrmMain::tabCaption(int index) const {
+    return MainPage->tabText(index);
+}
 
-void TfrmMain::openHomePage()
-{
+void TfrmMain::openHomePage() {
     ShowMPIForm(kHomeClass, [this] { return new TfrmUI(*this); });
 }
 
-void TfrmMain::closeAllPages()
-{
+void TfrmMain::closeAllPages() {
     for (int i = int(m_tabPages.size()) - 1; i >= 0; --i)
         if (i < m_tabPages.size() && m_tabPages[i])
             m_tabPages[i]->close();
 }
 
-bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     // A page's accepted close removes its tab at once; the page then frees itself.
     if (event->type() == QEvent::Close && !m_inPageClose) {
         auto* w = qobject_cast<QWidget*>(watched);
@@ -383,8 +371,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TfrmMain::showEvent(QShowEvent* event)
-{
+void TfrmMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!m_firstPaintDone) {
         m_firstPaintDone = true;
@@ -392,8 +379,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmMain::firstPaint()
-{
+void TfrmMain::firstPaint() {
     Tdm& dm = m_ctx.dm;
     if (dm.Set.iShowWarning == 1) {
         dm.Set.iShowWarning = 0;
@@ -411,8 +397,7 @@ void TfrmMain::firstPaint()
     }
 }
 
-void TfrmMain::closeEvent(QCloseEvent* event)
-{
+void TfrmMain::closeEvent(QCloseEvent* event) {
     if (!m_ending) {
         const int answer = askClose ? askClose() : int(TfrmClose::Result::Quit);
         if (answer == int(TfrmClose::Result::Cancel)) {
@@ -425,8 +410,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMain::endApplication()
-{
+void TfrmMain::endApplication() {
     // Pages close while the account set is still open; then the connection goes.
     m_ending = true;
     close();
@@ -434,8 +418,7 @@ void TfrmMain::endApplication()
     QCoreApplication::quit();
 }
 
-void TfrmMain::restart()
-{
+void TfrmMain::restart() {
     close();
     // The new process starts even when the close dialog was cancelled.
     m_ending = true;

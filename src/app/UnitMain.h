@@ -58,7 +58,7 @@ public:
 
     QTabBar* MainPage;
     QStatusBar* sbMain;
-    QList<QLabel*> panels;   // the six status-bar panels
+    QList<QLabel*> panels; // the six status-bar panels
 
     // 0 cancel, 1 quit, 2 back up and quit: the close dialog (tests replace it).
     std::function<int()> askClose;
@@ -84,8 +84,8 @@ private:
     QStackedWidget* m_stack;
     QList<QPointer<QWidget>> m_tabPages;
     QHash<QString, QPointer<QWidget>> m_slots;
-    QHash<QString, QAction*> m_items;       // key: lower-case name
-    QMap<QString, bool> m_rights;            // MenuPop decisions, lower-case names
+    QHash<QString, QAction*> m_items; // key: lower-case name
+    QMap<QString, bool> m_rights;     // MenuPop decisions, lower-case names
     bool m_firstPaintDone = false;
     bool m_ending = false;
     bool m_inPageClose = false;

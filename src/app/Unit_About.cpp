@@ -8,8 +8,7 @@
 
 namespace vx {
 
-TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent)
-{
+TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("关于"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -42,8 +41,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmBase(parent)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmAbout::paintEvent(QPaintEvent* event)
-{
+void TfrmAbout::paintEvent(QPaintEvent* event) {
     TfrmBase::paintEvent(event);
     QPainter p(this);
     p.setPen(QColor(0x1E, 0x5A, 0xA8));

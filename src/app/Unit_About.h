@@ -11,8 +11,8 @@ class TfrmAbout : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
-    QPushButton* btnClose;   // "X"
-    QPushButton* btnOK;      // "确定"
+    QPushButton* btnClose; // "X"
+    QPushButton* btnOK;    // "确定"
 
 protected:
     void paintEvent(QPaintEvent* event) override;

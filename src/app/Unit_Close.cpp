@@ -14,19 +14,19 @@
 
 namespace vx {
 
-TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmClose"));
     setWindowTitle(S(u"退出系统"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(505, 292);
-    setStyleSheet(QStringLiteral("#frmClose{background:#FFFFFF;}"
-                                 "#TitleBar{background:#2F6DB5;}"
-                                 "#TitleBar QLabel{color:white;}"
-                                 "#btnClose{color:white;border:none;background:transparent;font-weight:bold;}"
-                                 "#btnClose:hover{background:#E04343;}"
-                                 "#btnExit,#btnBackup{background:#F3F7FC;border:1px solid #9CB7D9;border-radius:3px;}"
-                                 "#btnExit:hover,#btnBackup:hover{background:#DDEBFA;}"));
+    setStyleSheet(
+        QStringLiteral("#frmClose{background:#FFFFFF;}"
+                       "#TitleBar{background:#2F6DB5;}"
+                       "#TitleBar QLabel{color:white;}"
+                       "#btnClose{color:white;border:none;background:transparent;font-weight:bold;}"
+                       "#btnClose:hover{background:#E04343;}"
+                       "#btnExit,#btnBackup{background:#F3F7FC;border:1px solid #9CB7D9;border-radius:3px;}"
+                       "#btnExit:hover,#btnBackup:hover{background:#DDEBFA;}"));
 
     auto* title = new QWidget(this);
     title->setObjectName(QStringLiteral("TitleBar"));
@@ -84,10 +84,11 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     }
 }
 
-bool TfrmClose::canBackup() const { return m_ctx && m_ctx->windows && m_ctx->windows->exitBackup; }
+bool TfrmClose::canBackup() const {
+    return m_ctx && m_ctx->windows && m_ctx->windows->exitBackup;
+}
 
-void TfrmClose::backupAndQuit()
-{
+void TfrmClose::backupAndQuit() {
     if (!canBackup())
         return;
     lbBackup->show();
@@ -104,16 +105,14 @@ void TfrmClose::backupAndQuit()
     accept();
 }
 
-void TfrmClose::closeEvent(QCloseEvent* event)
-{
+void TfrmClose::closeEvent(QCloseEvent* event) {
     // Closed any other way than "X": the program closes.
     if (m_result != Result::Cancel)
         m_result = Result::Quit;
     TfrmBase::closeEvent(event);
 }
 
-void TfrmClose::keyPressEvent(QKeyEvent* event)
-{
+void TfrmClose::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         m_result = Result::Cancel;
         reject();
@@ -122,8 +121,7 @@ void TfrmClose::keyPressEvent(QKeyEvent* event)
     TfrmBase::keyPressEvent(event);
 }
 
-void TfrmClose::paintEvent(QPaintEvent* event)
-{
+void TfrmClose::paintEvent(QPaintEvent* event) {
     TfrmBase::paintEvent(event);
     QPainter p(this);
     p.setPen(QColor(0x2F, 0x6D, 0xB5));

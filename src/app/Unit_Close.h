@@ -18,9 +18,9 @@ public:
     explicit TfrmClose(AppContext* ctx, QWidget* parent = nullptr);
     Result result() const { return m_result; }
 
-    QPushButton* btnClose;     // "X"
-    QPushButton* btnExit;      // "直接退出"
-    QPushButton* btnBackup;    // "备份退出"
+    QPushButton* btnClose;  // "X"
+    QPushButton* btnExit;   // "直接退出"
+    QPushButton* btnBackup; // "备份退出"
     QLabel* lbBackup;
     QProgressBar* ProgressBar1;
 

@@ -2,11 +2,11 @@
 #include "common/Text.h"
 
 #include "admin/Login.h"
-#include "ui/Banner.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "ui/Banner.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -16,16 +16,14 @@
 
 namespace vx {
 
-OperatorCombo::OperatorCombo(QWidget* parent) : QComboBox(parent)
-{
+OperatorCombo::OperatorCombo(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     lineEdit()->setReadOnly(true);
     lineEdit()->installEventFilter(this);
     setInsertPolicy(QComboBox::NoInsert);
 }
 
-void OperatorCombo::showPopup()
-{
+void OperatorCombo::showPopup() {
     if (loadNames) {
         const QString text = currentText();
         const QStringList names = loadNames();
@@ -42,8 +40,7 @@ void OperatorCombo::showPopup()
     QComboBox::showPopup();
 }
 
-bool OperatorCombo::eventFilter(QObject* watched, QEvent* event)
-{
+bool OperatorCombo::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -57,8 +54,7 @@ bool OperatorCombo::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------- TfrmLogin
 
 TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_msg(messages), m_progress(progress)
-{
+    : QDialog(parent), m_dm(dm), m_msg(messages), m_progress(progress) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(S(u"系统登陆"));
     setFixedSize(565, 318);
@@ -116,17 +112,15 @@ TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* p
         dlg.exec();
     };
     cbbName->setEditText(m_dm.Set.LastLoginUser.trimmed().isEmpty() ? QStringLiteral("admin")
-                                                                     : m_dm.Set.LastLoginUser.trimmed());
+                                                                    : m_dm.Set.LastLoginUser.trimmed());
 }
 
-void TfrmLogin::showEvent(QShowEvent* event)
-{
+void TfrmLogin::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     edtPassWord->setFocus();
 }
 
-bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtPassWord && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -142,8 +136,7 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmLogin::login()
-{
+void TfrmLogin::login() {
     const QString name = cbbName->currentText().trimmed();
     if (name.isEmpty()) {
         m_msg.information(S(u"操作员名称不能为空。"), captionInfo());
@@ -174,8 +167,7 @@ void TfrmLogin::login()
 // ---------------------------------------------------------------- TfrmGetPassWord
 
 TfrmGetPassWord::TfrmGetPassWord(Tdm& dm, Messages& messages, QWidget* parent)
-    : TfrmBase(parent), m_dm(dm), m_msg(messages)
-{
+    : TfrmBase(parent), m_dm(dm), m_msg(messages) {
     setObjectName(QStringLiteral("frmGetPassWord"));
     setWindowTitle(S(u"找回密码"));
     auto* grid = new QGridLayout(this);
@@ -227,15 +219,13 @@ TfrmGetPassWord::TfrmGetPassWord(Tdm& dm, Messages& messages, QWidget* parent)
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-bool TfrmGetPassWord::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmGetPassWord::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtUserCode && event->type() == QEvent::FocusOut)
         showQuestion();
     return TfrmBase::eventFilter(watched, event);
 }
 
-bool TfrmGetPassWord::enterPressed(QWidget* control)
-{
+bool TfrmGetPassWord::enterPressed(QWidget* control) {
     if (control == edtUserCode) {
         edtTi->setFocus();
         return true;
@@ -247,8 +237,7 @@ bool TfrmGetPassWord::enterPressed(QWidget* control)
     return false;
 }
 
-void TfrmGetPassWord::showQuestion()
-{
+void TfrmGetPassWord::showQuestion() {
     const QString name = edtUserCode->text().trimmed();
     if (name.isEmpty() || m_answered)
         return;
@@ -261,8 +250,7 @@ void TfrmGetPassWord::showQuestion()
     }
 }
 
-void TfrmGetPassWord::submit()
-{
+void TfrmGetPassWord::submit() {
     if (m_answered) {
         setNewPassword();
         return;
@@ -300,8 +288,7 @@ void TfrmGetPassWord::submit()
     edtNewPWD->setFocus();
 }
 
-void TfrmGetPassWord::setNewPassword()
-{
+void TfrmGetPassWord::setNewPassword() {
     if (edtNewPWD->text().trimmed() != edtNewPWD2->text().trimmed()) {
         m_msg.warning(S(u"两次输入的新密码不一致，请重新输入。"), captionWarning());
         edtNewPWD2->selectAll();

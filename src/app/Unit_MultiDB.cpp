@@ -23,7 +23,6 @@ namespace vx {
 
 namespace {
 
-
 enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
 
 } // namespace
@@ -31,8 +30,7 @@ enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
 TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbType, Progress* progress,
                            QWidget* parent)
     : TfrmBase(parent), m_msg(messages), m_appPath(WithTrailingSlash(appPath)), m_dbType(dbType),
-      m_progress(progress)
-{
+      m_progress(progress) {
     setObjectName(QStringLiteral("frmSelectDB"));
     setWindowTitle(S(u"账套文件管理"));
     setFixedSize(579, 300);
@@ -41,8 +39,8 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     banner->setGeometry(0, 0, 579, 70);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"),
-                                        S(u"账套说明")});
+    m_model->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"), S(u"账套说明")});
     DBGrid = new QTableView(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setModel(m_model);
@@ -71,7 +69,9 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     connect(btnDel, &QPushButton::clicked, this, &TfrmSelectDB::remove);
     connect(btnMod, &QPushButton::clicked, this, &TfrmSelectDB::changePassword);
 
-    showServerSettings = [this](int type) { ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this); };
+    showServerSettings = [this](int type) {
+        ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this);
+    };
     if (m_dbType != DBTypeLocal) {
         btnNew->hide();
         btnDel->hide();
@@ -79,8 +79,7 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     }
 }
 
-TfrmSelectDB::~TfrmSelectDB()
-{
+TfrmSelectDB::~TfrmSelectDB() {
     m_list.disconnect();
 }
 
@@ -120,8 +119,7 @@ void TfrmSelectDB::connectList() {
     ConnectRemoteList(m_list, key.host, set.CloudPort, sServerDir, QStringLiteral("SYSDBA"), key.password);
 }
 
-bool TfrmSelectDB::openList()
-{
+bool TfrmSelectDB::openList() {
     if (m_dbType != DBTypeLocal && m_dbType != DBTypeServer && m_dbType != DBTypeCloud) {
         m_msg.warning(S(u"没有该软件连接类型"), captionWarning());
         return false;
@@ -138,8 +136,7 @@ bool TfrmSelectDB::openList()
     return true;
 }
 
-void TfrmSelectDB::reload()
-{
+void TfrmSelectDB::reload() {
     m_rows.clear();
     m_model->removeRows(0, m_model->rowCount());
     try {
@@ -163,8 +160,7 @@ void TfrmSelectDB::reload()
         DBGrid->selectRow(0);
 }
 
-bool TfrmSelectDB::selectAccountSet(const QString& name)
-{
+bool TfrmSelectDB::selectAccountSet(const QString& name) {
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].name.trimmed() == name) {
             DBGrid->selectRow(i);
@@ -173,16 +169,14 @@ bool TfrmSelectDB::selectAccountSet(const QString& name)
     return false;
 }
 
-const AccountSetRow* TfrmSelectDB::currentRow() const
-{
+const AccountSetRow* TfrmSelectDB::currentRow() const {
     const QModelIndex current = DBGrid->currentIndex();
     if (!current.isValid() || current.row() >= m_rows.size())
         return nullptr;
     return &m_rows[current.row()];
 }
 
-void TfrmSelectDB::enter()
-{
+void TfrmSelectDB::enter() {
     const AccountSetRow* row = m_list.isConnected() ? currentRow() : nullptr;
     if (!row) {
         m_msg.error(S(u"当前没有账套信息，不能进入系统。"), captionError());
@@ -199,8 +193,7 @@ void TfrmSelectDB::enter()
     accept();
 }
 
-void TfrmSelectDB::create()
-{
+void TfrmSelectDB::create() {
     if (m_dbType != DBTypeLocal || !m_list.isConnected())
         return;
     TfrmAddDB dlg(m_msg, m_list, m_appPath, this);
@@ -208,16 +201,14 @@ void TfrmSelectDB::create()
     reload();
 }
 
-void TfrmSelectDB::remove()
-{
+void TfrmSelectDB::remove() {
     if (m_dbType != DBTypeLocal)
         return;
     if (DeleteAccountSet(m_list, m_appPath, currentRow(), m_msg, settings().defaultPassword()))
         reload();
 }
 
-void TfrmSelectDB::changePassword()
-{
+void TfrmSelectDB::changePassword() {
     if (m_dbType != DBTypeLocal)
         return;
     const int row = DBGrid->currentIndex().row();
@@ -231,8 +222,7 @@ void TfrmSelectDB::changePassword()
 // ---------------------------------------------------------------- TfrmAddDB
 
 TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent)
-    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath)
-{
+    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath) {
     setObjectName(QStringLiteral("frmAddDB"));
     setWindowTitle(S(u"新建账套"));
     setFixedSize(400, 250);
@@ -256,8 +246,7 @@ TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmAddDB::save()
-{
+void TfrmAddDB::save() {
     try {
         CreateAccountSet(m_list, m_appPath, edtName->text(), mmNote->toPlainText(),
                          DefaultPassword(SysSetIniPath(m_appPath)));

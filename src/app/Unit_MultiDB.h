@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/UnitBase.h"
 #include "data/AccountSets.h"
 #include "data/FbDatabase.h"
+#include "ui/UnitBase.h"
 
 #include <functional>
 #include <memory>

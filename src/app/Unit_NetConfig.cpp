@@ -17,9 +17,7 @@ namespace vx {
 
 namespace {
 
-
-QLabel* label(const QString& text, QWidget* parent, int x, int y)
-{
+QLabel* label(const QString& text, QWidget* parent, int x, int y) {
     auto* l = new QLabel(text, parent);
     l->move(x, y);
     l->adjustSize();
@@ -29,8 +27,7 @@ QLabel* label(const QString& text, QWidget* parent, int x, int y)
 } // namespace
 
 TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent)
-    : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath)
-{
+    : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmNetConfig"));
     setWindowTitle(S(u"服务器配置程序"));
     auto* banner = new Banner(S(u"数据库服务器连接设置"), this);
@@ -85,8 +82,7 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
     load();
 }
 
-void TfrmNetConfig::load()
-{
+void TfrmNetConfig::load() {
     const ServerSettings set = SettingsStore(m_iniPath).server();
     edtPort->setText(set.ServerPort);
     edtName->setText(set.LoginNetName);
@@ -94,8 +90,7 @@ void TfrmNetConfig::load()
     edtIP->setText(set.ServerIP);
 }
 
-void TfrmNetConfig::save()
-{
+void TfrmNetConfig::save() {
     if (!btnLan->isChecked())
         return;
     try {
@@ -114,8 +109,7 @@ void TfrmNetConfig::save()
 }
 
 TfrmYunConfig::TfrmYunConfig(Messages& messages, const QString& iniPath, QWidget* parent)
-    : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath)
-{
+    : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmYunConfig"));
     setWindowTitle(S(u"云端服务器配置"));
     auto* layout = new QVBoxLayout(this);
@@ -149,8 +143,7 @@ void TfrmYunConfig::save() {
     accept();
 }
 
-void ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent)
-{
+void ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent) {
     if (dbType == DBTypeServer) {
         TfrmNetConfig dlg(messages, iniPath, parent);
         dlg.exec();

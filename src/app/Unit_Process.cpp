@@ -7,8 +7,8 @@
 
 namespace vx {
 
-TfrmProcess::TfrmProcess(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-{
+TfrmProcess::TfrmProcess(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("frmProcess"));
     setFixedSize(629, 44);
     setAttribute(Qt::WA_StyledBackground);
@@ -21,8 +21,7 @@ TfrmProcess::TfrmProcess(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frame
     layout->addWidget(lbText);
 }
 
-void TfrmProcess::show(const QString& text)
-{
+void TfrmProcess::show(const QString& text) {
     lbText->setText(text);
     if (!isVisible()) {
         if (QScreen* s = QGuiApplication::primaryScreen())
@@ -34,11 +33,12 @@ void TfrmProcess::show(const QString& text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TfrmProcess::hide()
-{
+void TfrmProcess::hide() {
     QWidget::hide();
 }
 
-QString TfrmProcess::text() const { return lbText->text(); }
+QString TfrmProcess::text() const {
+    return lbText->text();
+}
 
 } // namespace vx

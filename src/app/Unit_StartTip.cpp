@@ -11,15 +11,15 @@
 
 namespace vx {
 
-TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(parent), m_iniPath(iniPath)
-{
+TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(parent), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmStartTip"));
     setWindowTitle(S(u"提示"));
     setFixedSize(822, 492);
-    setStyleSheet(QStringLiteral("#frmStartTip{background:#FFFFFF;}"
-                                 "QLabel#lbStep{background:#EEF5FD;border:1px solid #B9D3F0;border-radius:4px;"
-                                 "padding:10px;}"
-                                 "QLabel#pnlHelp{background:#2F6DB5;color:white;border-radius:4px;}"));
+    setStyleSheet(
+        QStringLiteral("#frmStartTip{background:#FFFFFF;}"
+                       "QLabel#lbStep{background:#EEF5FD;border:1px solid #B9D3F0;border-radius:4px;"
+                       "padding:10px;}"
+                       "QLabel#pnlHelp{background:#2F6DB5;color:white;border-radius:4px;}"));
     auto* head = new QLabel(S(u"操作流程："), this);
     QFont f = head->font();
     f.setPointSize(15);
@@ -66,8 +66,7 @@ TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(p
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-bool TfrmStartTip::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmStartTip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pnlHelp && event->type() == QEvent::MouseButtonRelease) {
         if (onHelp)
             onHelp();
@@ -76,8 +75,7 @@ bool TfrmStartTip::eventFilter(QObject* watched, QEvent* event)
     return TfrmBase::eventFilter(watched, event);
 }
 
-void TfrmStartTip::done(int r)
-{
+void TfrmStartTip::done(int r) {
     if (chkNoTip->isChecked()) {
         try {
             IniFile(m_iniPath).writeInteger(SectionSysSet(), QStringLiteral("HelpTip"), 0);

@@ -14,8 +14,8 @@ class TfrmStartTip : public TfrmBase {
     Q_OBJECT
 public:
     explicit TfrmStartTip(const QString& iniPath, QWidget* parent = nullptr);
-    QCheckBox* chkNoTip;       // "以后不再提示这个窗口"
-    QLabel* pnlHelp;           // "点击查看使用教程"
+    QCheckBox* chkNoTip; // "以后不再提示这个窗口"
+    QLabel* pnlHelp;     // "点击查看使用教程"
     std::function<void()> onHelp;
 
 protected:

@@ -2,12 +2,11 @@
 #include "common/Text.h"
 
 #include "app/UnitMain.h"
-#include "ui/UnitBase.h"
 #include "common/Settings.h"
 #include "data/UnitDm.h"
+#include "ui/UnitBase.h"
 
 #include <QCloseEvent>
-#include <algorithm>
 #include <QCursor>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -16,13 +15,13 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <algorithm>
 
 namespace vx {
 
 namespace {
 
-QPair<QString, QString> P(const char16_t* caption, const char* action)
-{
+QPair<QString, QString> P(const char16_t* caption, const char* action) {
     return {S(caption), QString::fromLatin1(action)};
 }
 
@@ -44,8 +43,7 @@ const Period kPeriods[] = {
 
 } // namespace
 
-TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
-{
+TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main) {
     setObjectName(QStringLiteral("frmUI"));
     setWindowTitle(S(u"软件首页"));
     setStyleSheet(QStringLiteral(
@@ -68,76 +66,84 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
 
     // 基础信息
     {
-        auto* page = buttonTab({P(u"商品管理", "mmSpInfo"), P(u"客户供应商", "mmCustom"), P(u"职员资料", "mmEmp"),
-                                P(u"仓库设置", "mmCkInfo")},
+        auto* page = buttonTab({P(u"商品管理", "mmSpInfo"), P(u"客户供应商", "mmCustom"),
+                                P(u"职员资料", "mmEmp"), P(u"仓库设置", "mmCkInfo")},
                                nullptr);
         auto* grid = static_cast<QGridLayout*>(page->layout());
-        QMenu* types = popup({P(u"商品颜色设置", "mmColor"), P(u"品牌名称设置", "mmPinPai"), P(u"计量单位设置", "mmDW"),
-                              P(u"规格型号设置", "mmSpKG"), P(u"结算方式设置", "mmMoneyType"),
-                              P(u"送货方式设置", "mmShType"), P(u"出库类型设置", "mmOutType"),
-                              P(u"入库类型设置", "mmInType")});
+        QMenu* types = popup({P(u"商品颜色设置", "mmColor"), P(u"品牌名称设置", "mmPinPai"),
+                              P(u"计量单位设置", "mmDW"), P(u"规格型号设置", "mmSpKG"),
+                              P(u"结算方式设置", "mmMoneyType"), P(u"送货方式设置", "mmShType"),
+                              P(u"出库类型设置", "mmOutType"), P(u"入库类型设置", "mmInType")});
         grid->addWidget(popupButton(S(u"类型设置"), types, page), 1, 1);
         UIPage->addTab(page, S(u"基础信息"));
     }
     // 销售管理
     {
-        tvSXCH = tree("tvSXCH", {P(u"销售送货明细报表", "mmSXCHDetail"), P(u"销售退货明细报表", "mmSXTHDetail"),
-                                 P(u"销售送货退货统计表", "mmXSCount"), P(u"客户应收款统计表", "mmYs"),
-                                 P(u"商品利润明细报表", "mmSpLR"), P(u"整张送货单利润表", "mmBillLR"),
-                                 P(u"每日商品销售统计", ""), P(u"每月商品销售统计", ""), P(u"年终商品销售统计", ""),
-                                 P(u"按客户统计销售报表", "mmkhsum"), P(u"按经手人统计销售报表", "mmEmpSum")});
-        auto* page = buttonTab({P(u"销售送货单", "mmSXCH"), P(u"销售退货单", "mmSXTH"), P(u"查看库存", "mmViewStock"),
-                                P(u"销售明细表", "mmSXCHDetail"), P(u"销退明细表", "mmSXTHDetail")},
-                               tvSXCH);
+        tvSXCH = tree("tvSXCH",
+                      {P(u"销售送货明细报表", "mmSXCHDetail"), P(u"销售退货明细报表", "mmSXTHDetail"),
+                       P(u"销售送货退货统计表", "mmXSCount"), P(u"客户应收款统计表", "mmYs"),
+                       P(u"商品利润明细报表", "mmSpLR"), P(u"整张送货单利润表", "mmBillLR"),
+                       P(u"每日商品销售统计", ""), P(u"每月商品销售统计", ""), P(u"年终商品销售统计", ""),
+                       P(u"按客户统计销售报表", "mmkhsum"), P(u"按经手人统计销售报表", "mmEmpSum")});
+        auto* page =
+            buttonTab({P(u"销售送货单", "mmSXCH"), P(u"销售退货单", "mmSXTH"), P(u"查看库存", "mmViewStock"),
+                       P(u"销售明细表", "mmSXCHDetail"), P(u"销退明细表", "mmSXTHDetail")},
+                      tvSXCH);
         QMenu* stats = popup({P(u"客户应收款统计", "mmYs"), P(u"销售送货退货统计", "mmXSCount"),
                               P(u"销售送货商品利润明细", "mmSpLR"), P(u"整张销售送货单利润统计", "mmBillLR")},
                              true);
         stats->addAction(S(u"按客户统计销售送货"))->setProperty(kActionProperty, QStringLiteral("mmkhsum"));
-        stats->addAction(S(u"按经手人统计销售送货"))->setProperty(kActionProperty, QStringLiteral("mmEmpSum"));
+        stats->addAction(S(u"按经手人统计销售送货"))
+            ->setProperty(kActionProperty, QStringLiteral("mmEmpSum"));
         static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 1, 2);
         UIPage->addTab(page, S(u"销售管理"));
     }
     // 采购管理
     {
-        tvCKJH = tree("tvCKJH", {P(u"采购进货明细报表", "mmCKJHDetail"), P(u"采购退货明细报表", "mmCKTHDetail"),
-                                 P(u"采购进货退货统计报表", "mmCKCount"), P(u"供应商应付款统计报表", "mmYf")});
-        auto* page = buttonTab({P(u"采购进货单", "mmCKJH"), P(u"采购退货单", "mmCKTH"), P(u"查看库存", "mmViewStock"),
-                                P(u"进货明细表", "mmCKJHDetail"), P(u"退货明细表", "mmCKTHDetail")},
-                               tvCKJH);
+        tvCKJH =
+            tree("tvCKJH", {P(u"采购进货明细报表", "mmCKJHDetail"), P(u"采购退货明细报表", "mmCKTHDetail"),
+                            P(u"采购进货退货统计报表", "mmCKCount"), P(u"供应商应付款统计报表", "mmYf")});
+        auto* page =
+            buttonTab({P(u"采购进货单", "mmCKJH"), P(u"采购退货单", "mmCKTH"), P(u"查看库存", "mmViewStock"),
+                       P(u"进货明细表", "mmCKJHDetail"), P(u"退货明细表", "mmCKTHDetail")},
+                      tvCKJH);
         QMenu* stats = popup({P(u"供应商应付款统计", "mmYf"), P(u"采购进货退货统计", "mmCKCount")});
         static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 1, 2);
         UIPage->addTab(page, S(u"采购管理"));
     }
     // 仓库管理
     {
-        tvCK = tree("tvCK", {P(u"其它入库单明细表", "mmSPRKDetail"), P(u"其它出库单明细表", "mmSPCKDetail"),
-                             P(u"领用出库单明细表", "mmLRCHDetail"), P(u"领用退回单明细表", "mmLRTHDetail"),
-                             P(u"生产入库单明细表", "mmSCRKDetail"), P(u"库存盘点单明细表", "mmKCPDDetail"),
-                             P(u"仓库调货单明细表", "mmCKDBDetail"), P(u"其它出库入库统计表", "mmOtherCount"),
-                             P(u"领用出库退回统计表", "mmLRCount"), P(u"生产入库统计表", "mmSCCount"),
-                             P(u"库存出入库明细表", "mmJXCDetail"), P(u"库存进出存汇总表", "mmJXCSUM"),
-                             P(u"部门出入库明细表", "mmInOutDetailByDept"), P(u"往来单位出入明细表", "mmInOutDetailByUnit"),
-                             P(u"查看商品库存表", "mmViewStock")});
-        auto* page = buttonTab({P(u"其它入库单", "mmSPRK"), P(u"其它出库单", "mmSPCK"), P(u"领用出库单", "mmLRCH"),
-                                P(u"领用退回单", "mmLRTH"), P(u"生产入库单", "mmSCRK"), P(u"仓库盘点单", "mmCKPD"),
-                                P(u"仓库调货单", "mmCKDB")},
-                               tvCK);
+        tvCK = tree("tvCK",
+                    {P(u"其它入库单明细表", "mmSPRKDetail"), P(u"其它出库单明细表", "mmSPCKDetail"),
+                     P(u"领用出库单明细表", "mmLRCHDetail"), P(u"领用退回单明细表", "mmLRTHDetail"),
+                     P(u"生产入库单明细表", "mmSCRKDetail"), P(u"库存盘点单明细表", "mmKCPDDetail"),
+                     P(u"仓库调货单明细表", "mmCKDBDetail"), P(u"其它出库入库统计表", "mmOtherCount"),
+                     P(u"领用出库退回统计表", "mmLRCount"), P(u"生产入库统计表", "mmSCCount"),
+                     P(u"库存出入库明细表", "mmJXCDetail"), P(u"库存进出存汇总表", "mmJXCSUM"),
+                     P(u"部门出入库明细表", "mmInOutDetailByDept"),
+                     P(u"往来单位出入明细表", "mmInOutDetailByUnit"), P(u"查看商品库存表", "mmViewStock")});
+        auto* page =
+            buttonTab({P(u"其它入库单", "mmSPRK"), P(u"其它出库单", "mmSPCK"), P(u"领用出库单", "mmLRCH"),
+                       P(u"领用退回单", "mmLRTH"), P(u"生产入库单", "mmSCRK"), P(u"仓库盘点单", "mmCKPD"),
+                       P(u"仓库调货单", "mmCKDB")},
+                      tvCK);
         QMenu* stats = popup({P(u"查看商品库存表", "mmViewStock"), P(u"商品出入明细表", "mmJXCDetail"),
                               P(u"商品进出存汇总表", "mmJXCSUM"), P(u"部门出入明细表", "mmInOutDetailByDept"),
-                              P(u"往来单位出入明细表", "mmInOutDetailByUnit"), P(u"其它入库明细表", "mmSPRKDetail"),
-                              P(u"其它出库明细表", "mmSPCKDetail"), P(u"领用出库明细表", "mmLRCHDetail"),
-                              P(u"领用退回明细表", "mmLRTHDetail"), P(u"生产入库明细表", "mmSCRKDetail"),
-                              P(u"仓库盘点明细表", "mmKCPDDetail"), P(u"仓库调货明细表", "mmCKDBDetail"),
-                              P(u"其它出库入库统计表", "mmOtherCount"), P(u"领用出库退回统计表", "mmLRCount"),
-                              P(u"生产入库统计表", "mmSCCount")});
+                              P(u"往来单位出入明细表", "mmInOutDetailByUnit"),
+                              P(u"其它入库明细表", "mmSPRKDetail"), P(u"其它出库明细表", "mmSPCKDetail"),
+                              P(u"领用出库明细表", "mmLRCHDetail"), P(u"领用退回明细表", "mmLRTHDetail"),
+                              P(u"生产入库明细表", "mmSCRKDetail"), P(u"仓库盘点明细表", "mmKCPDDetail"),
+                              P(u"仓库调货明细表", "mmCKDBDetail"), P(u"其它出库入库统计表", "mmOtherCount"),
+                              P(u"领用出库退回统计表", "mmLRCount"), P(u"生产入库统计表", "mmSCCount")});
         static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 2, 1);
         UIPage->addTab(page, S(u"仓库管理"));
     }
     // 系统管理
-    UIPage->addTab(buttonTab({P(u"系统设置", "mmSysSet"), P(u"操作员", "mmOperMan"), P(u"修改密码", "mmModPas"),
-                              P(u"备份数据", "mmBackup"), P(u"恢复数据", "mmRest"), P(u"清除数据", "mmClean")},
-                             nullptr),
-                   S(u"系统管理"));
+    UIPage->addTab(
+        buttonTab({P(u"系统设置", "mmSysSet"), P(u"操作员", "mmOperMan"), P(u"修改密码", "mmModPas"),
+                   P(u"备份数据", "mmBackup"), P(u"恢复数据", "mmRest"), P(u"清除数据", "mmClean")},
+                  nullptr),
+        S(u"系统管理"));
 
     refreshStates();
     UIPage->setCurrentIndex(2);
@@ -146,8 +152,7 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
         UIPage->setCurrentIndex(wanted);
 }
 
-QWidget* TfrmUI::quickStartTab()
-{
+QWidget* TfrmUI::quickStartTab() {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(24, 20, 24, 20);
@@ -167,7 +172,9 @@ QWidget* TfrmUI::quickStartTab()
          P(u"4.仓库设置", "mmCkInfo")},
         1);
     step(u"第2步：开出入库单据", 2);
-    row({P(u"录出库单", "mmSPCK"), P(u"录入库单", "mmSPRK"), P(u"录采购单", "mmCKJH"), P(u"录销售单", "mmSXCH")}, 3);
+    row({P(u"录出库单", "mmSPCK"), P(u"录入库单", "mmSPRK"), P(u"录采购单", "mmCKJH"),
+         P(u"录销售单", "mmSXCH")},
+        3);
     step(u"第3步：查询统计数据", 4);
     row({P(u"查库存数据", "mmViewStock"), P(u"查采购明细", "mmCKJHDetail"), P(u"查销售明细", "mmSXCHDetail"),
          P(u"查出库明细", "mmSPCKDetail"), P(u"查入库明细", "mmSPRKDetail")},
@@ -176,15 +183,14 @@ QWidget* TfrmUI::quickStartTab()
     link->setObjectName(QStringLiteral("lbHelp"));
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [this] { m_main.shortcut(QStringLiteral("mmHelp")); });
-    link->setVisible(m_main.isAvailable(QStringLiteral("mmHelp")));   // no tutorial to show yet
+    link->setVisible(m_main.isAvailable(QStringLiteral("mmHelp"))); // no tutorial to show yet
     grid->addWidget(link, 6, 0, 1, 5);
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(5, 1);
     return page;
 }
 
-QWidget* TfrmUI::buttonTab(const QList<QPair<QString, QString>>& buttons, QTreeWidget* treeWidget)
-{
+QWidget* TfrmUI::buttonTab(const QList<QPair<QString, QString>>& buttons, QTreeWidget* treeWidget) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(24, 24, 24, 24);
@@ -206,8 +212,7 @@ QWidget* TfrmUI::buttonTab(const QList<QPair<QString, QString>>& buttons, QTreeW
     return page;
 }
 
-QPushButton* TfrmUI::shortcutButton(const QString& caption, const QString& action, QWidget* parent)
-{
+QPushButton* TfrmUI::shortcutButton(const QString& caption, const QString& action, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setProperty("vxBig", true);
     b->setProperty(kActionProperty, action);
@@ -218,19 +223,18 @@ QPushButton* TfrmUI::shortcutButton(const QString& caption, const QString& actio
     return b;
 }
 
-QPushButton* TfrmUI::popupButton(const QString& caption, QMenu* menu, QWidget* parent)
-{
+QPushButton* TfrmUI::popupButton(const QString& caption, QMenu* menu, QWidget* parent) {
     auto* b = new QPushButton(caption, parent);
     b->setProperty("vxBig", true);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
+    connect(b, &QPushButton::clicked, this,
+            [b, menu] { menu->popup(b->mapToGlobal(QPoint(0, b->height()))); });
     m_popupButtons.append({b, menu});
     return b;
 }
 
-QMenu* TfrmUI::popup(const QList<QPair<QString, QString>>& entries, bool salesPeriods)
-{
+QMenu* TfrmUI::popup(const QList<QPair<QString, QString>>& entries, bool salesPeriods) {
     auto* menu = new QMenu(this);
     for (const auto& [caption, action] : entries)
         menu->addAction(caption)->setProperty(kActionProperty, action);
@@ -251,8 +255,7 @@ QMenu* TfrmUI::popup(const QList<QPair<QString, QString>>& entries, bool salesPe
 }
 
 // The period statistics open their by-bill or by-goods page, as the tree does.
-void TfrmUI::addPeriodEntries(QMenu* menu)
-{
+void TfrmUI::addPeriodEntries(QMenu* menu) {
     for (const Period& p : kPeriods) {
         QMenu* sub = menu->addMenu(S(p.popupCaption));
         sub->menuAction()->setProperty("vxSubmenuOf", QString::fromLatin1(p.holder));
@@ -265,8 +268,7 @@ void TfrmUI::addPeriodEntries(QMenu* menu)
     }
 }
 
-QTreeWidget* TfrmUI::tree(const char* name, const QList<QPair<QString, QString>>& nodes)
-{
+QTreeWidget* TfrmUI::tree(const char* name, const QList<QPair<QString, QString>>& nodes) {
     auto* t = new QTreeWidget;
     t->setObjectName(QString::fromLatin1(name));
     t->setHeaderHidden(true);
@@ -280,14 +282,12 @@ QTreeWidget* TfrmUI::tree(const char* name, const QList<QPair<QString, QString>>
     return t;
 }
 
-QString TfrmUI::treeAction(const QTreeWidget* t, int row)
-{
+QString TfrmUI::treeAction(const QTreeWidget* t, int row) {
     const QTreeWidgetItem* item = t->topLevelItem(row);
     return item ? item->data(0, Qt::UserRole).toString() : QString();
 }
 
-void TfrmUI::treeClicked(QTreeWidgetItem* item)
-{
+void TfrmUI::treeClicked(QTreeWidgetItem* item) {
     const QString action = item->data(0, Qt::UserRole).toString();
     if (!action.isEmpty()) {
         m_main.shortcut(action);
@@ -295,12 +295,12 @@ void TfrmUI::treeClicked(QTreeWidgetItem* item)
     }
     for (const Period& p : kPeriods)
         if (item->text(0) == S(p.treeCaption))
-            periodMenu(QString::fromLatin1(p.holder), QString::fromLatin1(p.byBill), QString::fromLatin1(p.byGoods),
-                       QCursor::pos());
+            periodMenu(QString::fromLatin1(p.holder), QString::fromLatin1(p.byBill),
+                       QString::fromLatin1(p.byGoods), QCursor::pos());
 }
 
-void TfrmUI::periodMenu(const QString& holder, const QString& byBill, const QString& byGoods, const QPoint& at)
-{
+void TfrmUI::periodMenu(const QString& holder, const QString& byBill, const QString& byGoods,
+                        const QPoint& at) {
     if (!m_main.isAvailable(holder))
         return;
     if (!m_main.hasRight(holder)) {
@@ -320,8 +320,7 @@ void TfrmUI::periodMenu(const QString& holder, const QString& byBill, const QStr
 }
 
 // Shortcuts to windows that do not exist yet are greyed; rights are checked on the click.
-void TfrmUI::refreshStates()
-{
+void TfrmUI::refreshStates() {
     for (QPushButton* b : m_buttons) {
         const QString action = b->property(kActionProperty).toString();
         if (!action.isEmpty())
@@ -358,8 +357,7 @@ void TfrmUI::refreshStates()
         }
 }
 
-QPushButton* TfrmUI::button(int tab, const QString& caption) const
-{
+QPushButton* TfrmUI::button(int tab, const QString& caption) const {
     QWidget* page = UIPage->widget(tab);
     if (!page)
         return nullptr;
@@ -369,8 +367,7 @@ QPushButton* TfrmUI::button(int tab, const QString& caption) const
     return nullptr;
 }
 
-void TfrmUI::closeEvent(QCloseEvent* event)
-{
+void TfrmUI::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 

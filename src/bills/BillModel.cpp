@@ -100,7 +100,6 @@ const FieldTable<BillLine>& lineFields() {
     return t;
 }
 
-
 UserError refused(const char16_t* what, const QString& text, const QString& column) {
     return UserError(MessageKind::Warning,
                      S(u"提示：“") + text + S(u"”不是有效的") + S(what) + S(u"（") + column + u'）');

@@ -14,7 +14,6 @@ namespace vx {
 
 namespace {
 
-
 UserError warn(const char16_t* text) {
     return UserError(MessageKind::Warning, S(text));
 }

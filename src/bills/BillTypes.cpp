@@ -4,20 +4,31 @@ namespace vx {
 
 namespace {
 
-BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const char* win, const char16_t* listCaption,
-                  const char16_t* detailCaption, const char* module, const char* flag, BillFamily family,
-                  StockDirection dir, bool cost, ReferencePrice ref)
-{
+BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const char* win,
+                  const char16_t* listCaption, const char16_t* detailCaption, const char* module,
+                  const char* flag, BillFamily family, StockDirection dir, bool cost, ReferencePrice ref) {
     const QString t = QString::fromLatin1(type);
     const QString w = QString::fromLatin1(win);
     QString header, line;
     bool typeColumn = true;
     switch (family) {
-    case BillFamily::Business: header = QStringLiteral("BUSBILL"); break;
-    case BillFamily::Requisition: header = QStringLiteral("LRBILL"); break;
-    case BillFamily::OtherInOut: header = QStringLiteral("RKBILL"); break;
-    case BillFamily::StockTaking: header = QStringLiteral("PDBILL"); typeColumn = false; break;
-    case BillFamily::Transfer: header = QStringLiteral("DBBILL"); typeColumn = false; break;
+    case BillFamily::Business:
+        header = QStringLiteral("BUSBILL");
+        break;
+    case BillFamily::Requisition:
+        header = QStringLiteral("LRBILL");
+        break;
+    case BillFamily::OtherInOut:
+        header = QStringLiteral("RKBILL");
+        break;
+    case BillFamily::StockTaking:
+        header = QStringLiteral("PDBILL");
+        typeColumn = false;
+        break;
+    case BillFamily::Transfer:
+        header = QStringLiteral("DBBILL");
+        typeColumn = false;
+        break;
     }
     line = header + QStringLiteral("_2");
     return BillTypeInfo{code,
@@ -44,29 +55,38 @@ BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const c
 
 } // namespace
 
-const QList<BillTypeInfo>& AllBillTypes()
-{
+const QList<BillTypeInfo>& AllBillTypes() {
     using F = BillFamily;
     using D = StockDirection;
     using R = ReferencePrice;
     static const QList<BillTypeInfo> types = {
-        make(BillCode::XS, "XS", u"销售送货单", "SXCH", u"销售送货单管理", u"销售送货明细表", "mmSXCH", "SXCH", F::Business, D::Out, false, R::None),
-        make(BillCode::XT, "XT", u"销售退货单", "SXTH", u"销售退货单管理", u"销售退货明细表", "mmSXTH", "SXTH", F::Business, D::In, false, R::None),
-        make(BillCode::JH, "JH", u"采购进货单", "CKJH", u"采购进货管理", u"采购进货明细表", "mmCKJH", "CKJH", F::Business, D::In, true, R::JkPrice),
-        make(BillCode::TH, "TH", u"采购退货单", "CKTH", u"采购退货管理", u"采购退货明细表", "mmCKTH", "CKTH", F::Business, D::Out, true, R::SpPrice),
-        make(BillCode::LR, "LR", u"领用出库单", "LRCH", u"领用出库管理", u"领用出库明细表", "mmLRCH", "LRCH", F::Requisition, D::Out, false, R::None),
-        make(BillCode::LT, "LT", u"领用退回单", "LRTH", u"领用退回管理", u"领用退回明细表", "mmLRTH", "LRTH", F::Requisition, D::In, false, R::None),
-        make(BillCode::SC, "SC", u"生产入库单", "SCRK", u"生产入库管理", u"生产入库明细表", "mmSCRK", "SCRK", F::Requisition, D::In, true, R::SpPrice),
-        make(BillCode::RK, "RK", u"其它入库单", "SPRK", u"其它入库管理", u"其它入库明细表", "mmSPRK", "SPRK", F::OtherInOut, D::In, true, R::SpPrice),
-        make(BillCode::CK, "CK", u"其它出库单", "SPCK", u"其它出库管理", u"其它出库明细表", "mmSPCK", "SPCK", F::OtherInOut, D::Out, false, R::None),
-        make(BillCode::DB, "DB", u"仓库调货单", "CKDB", u"仓库调货管理", u"仓库调货明细表", "mmCKDB", "", F::Transfer, D::In, true, R::SpPrice),
-        make(BillCode::PD, "PD", u"仓库盘点单", "KCPD", u"仓库盘点管理", u"仓库盘点明细表", "mmCKPD", "", F::StockTaking, D::In, false, R::None),
+        make(BillCode::XS, "XS", u"销售送货单", "SXCH", u"销售送货单管理", u"销售送货明细表", "mmSXCH",
+             "SXCH", F::Business, D::Out, false, R::None),
+        make(BillCode::XT, "XT", u"销售退货单", "SXTH", u"销售退货单管理", u"销售退货明细表", "mmSXTH",
+             "SXTH", F::Business, D::In, false, R::None),
+        make(BillCode::JH, "JH", u"采购进货单", "CKJH", u"采购进货管理", u"采购进货明细表", "mmCKJH", "CKJH",
+             F::Business, D::In, true, R::JkPrice),
+        make(BillCode::TH, "TH", u"采购退货单", "CKTH", u"采购退货管理", u"采购退货明细表", "mmCKTH", "CKTH",
+             F::Business, D::Out, true, R::SpPrice),
+        make(BillCode::LR, "LR", u"领用出库单", "LRCH", u"领用出库管理", u"领用出库明细表", "mmLRCH", "LRCH",
+             F::Requisition, D::Out, false, R::None),
+        make(BillCode::LT, "LT", u"领用退回单", "LRTH", u"领用退回管理", u"领用退回明细表", "mmLRTH", "LRTH",
+             F::Requisition, D::In, false, R::None),
+        make(BillCode::SC, "SC", u"生产入库单", "SCRK", u"生产入库管理", u"生产入库明细表", "mmSCRK", "SCRK",
+             F::Requisition, D::In, true, R::SpPrice),
+        make(BillCode::RK, "RK", u"其它入库单", "SPRK", u"其它入库管理", u"其它入库明细表", "mmSPRK", "SPRK",
+             F::OtherInOut, D::In, true, R::SpPrice),
+        make(BillCode::CK, "CK", u"其它出库单", "SPCK", u"其它出库管理", u"其它出库明细表", "mmSPCK", "SPCK",
+             F::OtherInOut, D::Out, false, R::None),
+        make(BillCode::DB, "DB", u"仓库调货单", "CKDB", u"仓库调货管理", u"仓库调货明细表", "mmCKDB", "",
+             F::Transfer, D::In, true, R::SpPrice),
+        make(BillCode::PD, "PD", u"仓库盘点单", "KCPD", u"仓库盘点管理", u"仓库盘点明细表", "mmCKPD", "",
+             F::StockTaking, D::In, false, R::None),
     };
     return types;
 }
 
-const BillTypeInfo& BillType(BillCode code)
-{
+const BillTypeInfo& BillType(BillCode code) {
     return AllBillTypes()[int(code)];
 }
 
@@ -132,8 +152,7 @@ const QStringList& LineTableColumns(BillFamily family) {
     }
 }
 
-const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode)
-{
+const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode) {
     const QString t = typeCodeOrBillCode.trimmed().left(2).toUpper();
     if (typeCodeOrBillCode.trimmed().size() > 2 && typeCodeOrBillCode.trimmed()[2] != u'.')
         return nullptr;

@@ -20,25 +20,25 @@ enum class ReferencePrice { None, JkPrice, SpPrice };
 
 struct BillTypeInfo {
     BillCode code;
-    QString typeCode;        // "XS" ... (the BILLTYPE value; for DB and PD only the number prefix)
-    QString prefix;          // "XS." ...
-    QString billName;        // entry window title "销售送货单"
-    QString listCaption;     // "销售送货单管理"
-    QString listWindow;      // "TfrmSXCH"
-    QString entryWindow;     // "TfrmSXCHBill"
-    QString detailWindow;    // "TfrmSXCHDetail"
-    QString detailCaption;   // "销售送货明细表"
-    QString printKind;       // "btSXCH"
-    QString module;          // rights key "mmSXCH"
-    QString fieldFlag;       // SYSFIELDINFO.FLAG of its list ("SXCH"), empty where none
+    QString typeCode;      // "XS" ... (the BILLTYPE value; for DB and PD only the number prefix)
+    QString prefix;        // "XS." ...
+    QString billName;      // entry window title "销售送货单"
+    QString listCaption;   // "销售送货单管理"
+    QString listWindow;    // "TfrmSXCH"
+    QString entryWindow;   // "TfrmSXCHBill"
+    QString detailWindow;  // "TfrmSXCHDetail"
+    QString detailCaption; // "销售送货明细表"
+    QString printKind;     // "btSXCH"
+    QString module;        // rights key "mmSXCH"
+    QString fieldFlag;     // SYSFIELDINFO.FLAG of its list ("SXCH"), empty where none
     BillFamily family;
-    QString headerTable;     // "BUSBILL"
-    QString lineTable;       // "BUSBILL_2"
-    bool hasTypeColumn;      // BILLTYPE tells the type apart within the family
-    StockDirection confirmDirection;   // for DB: the receiving step's direction
-    bool carriesCost;                  // for DB: the receiving step
+    QString headerTable;             // "BUSBILL"
+    QString lineTable;               // "BUSBILL_2"
+    bool hasTypeColumn;              // BILLTYPE tells the type apart within the family
+    StockDirection confirmDirection; // for DB: the receiving step's direction
+    bool carriesCost;                // for DB: the receiving step
     ReferencePrice referencePrice;
-    bool tracksSettlement;   // XS and JH: ISOVER set at confirmation
+    bool tracksSettlement; // XS and JH: ISOVER set at confirmation
 };
 
 const QList<BillTypeInfo>& AllBillTypes();
@@ -50,8 +50,7 @@ const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode);
 const QStringList& HeaderTableColumns(BillFamily family);
 const QStringList& LineTableColumns(BillFamily family);
 
-inline StockDirection Opposite(StockDirection d)
-{
+inline StockDirection Opposite(StockDirection d) {
     return d == StockDirection::In ? StockDirection::Out : StockDirection::In;
 }
 

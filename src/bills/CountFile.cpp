@@ -10,15 +10,13 @@ namespace vx {
 
 namespace {
 
-bool isBlank(QChar c)
-{
+bool isBlank(QChar c) {
     return c.unicode() >= 1 && c.unicode() <= u' ';
 }
 
 // From the opening quote at i: the text up to the closing quote ("" is one quote), or to the
 // end of the line when the quote is never closed. i ends after the closing quote.
-QString quotedField(const QString& s, qsizetype& i)
-{
+QString quotedField(const QString& s, qsizetype& i) {
     QString field;
     ++i;
     while (i < s.size()) {
@@ -40,8 +38,7 @@ QString quotedField(const QString& s, qsizetype& i)
     return field;
 }
 
-QStringList splitLines(const QString& text)
-{
+QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -60,8 +57,7 @@ QStringList splitLines(const QString& text)
 
 } // namespace
 
-QString DecodeCountFile(const QByteArray& bytes)
-{
+QString DecodeCountFile(const QByteArray& bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -72,8 +68,7 @@ QString DecodeCountFile(const QByteArray& bytes)
     return gbk(bytes);
 }
 
-QStringList SplitCountLine(const QString& line, QChar separator)
-{
+QStringList SplitCountLine(const QString& line, QChar separator) {
     QStringList fields;
     const qsizetype n = line.size();
     qsizetype i = 0;
@@ -102,8 +97,7 @@ QStringList SplitCountLine(const QString& line, QChar separator)
 }
 
 CountFileResult ReadCountText(const QString& text, CountSeparator separator, const QString& countFormat,
-                              int freeRows)
-{
+                              int freeRows) {
     if (separator == CountSeparator::None)
         throw UserError(MessageKind::Information, QStringLiteral("请选择条码与数量之间的分隔符"));
     const QChar sep = separator == CountSeparator::Comma ? QChar(u',') : QChar(u'\t');
@@ -122,7 +116,8 @@ CountFileResult ReadCountText(const QString& text, CountSeparator separator, con
         }
         const auto qty = Currency::parse(fields.at(1));
         if (!qty) {
-            result.error = QStringLiteral("第%1行的数量“%2”不是有效的数值，读取已停止。").arg(lineNo, fields.at(1));
+            result.error =
+                QStringLiteral("第%1行的数量“%2”不是有效的数值，读取已停止。").arg(lineNo, fields.at(1));
             return result;
         }
         if (result.rows.size() >= freeRows) {
@@ -135,8 +130,7 @@ CountFileResult ReadCountText(const QString& text, CountSeparator separator, con
 }
 
 CountFileResult ReadCountFile(const QString& path, CountSeparator separator, const QString& countFormat,
-                              int freeRows)
-{
+                              int freeRows) {
     if (separator == CountSeparator::None)
         throw UserError(MessageKind::Information, QStringLiteral("请选择条码与数量之间的分隔符"));
     QFile file(path);
@@ -145,8 +139,7 @@ CountFileResult ReadCountFile(const QString& path, CountSeparator separator, con
     return ReadCountText(DecodeCountFile(file.readAll()), separator, countFormat, freeRows);
 }
 
-void CheckCountGrid(const QList<CountRow>& grid)
-{
+void CheckCountGrid(const QList<CountRow>& grid) {
     bool any = false;
     for (qsizetype i = 0; i < grid.size(); ++i) {
         const CountRow& r = grid.at(i);
@@ -154,8 +147,8 @@ void CheckCountGrid(const QList<CountRow>& grid)
             continue;
         any = true;
         if (!Currency::parse(r.qty))
-            throw UserError(MessageKind::Information,
-                            QStringLiteral("第") + QString::number(i + 1) + QStringLiteral("行的数量不是合法的数字"));
+            throw UserError(MessageKind::Information, QStringLiteral("第") + QString::number(i + 1) +
+                                                          QStringLiteral("行的数量不是合法的数字"));
     }
     if (!any)
         throw UserError(MessageKind::Information, QStringLiteral("请导入盘点机的TXT文件数据。"));

@@ -24,9 +24,9 @@ struct CountRow {
 };
 
 struct CountFileResult {
-    QList<CountRow> rows;   // the rows placed, in file order (at most the free rows)
-    int dropped = 0;        // lines that found no free row
-    QString error;          // set when a line ended the reading; the rows before it stay
+    QList<CountRow> rows; // the rows placed, in file order (at most the free rows)
+    int dropped = 0;      // lines that found no free row
+    QString error;        // set when a line ended the reading; the rows before it stay
     bool ok() const { return error.isEmpty(); }
 };
 

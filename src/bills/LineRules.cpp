@@ -13,68 +13,72 @@ struct ColumnOf {
     int column;
 };
 
-const QList<ColumnOf>& columnsOf(LineLayout layout)
-{
+const QList<ColumnOf>& columnsOf(LineLayout layout) {
     static const QList<ColumnOf> goods = {
-        {LineField::SH, 0},     {LineField::SpCode, 1}, {LineField::SpName, 2},   {LineField::SpKg, 3},
-        {LineField::SpDw, 4},   {LineField::SpSn, 5},   {LineField::SpPinPai, 6}, {LineField::SpColor, 7},
+        {LineField::SH, 0},   {LineField::SpCode, 1}, {LineField::SpName, 2},   {LineField::SpKg, 3},
+        {LineField::SpDw, 4}, {LineField::SpSn, 5},   {LineField::SpPinPai, 6}, {LineField::SpColor, 7},
     };
-    static const QList<ColumnOf> business = goods + QList<ColumnOf>{
-        {LineField::Price, 8}, {LineField::Qty, 9},   {LineField::Jk, 10},     {LineField::JkPrice, 11},
-        {LineField::Money, 12}, {LineField::Note, 13}, {LineField::InPrice, 14},
-    };
+    static const QList<ColumnOf> business =
+        goods + QList<ColumnOf>{
+                    {LineField::Price, 8},    {LineField::Qty, 9},    {LineField::Jk, 10},
+                    {LineField::JkPrice, 11}, {LineField::Money, 12}, {LineField::Note, 13},
+                    {LineField::InPrice, 14},
+                };
     static const QList<ColumnOf> plain = goods + QList<ColumnOf>{
-        {LineField::Price, 8}, {LineField::Qty, 9}, {LineField::Money, 10}, {LineField::Note, 11},
-    };
+                                                     {LineField::Price, 8},
+                                                     {LineField::Qty, 9},
+                                                     {LineField::Money, 10},
+                                                     {LineField::Note, 11},
+                                                 };
     static const QList<ColumnOf> stockTaking = goods + QList<ColumnOf>{
-        {LineField::SysQty, 8}, {LineField::PdQty, 9}, {LineField::Qty, 10}, {LineField::Note, 11},
-    };
+                                                           {LineField::SysQty, 8},
+                                                           {LineField::PdQty, 9},
+                                                           {LineField::Qty, 10},
+                                                           {LineField::Note, 11},
+                                                       };
     switch (layout) {
-    case LineLayout::Business: return business;
-    case LineLayout::StockTaking: return stockTaking;
+    case LineLayout::Business:
+        return business;
+    case LineLayout::StockTaking:
+        return stockTaking;
     case LineLayout::Return:
-    case LineLayout::Plain: break;
+    case LineLayout::Plain:
+        break;
     }
     return plain;
 }
 
 // Plain and stock-taking grids read a cell that is no number as 0.
-Currency lenientNumber(const QString& text)
-{
+Currency lenientNumber(const QString& text) {
     return Currency::parse(text).value_or(Currency());
 }
 
 // Business and return grids refuse it with the conversion error.
-Currency numberFor(LineLayout layout, const QString& text)
-{
+Currency numberFor(LineLayout layout, const QString& text) {
     if (layout == LineLayout::Plain || layout == LineLayout::StockTaking)
         return lenientNumber(text);
     return CellNumber(text);
 }
 
-QString goodsText(const Row& goods, const char* column)
-{
+QString goodsText(const Row& goods, const char* column) {
     return RowText(goods, QString::fromLatin1(column));
 }
 
 // A price copied from the goods keeps all its decimals: "12.5", "12.3456"; empty when none.
-QString goodsPrice(const Row& goods, const char* column)
-{
+QString goodsPrice(const Row& goods, const char* column) {
     const db::Value v = RowValue(goods, QString::fromLatin1(column));
     if (db::isNull(v))
         return {};
     return RowMoney(goods, QString::fromLatin1(column)).toString();
 }
 
-QString one(const SysSettings& set)
-{
+QString one(const SysSettings& set) {
     return Currency::fromInt(1).format(set.CountSet);
 }
 
 // Backwards from a typed amount: an empty or zero quantity becomes 1, then the price
 // (折后价 on the business grid) is amount / quantity.
-void backwards(LineLayout layout, GridLine& l, const SysSettings& set)
-{
+void backwards(LineLayout layout, GridLine& l, const SysSettings& set) {
     const bool emptyQty = !IsFilled(l.qty);
     if (emptyQty || numberFor(layout, l.qty).isZero())
         l.qty = one(set);
@@ -91,8 +95,7 @@ void backwards(LineLayout layout, GridLine& l, const SysSettings& set)
     l.price = (CellNumber(l.jkPrice) / CellNumber(l.jk)).format(set.PriceSet);
 }
 
-void forwards(LineLayout layout, GridLine& l, const SysSettings& set)
-{
+void forwards(LineLayout layout, GridLine& l, const SysSettings& set) {
     switch (layout) {
     case LineLayout::Business:
         if (!IsFilled(l.price) || !IsFilled(l.qty) || !IsFilled(l.jk))
@@ -114,8 +117,7 @@ void forwards(LineLayout layout, GridLine& l, const SysSettings& set)
     }
 }
 
-bool computed(LineLayout layout, const GridLine& l)
-{
+bool computed(LineLayout layout, const GridLine& l) {
     if (!IsFilled(l.spCode))
         return false;
     if (layout == LineLayout::Plain)
@@ -125,25 +127,26 @@ bool computed(LineLayout layout, const GridLine& l)
 
 } // namespace
 
-LineLayout LayoutOf(BillCode type)
-{
+LineLayout LayoutOf(BillCode type) {
     switch (type) {
     case BillCode::XS:
-    case BillCode::JH: return LineLayout::Business;
+    case BillCode::JH:
+        return LineLayout::Business;
     case BillCode::XT:
-    case BillCode::TH: return LineLayout::Return;
-    case BillCode::PD: return LineLayout::StockTaking;
-    default: return LineLayout::Plain;
+    case BillCode::TH:
+        return LineLayout::Return;
+    case BillCode::PD:
+        return LineLayout::StockTaking;
+    default:
+        return LineLayout::Plain;
     }
 }
 
-int ColumnCount(LineLayout layout)
-{
+int ColumnCount(LineLayout layout) {
     return layout == LineLayout::Business ? 15 : 12;
 }
 
-int GridColumn(LineLayout layout, LineField field)
-{
+int GridColumn(LineLayout layout, LineField field) {
     for (const ColumnOf& c : columnsOf(layout)) {
         if (c.field == field)
             return c.column;
@@ -151,8 +154,7 @@ int GridColumn(LineLayout layout, LineField field)
     return -1;
 }
 
-std::optional<LineField> FieldAtColumn(LineLayout layout, int column)
-{
+std::optional<LineField> FieldAtColumn(LineLayout layout, int column) {
     for (const ColumnOf& c : columnsOf(layout)) {
         if (c.column == column)
             return c.field;
@@ -160,37 +162,51 @@ std::optional<LineField> FieldAtColumn(LineLayout layout, int column)
     return std::nullopt;
 }
 
-QString& GridLine::cell(LineField f)
-{
+QString& GridLine::cell(LineField f) {
     return const_cast<QString&>(std::as_const(*this).cell(f));
 }
 
-const QString& GridLine::cell(LineField f) const
-{
+const QString& GridLine::cell(LineField f) const {
     switch (f) {
-    case LineField::SH: return sh;
-    case LineField::SpCode: return spCode;
-    case LineField::SpName: return spName;
-    case LineField::SpKg: return spKg;
-    case LineField::SpDw: return spDw;
-    case LineField::SpSn: return spSn;
-    case LineField::SpPinPai: return spPinPai;
-    case LineField::SpColor: return spColor;
-    case LineField::Price: return price;
-    case LineField::Qty: return qty;
-    case LineField::Jk: return jk;
-    case LineField::JkPrice: return jkPrice;
-    case LineField::Money: return money;
-    case LineField::Note: return note;
-    case LineField::InPrice: return inPrice;
-    case LineField::SysQty: return sysQty;
-    case LineField::PdQty: return pdQty;
+    case LineField::SH:
+        return sh;
+    case LineField::SpCode:
+        return spCode;
+    case LineField::SpName:
+        return spName;
+    case LineField::SpKg:
+        return spKg;
+    case LineField::SpDw:
+        return spDw;
+    case LineField::SpSn:
+        return spSn;
+    case LineField::SpPinPai:
+        return spPinPai;
+    case LineField::SpColor:
+        return spColor;
+    case LineField::Price:
+        return price;
+    case LineField::Qty:
+        return qty;
+    case LineField::Jk:
+        return jk;
+    case LineField::JkPrice:
+        return jkPrice;
+    case LineField::Money:
+        return money;
+    case LineField::Note:
+        return note;
+    case LineField::InPrice:
+        return inPrice;
+    case LineField::SysQty:
+        return sysQty;
+    case LineField::PdQty:
+        return pdQty;
     }
     throw std::invalid_argument("unknown line field");
 }
 
-GridLine GridLine::fromCells(LineLayout layout, const QStringList& cells)
-{
+GridLine GridLine::fromCells(LineLayout layout, const QStringList& cells) {
     GridLine l;
     for (const ColumnOf& c : columnsOf(layout)) {
         if (c.column < cells.size())
@@ -199,53 +215,45 @@ GridLine GridLine::fromCells(LineLayout layout, const QStringList& cells)
     return l;
 }
 
-QStringList GridLine::toCells(LineLayout layout) const
-{
+QStringList GridLine::toCells(LineLayout layout) const {
     QStringList cells(ColumnCount(layout));
     for (const ColumnOf& c : columnsOf(layout))
         cells[c.column] = cell(c.field);
     return cells;
 }
 
-bool IsFilled(const QString& cell)
-{
+bool IsFilled(const QString& cell) {
     return !cell.trimmed().isEmpty();
 }
 
-QString NotANumberText(const QString& text)
-{
+QString NotANumberText(const QString& text) {
     return QStringLiteral("“") + text + QStringLiteral("”不是有效的数值。");
 }
 
-Currency CellNumber(const QString& text)
-{
+Currency CellNumber(const QString& text) {
     if (const auto v = Currency::parse(text))
         return *v;
     throw UserError(MessageKind::Error, NotANumberText(text));
 }
 
-bool IsLineRow(LineLayout layout, const GridLine& line)
-{
+bool IsLineRow(LineLayout layout, const GridLine& line) {
     if (!IsFilled(line.spCode))
         return false;
     return IsFilled(layout == LineLayout::StockTaking ? line.qty : line.money);
 }
 
-bool IsPostingRow(LineLayout, const GridLine& line)
-{
+bool IsPostingRow(LineLayout, const GridLine& line) {
     // On the stock-taking grid the quantity field is the difference, the posted quantity.
     return IsFilled(line.spCode) && IsFilled(line.qty);
 }
 
-bool IsTotalRow(LineLayout layout, const GridLine& line)
-{
+bool IsTotalRow(LineLayout layout, const GridLine& line) {
     if (layout == LineLayout::StockTaking)
         return false;
     return IsFilled(line.spCode) && IsFilled(line.price) && IsFilled(line.qty) && IsFilled(line.money);
 }
 
-void CheckGridComplete(LineLayout layout, const QList<GridLine>& lines)
-{
+void CheckGridComplete(LineLayout layout, const QList<GridLine>& lines) {
     bool any = false;
     bool complete = true;
     for (const GridLine& l : lines) {
@@ -264,13 +272,13 @@ void CheckGridComplete(LineLayout layout, const QList<GridLine>& lines)
     }
     if (any && complete)
         return;
-    throw UserError(MessageKind::Warning, layout == LineLayout::StockTaking
-                                              ? QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息")
-                                              : QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
+    throw UserError(MessageKind::Warning,
+                    layout == LineLayout::StockTaking
+                        ? QStringLiteral("表格中的商品资料填写不完整。如：本次盘点数量等商品信息")
+                        : QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
 }
 
-GridLine FillSpToGrid(BillCode type, const Row& goods, const StockFigures& stock, const SysSettings& set)
-{
+GridLine FillSpToGrid(BillCode type, const Row& goods, const StockFigures& stock, const SysSettings& set) {
     const LineLayout layout = LayoutOf(type);
     GridLine l;
     l.spCode = goodsText(goods, "SPCODE");
@@ -321,8 +329,7 @@ GridLine FillSpToGrid(BillCode type, const Row& goods, const StockFigures& stock
     return l;
 }
 
-FillTargets FillTargetRows(const QList<GridLine>& lines, int currentRow, int goodsCount)
-{
+FillTargets FillTargetRows(const QList<GridLine>& lines, int currentRow, int goodsCount) {
     FillTargets t;
     if (goodsCount <= 0)
         return t;
@@ -341,26 +348,23 @@ FillTargets FillTargetRows(const QList<GridLine>& lines, int currentRow, int goo
     return t;
 }
 
-QString GridTooSmallText()
-{
+QString GridTooSmallText() {
     return QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
 }
 
-void AddScannedUnit(LineLayout layout, GridLine& line, const SysSettings& set)
-{
+void AddScannedUnit(LineLayout layout, GridLine& line, const SysSettings& set) {
     QString& cell = layout == LineLayout::StockTaking ? line.pdQty : line.qty;
     const Currency count = IsFilled(cell) ? numberFor(layout, cell) : Currency();
     cell = (count + Currency::fromInt(1)).format(set.CountSet);
 }
 
-void RecalcLine(LineLayout layout, GridLine& line, const SysSettings& set)
-{
+void RecalcLine(LineLayout layout, GridLine& line, const SysSettings& set) {
     if (computed(layout, line))
         forwards(layout, line, set);
 }
 
-void RecalcLines(LineLayout layout, QList<GridLine>& lines, const GridCursor& cursor, const SysSettings& set)
-{
+void RecalcLines(LineLayout layout, QList<GridLine>& lines, const GridCursor& cursor,
+                 const SysSettings& set) {
     // Only the row in hand is computed backwards; the others keep what they show.
     if (layout != LineLayout::StockTaking && cursor.row >= 0 && cursor.row < lines.size() &&
         cursor.column == GridColumn(layout, LineField::Money)) {
@@ -374,8 +378,7 @@ void RecalcLines(LineLayout layout, QList<GridLine>& lines, const GridCursor& cu
         RecalcLine(layout, l, set);
 }
 
-void ApplyOneClickDiscount(QList<GridLine>& lines, const QString& jkText, const SysSettings& set)
-{
+void ApplyOneClickDiscount(QList<GridLine>& lines, const QString& jkText, const SysSettings& set) {
     for (GridLine& l : lines) {
         if (IsFilled(l.spCode))
             l.jk = jkText;
@@ -383,13 +386,12 @@ void ApplyOneClickDiscount(QList<GridLine>& lines, const QString& jkText, const 
     RecalcLines(LineLayout::Business, lines, GridCursor{}, set);
 }
 
-QString StockTakingDifferenceText(const QString& pdQtyText, const QString& sysQtyText, const SysSettings& set)
-{
+QString StockTakingDifferenceText(const QString& pdQtyText, const QString& sysQtyText,
+                                  const SysSettings& set) {
     return StockTakingDifference(lenientNumber(pdQtyText), lenientNumber(sysQtyText)).format(set.CountSet);
 }
 
-GridTotals SumLines(LineLayout layout, const QList<GridLine>& lines, const SysSettings& set)
-{
+GridTotals SumLines(LineLayout layout, const QList<GridLine>& lines, const SysSettings& set) {
     GridTotals t;
     for (const GridLine& l : lines) {
         if (!IsTotalRow(layout, l))
@@ -402,8 +404,7 @@ GridTotals SumLines(LineLayout layout, const QList<GridLine>& lines, const SysSe
     return t;
 }
 
-QString AmountDueText(const QString& sumMoneyText, const QString& yhMoneyText, const SysSettings& set)
-{
+QString AmountDueText(const QString& sumMoneyText, const QString& yhMoneyText, const SysSettings& set) {
     const Currency sum = IsFilled(sumMoneyText) ? CellNumber(sumMoneyText) : Currency();
     const Currency yh = IsFilled(yhMoneyText) ? CellNumber(yhMoneyText) : Currency();
     return (sum - yh).format(set.MoneySet);
@@ -418,8 +419,7 @@ LineTotals SumLineRows(const QList<BillLine>& lines) {
     return t;
 }
 
-Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney)
-{
+Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney) {
     if (type == BillCode::XS || type == BillCode::JH)
         return billMoney - yhMoney;
     return billMoney;

@@ -25,19 +25,34 @@
 namespace vx {
 
 // The four grid layouts of the entry windows.
-//  Business (XS, JH):            0 序号, 1-7 goods, 8 单价, 9 数量, 10 折扣, 11 折后价, 12 金额, 13 备注, 14 unit cost (hidden)
-//  Return (XT, TH):              0 序号, 1-7 goods, 8 单价, 9 数量, 10 金额, 11 备注
-//  Plain (LR LT SC RK CK DB):    0 序号, 1-7 goods, 8 单价, 9 数量, 10 金额, 11 备注
-//  StockTaking (PD):             0 序号, 1-7 goods, 8 系统库存, 9 实际库存, 10 损溢数量, 11 备注
+//  Business (XS, JH):            0 序号, 1-7 goods, 8 单价, 9 数量, 10 折扣, 11 折后价, 12 金额, 13 备注, 14
+//  unit cost (hidden) Return (XT, TH):              0 序号, 1-7 goods, 8 单价, 9 数量, 10 金额, 11 备注 Plain
+//  (LR LT SC RK CK DB):    0 序号, 1-7 goods, 8 单价, 9 数量, 10 金额, 11 备注 StockTaking (PD): 0 序号, 1-7
+//  goods, 8 系统库存, 9 实际库存, 10 损溢数量, 11 备注
 enum class LineLayout { Business, Return, Plain, StockTaking };
 
 LineLayout LayoutOf(BillCode type);
-int ColumnCount(LineLayout layout);   // 15 for Business, 12 otherwise
+int ColumnCount(LineLayout layout); // 15 for Business, 12 otherwise
 
 // A cell of a row by meaning. On the stock-taking layout Qty is the difference (SPQTY).
 enum class LineField {
-    SH, SpCode, SpName, SpKg, SpDw, SpSn, SpPinPai, SpColor,
-    Price, Qty, Jk, JkPrice, Money, Note, InPrice, SysQty, PdQty
+    SH,
+    SpCode,
+    SpName,
+    SpKg,
+    SpDw,
+    SpSn,
+    SpPinPai,
+    SpColor,
+    Price,
+    Qty,
+    Jk,
+    JkPrice,
+    Money,
+    Note,
+    InPrice,
+    SysQty,
+    PdQty
 };
 
 // Grid column of a field on a layout, -1 where the layout has none.
@@ -150,16 +165,19 @@ void RecalcLine(LineLayout layout, GridLine& line, const SysSettings& set);
 void ApplyOneClickDiscount(QList<GridLine>& lines, const QString& jkText, const SysSettings& set);
 
 // 损溢数量 = counted - book, in CountSet; a text that is no number counts as 0.
-QString StockTakingDifferenceText(const QString& pdQtyText, const QString& sysQtyText, const SysSettings& set);
-inline Currency StockTakingDifference(Currency pdQty, Currency sysQty) { return pdQty - sysQty; }
+QString StockTakingDifferenceText(const QString& pdQtyText, const QString& sysQtyText,
+                                  const SysSettings& set);
+inline Currency StockTakingDifference(Currency pdQty, Currency sysQty) {
+    return pdQty - sysQty;
+}
 
 // --- totals
 
 struct GridTotals {
     Currency qty;
     Currency money;
-    QString qtyText;     // edtSumQty, CountSet
-    QString moneyText;   // edtSumMoney, MoneySet
+    QString qtyText;   // edtSumQty, CountSet
+    QString moneyText; // edtSumMoney, MoneySet
 };
 // Sums the cells as shown of the rows that count (IsTotalRow). Business and Return throw the
 // conversion error on a cell that is no number; Plain counts it as 0. Not for stock-taking.
@@ -178,7 +196,9 @@ LineTotals SumLineRows(const QList<BillLine>& lines);
 // YSMONEY: BILLMONEY - YHMONEY for XS and JH; the bill amount for the returns (no discount).
 Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney);
 // SPINMONEY = SPQTY x SPINPRICE, four places, half to even.
-inline Currency SpInMoney(Currency qty, Currency inPrice) { return qty * inPrice; }
+inline Currency SpInMoney(Currency qty, Currency inPrice) {
+    return qty * inPrice;
+}
 
 // --- from grid to stored line
 

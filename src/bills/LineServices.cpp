@@ -7,10 +7,10 @@
 
 namespace vx {
 
-StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spCode)
-{
+StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spCode) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), QStringLiteral("SELECT SpQty, SpPrice FROM STOCKINFO WHERE CKNAME=:sName and SPCODE=:sCode"));
+    db::Query q(dm.conn(),
+                QStringLiteral("SELECT SpQty, SpPrice FROM STOCKINFO WHERE CKNAME=:sName and SPCODE=:sCode"));
     q.bind(QStringLiteral("sName"), ckName.trimmed()).bind(QStringLiteral("sCode"), spCode.trimmed());
     q.execute(tr);
     StockFigures f;
@@ -23,25 +23,28 @@ StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spC
     return f;
 }
 
-GridLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName)
-{
+GridLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName) {
     const StockFigures stock = ReadStockFigures(dm, ckName, RowText(goods, QStringLiteral("SPCODE")));
     return FillSpToGrid(type, goods, stock, dm.Set);
 }
 
-DatePeriod RecentPricePeriod(const QDate& today)
-{
+DatePeriod RecentPricePeriod(const QDate& today) {
     return DatePeriod{MonthStart(today), MonthEnd(today)};
 }
 
-void CheckRecentPriceInput(BillCode type, const QString& cusCode, const QString& spCode)
-{
+void CheckRecentPriceInput(BillCode type, const QString& cusCode, const QString& spCode) {
     if (cusCode.trimmed().isEmpty()) {
         QString text;
         switch (type) {
-        case BillCode::XS: text = QStringLiteral("请选择客户。"); break;
-        case BillCode::XT: text = QStringLiteral("请选择退货客户。"); break;
-        default: text = QStringLiteral("请选择供应商。"); break;
+        case BillCode::XS:
+            text = QStringLiteral("请选择客户。");
+            break;
+        case BillCode::XT:
+            text = QStringLiteral("请选择退货客户。");
+            break;
+        default:
+            text = QStringLiteral("请选择供应商。");
+            break;
         }
         throw UserError(MessageKind::Information, text);
     }
@@ -50,17 +53,17 @@ void CheckRecentPriceInput(BillCode type, const QString& cusCode, const QString&
 }
 
 QList<RecentPrice> QueryRecentPrices(Tdm& dm, BillCode type, const QString& spCode, const QString& cusCode,
-                                     const QDate& from, const QDate& to)
-{
+                                     const QDate& from, const QDate& to) {
     if (BillType(type).family != BillFamily::Business)
         throw std::invalid_argument("recent prices are kept for purchase and sales bills only");
     QList<RecentPrice> prices;
     try {
         db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-        db::Query q(dm.conn(),
-                    QStringLiteral("SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b "
-                                   "WHERE a.BillType=:sType AND a.billcode=b.billcode  and b.SpCode=:sSpCode "
-                                   "and a.CUSCODE=:sCusCode and a.dDate BETWEEN :dt1 and :dt2"));
+        db::Query q(
+            dm.conn(),
+            QStringLiteral("SELECT a.BillCode, a.dDate, a.BILLMAN, b.SpPrice from BUSBILL a, BUSBILL_2 b "
+                           "WHERE a.BillType=:sType AND a.billcode=b.billcode  and b.SpCode=:sSpCode "
+                           "and a.CUSCODE=:sCusCode and a.dDate BETWEEN :dt1 and :dt2"));
         q.bind(QStringLiteral("sType"), BillType(type).typeCode)
             .bind(QStringLiteral("sSpCode"), spCode.trimmed())
             .bind(QStringLiteral("sCusCode"), cusCode.trimmed())
@@ -79,33 +82,32 @@ QList<RecentPrice> QueryRecentPrices(Tdm& dm, BillCode type, const QString& spCo
     return prices;
 }
 
-QString NoPriceToPickText()
-{
+QString NoPriceToPickText() {
     return QStringLiteral("没有数据可选择。");
 }
 
-bool StockTipApplies(BillCode type)
-{
+bool StockTipApplies(BillCode type) {
     switch (type) {
     case BillCode::XS:
     case BillCode::TH:
     case BillCode::LR:
     case BillCode::CK:
-    case BillCode::DB: return true;
-    default: return false;
+    case BillCode::DB:
+        return true;
+    default:
+        return false;
     }
 }
 
-QString StockShortageQuestion(const QString& spCode)
-{
-    return QStringLiteral("商品【") + spCode + QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
+QString StockShortageQuestion(const QString& spCode) {
+    return QStringLiteral("商品【") + spCode +
+           QStringLiteral("】的当前出库数量大于该商品的库存数量，是否继续保存该单据？");
 }
 
 namespace {
 
 std::optional<StockShortage> shortage(Tdm& dm, const QString& ckName, int index, const QString& spCode,
-                                      Currency qty)
-{
+                                      Currency qty) {
     if (!dm.CheckStock(spCode, ckName, qty))
         return std::nullopt;
     return StockShortage{index, spCode, qty, StockShortageQuestion(spCode)};
@@ -114,8 +116,7 @@ std::optional<StockShortage> shortage(Tdm& dm, const QString& ckName, int index,
 } // namespace
 
 QList<StockShortage> FindStockShortages(Tdm& dm, BillCode type, const QString& ckName,
-                                        const QList<GridLine>& lines)
-{
+                                        const QList<GridLine>& lines) {
     const LineLayout layout = LayoutOf(type);
     QList<StockShortage> found;
     for (int i = 0; i < lines.size(); ++i) {
@@ -142,8 +143,7 @@ QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QL
 }
 
 bool ConfirmStockShortage(Tdm& dm, BillCode type, const QString& ckName, const QList<GridLine>& lines,
-                          Messages& messages)
-{
+                          Messages& messages) {
     if (dm.Set.iStockTip != 1 || !StockTipApplies(type))
         return true;
     const LineLayout layout = LayoutOf(type);
@@ -159,19 +159,16 @@ bool ConfirmStockShortage(Tdm& dm, BillCode type, const QString& ckName, const Q
     return true;
 }
 
-QString DeleteLineQuestion()
-{
+QString DeleteLineQuestion() {
     return QStringLiteral("是否要删除选中的信息行？删除后不能恢复。");
 }
 
-QString DeleteLineLogText(const QString& billCode, int sh)
-{
+QString DeleteLineLogText(const QString& billCode, int sh) {
     return QStringLiteral("删除了单据编码为【") + billCode + QStringLiteral("】关联的明细表序号为【") +
            QString::number(sh) + QStringLiteral("】的数据");
 }
 
-bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString& strBillCode, int iSH)
-{
+bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString& strBillCode, int iSH) {
     QString table;
     for (const BillTypeInfo& t : AllBillTypes()) {
         if (t.lineTable.compare(strDetailTableName.trimmed(), Qt::CaseInsensitive) == 0)
@@ -182,7 +179,8 @@ bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString&
     qint64 deleted = 0;
     try {
         db::Transaction tr(dm.conn());
-        db::Query q(dm.conn(), QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE BillCode=:sCode AND SH=:iSH"));
+        db::Query q(dm.conn(), QStringLiteral("DELETE FROM ") + table +
+                                   QStringLiteral(" WHERE BillCode=:sCode AND SH=:iSH"));
         q.bind(QStringLiteral("sCode"), strBillCode.trimmed()).bind(QStringLiteral("iSH"), qint64(iSH));
         q.execute(tr);
         deleted = q.rowsAffected();
@@ -195,8 +193,7 @@ bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString&
     return deleted > 0;
 }
 
-QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows)
-{
+QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows) {
     if (ckName.trimmed().isEmpty())
         throw UserError(MessageKind::Information, QStringLiteral("请选择盘点仓库。"));
     QList<GridLine> grid(BillGridRows);
@@ -204,9 +201,10 @@ QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QLis
         grid[i].sh = QString::number(i + 1);
 
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), QStringLiteral("SELECT a.SpCode, a.SpPinPai, a.SpSN, a.SpName, a.SpColor, a.Spkg, a.SpDW, "
-                                          "a.SpNote, b.SpQty  FROM ZlSpInfo a, StockInfo b WHERE a.SpCode=b.SpCode "
-                                          "AND a.SpSn=:sCode AND b.CKNAME=:CKNAME"));
+    db::Query q(dm.conn(),
+                QStringLiteral("SELECT a.SpCode, a.SpPinPai, a.SpSN, a.SpName, a.SpColor, a.Spkg, a.SpDW, "
+                               "a.SpNote, b.SpQty  FROM ZlSpInfo a, StockInfo b WHERE a.SpCode=b.SpCode "
+                               "AND a.SpSn=:sCode AND b.CKNAME=:CKNAME"));
     const int n = std::min<int>(rows.size(), BillGridRows);
     for (int i = 0; i < n; ++i) {
         const QString barcode = rows.at(i).barcode.trimmed();

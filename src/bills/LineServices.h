@@ -59,10 +59,10 @@ bool StockTipApplies(BillCode type);
 QString StockShortageQuestion(const QString& spCode);
 
 struct StockShortage {
-    int index = -1;         // grid row index (or line index for rows)
+    int index = -1; // grid row index (or line index for rows)
     QString spCode;
     Currency qty;
-    QString question;       // StockShortageQuestion(spCode)
+    QString question; // StockShortageQuestion(spCode)
 };
 
 // Rows with a goods code and a quantity whose quantity exceeds the stock on hand of ckName

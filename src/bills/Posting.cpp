@@ -9,8 +9,7 @@ namespace {
 using i128 = __int128;
 
 // q / d rounded to the nearest integer, halves to even.
-i128 divHalfEven(i128 n, i128 d)
-{
+i128 divHalfEven(i128 n, i128 d) {
     if (d < 0) {
         n = -n;
         d = -d;
@@ -30,8 +29,8 @@ i128 divHalfEven(i128 n, i128 d)
 
 } // namespace
 
-Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money, StockDirection dir)
-{
+Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money,
+                           StockDirection dir) {
     if (newQty.isZero())
         throw std::domain_error("new quantity is zero");
     // Scale 10^8: money carries four places, the product eight.
@@ -44,8 +43,7 @@ Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, 
     return Currency::fromRaw(qint64(q));
 }
 
-StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step)
-{
+StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step) {
     StockRow out = old;
     out.exists = true;
     const Currency oldQty = old.exists ? old.qty : Currency();
@@ -81,7 +79,8 @@ QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& 
     case ReferencePrice::SpPrice:
         base.refPrice = line.spPrice.value_or(Currency());
         break;
-    case ReferencePrice::None: break;
+    case ReferencePrice::None:
+        break;
     }
 
     QList<PostingStep> steps;
@@ -113,22 +112,24 @@ struct StockPoster::Impl {
     db::Query insert;
     explicit Impl(db::Attachment& a)
         : att(a),
-          select(a, QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:sname AND SPCODE=:scode WITH LOCK")),
-          update(a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
-                                   "SPCOLOR=:c, SPQTY=:q, SPPRICE=:p WHERE CKNAME=:sname AND SPCODE=:scode")),
-          updateQty(a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
-                                      "SPCOLOR=:c, SPQTY=:q WHERE CKNAME=:sname AND SPCODE=:scode")),
-          insert(a, QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                                   "SPQTY, SPPRICE) VALUES (:sname, :scode, :n, :kg, :dw, :sn, :pp, :c, :q, :p)"))
-    {
-    }
+          select(a,
+                 QStringLiteral(
+                     "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:sname AND SPCODE=:scode WITH LOCK")),
+          update(a,
+                 QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
+                                "SPCOLOR=:c, SPQTY=:q, SPPRICE=:p WHERE CKNAME=:sname AND SPCODE=:scode")),
+          updateQty(
+              a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
+                                "SPCOLOR=:c, SPQTY=:q WHERE CKNAME=:sname AND SPCODE=:scode")),
+          insert(a, QStringLiteral(
+                        "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                        "SPQTY, SPPRICE) VALUES (:sname, :scode, :n, :kg, :dw, :sn, :pp, :c, :q, :p)")) {}
 };
 
 StockPoster::StockPoster(db::Attachment& att) : d(std::make_unique<Impl>(att)) {}
 StockPoster::~StockPoster() = default;
 
-void StockPoster::post(db::Transaction& tr, const PostingStep& step)
-{
+void StockPoster::post(db::Transaction& tr, const PostingStep& step) {
     d->select.bind(QStringLiteral("sname"), step.ckName).bind(QStringLiteral("scode"), step.spCode);
     d->select.execute(tr);
     StockRow old;

@@ -18,15 +18,15 @@ namespace vx {
 struct StockRow {
     bool exists = false;
     Currency qty;
-    std::optional<Currency> price;   // empty on a row only quantity steps have written
+    std::optional<Currency> price; // empty on a row only quantity steps have written
 };
 
 struct PostingStep {
     QString ckName;
     QString spCode;
-    Currency qty;             // as stored; a stock-taking difference may be negative
-    Currency money;           // line amount
-    Currency refPrice;        // the price taken when the row held nothing
+    Currency qty;      // as stored; a stock-taking difference may be negative
+    Currency money;    // line amount
+    Currency refPrice; // the price taken when the row held nothing
     StockDirection direction = StockDirection::In;
     bool carriesCost = false;
     // Copies of the goods data written to the row: SPNAME SPKG SPDW SPSN SPPINPAI SPCOLOR.
@@ -35,7 +35,8 @@ struct PostingStep {
 
 // (m + oldQty * oldPrice) / newQty for an in step, (oldQty * oldPrice - m) / newQty for an out
 // step, computed exactly and rounded once to four places, halves to even.
-Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money, StockDirection dir);
+Currency MovingAverageCost(Currency oldQty, Currency oldPrice, Currency newQty, Currency money,
+                           StockDirection dir);
 
 // What a step makes of a stock row (no database).
 StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step);

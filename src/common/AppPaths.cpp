@@ -8,7 +8,7 @@ namespace vx {
 
 namespace {
 
-QString optionValue(const QStringList &args) {
+QString optionValue(const QStringList& args) {
     const QString option = QStringLiteral("--app-path");
     const QString withEquals = option + u'=';
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -28,11 +28,11 @@ QString programFolder() {
 
 } // namespace
 
-QString WithTrailingSlash(const QString &folder) {
+QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString ResolveAppPath(const QStringList &args) {
+QString ResolveAppPath(const QStringList& args) {
     QString folder = optionValue(args);
     if (folder.isEmpty())
         folder = qEnvironmentVariable("VX_APP_PATH").trimmed();
@@ -41,22 +41,22 @@ QString ResolveAppPath(const QStringList &args) {
     return WithTrailingSlash(QDir::cleanPath(QDir::current().absoluteFilePath(folder)));
 }
 
-QString DataDir(const QString &appPath) {
+QString DataDir(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("Data/");
 }
-QString BackupDir(const QString &appPath) {
+QString BackupDir(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("Backup/");
 }
-QString GridDbDir(const QString &appPath) {
+QString GridDbDir(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("GridDB/");
 }
-QString ExcelDir(const QString &appPath) {
+QString ExcelDir(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("Excel/");
 }
-QString ReportsDir(const QString &appPath) {
+QString ReportsDir(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("Reports/");
 }
-QString SysSetIniPath(const QString &appPath) {
+QString SysSetIniPath(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("SysSet.ini");
 }
 

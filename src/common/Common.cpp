@@ -2,22 +2,22 @@
 
 namespace vx {
 
-QString QuotedStr(const QString &text) {
+QString QuotedStr(const QString& text) {
     QString quoted = text;
     quoted.replace(u'\'', QStringLiteral("''"));
     return u'\'' + quoted + u'\'';
 }
 
-QDate ParseDateText(const QString &text) {
+QDate ParseDateText(const QString& text) {
     // Users type 2024-1-5 as readily as 2024-01-05; both are the same date.
     return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-M-d"));
 }
 
-bool IsDateText(const QString &text) {
+bool IsDateText(const QString& text) {
     return ParseDateText(text).isValid();
 }
 
-QDate MonthEnd(const QDate &date) {
+QDate MonthEnd(const QDate& date) {
     if (!date.isValid())
         return {};
     const QDate next =
@@ -25,34 +25,34 @@ QDate MonthEnd(const QDate &date) {
     return next.addDays(-1);
 }
 
-QDate MonthStart(const QDate &date) {
+QDate MonthStart(const QDate& date) {
     if (!date.isValid())
         return {};
     return QDate(date.year(), date.month(), 1);
 }
 
-QString SqlHeadBeforeWhere(const QString &statement) {
+QString SqlHeadBeforeWhere(const QString& statement) {
     const qsizetype pos = statement.indexOf(QStringLiteral("WHERE"), 0, Qt::CaseInsensitive);
     if (pos < 0)
         return statement;
     return statement.left(pos).toUpper();
 }
 
-QString TextBefore(const QString &text, const QString &separator) {
+QString TextBefore(const QString& text, const QString& separator) {
     const qsizetype pos = separator.isEmpty() ? -1 : text.indexOf(separator);
     return pos < 0 ? QString() : text.left(pos);
 }
 
-QString TextAfter(const QString &text, const QString &separator) {
+QString TextAfter(const QString& text, const QString& separator) {
     const qsizetype pos = separator.isEmpty() ? -1 : text.indexOf(separator);
     return pos < 0 ? QString() : text.mid(pos + 1);
 }
 
-QString FormatDate(const QDate &date) {
+QString FormatDate(const QDate& date) {
     return date.toString(DateFormat());
 }
 
-QString FormatStamp(const QDateTime &stamp) {
+QString FormatStamp(const QDateTime& stamp) {
     if (stamp.time() == QTime(0, 0))
         return FormatDate(stamp.date());
     return stamp.toString(DateTimeFormat());

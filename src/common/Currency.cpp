@@ -233,7 +233,7 @@ QString Currency::format(int decimals) const {
     return fixedText(divHalfAway(m_raw, pow10(Decimals - decimals)), decimals);
 }
 
-QString Currency::format(const QString &fmt) const {
+QString Currency::format(const QString& fmt) const {
     const int decimals = DisplayDecimals(fmt);
     return format(decimals < 0 ? 2 : decimals);
 }

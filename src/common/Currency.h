@@ -34,8 +34,8 @@ public:
     Currency operator+(Currency other) const;
     Currency operator-(Currency other) const;
     Currency operator-() const;
-    Currency &operator+=(Currency other) { return *this = *this + other; }
-    Currency &operator-=(Currency other) { return *this = *this - other; }
+    Currency& operator+=(Currency other) { return *this = *this + other; }
+    Currency& operator-=(Currency other) { return *this = *this - other; }
     Currency mulInt(qint64 factor) const;
     Currency abs() const { return m_raw < 0 ? -*this : *this; }
 
@@ -43,7 +43,7 @@ public:
     // Throws std::domain_error when b is zero.
     friend Currency operator/(Currency a, Currency b);
 
-    constexpr auto operator<=>(const Currency &) const = default;
+    constexpr auto operator<=>(const Currency&) const = default;
 
     // decimals 0..4 (clamped); halves to the even neighbour.
     Currency round(int decimals) const;
@@ -55,7 +55,7 @@ public:
     // Display formats "0." .. "0.0000": as many decimals as zeros after the '.'; an unknown
     // format shows two. Rounds the shown value half away from zero; a value that shows as
     // zero carries no minus sign.
-    QString format(const QString &fmt) const;
+    QString format(const QString& fmt) const;
     QString format(int decimals) const;
 
     // For display code that needs a floating value; never feed it back into arithmetic.

@@ -18,8 +18,7 @@ private:
 };
 
 // The text of any error for a message box: the user text of an Error, else what() as UTF-8.
-inline QString ErrorText(const std::exception& e)
-{
+inline QString ErrorText(const std::exception& e) {
     if (auto err = dynamic_cast<const Error*>(&e))
         return err->text();
     return QString::fromUtf8(e.what());

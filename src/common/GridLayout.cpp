@@ -27,7 +27,7 @@ struct SavedColumn {
     bool visible = true;
 };
 
-bool parseColumn(const QString &value, SavedColumn *column) {
+bool parseColumn(const QString& value, SavedColumn* column) {
     const qsizetype first = value.indexOf(u',');
     const qsizetype second = first < 0 ? -1 : value.indexOf(u',', first + 1);
     if (second < 0)
@@ -43,15 +43,15 @@ bool parseColumn(const QString &value, SavedColumn *column) {
 
 } // namespace
 
-QString GridLayoutPath(const QString &appPath, const QString &formName) {
+QString GridLayoutPath(const QString& appPath, const QString& formName) {
     return GridDbDir(appPath) + formName + QStringLiteral(".db");
 }
 
-void SaveGridLayout(const QString &filePath, const QList<GridColumnLayout> &columnsInDisplayOrder) {
+void SaveGridLayout(const QString& filePath, const QList<GridColumnLayout>& columnsInDisplayOrder) {
     QList<IniValue> values;
     values.append({kSection, QStringLiteral("Count"), QString::number(columnsInDisplayOrder.size())});
     int index = 0;
-    for (const GridColumnLayout &column : columnsInDisplayOrder) {
+    for (const GridColumnLayout& column : columnsInDisplayOrder) {
         values.append(
             {kSection, columnKey(++index),
              QStringLiteral("%1,%2,%3")
@@ -61,18 +61,18 @@ void SaveGridLayout(const QString &filePath, const QList<GridColumnLayout> &colu
     IniFile(filePath).replaceAll(values);
 }
 
-QList<GridColumnLayout> RestoreGridLayout(const QString &filePath, const QList<GridColumnLayout> &current) {
+QList<GridColumnLayout> RestoreGridLayout(const QString& filePath, const QList<GridColumnLayout>& current) {
     QList<GridColumnLayout> result;
     if (!QFileInfo(filePath).isFile()) {
         result = current;
-        for (GridColumnLayout &column : result)
+        for (GridColumnLayout& column : result)
             column.width = kDefaultWidth;
         return result;
     }
 
     // First spelling of a key wins, as in every read of an INI file.
     QHash<QString, QString> byKey;
-    for (const IniValue &entry : IniFile(filePath).entries(kSection)) {
+    for (const IniValue& entry : IniFile(filePath).entries(kSection)) {
         const QString key = entry.key.toLower();
         if (!byKey.contains(key))
             byKey.insert(key, entry.value);
@@ -100,7 +100,7 @@ QList<GridColumnLayout> RestoreGridLayout(const QString &filePath, const QList<G
         if (!placed.contains(c))
             result.append(current[c]);
     }
-    for (GridColumnLayout &column : result) {
+    for (GridColumnLayout& column : result) {
         if (column.width > kWidestKept)
             column.width = kDefaultWidth;
     }

@@ -23,10 +23,18 @@ public:
 };
 
 // The captions the program uses with each kind.
-inline QString captionInfo() { return QStringLiteral("友情提示"); }
-inline QString captionWarning() { return QStringLiteral("系统警告"); }
-inline QString captionError() { return QStringLiteral("错误提示"); }
-inline QString captionQuestion() { return QStringLiteral("系统询问"); }
+inline QString captionInfo() {
+    return QStringLiteral("友情提示");
+}
+inline QString captionWarning() {
+    return QStringLiteral("系统警告");
+}
+inline QString captionError() {
+    return QStringLiteral("错误提示");
+}
+inline QString captionQuestion() {
+    return QStringLiteral("系统询问");
+}
 
 // Messages that go nowhere, for batch use (vxcli) where there is nobody to ask.
 class SilentMessages : public Messages {

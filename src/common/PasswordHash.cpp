@@ -8,8 +8,7 @@ namespace vx {
 
 namespace {
 
-void ensureSodium()
-{
+void ensureSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw std::runtime_error("libsodium could not be initialised");
@@ -17,13 +16,11 @@ void ensureSodium()
 
 } // namespace
 
-bool IsPasswordHash(const QString& stored)
-{
+bool IsPasswordHash(const QString& stored) {
     return stored.startsWith(QLatin1String("$argon2"));
 }
 
-QString HashPassword(const QString& plain)
-{
+QString HashPassword(const QString& plain) {
     ensureSodium();
     const QByteArray utf8 = plain.toUtf8();
     char out[crypto_pwhash_STRBYTES];
@@ -33,8 +30,7 @@ QString HashPassword(const QString& plain)
     return QString::fromLatin1(out);
 }
 
-bool VerifyPassword(const QString& stored, const QString& plain)
-{
+bool VerifyPassword(const QString& stored, const QString& plain) {
     if (stored.isEmpty())
         return plain.isEmpty();
     if (!IsPasswordHash(stored)) {
@@ -45,7 +41,8 @@ bool VerifyPassword(const QString& stored, const QString& plain)
     ensureSodium();
     const QByteArray s = stored.toLatin1();
     const QByteArray p = plain.toUtf8();
-    return crypto_pwhash_str_verify(s.constData(), p.constData(), static_cast<unsigned long long>(p.size())) == 0;
+    return crypto_pwhash_str_verify(s.constData(), p.constData(),
+                                    static_cast<unsigned long long>(p.size())) == 0;
 }
 
 } // namespace vx

@@ -16,11 +16,21 @@ public:
 // Shows the strip for one scope and frees it whatever happens.
 class ProgressScope {
 public:
-    ProgressScope(Progress* p, const QString& text) : m_p(p) { if (m_p) m_p->show(text); }
-    ~ProgressScope() { if (m_p) m_p->hide(); }
-    void setText(const QString& text) { if (m_p) m_p->show(text); }
+    ProgressScope(Progress* p, const QString& text) : m_p(p) {
+        if (m_p)
+            m_p->show(text);
+    }
+    ~ProgressScope() {
+        if (m_p)
+            m_p->hide();
+    }
+    void setText(const QString& text) {
+        if (m_p)
+            m_p->show(text);
+    }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
+
 private:
     Progress* m_p;
 };

@@ -80,7 +80,6 @@ const KeyDef kKeys[] = {
     {u"Servercfg", u"CloudPort", Kind::Text, {}, u"9291", nullptr},
 };
 
-
 const KeyDef& def(const char16_t* key) {
     for (const KeyDef& d : kKeys) {
         if (std::u16string_view(d.key) == key)
@@ -147,7 +146,7 @@ QString UnreadablePwdText() {
              u"请在服务器配置中重新输入数据库密码。");
 }
 
-QString EncodePwd(const QString &password) {
+QString EncodePwd(const QString& password) {
     return QString::fromLatin1(password.toUtf8().toBase64());
 }
 
@@ -163,7 +162,7 @@ std::optional<QString> DecodePwdStrict(const QString& stored) {
     return text;
 }
 
-QString DecodePwd(const QString &stored) {
+QString DecodePwd(const QString& stored) {
     return DecodePwdStrict(stored).value_or(QString());
 }
 
@@ -278,7 +277,7 @@ void SettingsStore::saveCloudKey(const QString& key) {
 
 // ---------------------------------------------------------------- single reads
 
-SysSettings LoadSettings(const QString &iniPath, const QString &appPath) {
+SysSettings LoadSettings(const QString& iniPath, const QString& appPath) {
     return SettingsStore(iniPath, appPath).values();
 }
 

@@ -139,12 +139,12 @@ private:
 SysSettings LoadSettings(const QString& iniPath, const QString& appPath);
 void WriteFreshSettings(const QString& iniPath, const QString& appPath);
 int ReadDBType(const QString& iniPath);
-QString DefaultPassword(const QString &iniPath);
+QString DefaultPassword(const QString& iniPath);
 
 // PWD is stored as Base64 of its UTF-8 bytes. Text that is no valid Base64 of UTF-8 decodes to
 // empty in DecodePwd and to none in DecodePwdStrict.
-QString EncodePwd(const QString &password);
-QString DecodePwd(const QString &stored);
+QString EncodePwd(const QString& password);
+QString DecodePwd(const QString& stored);
 std::optional<QString> DecodePwdStrict(const QString& stored);
 
 } // namespace vx

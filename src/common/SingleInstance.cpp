@@ -10,7 +10,7 @@
 
 namespace vx {
 
-SingleInstance::SingleInstance(const QString &folder)
+SingleInstance::SingleInstance(const QString& folder)
     : m_path(WithTrailingSlash(folder.isEmpty() ? defaultFolder() : folder) + QStringLiteral("vxCKApp.lock")),
       m_lock(std::make_unique<QLockFile>(m_path)) {
     // The program runs for hours: only a dead owner makes the lock stale, never its age.

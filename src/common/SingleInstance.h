@@ -14,10 +14,10 @@ namespace vx {
 class SingleInstance {
 public:
     // folder: where the lock file lies; empty for the user's runtime folder.
-    explicit SingleInstance(const QString &folder = {});
+    explicit SingleInstance(const QString& folder = {});
     ~SingleInstance();
-    SingleInstance(const SingleInstance &) = delete;
-    SingleInstance &operator=(const SingleInstance &) = delete;
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
 
     // True when this guard holds the lock (also when it already did).
     bool tryAcquire();

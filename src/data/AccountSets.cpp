@@ -16,27 +16,29 @@ namespace vx {
 
 namespace {
 
-bool isDdl(const QString& stmt)
-{
+bool isDdl(const QString& stmt) {
     const QString head = stmt.trimmed().section(u' ', 0, 0).toUpper();
-    return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") || head == QLatin1String("DROP") ||
-           head == QLatin1String("RECREATE") || head == QLatin1String("COMMENT");
+    return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") ||
+           head == QLatin1String("DROP") || head == QLatin1String("RECREATE") ||
+           head == QLatin1String("COMMENT");
 }
 } // namespace
 
-QString TemplateFileName() { return QStringLiteral("vxSale.FDB"); }
-QString ListDatabaseFileName() { return QStringLiteral("MUTILDB.FDB"); }
+QString TemplateFileName() {
+    return QStringLiteral("vxSale.FDB");
+}
+QString ListDatabaseFileName() {
+    return QStringLiteral("MUTILDB.FDB");
+}
 
-QString SchemaScript(const QString& fileName)
-{
+QString SchemaScript(const QString& fileName) {
     QFile f(QStringLiteral(":/db/") + fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw db::DbError(S(u"找不到数据库脚本：") + fileName);
     return QString::fromUtf8(f.readAll());
 }
 
-void CreateDatabaseFromScript(const QString& path, const QString& script)
-{
+void CreateDatabaseFromScript(const QString& path, const QString& script) {
     const QString tmp = path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
@@ -74,8 +76,7 @@ void CreateDatabaseFromScript(const QString& path, const QString& script)
     }
 }
 
-void EnsureDataFiles(const QString& appPath)
-{
+void EnsureDataFiles(const QString& appPath) {
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data"));
     QDir().mkpath(dir);
     const QString tpl = dir + u'/' + TemplateFileName();
@@ -86,8 +87,7 @@ void EnsureDataFiles(const QString& appPath)
         CreateDatabaseFromScript(list, SchemaScript(QStringLiteral("MUTILDB.sql")));
 }
 
-void ConnectLocalList(db::Attachment& att, const QString& appPath)
-{
+void ConnectLocalList(db::Attachment& att, const QString& appPath) {
     db::ConnectParams p;
     p.database = QDir(appPath).filePath(QStringLiteral("Data/")) + ListDatabaseFileName();
     try {
@@ -98,8 +98,7 @@ void ConnectLocalList(db::Attachment& att, const QString& appPath)
     }
 }
 
-QList<AccountSetRow> ListAccountSets(db::Attachment& listDb)
-{
+QList<AccountSetRow> ListAccountSets(db::Attachment& listDb) {
     QList<AccountSetRow> out;
     db::Transaction tr(listDb, db::Transaction::Mode::ReadOnly);
     db::Query q(listDb, QStringLiteral("SELECT ID, DBPWD, DBNAME , DBDATE , DBNOTE  FROM MUTILDBTABLE"));
@@ -112,9 +111,8 @@ QList<AccountSetRow> ListAccountSets(db::Attachment& listDb)
     return out;
 }
 
-void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QString& name, const QString& note,
-                      const QString& password)
-{
+void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QString& name,
+                      const QString& note, const QString& password) {
     const QString n = name.trimmed();
     if (n.isEmpty())
         throw UserError(MessageKind::Warning, S(u"请输入账套名称，请使用数字或字母。"));
@@ -149,18 +147,15 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
     }
 }
 
-QString AccountSetPath(const QString& appPath, const QString& name)
-{
+QString AccountSetPath(const QString& appPath, const QString& name) {
     return QDir(appPath).filePath(QStringLiteral("Data/")) + name + QStringLiteral(".FDB");
 }
 
-bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed)
-{
+bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed) {
     return VerifyPassword(row.password.trimmed(), typed.trimmed());
 }
 
-void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password)
-{
+void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password) {
     db::Transaction tr(listDb);
     db::Query q(listDb, QStringLiteral("UPDATE MUTILDBTABLE SET DBPWD=:p WHERE ID=:id"));
     q.bind(QStringLiteral("p"), HashPassword(password.trimmed())).bind(QStringLiteral("id"), qint64(id));
@@ -168,9 +163,8 @@ void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& passwo
     tr.commit();
 }
 
-bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row, Messages& messages,
-                      const QString& defaultPassword)
-{
+bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
+                      Messages& messages, const QString& defaultPassword) {
     if (!row) {
         messages.warning(S(u"当前没有账套信息。"), captionWarning());
         return false;
@@ -186,10 +180,11 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
             messages.error(S(u"当前选中的账套文件不存在，删除失败。"), captionError());
             return false;
         }
-        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"), captionQuestion()))
+        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"),
+                               captionQuestion()))
             return false;
-        const QString typed = messages.textInput(S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')',
-                                                 QString());
+        const QString typed = messages.textInput(
+            S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')', QString());
         if (!AccountSetPasswordMatches(*row, typed)) {
             messages.warning(S(u"您提供的账套密码不正确，不能删除。"), captionWarning());
             return false;
@@ -213,8 +208,7 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
 }
 
 bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
-                              Messages& messages, const QString& defaultPassword)
-{
+                              Messages& messages, const QString& defaultPassword) {
     if (!row) {
         messages.warning(S(u"当前没有账套信息。"), captionWarning());
         return false;
@@ -229,7 +223,8 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
         return false;
     }
     const QString caption = S(u"账套密码");
-    const QString oldPwd = messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
+    const QString oldPwd =
+        messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
     const QString newPwd = messages.textInput(caption, S(u"请输入新密码："), QString());
     const QString again = messages.textInput(caption, S(u"请再次输入新密码："), QString());
     if (newPwd.trimmed() != again.trimmed()) {
@@ -253,8 +248,7 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const QString& host, quint16 port)
-{
+QString AskServerDataDir(const QString& host, quint16 port) {
     try {
         return CompanionClient(host.trimmed(), port).dataDir();
     } catch (const CompanionError& e) {
@@ -262,9 +256,8 @@ QString AskServerDataDir(const QString& host, quint16 port)
     }
 }
 
-void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port, const QString& serverDir,
-                       const QString& user, const QString& password)
-{
+void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port,
+                       const QString& serverDir, const QString& user, const QString& password) {
     db::ConnectParams p;
     p.database = RemoteDatabase(host, port, serverDir + QStringLiteral("Mutildb.FDB"));
     p.user = user.trimmed();
@@ -278,13 +271,13 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
     }
 }
 
-QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey)
-{
+QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey) {
     QList<AccountSetRow> out;
     db::Transaction tr(listDb, db::Transaction::Mode::ReadOnly);
-    db::Query q(listDb, QStringLiteral("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
-                                       "ZlCustom b where a.UID=b.iID AND b.UKEY=") +
-                            QuotedStr(cloudKey));
+    db::Query q(listDb,
+                QStringLiteral("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
+                               "ZlCustom b where a.UID=b.iID AND b.UKEY=") +
+                    QuotedStr(cloudKey));
     q.execute(tr);
     while (q.next())
         out.append({int(q.integer(QStringLiteral("ID"))), q.str(QStringLiteral("DBNAME")),

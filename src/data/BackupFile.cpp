@@ -19,7 +19,7 @@ constexpr int kHeaderSize = 4;
 // than that is damaged; checking it spares a useless huge allocation.
 constexpr qint64 kMaxRatio = 1100;
 
-[[noreturn]] void fail(const QString &text) {
+[[noreturn]] void fail(const QString& text) {
     throw std::runtime_error(text.toStdString());
 }
 
@@ -31,19 +31,19 @@ constexpr qint64 kMaxRatio = 1100;
     fail(QStringLiteral("账套文件超过4 GB，备份文件格式容纳不下。"));
 }
 
-QString shown(const QString &path) {
+QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-QByteArray compressBytes(const char *data, qint64 size) {
+QByteArray compressBytes(const char* data, qint64 size) {
     if (size > kMaxBackupSourceSize)
         failTooLarge();
     uLong bound = compressBound(uLong(size));
     QByteArray out(qsizetype(kHeaderSize + bound), Qt::Uninitialized);
     qToLittleEndian<quint32>(quint32(size), out.data());
     uLongf outLen = bound;
-    int rc = compress2(reinterpret_cast<Bytef *>(out.data() + kHeaderSize), &outLen,
-                       reinterpret_cast<const Bytef *>(data), uLong(size), Z_BEST_COMPRESSION);
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data() + kHeaderSize), &outLen,
+                       reinterpret_cast<const Bytef*>(data), uLong(size), Z_BEST_COMPRESSION);
     if (rc == Z_MEM_ERROR)
         fail(QStringLiteral("内存不足，无法压缩账套文件。"));
     if (rc != Z_OK)
@@ -52,7 +52,7 @@ QByteArray compressBytes(const char *data, qint64 size) {
     return out;
 }
 
-QByteArray decompressBytes(const char *data, qint64 size) {
+QByteArray decompressBytes(const char* data, qint64 size) {
     if (size < kHeaderSize)
         failCorrupt();
     const qint64 expected = qFromLittleEndian<quint32>(data);
@@ -62,8 +62,8 @@ QByteArray decompressBytes(const char *data, qint64 size) {
     QByteArray out(qsizetype(expected), Qt::Uninitialized);
     uLongf outLen = uLongf(expected);
     uLong inLen = uLong(streamSize);
-    int rc = uncompress2(reinterpret_cast<Bytef *>(out.data()), &outLen,
-                         reinterpret_cast<const Bytef *>(data + kHeaderSize), &inLen);
+    int rc = uncompress2(reinterpret_cast<Bytef*>(out.data()), &outLen,
+                         reinterpret_cast<const Bytef*>(data + kHeaderSize), &inLen);
     if (rc == Z_MEM_ERROR)
         fail(QStringLiteral("内存不足，无法解压备份文件。"));
     // Trailing bytes after the stream count as damage too.
@@ -73,7 +73,7 @@ QByteArray decompressBytes(const char *data, qint64 size) {
 }
 
 // Gives the whole file to `use` without copying it where the file can be mapped.
-template <typename Use> auto withFileBytes(const QString &path, qint64 maxSize, Use use) {
+template <typename Use> auto withFileBytes(const QString& path, qint64 maxSize, Use use) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
@@ -81,16 +81,16 @@ template <typename Use> auto withFileBytes(const QString &path, qint64 maxSize, 
     if (size > maxSize)
         failTooLarge();
     if (size == 0)
-        return use(static_cast<const char *>(nullptr), qint64(0));
-    if (const uchar *mapped = file.map(0, size))
-        return use(reinterpret_cast<const char *>(mapped), size);
+        return use(static_cast<const char*>(nullptr), qint64(0));
+    if (const uchar* mapped = file.map(0, size))
+        return use(reinterpret_cast<const char*>(mapped), size);
     QByteArray all = file.readAll();
     if (all.size() != size)
         fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
     return use(all.constData(), size);
 }
 
-void saveWhole(const QString &path, const QByteArray &bytes) {
+void saveWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         fail(QStringLiteral("无法写入文件%1：%2").arg(shown(path), file.errorString()));
@@ -98,23 +98,23 @@ void saveWhole(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-QByteArray MakeBackupBytes(const QByteArray &raw) {
+QByteArray MakeBackupBytes(const QByteArray& raw) {
     return compressBytes(raw.constData(), raw.size());
 }
 
-QByteArray MakeBackupBytesFromFile(const QString &dbFile) {
+QByteArray MakeBackupBytesFromFile(const QString& dbFile) {
     return withFileBytes(dbFile, kMaxBackupSourceSize, compressBytes);
 }
 
-QByteArray ReadBackupBytes(const QByteArray &backup) {
+QByteArray ReadBackupBytes(const QByteArray& backup) {
     return decompressBytes(backup.constData(), backup.size());
 }
 
-void WriteBackupFile(const QString &dbFile, const QString &backupPath) {
+void WriteBackupFile(const QString& dbFile, const QString& backupPath) {
     saveWhole(backupPath, MakeBackupBytesFromFile(dbFile));
 }
 
-void RestoreBackupFile(const QString &backupPath, const QString &dbFile) {
+void RestoreBackupFile(const QString& backupPath, const QString& dbFile) {
     saveWhole(dbFile, withFileBytes(backupPath, std::numeric_limits<qint64>::max(), decompressBytes));
 }
 
@@ -143,7 +143,7 @@ BackupStreamVerifier::BackupStreamVerifier() : d(std::make_unique<State>()) {
 BackupStreamVerifier::~BackupStreamVerifier() = default;
 
 void BackupStreamVerifier::feed(QByteArrayView piece) {
-    const char *p = piece.data();
+    const char* p = piece.data();
     qint64 left = piece.size();
     while (left > 0 && d->headerHave < kHeaderSize) {
         d->header[d->headerHave++] = uchar(*p++);
@@ -155,10 +155,10 @@ void BackupStreamVerifier::feed(QByteArrayView piece) {
         if (d->ended)
             failCorrupt();
         const uInt step = uInt(std::min<qint64>(left, 1 << 30));
-        d->zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(p));
+        d->zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p));
         d->zs.avail_in = step;
         for (;;) {
-            d->zs.next_out = reinterpret_cast<Bytef *>(d->sink.data());
+            d->zs.next_out = reinterpret_cast<Bytef*>(d->sink.data());
             d->zs.avail_out = uInt(d->sink.size());
             const int rc = inflate(&d->zs, Z_NO_FLUSH);
             d->produced += d->sink.size() - d->zs.avail_out;

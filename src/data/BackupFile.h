@@ -16,16 +16,16 @@ namespace vx {
 
 inline constexpr qint64 kMaxBackupSourceSize = 0xFFFFFFFFLL;
 
-QByteArray MakeBackupBytes(const QByteArray &raw);
+QByteArray MakeBackupBytes(const QByteArray& raw);
 // Reads the database file once (memory-mapped where possible) and compresses it.
-QByteArray MakeBackupBytesFromFile(const QString &dbFile);
+QByteArray MakeBackupBytesFromFile(const QString& dbFile);
 // Checks the header and the stream and returns the database file's bytes.
-QByteArray ReadBackupBytes(const QByteArray &backup);
+QByteArray ReadBackupBytes(const QByteArray& backup);
 
 // Neither leaves a half-written target: they write a temporary file in the
 // target's folder and rename it over the target only once it is complete.
-void WriteBackupFile(const QString &dbFile, const QString &backupPath);
-void RestoreBackupFile(const QString &backupPath, const QString &dbFile);
+void WriteBackupFile(const QString& dbFile, const QString& backupPath);
+void RestoreBackupFile(const QString& backupPath, const QString& dbFile);
 
 // Checks a backup that arrives in pieces without keeping the decompressed bytes:
 // feed() every piece in order, then finish(). Both throw on damage.
@@ -33,8 +33,8 @@ class BackupStreamVerifier {
 public:
     BackupStreamVerifier();
     ~BackupStreamVerifier();
-    BackupStreamVerifier(const BackupStreamVerifier &) = delete;
-    BackupStreamVerifier &operator=(const BackupStreamVerifier &) = delete;
+    BackupStreamVerifier(const BackupStreamVerifier&) = delete;
+    BackupStreamVerifier& operator=(const BackupStreamVerifier&) = delete;
 
     void feed(QByteArrayView piece);
     void finish();

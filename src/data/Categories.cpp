@@ -12,9 +12,7 @@ namespace vx {
 
 namespace {
 
-
-QString errorText(const std::exception& e)
-{
+QString errorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const db::DbError*>(&e))
         return db->text();
     return QString::fromUtf8(e.what());
@@ -26,16 +24,14 @@ QString errorText(const std::exception& e)
 
 CategoryTree::CategoryTree(QList<CategoryRow> rowsById) : m_rows(std::move(rowsById)) {}
 
-const CategoryRow* CategoryTree::find(int id) const
-{
+const CategoryRow* CategoryTree::find(int id) const {
     for (const CategoryRow& r : m_rows)
         if (r.id == id)
             return &r;
     return nullptr;
 }
 
-QList<int> CategoryTree::children(int parentId) const
-{
+QList<int> CategoryTree::children(int parentId) const {
     QList<int> out;
     for (const CategoryRow& r : m_rows)
         if (r.parentId == parentId && r.id != parentId)
@@ -43,8 +39,7 @@ QList<int> CategoryTree::children(int parentId) const
     return out;
 }
 
-QList<int> CategoryTree::subtree(int id) const
-{
+QList<int> CategoryTree::subtree(int id) const {
     QHash<int, QList<int>> kids;
     for (const CategoryRow& r : m_rows)
         if (r.id != r.parentId)
@@ -53,7 +48,7 @@ QList<int> CategoryTree::subtree(int id) const
     QList<int> stack{id};
     while (!stack.isEmpty()) {
         const int n = stack.takeLast();
-        if (out.contains(n))   // a cycle typed into the table by hand must not hang the window
+        if (out.contains(n)) // a cycle typed into the table by hand must not hang the window
             continue;
         out.append(n);
         const QList<int>& c = kids.value(n);
@@ -63,8 +58,7 @@ QList<int> CategoryTree::subtree(int id) const
     return out;
 }
 
-CategoryTree LoadClassRows(Tdm& dm, const QString& table)
-{
+CategoryTree LoadClassRows(Tdm& dm, const QString& table) {
     const QString t = CheckedIdentifier(table);
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT * FROM ") + t + QStringLiteral(" ORDER BY ID"));
@@ -77,8 +71,7 @@ CategoryTree LoadClassRows(Tdm& dm, const QString& table)
     return CategoryTree(std::move(rows));
 }
 
-QString DataTableOfClassTable(const QString& classTable)
-{
+QString DataTableOfClassTable(const QString& classTable) {
     const QString t = classTable.trimmed().toLower();
     if (t == QLatin1String("zlspclass"))
         return QStringLiteral("ZlSpInfo");
@@ -89,13 +82,11 @@ QString DataTableOfClassTable(const QString& classTable)
     return {};
 }
 
-QString ClassPickText(int id, const QString& name)
-{
+QString ClassPickText(int id, const QString& name) {
     return QString::number(id) + u')' + name;
 }
 
-int ClassIdOfPickText(const QString& pickText)
-{
+int ClassIdOfPickText(const QString& pickText) {
     const qsizetype p = pickText.indexOf(u')');
     return p < 0 ? 0 : pickText.left(p).trimmed().toInt();
 }
@@ -103,14 +94,13 @@ int ClassIdOfPickText(const QString& pickText)
 // ---------------------------------------------------------------- maintenance
 
 CategoryMaintenance::CategoryMaintenance(Tdm& dm, Messages& messages, const QString& classTable)
-    : m_dm(dm), m_messages(messages), m_table(CheckedIdentifier(classTable))
-{
+    : m_dm(dm), m_messages(messages), m_table(CheckedIdentifier(classTable)) {}
+
+void CategoryMaintenance::notice(const QString& text) {
+    m_messages.notice(text, captionInfo());
 }
 
-void CategoryMaintenance::notice(const QString& text) { m_messages.notice(text, captionInfo()); }
-
-bool CategoryMaintenance::addUnder(int parentId)
-{
+bool CategoryMaintenance::addUnder(int parentId) {
     bool ok = false;
     const QString answer =
         m_messages.textInput(S(u"增加分类"), S(u"请输入该分类下的不同名称分类："), QString(), &ok);
@@ -118,10 +108,11 @@ bool CategoryMaintenance::addUnder(int parentId)
         return false;
     try {
         db::Transaction tr(m_dm.conn());
-        db::Query q(m_dm.conn(), QStringLiteral("INSERT INTO ") + m_table +
-                                     QStringLiteral("(ParentID, CLASSNAME)VALUES(:iParent, :sName) RETURNING ID"));
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("INSERT INTO ") + m_table +
+                        QStringLiteral("(ParentID, CLASSNAME)VALUES(:iParent, :sName) RETURNING ID"));
         q.bind(QStringLiteral("iParent"), qint64(parentId));
-        q.bind(QStringLiteral("sName"), answer);   // stored as typed
+        q.bind(QStringLiteral("sName"), answer); // stored as typed
         q.execute(tr);
         const int id = int(q.integer(QStringLiteral("ID")));
         tr.commit();
@@ -133,8 +124,7 @@ bool CategoryMaintenance::addUnder(int parentId)
     }
 }
 
-bool CategoryMaintenance::AddSiblingClass(const std::optional<ClassNodeRef>& selected)
-{
+bool CategoryMaintenance::AddSiblingClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
         notice(S(u"请选中一个类别再执行操作。"));
         return false;
@@ -146,8 +136,7 @@ bool CategoryMaintenance::AddSiblingClass(const std::optional<ClassNodeRef>& sel
     return addUnder(selected->parentId);
 }
 
-bool CategoryMaintenance::AddChildClass(const std::optional<ClassNodeRef>& selected)
-{
+bool CategoryMaintenance::AddChildClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
         notice(S(u"请选中一个分类再执行操作。"));
         return false;
@@ -155,8 +144,7 @@ bool CategoryMaintenance::AddChildClass(const std::optional<ClassNodeRef>& selec
     return addUnder(selected->root ? 0 : selected->id);
 }
 
-bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selected)
-{
+bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
         notice(S(u"请选择一个要修改的分类"));
         return false;
@@ -166,12 +154,14 @@ bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selecte
         return false;
     }
     bool ok = false;
-    const QString answer = m_messages.textInput(S(u"分类修改"), S(u"请输入新的分类名称："), selected->name, &ok);
+    const QString answer =
+        m_messages.textInput(S(u"分类修改"), S(u"请输入新的分类名称："), selected->name, &ok);
     if (!ok || answer.trimmed().isEmpty() || answer.trimmed() == selected->name.trimmed())
         return false;
     try {
         db::Transaction tr(m_dm.conn());
-        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET CLASSNAME=:sName WHERE ID=:iID"));
+        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ") + m_table +
+                                     QStringLiteral(" SET CLASSNAME=:sName WHERE ID=:iID"));
         q.bind(QStringLiteral("sName"), answer);
         q.bind(QStringLiteral("iID"), qint64(selected->id));
         q.execute(tr);
@@ -184,8 +174,7 @@ bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selecte
     return true;
 }
 
-bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optional<ClassNodeRef>& selected)
-{
+bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optional<ClassNodeRef>& selected) {
     if (dataTable.trimmed().isEmpty())
         return false;
     if (!m_messages.question(S(u"是否删除当前选中的类别？"), captionInfo()))
@@ -207,15 +196,18 @@ bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optio
             q.execute(tr);
             return q.next();
         };
-        if (found(QStringLiteral("SELECT FIRST 1 ID FROM ") + m_table + QStringLiteral(" WHERE ParentID=:iID"))) {
+        if (found(QStringLiteral("SELECT FIRST 1 ID FROM ") + m_table +
+                  QStringLiteral(" WHERE ParentID=:iID"))) {
             notice(S(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
             return false;
         }
-        if (found(QStringLiteral("SELECT FIRST 1 CLASSID FROM ") + data + QStringLiteral(" WHERE CLASSID=:iID"))) {
+        if (found(QStringLiteral("SELECT FIRST 1 CLASSID FROM ") + data +
+                  QStringLiteral(" WHERE CLASSID=:iID"))) {
             notice(S(u"该分类下已有基础资料不能删除。"));
             return false;
         }
-        db::Query del(m_dm.conn(), QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE id=:iID"));
+        db::Query del(m_dm.conn(),
+                      QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE id=:iID"));
         del.bind(QStringLiteral("iID"), qint64(selected->id));
         del.execute(tr);
         tr.commit();

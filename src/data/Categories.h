@@ -14,16 +14,24 @@ namespace vx {
 class Tdm;
 class Messages;
 
-inline QString ZlSpClassTable() { return QStringLiteral("ZlSpClass"); }
-inline QString ZlCustomClassTable() { return QStringLiteral("ZlCustomClass"); }
-inline QString ZlEmployeeClassTable() { return QStringLiteral("ZlEmployeeClass"); }
+inline QString ZlSpClassTable() {
+    return QStringLiteral("ZlSpClass");
+}
+inline QString ZlCustomClassTable() {
+    return QStringLiteral("ZlCustomClass");
+}
+inline QString ZlEmployeeClassTable() {
+    return QStringLiteral("ZlEmployeeClass");
+}
 
 // The caption of the extra first node that stands for the whole table.
-inline QString AllClassesCaption() { return QStringLiteral("所有类别"); }
+inline QString AllClassesCaption() {
+    return QStringLiteral("所有类别");
+}
 
 struct CategoryRow {
     int id = 0;
-    int parentId = 0;    // 0: top level
+    int parentId = 0; // 0: top level
     QString name;
 };
 
@@ -46,7 +54,6 @@ private:
 
 // "SELECT * FROM " + table + " ORDER BY ID". Throws db::DbError.
 CategoryTree LoadClassRows(Tdm& dm, const QString& table);
-
 
 // The table whose rows use the categories of `classTable` (ZlSpInfo, ZlCustom, ZlEmployee,
 // letter case ignored); empty for any other table.

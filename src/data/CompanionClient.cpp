@@ -18,7 +18,7 @@ namespace {
 // without a line end is a server gone wrong, not worth buffering.
 constexpr qint64 kMaxLineBytes = 64 * 1024;
 
-[[noreturn]] void fail(const QString &text) {
+[[noreturn]] void fail(const QString& text) {
     throw CompanionError(text.toStdString());
 }
 
@@ -40,11 +40,11 @@ QString CompanionClient::dataDir() {
     return request(QStringLiteral("dir"));
 }
 
-QString CompanionClient::serverBackup(const QString &dbName) {
+QString CompanionClient::serverBackup(const QString& dbName) {
     return request(QStringLiteral("bak") + dbName);
 }
 
-QByteArray CompanionClient::downloadBackup(const QString &dbName, Progress progress) {
+QByteArray CompanionClient::downloadBackup(const QString& dbName, Progress progress) {
     QByteArray backup;
     download(
         dbName, progress, [&](qint64 total) { backup.reserve(qsizetype(total)); },
@@ -52,7 +52,7 @@ QByteArray CompanionClient::downloadBackup(const QString &dbName, Progress progr
     return backup;
 }
 
-void CompanionClient::downloadBackupToFile(const QString &dbName, const QString &path, Progress progress) {
+void CompanionClient::downloadBackupToFile(const QString& dbName, const QString& path, Progress progress) {
     // Without commit() the temporary file is removed again, so a failure
     // anywhere below leaves nothing at `path`.
     QSaveFile file(path);
@@ -70,22 +70,22 @@ void CompanionClient::downloadBackupToFile(const QString &dbName, const QString 
                 failWrite();
             try {
                 verifier.feed(chunk);
-            } catch (const CompanionError &) {
+            } catch (const CompanionError&) {
                 throw;
-            } catch (const std::runtime_error &) {
+            } catch (const std::runtime_error&) {
                 damaged();
             }
         });
     try {
         verifier.finish();
-    } catch (const std::runtime_error &) {
+    } catch (const std::runtime_error&) {
         damaged();
     }
     if (!file.commit())
         failWrite();
 }
 
-QString CompanionClient::request(const QString &line) {
+QString CompanionClient::request(const QString& line) {
     QTcpSocket socket;
     connectTo(socket);
     try {
@@ -100,8 +100,8 @@ QString CompanionClient::request(const QString &line) {
     }
 }
 
-void CompanionClient::download(const QString &dbName, const Progress &progress, const SizeHandler &onSize,
-                               const ChunkHandler &onChunk) {
+void CompanionClient::download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
+                               const ChunkHandler& onChunk) {
     QTcpSocket socket;
     connectTo(socket);
     try {
@@ -145,7 +145,7 @@ void CompanionClient::download(const QString &dbName, const Progress &progress, 
     sayGoodbye(socket);
 }
 
-void CompanionClient::sayGoodbye(QTcpSocket &socket) noexcept {
+void CompanionClient::sayGoodbye(QTcpSocket& socket) noexcept {
     try {
         if (socket.state() == QAbstractSocket::ConnectedState) {
             socket.write("END\r\n");
@@ -159,7 +159,7 @@ void CompanionClient::sayGoodbye(QTcpSocket &socket) noexcept {
     socket.abort();
 }
 
-void CompanionClient::connectTo(QTcpSocket &socket) {
+void CompanionClient::connectTo(QTcpSocket& socket) {
     socket.connectToHost(host_, port_);
     if (!socket.waitForConnected(waitMs())) {
         QString text = QStringLiteral("无法连接到服务器%1（端口%2）上的辅助程序：%3")
@@ -171,7 +171,7 @@ void CompanionClient::connectTo(QTcpSocket &socket) {
     }
 }
 
-void CompanionClient::sendLine(QTcpSocket &socket, const QString &line) {
+void CompanionClient::sendLine(QTcpSocket& socket, const QString& line) {
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (socket.write(bytes) != bytes.size())
         failSocket(socket);
@@ -182,7 +182,7 @@ void CompanionClient::sendLine(QTcpSocket &socket, const QString &line) {
     }
 }
 
-QString CompanionClient::readLine(QTcpSocket &socket) {
+QString CompanionClient::readLine(QTcpSocket& socket) {
     while (!socket.canReadLine()) {
         if (socket.bytesAvailable() > kMaxLineBytes)
             fail(QStringLiteral("服务器的应答无效。"));
@@ -193,7 +193,7 @@ QString CompanionClient::readLine(QTcpSocket &socket) {
     return QString::fromUtf8(line);
 }
 
-void CompanionClient::readExactly(QTcpSocket &socket, char *into, qint64 size) {
+void CompanionClient::readExactly(QTcpSocket& socket, char* into, qint64 size) {
     qint64 got = 0;
     while (got < size) {
         if (socket.bytesAvailable() == 0)
@@ -205,12 +205,12 @@ void CompanionClient::readExactly(QTcpSocket &socket, char *into, qint64 size) {
     }
 }
 
-void CompanionClient::waitForData(QTcpSocket &socket) {
+void CompanionClient::waitForData(QTcpSocket& socket) {
     if (!socket.waitForReadyRead(waitMs()))
         failSocket(socket);
 }
 
-void CompanionClient::failSocket(QTcpSocket &socket) {
+void CompanionClient::failSocket(QTcpSocket& socket) {
     if (socket.error() == QAbstractSocket::SocketTimeoutError)
         fail(QStringLiteral("等待服务器%1应答超时。").arg(host_));
     if (socket.state() != QAbstractSocket::ConnectedState ||

@@ -46,32 +46,32 @@ public:
     QString dataDir();
     // "bak": the server backs the account set up on its side; the answer is a
     // text for the user, returned unchanged.
-    QString serverBackup(const QString &dbName);
+    QString serverBackup(const QString& dbName);
     // "DBK": the account set's backup in the ".fbz" format, fetched in chunks.
     // A server without that account set answers the size 0, which is reported
     // as "服务器上没有该账套文件。".
-    QByteArray downloadBackup(const QString &dbName, Progress progress = {});
+    QByteArray downloadBackup(const QString& dbName, Progress progress = {});
     // Writes the downloaded ".fbz" bytes (still compressed) to `path` after
     // checking them; a failed or cancelled download leaves no file behind.
-    void downloadBackupToFile(const QString &dbName, const QString &path, Progress progress = {});
+    void downloadBackupToFile(const QString& dbName, const QString& path, Progress progress = {});
 
-    const QString &host() const { return host_; }
+    const QString& host() const { return host_; }
     quint16 port() const { return port_; }
 
 private:
     using SizeHandler = std::function<void(qint64 total)>;
     using ChunkHandler = std::function<void(QByteArrayView chunk)>;
 
-    QString request(const QString &line);
-    void download(const QString &dbName, const Progress &progress, const SizeHandler &onSize,
-                  const ChunkHandler &onChunk);
-    void connectTo(QTcpSocket &socket);
-    void sendLine(QTcpSocket &socket, const QString &line);
-    QString readLine(QTcpSocket &socket);
-    void readExactly(QTcpSocket &socket, char *into, qint64 size);
-    void waitForData(QTcpSocket &socket);
-    void sayGoodbye(QTcpSocket &socket) noexcept;
-    [[noreturn]] void failSocket(QTcpSocket &socket);
+    QString request(const QString& line);
+    void download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
+                  const ChunkHandler& onChunk);
+    void connectTo(QTcpSocket& socket);
+    void sendLine(QTcpSocket& socket, const QString& line);
+    QString readLine(QTcpSocket& socket);
+    void readExactly(QTcpSocket& socket, char* into, qint64 size);
+    void waitForData(QTcpSocket& socket);
+    void sayGoodbye(QTcpSocket& socket) noexcept;
+    [[noreturn]] void failSocket(QTcpSocket& socket);
     int waitMs() const;
 
     QString host_;

@@ -4,9 +4,9 @@
 #include <ibase.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMultiHash>
-#include <QFileInfo>
 
 #include <clocale>
 #include <cstring>
@@ -21,16 +21,16 @@ namespace {
 
 constexpr unsigned CharsetUtf8 = 4;
 
-IMaster* master()
-{
+IMaster* master() {
     static IMaster* m = fb_get_master_interface();
     return m;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util() {
+    return master()->getUtilInterface();
+}
 
-[[noreturn]] void raiseStatus(IStatus* status)
-{
+[[noreturn]] void raiseStatus(IStatus* status) {
     char buf[4096];
     util()->formatStatus(buf, sizeof buf, status);
     const intptr_t* v = status->getErrors();
@@ -45,9 +45,7 @@ IUtil* util() { return master()->getUtilInterface(); }
 }
 
 // Runs one API call with a fresh status, turning an engine error into DbError.
-template <class F>
-auto call(F&& f)
-{
+template <class F> auto call(F&& f) {
     IStatus* st = master()->getStatus();
     ThrowStatusWrapper status(st);
     try {
@@ -70,9 +68,7 @@ auto call(F&& f)
 }
 
 // Releases an interface without letting an error escape (destructors, cleanup paths).
-template <class F>
-void quietly(F&& f) noexcept
-{
+template <class F> void quietly(F&& f) noexcept {
     IStatus* st = master()->getStatus();
     ThrowStatusWrapper status(st);
     try {
@@ -82,16 +78,18 @@ void quietly(F&& f) noexcept
     st->dispose();
 }
 
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
+QByteArray utf8(const QString& s) {
+    return s.toUtf8();
+}
 
 struct XpbDeleter {
     void operator()(IXpbBuilder* b) const { b->dispose(); }
 };
 using Xpb = std::unique_ptr<IXpbBuilder, XpbDeleter>;
 
-Xpb makeDpb(const ConnectParams& p, bool creating)
-{
-    Xpb dpb(call([](ThrowStatusWrapper* s) { return util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0); }));
+Xpb makeDpb(const ConnectParams& p, bool creating) {
+    Xpb dpb(
+        call([](ThrowStatusWrapper* s) { return util()->getXpbBuilder(s, IXpbBuilder::DPB, nullptr, 0); }));
     call([&](ThrowStatusWrapper* s) {
         dpb->insertString(s, isc_dpb_user_name, utf8(p.user).constData());
         if (!p.password.isEmpty())
@@ -110,27 +108,25 @@ Xpb makeDpb(const ConnectParams& p, bool creating)
 }
 
 // Firebird's date and time encodings.
-ISC_DATE encodeDate(const QDate& d) { return util()->encodeDate(d.year(), d.month(), d.day()); }
-QDate decodeDate(ISC_DATE v)
-{
+ISC_DATE encodeDate(const QDate& d) {
+    return util()->encodeDate(d.year(), d.month(), d.day());
+}
+QDate decodeDate(ISC_DATE v) {
     unsigned y, m, d;
     util()->decodeDate(v, &y, &m, &d);
     return QDate(int(y), int(m), int(d));
 }
-ISC_TIME encodeTime(const QTime& t)
-{
+ISC_TIME encodeTime(const QTime& t) {
     return util()->encodeTime(t.hour(), t.minute(), t.second(), t.msec() * 10);
 }
-QTime decodeTime(ISC_TIME v)
-{
+QTime decodeTime(ISC_TIME v) {
     unsigned h, m, s, f;
     util()->decodeTime(v, &h, &m, &s, &f);
     return QTime(int(h), int(m), int(s), int(f / 10));
 }
 
 // :name placeholders to '?', skipping quoted text and comments.
-void parseParams(const QString& sql, QString& out, QStringList& names)
-{
+void parseParams(const QString& sql, QString& out, QStringList& names) {
     out.clear();
     names.clear();
     const int n = sql.size();
@@ -179,28 +175,27 @@ void parseParams(const QString& sql, QString& out, QStringList& names)
 
 // ---------------------------------------------------------------- errors and values
 
-DbError::DbError(QList<long> gdsCodes, const QString& text)
-    : Error(text), m_codes(std::move(gdsCodes))
-{
-}
+DbError::DbError(QList<long> gdsCodes, const QString& text) : Error(text), m_codes(std::move(gdsCodes)) {}
 
-bool DbError::isLockConflict() const
-{
+bool DbError::isLockConflict() const {
     return hasCode(isc_deadlock) || hasCode(isc_lock_conflict) || hasCode(isc_update_conflict) ||
            hasCode(isc_lock_timeout) || hasCode(isc_concurrent_transaction);
 }
 
-bool DbError::isUniqueViolation() const { return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup); }
-
-bool DbError::isDatabaseInUse() const
-{
-    return hasCode(isc_already_opened) || text().contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
+bool DbError::isUniqueViolation() const {
+    return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
-bool isNull(const Value& v) { return std::holds_alternative<Null>(v); }
+bool DbError::isDatabaseInUse() const {
+    return hasCode(isc_already_opened) ||
+           text().contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
+}
 
-QString toText(const Value& v)
-{
+bool isNull(const Value& v) {
+    return std::holds_alternative<Null>(v);
+}
+
+QString toText(const Value& v) {
     return std::visit(
         [](const auto& x) -> QString {
             using T = std::decay_t<decltype(x)>;
@@ -228,8 +223,7 @@ QString toText(const Value& v)
         v);
 }
 
-Currency toCurrency(const Value& v)
-{
+Currency toCurrency(const Value& v) {
     if (auto c = std::get_if<Currency>(&v))
         return *c;
     if (auto i = std::get_if<qint64>(&v))
@@ -245,8 +239,7 @@ Currency toCurrency(const Value& v)
     throw DbError(QStringLiteral("不是有效的数值：") + toText(v));
 }
 
-qint64 toInt(const Value& v)
-{
+qint64 toInt(const Value& v) {
     if (auto i = std::get_if<qint64>(&v))
         return *i;
     if (auto b = std::get_if<bool>(&v))
@@ -265,8 +258,7 @@ qint64 toInt(const Value& v)
     return 0;
 }
 
-bool toBool(const Value& v)
-{
+bool toBool(const Value& v) {
     if (auto b = std::get_if<bool>(&v))
         return *b;
     if (auto i = std::get_if<qint64>(&v))
@@ -274,8 +266,7 @@ bool toBool(const Value& v)
     return false;
 }
 
-void PrepareEngineEnvironment(const QString& lockDir)
-{
+void PrepareEngineEnvironment(const QString& lockDir) {
     static bool done = false;
     if (done)
         return;
@@ -317,7 +308,6 @@ struct Column {
     unsigned charset = 0;
 };
 
-
 // A prepared statement with its metadata, kept by the attachment for reuse.
 struct Prepared {
     IStatement* stmt = nullptr;
@@ -327,8 +317,7 @@ struct Prepared {
     QVector<Column> cols;
     unsigned outLength = 0;
 
-    ~Prepared()
-    {
+    ~Prepared() {
         if (inMeta)
             inMeta->release();
         if (outMeta)
@@ -350,12 +339,11 @@ struct Prepared {
 
 struct Attachment::Impl {
     IAttachment* att = nullptr;
-    quint64 generation = 0;       // bumped at every disconnect: older statements are dead
+    quint64 generation = 0; // bumped at every disconnect: older statements are dead
     QMultiHash<QString, Prepared*> pool;
     int pooled = 0;
 
-    void clearPool()
-    {
+    void clearPool() {
         for (Prepared* p : std::as_const(pool))
             delete p;
         pool.clear();
@@ -365,10 +353,11 @@ struct Attachment::Impl {
 
 Attachment::Attachment() : d(std::make_unique<Impl>()) {}
 
-Attachment::~Attachment() { disconnect(); }
+Attachment::~Attachment() {
+    disconnect();
+}
 
-void Attachment::connect(const ConnectParams& params)
-{
+void Attachment::connect(const ConnectParams& params) {
     disconnect();
     PrepareEngineEnvironment();
     m_params = params;
@@ -376,14 +365,14 @@ void Attachment::connect(const ConnectParams& params)
     const QByteArray path = params.database.toUtf8();
     d->att = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
-        IAttachment* a = prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
+        IAttachment* a =
+            prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
         prov->release();
         return a;
     });
 }
 
-void Attachment::create(const ConnectParams& params)
-{
+void Attachment::create(const ConnectParams& params) {
     disconnect();
     PrepareEngineEnvironment();
     m_params = params;
@@ -391,14 +380,14 @@ void Attachment::create(const ConnectParams& params)
     const QByteArray path = params.database.toUtf8();
     d->att = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
-        IAttachment* a = prov->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
+        IAttachment* a =
+            prov->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
         prov->release();
         return a;
     });
 }
 
-void Attachment::disconnect()
-{
+void Attachment::disconnect() {
     if (!d->att)
         return;
     d->clearPool();
@@ -414,30 +403,31 @@ void Attachment::disconnect()
         a->release();
 }
 
-bool Attachment::isConnected() const { return d->att != nullptr; }
+bool Attachment::isConnected() const {
+    return d->att != nullptr;
+}
 
-IAttachment* Attachment::handle() const
-{
+IAttachment* Attachment::handle() const {
     if (!d->att)
         throw DbError(QStringLiteral("数据库未连接。"));
     return d->att;
 }
 
-void Attachment::executeImmediate(const QString& sql)
-{
+void Attachment::executeImmediate(const QString& sql) {
     Transaction tr(*this);
     const QByteArray text = utf8(sql);
     call([&](ThrowStatusWrapper* s) {
-        handle()->execute(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr, nullptr);
+        handle()->execute(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                          nullptr);
     });
     tr.commit();
 }
 
 // ---------------------------------------------------------------- transaction
 
-Transaction::Transaction(Attachment& att, Mode mode) : m_att(att)
-{
-    Xpb tpb(call([](ThrowStatusWrapper* s) { return util()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0); }));
+Transaction::Transaction(Attachment& att, Mode mode) : m_att(att) {
+    Xpb tpb(
+        call([](ThrowStatusWrapper* s) { return util()->getXpbBuilder(s, IXpbBuilder::TPB, nullptr, 0); }));
     call([&](ThrowStatusWrapper* s) {
         tpb->insertTag(s, mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write);
         tpb->insertTag(s, isc_tpb_read_committed);
@@ -446,11 +436,12 @@ Transaction::Transaction(Attachment& att, Mode mode) : m_att(att)
         tpb->insertInt(s, isc_tpb_lock_timeout, att.params().lockTimeoutSeconds);
     });
     IAttachment* a = att.handle();
-    m_tra = call([&](ThrowStatusWrapper* s) { return a->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s)); });
+    m_tra = call([&](ThrowStatusWrapper* s) {
+        return a->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s));
+    });
 }
 
-Transaction::~Transaction()
-{
+Transaction::~Transaction() {
     if (m_tra) {
         ITransaction* t = m_tra;
         m_tra = nullptr;
@@ -464,16 +455,14 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
-{
+void Transaction::commit() {
     if (!m_tra)
         throw DbError(QStringLiteral("事务已经结束。"));
     call([&](ThrowStatusWrapper* s) { m_tra->commit(s); });
     m_tra = nullptr;
 }
 
-void Transaction::rollback()
-{
+void Transaction::rollback() {
     if (!m_tra)
         return;
     ITransaction* t = m_tra;
@@ -485,8 +474,8 @@ void Transaction::rollback()
 
 struct Query::Impl {
     QString dsql;
-    QStringList names;                 // per position
-    QHash<QString, Binding> bindings;  // by upper-case name
+    QStringList names;                // per position
+    QHash<QString, Binding> bindings; // by upper-case name
     Prepared* prep = nullptr;
     quint64 generation = 0;
     IResultSet* rs = nullptr;
@@ -495,8 +484,7 @@ struct Query::Impl {
     QVector<Value> row;
     bool hasRow = false;
 
-    void closeCursor()
-    {
+    void closeCursor() {
         if (rs) {
             IResultSet* r = rs;
             rs = nullptr;
@@ -512,13 +500,11 @@ struct Query::Impl {
     }
 };
 
-Query::Query(Attachment& att, const QString& sql) : d(std::make_unique<Impl>()), m_att(att), m_sql(sql)
-{
+Query::Query(Attachment& att, const QString& sql) : d(std::make_unique<Impl>()), m_att(att), m_sql(sql) {
     parseParams(sql, d->dsql, d->names);
 }
 
-Query::~Query()
-{
+Query::~Query() {
     d->closeCursor();
     if (!d->prep)
         return;
@@ -533,8 +519,7 @@ Query::~Query()
     d->prep = nullptr;
 }
 
-QStringList Query::paramNames() const
-{
+QStringList Query::paramNames() const {
     QStringList r;
     for (const QString& n : d->names)
         if (!r.contains(n))
@@ -542,8 +527,7 @@ QStringList Query::paramNames() const
     return r;
 }
 
-Query& Query::bind(const QString& name, const Value& v)
-{
+Query& Query::bind(const QString& name, const Value& v) {
     const QString key = name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper();
     if (!d->names.contains(key))
         throw DbError(QStringLiteral("语句中没有参数 :") + name);
@@ -551,17 +535,17 @@ Query& Query::bind(const QString& name, const Value& v)
     return *this;
 }
 
-Query& Query::bindBlob(const QString& name, const QByteArray& data)
-{
+Query& Query::bindBlob(const QString& name, const QByteArray& data) {
     bind(name, data);
     d->bindings[name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper()].isBlob = true;
     return *this;
 }
 
-void Query::clearBindings() { d->bindings.clear(); }
+void Query::clearBindings() {
+    d->bindings.clear();
+}
 
-void Query::prepare(Transaction& tr)
-{
+void Query::prepare(Transaction& tr) {
     Attachment::Impl& a = *m_att.d;
     if (d->prep && d->generation == a.generation)
         return;
@@ -607,8 +591,7 @@ void Query::prepare(Transaction& tr)
     d->outBuf.resize(int(d->prep->outLength));
 }
 
-void Query::execute(Transaction& tr)
-{
+void Query::execute(Transaction& tr) {
     if (!tr.isActive())
         throw DbError(QStringLiteral("事务已经结束。"));
     d->closeCursor();
@@ -631,7 +614,7 @@ void Query::execute(Transaction& tr)
                     const Binding& bd = d->bindings[d->names[int(i)]];
                     const Value& v = bd.value;
                     if (db::isNull(v)) {
-                        continue;  // keep the statement's own type
+                        continue; // keep the statement's own type
                     } else if (bd.isBlob) {
                         b->setType(s, i, SQL_BLOB);
                         b->setSubType(s, i, 0);
@@ -661,9 +644,10 @@ void Query::execute(Transaction& tr)
                         b->setLength(s, i, sizeof(ISC_TIMESTAMP));
                     } else {
                         texts[int(i)] = std::holds_alternative<QString>(v) ? utf8(std::get<QString>(v))
-                                                                         : std::get<QByteArray>(v);
+                                                                           : std::get<QByteArray>(v);
                         b->setType(s, i, SQL_VARYING);
-                        b->setCharSet(s, i, std::holds_alternative<QString>(v) ? CharsetUtf8 : 1 /* OCTETS */);
+                        b->setCharSet(s, i,
+                                      std::holds_alternative<QString>(v) ? CharsetUtf8 : 1 /* OCTETS */);
                         b->setLength(s, i, unsigned(std::max<qsizetype>(1, texts[int(i)].size())));
                     }
                 }
@@ -730,17 +714,18 @@ void Query::execute(Transaction& tr)
         }
     }
 
-    const bool isSelect = d->prep->stmtType == isc_info_sql_stmt_select || d->prep->stmtType == isc_info_sql_stmt_select_for_upd;
+    const bool isSelect = d->prep->stmtType == isc_info_sql_stmt_select ||
+                          d->prep->stmtType == isc_info_sql_stmt_select_for_upd;
     try {
         call([&](ThrowStatusWrapper* s) {
             if (isSelect) {
-                d->rs = d->prep->stmt->openCursor(s, tr.handle(), inMsgMeta, inMsgMeta ? inBuf.data() : nullptr,
-                                            d->prep->outMeta, 0);
+                d->rs = d->prep->stmt->openCursor(s, tr.handle(), inMsgMeta,
+                                                  inMsgMeta ? inBuf.data() : nullptr, d->prep->outMeta, 0);
                 d->rsTra = tr.handle();
             } else {
                 ITransaction* t = tr.handle();
                 d->prep->stmt->execute(s, t, inMsgMeta, inMsgMeta ? inBuf.data() : nullptr, d->prep->outMeta,
-                                 d->prep->cols.isEmpty() ? nullptr : d->outBuf.data());
+                                       d->prep->cols.isEmpty() ? nullptr : d->outBuf.data());
                 m_affected = qint64(d->prep->stmt->getAffectedRecords(s));
             }
         });
@@ -758,8 +743,7 @@ void Query::execute(Transaction& tr)
         inMsgMeta->release();
 }
 
-bool Query::next()
-{
+bool Query::next() {
     if (!d->rs)
         return std::exchange(d->hasRow, false);
     const int r = call([&](ThrowStatusWrapper* s) { return d->rs->fetchNext(s, d->outBuf.data()); });
@@ -771,8 +755,7 @@ bool Query::next()
     return true;
 }
 
-void Query::fetchRow()
-{
+void Query::fetchRow() {
     const char* base = d->outBuf.constData();
     const QVector<Column>& cols = d->prep->cols;
     d->row.resize(cols.size());
@@ -792,7 +775,8 @@ void Query::fetchRow()
         };
         switch (c.type) {
         case SQL_TEXT: {
-            QString s = c.charset == 1 ? QString::fromLatin1(p, int(c.length)) : QString::fromUtf8(p, int(c.length));
+            QString s =
+                c.charset == 1 ? QString::fromLatin1(p, int(c.length)) : QString::fromUtf8(p, int(c.length));
             while (s.endsWith(u' '))
                 s.chop(1);
             out = s;
@@ -887,12 +871,15 @@ void Query::fetchRow()
     }
 }
 
-void Query::close() { d->closeCursor(); }
+void Query::close() {
+    d->closeCursor();
+}
 
-int Query::columnCount() const { return d->prep ? d->prep->cols.size() : 0; }
+int Query::columnCount() const {
+    return d->prep ? d->prep->cols.size() : 0;
+}
 
-QStringList Query::columnNames() const
-{
+QStringList Query::columnNames() const {
     QStringList r;
     if (d->prep)
         for (const Column& c : d->prep->cols)
@@ -900,8 +887,7 @@ QStringList Query::columnNames() const
     return r;
 }
 
-int Query::columnIndex(const QString& name) const
-{
+int Query::columnIndex(const QString& name) const {
     if (!d->prep)
         return -1;
     for (int i = 0; i < d->prep->cols.size(); ++i)
@@ -910,23 +896,20 @@ int Query::columnIndex(const QString& name) const
     return -1;
 }
 
-const Value& Query::value(int column) const
-{
+const Value& Query::value(int column) const {
     if (column < 0 || column >= d->row.size())
         throw DbError(QStringLiteral("没有当前记录或字段序号超出范围。"));
     return d->row[column];
 }
 
-const Value& Query::value(const QString& name) const
-{
+const Value& Query::value(const QString& name) const {
     const int i = columnIndex(name);
     if (i < 0)
         throw DbError(QStringLiteral("查询结果中没有字段 ") + name);
     return value(i);
 }
 
-QDate Query::date(const QString& name) const
-{
+QDate Query::date(const QString& name) const {
     const Value& v = value(name);
     if (auto d = std::get_if<QDate>(&v))
         return *d;
@@ -935,8 +918,7 @@ QDate Query::date(const QString& name) const
     return {};
 }
 
-QByteArray Query::blob(const QString& name) const
-{
+QByteArray Query::blob(const QString& name) const {
     const Value& v = value(name);
     if (auto b = std::get_if<QByteArray>(&v))
         return *b;
@@ -945,16 +927,14 @@ QByteArray Query::blob(const QString& name) const
     return {};
 }
 
-int ResultTable::columnIndex(const QString& name) const
-{
+int ResultTable::columnIndex(const QString& name) const {
     for (int i = 0; i < columns.size(); ++i)
         if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
 
-ResultTable FetchAll(Query& q, Transaction& tr)
-{
+ResultTable FetchAll(Query& q, Transaction& tr) {
     ResultTable t;
     q.execute(tr);
     t.columns = q.columnNames();
@@ -967,8 +947,7 @@ ResultTable FetchAll(Query& q, Transaction& tr)
     return t;
 }
 
-QStringList SplitSqlScript(const QString& script)
-{
+QStringList SplitSqlScript(const QString& script) {
     QStringList out;
     QString cur;
     bool inQuote = false;
@@ -976,7 +955,8 @@ QStringList SplitSqlScript(const QString& script)
     for (QString line : lines) {
         if (line.endsWith(u'\r'))
             line.chop(1);
-        if (!inQuote && (line.trimmed().startsWith(QStringLiteral("--")) || (cur.isEmpty() && line.trimmed().isEmpty())))
+        if (!inQuote &&
+            (line.trimmed().startsWith(QStringLiteral("--")) || (cur.isEmpty() && line.trimmed().isEmpty())))
             continue;
         for (QChar c : line)
             if (c == u'\'')

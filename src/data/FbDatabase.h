@@ -38,9 +38,9 @@ public:
     long code() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
     const QList<long>& codes() const { return m_codes; }
     bool hasCode(long c) const { return m_codes.contains(c); }
-    bool isLockConflict() const;      // concurrent update of the same row, or lock time-out
-    bool isUniqueViolation() const;   // primary key or unique constraint
-    bool isDatabaseInUse() const;     // the file is held by another program or engine
+    bool isLockConflict() const;    // concurrent update of the same row, or lock time-out
+    bool isUniqueViolation() const; // primary key or unique constraint
+    bool isDatabaseInUse() const;   // the file is held by another program or engine
 private:
     QList<long> m_codes;
 };
@@ -49,22 +49,23 @@ private:
 struct Null {
     bool operator==(const Null&) const = default;
 };
-using Value = std::variant<Null, bool, qint64, double, Currency, QString, QDate, QTime, QDateTime, QByteArray>;
+using Value =
+    std::variant<Null, bool, qint64, double, Currency, QString, QDate, QTime, QDateTime, QByteArray>;
 
 bool isNull(const Value& v);
-QString toText(const Value& v);           // "" for NULL; numbers as plain text; dates yyyy-MM-dd
-Currency toCurrency(const Value& v);      // NULL -> 0; text parsed strictly (throws DbError on garbage)
-qint64 toInt(const Value& v);             // NULL -> 0
-bool toBool(const Value& v);              // NULL -> false
+QString toText(const Value& v);      // "" for NULL; numbers as plain text; dates yyyy-MM-dd
+Currency toCurrency(const Value& v); // NULL -> 0; text parsed strictly (throws DbError on garbage)
+qint64 toInt(const Value& v);        // NULL -> 0
+bool toBool(const Value& v);         // NULL -> false
 
 // Set before the first attachment; the engine's built-in lock folder belongs to root.
 void PrepareEngineEnvironment(const QString& lockDir = QString());
 
 struct ConnectParams {
-    QString database;          // file path (embedded) or "host/port:path" (remote)
+    QString database; // file path (embedded) or "host/port:path" (remote)
     QString user = QStringLiteral("SYSDBA");
     QString password;
-    bool embedded = true;      // Providers=Engine12 (in-process) or Providers=Remote
+    bool embedded = true; // Providers=Engine12 (in-process) or Providers=Remote
     int lockTimeoutSeconds = 10;
 };
 
@@ -144,7 +145,7 @@ public:
 
     int columnCount() const;
     QStringList columnNames() const;
-    int columnIndex(const QString& name) const;   // case-insensitive; -1 when absent
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
     const Value& value(int column) const;
     const Value& value(const QString& name) const;
     bool isNull(const QString& name) const { return db::isNull(value(name)); }
@@ -153,7 +154,7 @@ public:
     qint64 integer(const QString& name) const { return toInt(value(name)); }
     bool boolean(const QString& name) const { return toBool(value(name)); }
     QDate date(const QString& name) const;
-    QByteArray blob(const QString& name) const;   // BLOB columns are read whole at fetch
+    QByteArray blob(const QString& name) const; // BLOB columns are read whole at fetch
 
 private:
     void prepare(Transaction& tr);

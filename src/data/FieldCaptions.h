@@ -9,10 +9,10 @@ namespace vx {
 
 // In-memory copy of SYSFIELDINFO: user-defined column captions per grid.
 struct FieldCaptionRow {
-    QString tableName;   // FTABLENAME
-    QString fieldName;   // FFIELDNAME
-    QString showName;    // SHOWNAME
-    QString flag;        // FLAG
+    QString tableName; // FTABLENAME
+    QString fieldName; // FFIELDNAME
+    QString showName;  // SHOWNAME
+    QString flag;      // FLAG
 };
 
 class FieldCaptionTable {

@@ -9,14 +9,12 @@ namespace vx {
 
 namespace {
 
-const db::Value& nullValue()
-{
+const db::Value& nullValue() {
     static const db::Value v = db::Null{};
     return v;
 }
 
-int indexOf(const QStringList& names, const QString& name)
-{
+int indexOf(const QStringList& names, const QString& name) {
     for (int i = 0; i < names.size(); ++i)
         if (names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
@@ -25,8 +23,7 @@ int indexOf(const QStringList& names, const QString& name)
 
 } // namespace
 
-const db::Value& GridRow::value(const QString& name) const
-{
+const db::Value& GridRow::value(const QString& name) const {
     const int i = indexOf(names, name);
     return i < 0 || i >= values.size() ? nullValue() : values[i];
 }
@@ -35,14 +32,12 @@ const db::Value& GridRow::value(const QString& name) const
 
 GridQuery::GridQuery(db::Attachment& att, QObject* parent) : QAbstractTableModel(parent), m_att(att) {}
 
-GridQuery::~GridQuery()
-{
+GridQuery::~GridQuery() {
     m_cursor.reset();
     m_tr.reset();
 }
 
-void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>& params)
-{
+void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>& params) {
     beginResetModel();
     m_cursor.reset();
     m_tr.reset();
@@ -77,8 +72,7 @@ void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>&
     emit rowsChanged();
 }
 
-void GridQuery::close()
-{
+void GridQuery::close() {
     beginResetModel();
     m_cursor.reset();
     m_tr.reset();
@@ -88,10 +82,11 @@ void GridQuery::close()
     emit rowsChanged();
 }
 
-bool GridQuery::isEmpty() const { return m_rows.isEmpty() && atEnd(); }
+bool GridQuery::isEmpty() const {
+    return m_rows.isEmpty() && atEnd();
+}
 
-void GridQuery::finishCursor()
-{
+void GridQuery::finishCursor() {
     m_cursor.reset();
     if (m_tr) {
         try {
@@ -103,8 +98,7 @@ void GridQuery::finishCursor()
     }
 }
 
-int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit)
-{
+int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit) {
     int n = 0;
     while (m_cursor && (limit < 0 || n < limit)) {
         if (!m_cursor->next()) {
@@ -122,10 +116,11 @@ int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit)
     return n;
 }
 
-bool GridQuery::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && m_cursor; }
+bool GridQuery::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && m_cursor;
+}
 
-void GridQuery::fetchMore(const QModelIndex& parent)
-{
+void GridQuery::fetchMore(const QModelIndex& parent) {
     if (parent.isValid() || !m_cursor)
         return;
     QList<QVector<db::Value>> batch;
@@ -152,28 +147,29 @@ void GridQuery::fetchMore(const QModelIndex& parent)
     emit rowsChanged();
 }
 
-void GridQuery::fetchAll()
-{
+void GridQuery::fetchAll() {
     const int size = m_batchSize;
-    m_batchSize = -1;   // the rest in one read
+    m_batchSize = -1; // the rest in one read
     fetchMore({});
     m_batchSize = size;
 }
 
-int GridQuery::fieldIndex(const QString& name) const { return indexOf(m_fields, name); }
+int GridQuery::fieldIndex(const QString& name) const {
+    return indexOf(m_fields, name);
+}
 
-const db::Value& GridQuery::value(int row, int field) const
-{
+const db::Value& GridQuery::value(int row, int field) const {
     if (row < 0 || row >= m_rows.size())
         return nullValue();
     const QVector<db::Value>& r = m_rows[row];
     return field < 0 || field >= r.size() ? nullValue() : r[field];
 }
 
-const db::Value& GridQuery::value(int row, const QString& field) const { return value(row, fieldIndex(field)); }
+const db::Value& GridQuery::value(int row, const QString& field) const {
+    return value(row, fieldIndex(field));
+}
 
-int GridQuery::locate(const QString& field, const QString& text)
-{
+int GridQuery::locate(const QString& field, const QString& text) {
     const int f = fieldIndex(field);
     if (f < 0)
         return -1;
@@ -190,13 +186,11 @@ int GridQuery::locate(const QString& field, const QString& text)
     }
 }
 
-void GridQuery::addComputedField(const QString& name, Compute compute)
-{
+void GridQuery::addComputedField(const QString& name, Compute compute) {
     m_computed.append({name, std::move(compute)});
 }
 
-void GridQuery::setRowValues(int row, const QVector<db::Value>& values)
-{
+void GridQuery::setRowValues(int row, const QVector<db::Value>& values) {
     if (row < 0 || row >= m_rows.size())
         return;
     m_rows[row] = values;
@@ -205,8 +199,7 @@ void GridQuery::setRowValues(int row, const QVector<db::Value>& values)
     emit rowsChanged();
 }
 
-void GridQuery::appendRowValues(const QVector<db::Value>& values)
-{
+void GridQuery::appendRowValues(const QVector<db::Value>& values) {
     const int r = int(m_rows.size());
     beginInsertRows({}, r, r);
     m_rows.append(values);
@@ -215,8 +208,7 @@ void GridQuery::appendRowValues(const QVector<db::Value>& values)
     emit rowsChanged();
 }
 
-void GridQuery::removeRowAt(int row)
-{
+void GridQuery::removeRowAt(int row) {
     if (row < 0 || row >= m_rows.size())
         return;
     beginRemoveRows({}, row, row);
@@ -227,8 +219,7 @@ void GridQuery::removeRowAt(int row)
 
 // ---------------------------------------------------------------- columns
 
-void GridQuery::setDisplayFields(const QStringList& fields)
-{
+void GridQuery::setDisplayFields(const QStringList& fields) {
     beginResetModel();
     m_display = fields;
     m_titles.clear();
@@ -236,15 +227,13 @@ void GridQuery::setDisplayFields(const QStringList& fields)
     endResetModel();
 }
 
-QStringList GridQuery::displayFields() const
-{
+QStringList GridQuery::displayFields() const {
     if (!m_display.isEmpty())
         return m_display;
     return m_fields;
 }
 
-void GridQuery::mapColumns()
-{
+void GridQuery::mapColumns() {
     m_columnMap.clear();
     if (m_display.isEmpty()) {
         for (int i = 0; i < m_fields.size(); ++i)
@@ -255,32 +244,32 @@ void GridQuery::mapColumns()
         m_columnMap.append(indexOf(m_fields, f));
 }
 
-int GridQuery::displayFieldIndex(int column) const { return m_columnMap.value(column, -1); }
+int GridQuery::displayFieldIndex(int column) const {
+    return m_columnMap.value(column, -1);
+}
 
-void GridQuery::setColumnTitle(int column, const QString& title)
-{
+void GridQuery::setColumnTitle(int column, const QString& title) {
     m_titles.insert(column, title);
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-QString GridQuery::columnTitle(int column) const
-{
+QString GridQuery::columnTitle(int column) const {
     if (m_titles.contains(column))
         return m_titles.value(column);
     return displayFields().value(column);
 }
 
-int GridQuery::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+int GridQuery::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
 
-int GridQuery::columnCount(const QModelIndex& parent) const
-{
+int GridQuery::columnCount(const QModelIndex& parent) const {
     if (parent.isValid())
         return 0;
     return m_display.isEmpty() ? int(m_fields.size()) : int(m_display.size());
 }
 
-QVariant GridQuery::data(const QModelIndex& index, int role) const
-{
+QVariant GridQuery::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const db::Value& v = value(index.row(), displayFieldIndex(index.column()));
@@ -291,28 +280,24 @@ QVariant GridQuery::data(const QModelIndex& index, int role) const
     return {};
 }
 
-QVariant GridQuery::headerData(int section, Qt::Orientation orientation, int role) const
-{
+QVariant GridQuery::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
         return columnTitle(section);
     return {};
 }
 
-Qt::ItemFlags GridQuery::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags GridQuery::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
 // ---------------------------------------------------------------- sorting
 
-GridSortProxy::GridSortProxy(QObject* parent) : QSortFilterProxyModel(parent)
-{
+GridSortProxy::GridSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {
     m_collator = QCollator(QLocale(QLocale::Chinese, QLocale::China));
     setDynamicSortFilter(false);
 }
 
-void GridSortProxy::setGridQuery(GridQuery* query)
-{
+void GridSortProxy::setGridQuery(GridQuery* query) {
     if (m_query)
         disconnect(m_query, nullptr, this, nullptr);
     m_query = query;
@@ -329,32 +314,28 @@ void GridSortProxy::setGridQuery(GridQuery* query)
     }
 }
 
-void GridSortProxy::sort(int column, Qt::SortOrder order)
-{
+void GridSortProxy::sort(int column, Qt::SortOrder order) {
     if (m_query && column >= 0)
         m_query->fetchAll();
     m_keys.clear();
     QSortFilterProxyModel::sort(column, order);
 }
 
-int GridSortProxy::sourceRow(int proxyRow) const
-{
+int GridSortProxy::sourceRow(int proxyRow) const {
     if (proxyRow < 0)
         return -1;
     const QModelIndex s = mapToSource(index(proxyRow, 0));
     return s.isValid() ? s.row() : -1;
 }
 
-int GridSortProxy::proxyRow(int sourceRow) const
-{
+int GridSortProxy::proxyRow(int sourceRow) const {
     if (!m_query || sourceRow < 0)
         return -1;
     const QModelIndex p = mapFromSource(m_query->index(sourceRow, 0));
     return p.isValid() ? p.row() : -1;
 }
 
-const QCollatorSortKey& GridSortProxy::textKey(int row, const QString& text) const
-{
+const QCollatorSortKey& GridSortProxy::textKey(int row, const QString& text) const {
     if (m_keys.size() <= size_t(row))
         m_keys.resize(size_t(row) + 1);
     std::optional<QCollatorSortKey>& k = m_keys[size_t(row)];
@@ -363,8 +344,7 @@ const QCollatorSortKey& GridSortProxy::textKey(int row, const QString& text) con
     return *k;
 }
 
-bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
+bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     if (!m_query)
         return QSortFilterProxyModel::lessThan(left, right);
     const int field = m_query->displayFieldIndex(left.column());
@@ -411,9 +391,9 @@ bool GridSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) 
 
 // ---------------------------------------------------------------- list statements
 
-QString ColumnSettingsFlag(const QString& openerName)
-{
-    static const char* const keys[] = {"SXCH", "SXTH", "CKJH", "CKTH", "SPRK", "SPCK", "LRCH", "LRTH", "SCRK"};
+QString ColumnSettingsFlag(const QString& openerName) {
+    static const char* const keys[] = {"SXCH", "SXTH", "CKJH", "CKTH", "SPRK",
+                                       "SPCK", "LRCH", "LRTH", "SCRK"};
     const QString n = openerName.trimmed();
     for (const char* k : keys)
         if (n.compare(QStringLiteral("frm") + QLatin1String(k), Qt::CaseInsensitive) == 0)
@@ -421,8 +401,7 @@ QString ColumnSettingsFlag(const QString& openerName)
     return {};
 }
 
-void SaveFieldCaption(Tdm& dm, const FieldCaptionRow& row)
-{
+void SaveFieldCaption(Tdm& dm, const FieldCaptionRow& row) {
     const bool withFlag = !row.flag.isEmpty();
     const QString where = QStringLiteral(" WHERE FTABLENAME=:sTName AND FFIELDNAME=:sFName") +
                           (withFlag ? QStringLiteral(" AND FLAG=:sFlag") : QStringLiteral(" AND 1=1"));
@@ -433,7 +412,7 @@ void SaveFieldCaption(Tdm& dm, const FieldCaptionRow& row)
     upd.bind(QStringLiteral("sTable"), row.tableName);
     upd.bind(QStringLiteral("sField"), row.fieldName);
     upd.bind(QStringLiteral("sShow"), row.showName);
-    const QString flag = row.flag.isEmpty() ? QStringLiteral("") : row.flag;   // stored as '' rather than NULL
+    const QString flag = row.flag.isEmpty() ? QStringLiteral("") : row.flag; // stored as '' rather than NULL
     upd.bind(QStringLiteral("sNewFlag"), flag);
     upd.bind(QStringLiteral("sTName"), row.tableName);
     upd.bind(QStringLiteral("sFName"), row.fieldName);
@@ -441,8 +420,9 @@ void SaveFieldCaption(Tdm& dm, const FieldCaptionRow& row)
         upd.bind(QStringLiteral("sFlag"), row.flag);
     upd.execute(tr);
     if (upd.rowsAffected() == 0) {
-        db::Query ins(dm.conn(), QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
-                                                "VALUES (:sTable, :sField, :sShow, :sFlag)"));
+        db::Query ins(dm.conn(),
+                      QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) "
+                                     "VALUES (:sTable, :sField, :sShow, :sFlag)"));
         ins.bind(QStringLiteral("sTable"), row.tableName);
         ins.bind(QStringLiteral("sField"), row.fieldName);
         ins.bind(QStringLiteral("sShow"), row.showName);
@@ -454,7 +434,8 @@ void SaveFieldCaption(Tdm& dm, const FieldCaptionRow& row)
     QList<FieldCaptionRow> rows = dm.FieldCaptions.rows();
     bool replaced = false;
     for (FieldCaptionRow& r : rows) {
-        if (r.tableName == row.tableName && r.fieldName == row.fieldName && (!withFlag || r.flag == row.flag)) {
+        if (r.tableName == row.tableName && r.fieldName == row.fieldName &&
+            (!withFlag || r.flag == row.flag)) {
             r = row;
             replaced = true;
             break;

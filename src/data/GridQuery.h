@@ -60,7 +60,7 @@ public:
     // --- fields and rows
     // Fields of the statement (upper case) followed by the computed fields.
     QStringList fieldNames() const { return m_fields; }
-    int fieldIndex(const QString& name) const;   // letter case ignored; -1 when absent
+    int fieldIndex(const QString& name) const; // letter case ignored; -1 when absent
     int fetchedRows() const { return int(m_rows.size()); }
     const QVector<db::Value>& rowValues(int row) const { return m_rows.at(row); }
     const db::Value& value(int row, int field) const;
@@ -83,7 +83,7 @@ public:
     // the statement does not have gives an empty column.
     void setDisplayFields(const QStringList& fields);
     QStringList displayFields() const;
-    int displayFieldIndex(int column) const;   // -1 for a name the statement lacks
+    int displayFieldIndex(int column) const; // -1 for a name the statement lacks
     void setColumnTitle(int column, const QString& title);
     QString columnTitle(int column) const;
 
@@ -145,7 +145,7 @@ private:
     const QCollatorSortKey& textKey(int row, const QString& text) const;
     GridQuery* m_query = nullptr;
     QCollator m_collator;
-    mutable std::vector<std::optional<QCollatorSortKey>> m_keys;   // per source row, for the sorted column
+    mutable std::vector<std::optional<QCollatorSortKey>> m_keys; // per source row, for the sorted column
 };
 
 // The flag under which the column settings of a window store captions: frmSXCH -> "SXCH"

@@ -11,8 +11,7 @@ namespace {
 // Firebird refuses an IN list of more than 1500 values.
 constexpr int MaxInList = 1000;
 
-std::optional<bool> stateOfKey(const QString& key)
-{
+std::optional<bool> stateOfKey(const QString& key) {
     static const QStringList yes = {S(u"启用"), S(u"在职"), QStringLiteral("1"), QStringLiteral("true")};
     static const QStringList no = {S(u"停用"), S(u"离职"), QStringLiteral("0"), QStringLiteral("false")};
     for (const QString& y : yes)
@@ -25,14 +24,12 @@ std::optional<bool> stateOfKey(const QString& key)
 }
 } // namespace
 
-void BoundSql::bindTo(db::Query& q) const
-{
+void BoundSql::bindTo(db::Query& q) const {
     for (const auto& p : params)
         q.bind(p.first, p.second);
 }
 
-db::ResultTable FetchBound(Tdm& dm, const BoundSql& s)
-{
+db::ResultTable FetchBound(Tdm& dm, const BoundSql& s) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), s.sql);
     s.bindTo(q);
@@ -41,8 +38,7 @@ db::ResultTable FetchBound(Tdm& dm, const BoundSql& s)
     return t;
 }
 
-QString ClassIdCondition(const QList<qint64>& ids)
-{
+QString ClassIdCondition(const QList<qint64>& ids) {
     if (ids.isEmpty())
         return {};
     QStringList lists;
@@ -55,8 +51,7 @@ QString ClassIdCondition(const QList<qint64>& ids)
     return QStringLiteral(" AND (") + lists.join(QStringLiteral(" OR ")) + u')';
 }
 
-QString ContainsPattern(const QString& key)
-{
+QString ContainsPattern(const QString& key) {
     QString escaped;
     escaped.reserve(key.size() + 4);
     for (QChar c : key) {
@@ -67,8 +62,7 @@ QString ContainsPattern(const QString& key)
     return u'%' + escaped + u'%';
 }
 
-BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields)
-{
+BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields) {
     BoundSql s;
     s.sql = QStringLiteral(" WHERE 1=1") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
@@ -101,8 +95,7 @@ BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields)
     return s;
 }
 
-bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where)
-{
+bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT FIRST 1 1 FROM ") + table + where.sql);
     where.bindTo(q);

@@ -5,8 +5,7 @@
 
 namespace vx {
 
-void RunWithRetry(db::Attachment& att, const std::function<void(db::Transaction&)>& work, int maxAttempts)
-{
+void RunWithRetry(db::Attachment& att, const std::function<void(db::Transaction&)>& work, int maxAttempts) {
     for (int attempt = 1;; ++attempt) {
         db::Transaction tr(att);
         try {

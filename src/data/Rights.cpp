@@ -2,27 +2,24 @@
 
 namespace vx {
 
-bool IsAdminCode(const QString& userCode)
-{
+bool IsAdminCode(const QString& userCode) {
     return userCode.compare(QStringLiteral("admin"), Qt::CaseInsensitive) == 0;
 }
 
 QMap<QString, bool> MenuPopDecisions(const QString& userCode, const QList<UserModuleRow>& rows,
-                                     const QStringList& menuItemNames)
-{
+                                     const QStringList& menuItemNames) {
     QMap<QString, bool> out;
     if (IsAdminCode(userCode))
         return out;
     for (const QString& item : menuItemNames)
         for (const UserModuleRow& r : rows)
             if (r.ifForm == 1 && item.compare(r.moduleEnName.trimmed(), Qt::CaseInsensitive) == 0)
-                out[item] = r.canPop == 1;  // a later row overrides an earlier one
+                out[item] = r.canPop == 1; // a later row overrides an earlier one
     return out;
 }
 
 QStringList MenuItemsToDisable(const QString& userCode, const QList<UserModuleRow>& rows,
-                               const QStringList& menuItemNames)
-{
+                               const QStringList& menuItemNames) {
     QStringList out;
     const auto decisions = MenuPopDecisions(userCode, rows, menuItemNames);
     for (const QString& item : menuItemNames)
@@ -32,8 +29,7 @@ QStringList MenuItemsToDisable(const QString& userCode, const QList<UserModuleRo
 }
 
 QStringList ControlsToDisable(const QString& userCode, const QList<UserModuleRow>& rows,
-                              const QString& parentName, const QStringList& controlNames)
-{
+                              const QString& parentName, const QStringList& controlNames) {
     QStringList out;
     if (IsAdminCode(userCode))
         return out;
@@ -55,13 +51,12 @@ QStringList ControlsToDisable(const QString& userCode, const QList<UserModuleRow
     return out;
 }
 
-QString NoRightText()
-{
+QString NoRightText() {
     return QString::fromUtf16(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
 }
 
-bool MayUse(const QString& userCode, const QList<UserModuleRow>& rows, const QString& module, const QString& control)
-{
+bool MayUse(const QString& userCode, const QList<UserModuleRow>& rows, const QString& module,
+            const QString& control) {
     if (IsAdminCode(userCode))
         return true;
     const QMap<QString, bool> menu = MenuPopDecisions(userCode, rows, {module});

@@ -4,14 +4,12 @@
 
 namespace vx {
 
-db::Value RowValue(const Row& row, const QString& column)
-{
+db::Value RowValue(const Row& row, const QString& column) {
     const auto it = row.constFind(column.toUpper());
     return it == row.constEnd() ? db::Value(db::Null{}) : it.value();
 }
 
-Currency RowMoney(const Row& row, const QString& column)
-{
+Currency RowMoney(const Row& row, const QString& column) {
     try {
         return db::toCurrency(RowValue(row, column));
     } catch (const db::DbError&) {

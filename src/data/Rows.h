@@ -12,7 +12,9 @@ using Row = QMap<QString, db::Value>;
 
 // Value of a column by name in any letter case; Null when absent.
 db::Value RowValue(const Row& row, const QString& column);
-inline QString RowText(const Row& row, const QString& column) { return db::toText(RowValue(row, column)); }
+inline QString RowText(const Row& row, const QString& column) {
+    return db::toText(RowValue(row, column));
+}
 // Throws UserError when the value is present but no number.
 Currency RowMoney(const Row& row, const QString& column);
 

@@ -7,7 +7,6 @@ namespace vx {
 
 namespace {
 
-
 bool hasPrimaryKey(db::Attachment& att, db::Transaction& tr, const QString& table) {
     db::Query q(att,
                 QStringLiteral("SELECT FIRST 1 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME=:t "

@@ -10,8 +10,7 @@
 
 namespace vx {
 
-QString CheckedIdentifier(const QString& name)
-{
+QString CheckedIdentifier(const QString& name) {
     const QString n = name.trimmed();
     static const QString allowed = QStringLiteral("_$");
     bool ok = !n.isEmpty() && n.size() <= 63 && n[0].isLetter();
@@ -22,22 +21,20 @@ QString CheckedIdentifier(const QString& name)
     return n;
 }
 
-CloudKeyInfo DecodeCloudKey(const QString& key)
-{
-    const QByteArray raw = QByteArray::fromBase64(key.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+CloudKeyInfo DecodeCloudKey(const QString& key) {
+    const QByteArray raw =
+        QByteArray::fromBase64(key.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QStringList fields = QString::fromUtf8(raw).split(u' ', Qt::SkipEmptyParts);
     if (key.trimmed().isEmpty() || fields.size() < 5)
         throw ConnectError(S(u"云端身份验证密匙无效，请重新输入密匙。"));
     return {fields[3].trimmed(), fields[4].trimmed()};
 }
 
-QString RemoteDatabase(const QString& host, const QString& port, const QString& path)
-{
+QString RemoteDatabase(const QString& host, const QString& port, const QString& path) {
     return host.trimmed() + u'/' + port.trimmed() + u':' + path;
 }
 
-QString ConnectFailureText(const db::DbError& e)
-{
+QString ConnectFailureText(const db::DbError& e) {
     if (e.isDatabaseInUse())
         return S(u"账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。");
     if (e.hasCode(335544323L /* isc_bad_db_format */))
@@ -62,12 +59,13 @@ Tdm::~Tdm() = default;
 QString Tdm::iniPath() const {
     return m_settings->iniPath();
 }
-QString Tdm::dataDir() const { return AppPath + QStringLiteral("Data/"); }
+QString Tdm::dataDir() const {
+    return AppPath + QStringLiteral("Data/");
+}
 
 // ---------------------------------------------------------------- connecting
 
-void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix)
-{
+void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix) {
     m_conn.disconnect();
     try {
         m_conn.connect(p);
@@ -77,8 +75,7 @@ void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix)
     }
 }
 
-void Tdm::ConnToLocalFireBird()
-{
+void Tdm::ConnToLocalFireBird() {
     ProgressScope progress(m_progress, S(u"正在连接到账套文件..."));
     const QString path = dataDir() + CurDBName + QStringLiteral(".FDB");
     if (!QFileInfo(path).isFile())
@@ -89,8 +86,7 @@ void Tdm::ConnToLocalFireBird()
     connectWith(p, S(u"连接到账套文件失败。"));
 }
 
-void Tdm::ConnToNetFireBird()
-{
+void Tdm::ConnToNetFireBird() {
     ProgressScope progress(m_progress, S(u"正在连接到账套..."));
     const ServerSettings set = m_settings->server();
     db::ConnectParams p;
@@ -107,8 +103,7 @@ void Tdm::ConnToNetFireBird()
     }
 }
 
-void Tdm::ConnToYunFireBird()
-{
+void Tdm::ConnToYunFireBird() {
     ProgressScope progress(m_progress, S(u"正在连接到账套..."));
     CloudKeyInfo key;
     try {
@@ -125,8 +120,7 @@ void Tdm::ConnToYunFireBird()
     connectWith(p, S(u"连接到远程服务器失败。"));
 }
 
-void Tdm::DataModuleCreate()
-{
+void Tdm::DataModuleCreate() {
     if (m_ownSettings)
         m_settings->reload();
     switch (DBType) {
@@ -147,8 +141,7 @@ void Tdm::DataModuleCreate()
     InitVar();
 }
 
-void Tdm::InitVar()
-{
+void Tdm::InitVar() {
     const bool existed = m_settings->fileExists();
     ProgressScope progress(m_progress, S(u"正在载入软件环境信息..."));
     if (!existed)
@@ -161,10 +154,10 @@ void Tdm::InitVar()
         db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
         db::Query q(m_conn, QStringLiteral("SELECT * FROM ZlCompany"));
         q.execute(tr);
-        QString* targets[] = {&CompanyName, &CompanyAddr, &CompanyPhone, &CompanyFax, &CompanyMan,
-                              &CompanyEmail, &CompanyURL, &CompanyNote, &CompanyYB};
-        const char* columns[] = {"COMPANYNAME", "COMPANYADDR", "COMPANYPHONE", "COMPANYFAX", "COMPANYMAN",
-                                 "COMPANYEMAIL", "COMPANYURL", "COMPANYNOTE", "COMPANYYB"};
+        QString* targets[] = {&CompanyName,  &CompanyAddr, &CompanyPhone, &CompanyFax, &CompanyMan,
+                              &CompanyEmail, &CompanyURL,  &CompanyNote,  &CompanyYB};
+        const char* columns[] = {"COMPANYNAME",  "COMPANYADDR", "COMPANYPHONE", "COMPANYFAX", "COMPANYMAN",
+                                 "COMPANYEMAIL", "COMPANYURL",  "COMPANYNOTE",  "COMPANYYB"};
         const bool found = q.next();
         for (int i = 0; i < 9; ++i)
             *targets[i] = found ? q.str(QString::fromLatin1(columns[i])).trimmed() : QString();
@@ -184,8 +177,7 @@ void Tdm::InitVar()
 
 // ---------------------------------------------------------------- numbering
 
-QString Tdm::NextBillCode(const QString& head, const QString& maxNo)
-{
+QString Tdm::NextBillCode(const QString& head, const QString& maxNo) {
     const QString m = maxNo.trimmed();
     if (m.isEmpty())
         return head + QStringLiteral("-00001");
@@ -197,13 +189,14 @@ QString Tdm::NextBillCode(const QString& head, const QString& maxNo)
 }
 
 QString Tdm::GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
-                         const QString& ABillCodeHeader)
-{
-    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+                         const QString& ABillCodeHeader) {
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() ||
+        ABillCodeHeader.trimmed().isEmpty())
         return {};
     const QString table = CheckedIdentifier(ATableName);
     const QString field = CheckedIdentifier(AFieldName);
-    const QString head = ABillCodeHeader.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString head =
+        ABillCodeHeader.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") + table +
                             QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
                             QuotedStr(head + u'%'));
@@ -213,24 +206,25 @@ QString Tdm::GetBillCode(db::Transaction& tr, const QString& ATableName, const Q
     return NextBillCode(head, maxNo);
 }
 
-QString Tdm::GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader)
-{
+QString Tdm::GetBillCode(const QString& ATableName, const QString& AFieldName,
+                         const QString& ABillCodeHeader) {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     const QString code = GetBillCode(tr, ATableName, AFieldName, ABillCodeHeader);
     tr.commit();
     return code;
 }
 
-QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader)
-{
-    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() || ABillCodeHeader.trimmed().isEmpty())
+QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName,
+                         const QString& ABillCodeHeader) {
+    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() ||
+        ABillCodeHeader.trimmed().isEmpty())
         return {};
     try {
         const QString table = CheckedIdentifier(ATableName);
         const QString field = CheckedIdentifier(AFieldName);
         db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-        db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") + table +
-                                QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
+        db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") +
+                                table + QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
                                 QuotedStr(ABillCodeHeader + u'%'));
         q.execute(tr);
         const QString maxNo = q.next() ? q.str(QStringLiteral("MAXNO")).trimmed() : QString();
@@ -244,18 +238,19 @@ QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName, c
             throw db::DbError(maxNo);
         return ABillCodeHeader + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
     } catch (const std::exception&) {
-        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"), captionInfo());
+        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
+                               captionInfo());
         return {};
     }
 }
 
 // ---------------------------------------------------------------- lookups
 
-bool Tdm::CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty)
-{
+bool Tdm::CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty) {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname "
-                                       "AND COALESCE(SpQty,0)<:sQty"));
+    db::Query q(m_conn,
+                QStringLiteral("SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname "
+                               "AND COALESCE(SpQty,0)<:sQty"));
     q.bind(QStringLiteral("sCode"), sSpCode.trimmed())
         .bind(QStringLiteral("sname"), ckName.trimmed())
         .bind(QStringLiteral("sQty"), spQty.round(4));
@@ -266,8 +261,7 @@ bool Tdm::CheckStock(const QString& sSpCode, const QString& ckName, Currency spQ
     return shortage;
 }
 
-QString Tdm::GetDefaultEmp()
-{
+QString Tdm::GetDefaultEmp() {
     if (Set.ManType != 0)
         return CurUserName;
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
@@ -280,8 +274,7 @@ QString Tdm::GetDefaultEmp()
     return r;
 }
 
-QString Tdm::GetDefaultCK()
-{
+QString Tdm::GetDefaultCK() {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     db::Query q(m_conn, QStringLiteral("SELECT CKName FROM ZLCKINFO WHERE CKName=:sName"));
     q.bind(QStringLiteral("sName"), Set.DefaultCK.trimmed());
@@ -292,11 +285,11 @@ QString Tdm::GetDefaultCK()
     return r;
 }
 
-void Tdm::WriteLog(const QString& LogText)
-{
+void Tdm::WriteLog(const QString& LogText) {
     try {
         db::Transaction tr(m_conn);
-        db::Query q(m_conn, QStringLiteral("INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04) VALUES (:op, :tm, :txt)"));
+        db::Query q(m_conn, QStringLiteral(
+                                "INSERT INTO TABLE_EX2 (FIELD02, FIELD03, FIELD04) VALUES (:op, :tm, :txt)"));
         q.bind(QStringLiteral("op"), CurUserName)
             .bind(QStringLiteral("tm"), QDateTime::currentDateTime().toString(DateTimeFormat()))
             .bind(QStringLiteral("txt"), LogText.trimmed());
@@ -307,8 +300,7 @@ void Tdm::WriteLog(const QString& LogText)
     }
 }
 
-bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue)
-{
+bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue) {
     const QString table = CheckedIdentifier(ATableName);
     const QString field = CheckedIdentifier(AFieldName);
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
@@ -323,16 +315,16 @@ bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const 
 }
 
 namespace {
-const char16_t* StockWarningSql =
-    u"SELECT b.SpCode, b.SpName, b.SpKg,b.SpDW, b.SpColor, b.SpPinPai, b.SpSn, a.SpLow, a.SpHi, b.ckname, b.SpQty "
-    u"FROM ZlSpInfo a, StockInfo b";
+const char16_t* StockWarningSql = u"SELECT b.SpCode, b.SpName, b.SpKg,b.SpDW, b.SpColor, b.SpPinPai, b.SpSn, "
+                                  u"a.SpLow, a.SpHi, b.ckname, b.SpQty "
+                                  u"FROM ZlSpInfo a, StockInfo b";
 const char16_t* StockWarningWhere =
     u" WHERE a.spstate=true and a.SpCode=b.SpCode and (((COALESCE(b.SpQty,0) < COALESCE(a.SpLow,0)) and "
-    u"(COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and (COALESCE(a.SpHI,0) <> 0)))";
+    u"(COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and (COALESCE(a.SpHI,0) <> "
+    u"0)))";
 } // namespace
 
-db::ResultTable Tdm::StockWarningRows()
-{
+db::ResultTable Tdm::StockWarningRows() {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     db::Query q(m_conn, SqlHeadBeforeWhere(S(StockWarningSql)) + S(StockWarningWhere));
     db::ResultTable t = db::FetchAll(q, tr);
@@ -340,11 +332,10 @@ db::ResultTable Tdm::StockWarningRows()
     return t;
 }
 
-bool Tdm::IfShowStockWarning()
-{
+bool Tdm::IfShowStockWarning() {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 1 AS X FROM (") + SqlHeadBeforeWhere(S(StockWarningSql)) +
-                            S(StockWarningWhere) + u')');
+    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 1 AS X FROM (") +
+                            SqlHeadBeforeWhere(S(StockWarningSql)) + S(StockWarningWhere) + u')');
     q.execute(tr);
     const bool any = q.next();
     q.close();
@@ -352,8 +343,7 @@ bool Tdm::IfShowStockWarning()
     return any;
 }
 
-QString Tdm::GetDepotName(int DepotID)
-{
+QString Tdm::GetDepotName(int DepotID) {
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     db::Query q(m_conn, QStringLiteral("SELECT ClassName FROM ZlEmployeeClass WHERE id=:iID"));
     q.bind(QStringLiteral("iID"), qint64(DepotID));
@@ -364,39 +354,35 @@ QString Tdm::GetDepotName(int DepotID)
     return r;
 }
 
-QString Tdm::GetZlClassCodeAndName(const QString& strTableName, int iID)
-{
+QString Tdm::GetZlClassCodeAndName(const QString& strTableName, int iID) {
     const QString table = CheckedIdentifier(strTableName);
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     db::Query q(m_conn, QStringLiteral("SELECT ClassName FROM ") + table + QStringLiteral(" WHERE ID=:iID"));
     q.bind(QStringLiteral("iID"), qint64(iID));
     q.execute(tr);
-    const QString r = q.next() ? QString::number(iID) + u')' + q.str(QStringLiteral("CLASSNAME")).trimmed() : QString();
+    const QString r =
+        q.next() ? QString::number(iID) + u')' + q.str(QStringLiteral("CLASSNAME")).trimmed() : QString();
     q.close();
     tr.commit();
     return r;
 }
 
 QHash<QString, QString> Tdm::GetFieldInfo(const QString& tableName, const QString& flag,
-                                          const QStringList& fieldNames) const
-{
+                                          const QStringList& fieldNames) const {
     return FieldCaptions.captionsFor(tableName, flag, fieldNames);
 }
 
-QString Tdm::GetFieldInfo(const QString& tableName, const QString& flag, const QString& fieldName) const
-{
+QString Tdm::GetFieldInfo(const QString& tableName, const QString& flag, const QString& fieldName) const {
     return FieldCaptions.caption(tableName, flag, fieldName);
 }
 
-QString Tdm::GridLayoutFile(const QString& formName) const
-{
+QString Tdm::GridLayoutFile(const QString& formName) const {
     return AppPath + QStringLiteral("GridDB/") + formName + QStringLiteral(".db");
 }
 
 // ---------------------------------------------------------------- rights
 
-void Tdm::LoadUserModules()
-{
+void Tdm::LoadUserModules() {
     UserModules.clear();
     db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
     db::Query q(m_conn, QStringLiteral("Select MAINKEY, UPKEY, ModuleEnName,CanPop, IFFORM from ZlUserModule "
@@ -404,31 +390,29 @@ void Tdm::LoadUserModules()
     q.bind(QStringLiteral("sCode"), CurUserCode);
     q.execute(tr);
     while (q.next())
-        UserModules.append({int(q.integer(QStringLiteral("MAINKEY"))), int(q.integer(QStringLiteral("UPKEY"))),
-                            q.str(QStringLiteral("MODULEENNAME")), int(q.integer(QStringLiteral("CANPOP"))),
+        UserModules.append({int(q.integer(QStringLiteral("MAINKEY"))),
+                            int(q.integer(QStringLiteral("UPKEY"))), q.str(QStringLiteral("MODULEENNAME")),
+                            int(q.integer(QStringLiteral("CANPOP"))),
                             int(q.integer(QStringLiteral("IFFORM")))});
     tr.commit();
 }
 
-QMap<QString, bool> Tdm::MenuPop(const QStringList& menuItemNames)
-{
+QMap<QString, bool> Tdm::MenuPop(const QStringList& menuItemNames) {
     if (IsAdminCode(CurUserCode))
         return {};
     try {
         LoadUserModules();
     } catch (...) {
-        return {};  // the menu stays as designed
+        return {}; // the menu stays as designed
     }
     return MenuPopDecisions(CurUserCode, UserModules, menuItemNames);
 }
 
-QStringList Tdm::ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const
-{
+QStringList Tdm::ModuleIfTrue(const QString& AParentName, const QStringList& controlNames) const {
     return ControlsToDisable(CurUserCode, UserModules, AParentName, controlNames);
 }
 
-void Tdm::RequireRight(const QString& module, const QString& control)
-{
+void Tdm::RequireRight(const QString& module, const QString& control) {
     if (IsAdminCode(CurUserCode))
         return;
     LoadUserModules();
@@ -436,8 +420,7 @@ void Tdm::RequireRight(const QString& module, const QString& control)
         throw UserError(MessageKind::Error, NoRightText());
 }
 
-std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney)
-{
+std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney) {
     if (db::isNull(ysMoney))
         return std::nullopt;
     return db::toCurrency(ysMoney) - db::toCurrency(getedMoney);

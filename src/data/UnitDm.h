@@ -49,25 +49,25 @@ public:
     Tdm& operator=(const Tdm&) = delete;
 
     // --- session variables
-    QString AppPath;              // ends with '/'
+    QString AppPath; // ends with '/'
     int DBType = DBTypeLocal;
     QString CurDBName;
     QString ServerDir;
     QString CloudKey;
     QString CurUserCode;
     QString CurUserName;
-    QString CurUserPassWord;      // kept in memory only (screen lock)
-    SysSettings Set;              // one copy of each setting under its key name
+    QString CurUserPassWord; // kept in memory only (screen lock)
+    SysSettings Set;         // one copy of each setting under its key name
     QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail, CompanyURL,
         CompanyNote, CompanyYB;
     FieldCaptionTable FieldCaptions;
-    QList<UserModuleRow> UserModules;   // rights rows loaded by MenuPop
+    QList<UserModuleRow> UserModules; // rights rows loaded by MenuPop
 
     db::Attachment& conn() { return m_conn; }
     Messages& messages() { return m_messages; }
     QString iniPath() const;
     SettingsStore& settings() { return *m_settings; }
-    QString dataDir() const;      // AppPath + "Data/"
+    QString dataDir() const; // AppPath + "Data/"
 
     // Connects by DBType and loads the settings. Throws ConnectError with the text to show.
     void DataModuleCreate();

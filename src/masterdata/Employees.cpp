@@ -2,17 +2,15 @@
 #include "common/Text.h"
 
 #include "common/Common.h"
+#include "common/IMCode.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
-#include "common/IMCode.h"
 
 namespace vx {
 
 namespace {
 
-
-void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm)
-{
+void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm) {
     q.bind(QStringLiteral("EMPCODE"), in.code.trimmed())
         .bind(QStringLiteral("EMPNAME"), in.name.trimmed())
         .bind(QStringLiteral("EMPSEX"), in.sex.trimmed())
@@ -29,28 +27,27 @@ void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm)
 
 } // namespace
 
-const QList<SearchField>& EmployeeSearchFields()
-{
+const QList<SearchField>& EmployeeSearchFields() {
     static const QList<SearchField> fields = {
-        {QStringLiteral("EmpCode"), S(u"工号")},       {QStringLiteral("EmpName"), S(u"姓名")},
-        {QStringLiteral("EmpSex"), S(u"性别")},        {QStringLiteral("EmpPhone"), S(u"联系电话")},
-        {QStringLiteral("EmpAddr"), S(u"联系地址")},   {QStringLiteral("EmpState"), S(u"职员状态"), true},
-        {QStringLiteral("IMCode"), S(u"拼音简码")},    {QStringLiteral("EmpNote"), S(u"备注说明")},
+        {QStringLiteral("EmpCode"), S(u"工号")},     {QStringLiteral("EmpName"), S(u"姓名")},
+        {QStringLiteral("EmpSex"), S(u"性别")},      {QStringLiteral("EmpPhone"), S(u"联系电话")},
+        {QStringLiteral("EmpAddr"), S(u"联系地址")}, {QStringLiteral("EmpState"), S(u"职员状态"), true},
+        {QStringLiteral("IMCode"), S(u"拼音简码")},  {QStringLiteral("EmpNote"), S(u"备注说明")},
     };
     return fields;
 }
 
-BoundSql EmployeeListQuery(const ListFilter& f)
-{
+BoundSql EmployeeListQuery(const ListFilter& f) {
     BoundSql s = ListWhere(f, EmployeeSearchFields());
     s.sql = QStringLiteral("SELECT * FROM ZLEMPLOYEE") + s.sql + QStringLiteral(" ORDER BY EMPCODE ASC");
     return s;
 }
 
-QString EmployeePickPlaceholder() { return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索"); }
+QString EmployeePickPlaceholder() {
+    return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索");
+}
 
-BoundSql EmployeePickQuery(const PickFilter& f)
-{
+BoundSql EmployeePickQuery(const PickFilter& f) {
     BoundSql s;
     s.sql = QStringLiteral("SELECT * FROM ZLEMPLOYEE WHERE EMPSTATE=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
@@ -66,13 +63,11 @@ BoundSql EmployeePickQuery(const PickFilter& f)
 
 // ---------------------------------------------------------------- service
 
-QString EmployeeService::nextCode()
-{
+QString EmployeeService::nextCode() {
     return m_dm.GetAutoCode(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), QStringLiteral("E"));
 }
 
-EmployeeInput EmployeeService::load(const QString& code)
-{
+EmployeeInput EmployeeService::load(const QString& code) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), QStringLiteral("SELECT FIRST 1 * FROM ZLEMPLOYEE WHERE EMPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -98,8 +93,7 @@ EmployeeInput EmployeeService::load(const QString& code)
     return in;
 }
 
-void EmployeeService::check(const EmployeeInput& in, bool adding)
-{
+void EmployeeService::check(const EmployeeInput& in, bool adding) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"工号不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -114,14 +108,12 @@ void EmployeeService::check(const EmployeeInput& in, bool adding)
         throw InputError(S(u"系统已存在相同的工号。"), QStringLiteral("edtCode"));
 }
 
-void EmployeeService::makeDefaultIfAsked(const EmployeeInput& in)
-{
+void EmployeeService::makeDefaultIfAsked(const EmployeeInput& in) {
     if (in.makeDefault)
         setDefaultHandler(in.name);
 }
 
-QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode)
-{
+QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode) {
     // An automatic staff number taken meanwhile by another workstation is drawn again; the key
     // decides, so an automatic number skips the dialog's look-up.
     return InsertWithCode(
@@ -147,8 +139,7 @@ QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode)
         S(u"系统已存在相同的工号。"));
 }
 
-void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput& in)
-{
+void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput& in) {
     check(in, false);
     const QString from = originalCode.trimmed();
     db::Transaction tr(m_dm.conn());
@@ -159,11 +150,12 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
         if (taken.next())
             throw InputError(S(u"系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
     }
-    db::Query q(m_dm.conn(),
-                QStringLiteral("UPDATE ZLEMPLOYEE SET EMPCODE=:EMPCODE, EMPNAME=:EMPNAME, EMPSEX=:EMPSEX, "
-                               "EMPPHONE=:EMPPHONE, EMPADDR=:EMPADDR, EMPINDATE=:EMPINDATE, EMPNOTE=:EMPNOTE, "
-                               "CLASSID=:CLASSID, EMPSTATE=:EMPSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, "
-                               "IMCODE=:IMCODE WHERE EMPCODE=:sOld"));
+    db::Query q(
+        m_dm.conn(),
+        QStringLiteral("UPDATE ZLEMPLOYEE SET EMPCODE=:EMPCODE, EMPNAME=:EMPNAME, EMPSEX=:EMPSEX, "
+                       "EMPPHONE=:EMPPHONE, EMPADDR=:EMPADDR, EMPINDATE=:EMPINDATE, EMPNOTE=:EMPNOTE, "
+                       "CLASSID=:CLASSID, EMPSTATE=:EMPSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, "
+                       "IMCODE=:IMCODE WHERE EMPCODE=:sOld"));
     bindEmployee(q, in, m_dm);
     q.bind(QStringLiteral("sOld"), from);
     try {
@@ -180,8 +172,7 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
     tr.commit();
 }
 
-void EmployeeService::remove(const QString& code)
-{
+void EmployeeService::remove(const QString& code) {
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLEMPLOYEE WHERE EMPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -189,31 +180,26 @@ void EmployeeService::remove(const QString& code)
     tr.commit();
 }
 
-bool EmployeeService::anyListed(const ListFilter& f)
-{
+bool EmployeeService::anyListed(const ListFilter& f) {
     return AnyRow(m_dm, QStringLiteral("ZLEMPLOYEE"), ListWhere(f, EmployeeSearchFields()));
 }
 
-int EmployeeService::makeIMCodes(const ListFilter& f)
-{
-    return RegenerateIMCodes(m_dm, QStringLiteral("zlemployee"), QStringLiteral("empcode"), QStringLiteral("EMPNAME"),
-                             ListWhere(f, EmployeeSearchFields()));
+int EmployeeService::makeIMCodes(const ListFilter& f) {
+    return RegenerateIMCodes(m_dm, QStringLiteral("zlemployee"), QStringLiteral("empcode"),
+                             QStringLiteral("EMPNAME"), ListWhere(f, EmployeeSearchFields()));
 }
 
-void EmployeeService::setAutoCode(bool on)
-{
+void EmployeeService::setAutoCode(bool on) {
     WriteSysSetting(m_dm, QStringLiteral("AutoEmpCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_dm.Set.AutoEmpCode = on ? 1 : 0;
 }
 
-void EmployeeService::setDefaultHandler(const QString& name)
-{
+void EmployeeService::setDefaultHandler(const QString& name) {
     WriteSysSetting(m_dm, QStringLiteral("DefaultEmp"), name.trimmed());
     m_dm.Set.DefaultEmp = name.trimmed();
 }
 
-void EmployeeService::checkRow(Row& row, bool inserting)
-{
+void EmployeeService::checkRow(Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("EMPNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("EMPNAME"))) && name.isEmpty())
         throw InputError(S(u"姓名不能为空。"), QStringLiteral("edtName"));
@@ -229,41 +215,39 @@ EmployeeFlow::EmployeeFlow(Tdm& dm) : EmployeeFlow(dm, dm.messages()) {}
 
 EmployeeFlow::EmployeeFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck EmployeeFlow::CheckData(const EmployeeInput& in, bool adding)
-{
+InputCheck EmployeeFlow::CheckData(const EmployeeInput& in, bool adding) {
     return RunCheck(m_msg, [&] { m_svc.check(in, adding); });
 }
 
-bool EmployeeFlow::SaveAddRecord(const EmployeeInput& in, bool autoCode, QString* savedCode)
-{
-    return RunSave(m_msg, [&] {
-        const QString code = m_svc.saveNew(in, autoCode);
-        if (savedCode)
-            *savedCode = code;
-    }, S(u"提示："));
+bool EmployeeFlow::SaveAddRecord(const EmployeeInput& in, bool autoCode, QString* savedCode) {
+    return RunSave(
+        m_msg,
+        [&] {
+            const QString code = m_svc.saveNew(in, autoCode);
+            if (savedCode)
+                *savedCode = code;
+        },
+        S(u"提示："));
 }
 
-bool EmployeeFlow::SaveEditRecord(const QString& originalCode, const EmployeeInput& in)
-{
-    return RunSave(m_msg, [&] { m_svc.saveEdit(originalCode, in); }, S(u"错误信息："));
+bool EmployeeFlow::SaveEditRecord(const QString& originalCode, const EmployeeInput& in) {
+    return RunSave(
+        m_msg, [&] { m_svc.saveEdit(originalCode, in); }, S(u"错误信息："));
 }
 
-bool EmployeeFlow::CanEdit(const QString& code)
-{
+bool EmployeeFlow::CanEdit(const QString& code) {
     if (!code.trimmed().isEmpty())
         return true;
     m_msg.warning(S(u"当前没有员工记录。"), captionWarning());
     return false;
 }
 
-bool EmployeeFlow::DelRecord(const QString& code)
-{
+bool EmployeeFlow::DelRecord(const QString& code) {
     return RunDelete(m_msg, code, {S(u"当前没有员工记录。"), QString(), S(u"是否真的要删除该员工资料。")}, {},
                      [&] { m_svc.remove(code); });
 }
 
-bool EmployeeFlow::MakeIMCodes(const ListFilter& f)
-{
+bool EmployeeFlow::MakeIMCodes(const ListFilter& f) {
     try {
         if (!m_svc.anyListed(f)) {
             m_msg.warning(S(u"当前没有职员记录。"), captionWarning());

@@ -2,38 +2,45 @@
 #include "common/Text.h"
 
 #include "common/Common.h"
+#include "common/IMCode.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
-#include "common/IMCode.h"
 
 namespace vx {
 
 namespace {
 
-
-QString noGoodsText() { return S(u"当前没有商品记录。"); }
-QString duplicateCodeText() { return S(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。"); }
-QString stateOn() { return S(u"启用"); }
-QString stateOff() { return S(u"停用"); }
+QString noGoodsText() {
+    return S(u"当前没有商品记录。");
+}
+QString duplicateCodeText() {
+    return S(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
+}
+QString stateOn() {
+    return S(u"启用");
+}
+QString stateOff() {
+    return S(u"停用");
+}
 
 // Tables that copy a goods code, in the order the use test and the code change visit them.
-const QStringList& useTables()
-{
-    static const QStringList t = {QStringLiteral("BUSBILL_2"), QStringLiteral("RKBILL_2"), QStringLiteral("LRBILL_2"),
-                                  QStringLiteral("PDBILL_2"), QStringLiteral("DBBILL_2"), QStringLiteral("STOCKINFO")};
+const QStringList& useTables() {
+    static const QStringList t = {QStringLiteral("BUSBILL_2"), QStringLiteral("RKBILL_2"),
+                                  QStringLiteral("LRBILL_2"),  QStringLiteral("PDBILL_2"),
+                                  QStringLiteral("DBBILL_2"),  QStringLiteral("STOCKINFO")};
     return t;
 }
-const QStringList& cascadeTables()
-{
-    static const QStringList t = {QStringLiteral("BUSBILL_2"), QStringLiteral("RKBILL_2"), QStringLiteral("LRBILL_2"),
-                                  QStringLiteral("DBBILL_2"), QStringLiteral("PDBILL_2"), QStringLiteral("STOCKINFO")};
+const QStringList& cascadeTables() {
+    static const QStringList t = {QStringLiteral("BUSBILL_2"), QStringLiteral("RKBILL_2"),
+                                  QStringLiteral("LRBILL_2"),  QStringLiteral("DBBILL_2"),
+                                  QStringLiteral("PDBILL_2"),  QStringLiteral("STOCKINFO")};
     return t;
 }
 
-bool usedIn(db::Attachment& att, db::Transaction& tr, const QString& code)
-{
+bool usedIn(db::Attachment& att, db::Transaction& tr, const QString& code) {
     for (const QString& t : useTables()) {
-        db::Query q(att, QStringLiteral("SELECT FIRST 1 SpCode FROM ") + t + QStringLiteral(" WHERE SpCode=:sCode"));
+        db::Query q(att, QStringLiteral("SELECT FIRST 1 SpCode FROM ") + t +
+                             QStringLiteral(" WHERE SpCode=:sCode"));
         q.bind(QStringLiteral("sCode"), code);
         q.execute(tr);
         const bool hit = q.next();
@@ -44,9 +51,9 @@ bool usedIn(db::Attachment& att, db::Transaction& tr, const QString& code)
     return false;
 }
 
-bool existsIn(db::Attachment& att, db::Transaction& tr, const QString& column, const QString& value)
-{
-    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM ZLSPINFO WHERE ") + column + QStringLiteral("=:v"));
+bool existsIn(db::Attachment& att, db::Transaction& tr, const QString& column, const QString& value) {
+    db::Query q(att,
+                QStringLiteral("SELECT FIRST 1 1 FROM ZLSPINFO WHERE ") + column + QStringLiteral("=:v"));
     q.bind(QStringLiteral("v"), value);
     q.execute(tr);
     const bool hit = q.next();
@@ -55,8 +62,7 @@ bool existsIn(db::Attachment& att, db::Transaction& tr, const QString& column, c
 }
 
 // The row's values as the dialog stores them (after check()).
-void bindGoods(db::Query& q, const GoodsInput& in, const Tdm& dm)
-{
+void bindGoods(db::Query& q, const GoodsInput& in, const Tdm& dm) {
     q.bind(QStringLiteral("SPCODE"), in.code.trimmed())
         .bind(QStringLiteral("SPNAME"), in.name.trimmed())
         .bind(QStringLiteral("SPSN"), in.barcode.trimmed())
@@ -80,10 +86,11 @@ void bindGoods(db::Query& q, const GoodsInput& in, const Tdm& dm)
 
 // ---------------------------------------------------------------- service
 
-QString GoodsService::nextCode() { return m_dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")); }
+QString GoodsService::nextCode() {
+    return m_dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"));
+}
 
-GoodsInput GoodsService::load(const QString& code)
-{
+GoodsInput GoodsService::load(const QString& code) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -113,8 +120,7 @@ GoodsInput GoodsService::load(const QString& code)
     return in;
 }
 
-void GoodsService::check(GoodsInput& in, bool adding)
-{
+void GoodsService::check(GoodsInput& in, bool adding) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"商品编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -144,51 +150,59 @@ void GoodsService::check(GoodsInput& in, bool adding)
         return;
     if (m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), in.code))
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
-    if (m_dm.Set.SameSpName == 1 && m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), in.name))
+    if (m_dm.Set.SameSpName == 1 &&
+        m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), in.name))
         throw InputError(S(u"已存在相同商品名称， 不能录入。"), QStringLiteral("edtName"));
     if (m_dm.Set.SameSpKg == 1 && !in.spec.trimmed().isEmpty() &&
         m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPKG"), in.spec))
         throw InputError(S(u"已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
 }
 
-bool GoodsService::disables(const GoodsInput& in) { return in.state.trimmed() == stateOff(); }
-
-QString GoodsService::saveNew(const GoodsInput& input, bool autoCode)
-{
-    // An automatic code taken meanwhile by another workstation is drawn again.
-    return InsertWithCode(autoCode, input.code, [&] { return nextCode(); }, [&](const QString& code) {
-        GoodsInput in = input;
-        in.code = code;
-        check(in, true);
-        db::Transaction tr(m_dm.conn());
-        db::Query q(m_dm.conn(),
-                    QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPKG, SPPINPAI, SPCOLOR, SPDW, SPNOTE, "
-                                   "CLASSID, SPINPRICE, SPOUTPRICE, SPHI, SPLOW, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, "
-                                   "IMCODE) VALUES (:SPCODE, :SPNAME, :SPSN, :SPKG, :SPPINPAI, :SPCOLOR, :SPDW, :SPNOTE, "
-                                   ":CLASSID, :SPINPRICE, :SPOUTPRICE, :SPHI, :SPLOW, :SPSTATE, :LASTDATE, :LASTDATE, "
-                                   ":OPERMAN, :IMCODE)"));
-        bindGoods(q, in, m_dm);
-        q.execute(tr);
-        tr.commit();
-    }, duplicateCodeText());
+bool GoodsService::disables(const GoodsInput& in) {
+    return in.state.trimmed() == stateOff();
 }
 
-void GoodsService::saveEdit(const GoodsInput& input)
-{
+QString GoodsService::saveNew(const GoodsInput& input, bool autoCode) {
+    // An automatic code taken meanwhile by another workstation is drawn again.
+    return InsertWithCode(
+        autoCode, input.code, [&] { return nextCode(); },
+        [&](const QString& code) {
+            GoodsInput in = input;
+            in.code = code;
+            check(in, true);
+            db::Transaction tr(m_dm.conn());
+            db::Query q(
+                m_dm.conn(),
+                QStringLiteral(
+                    "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPKG, SPPINPAI, SPCOLOR, SPDW, SPNOTE, "
+                    "CLASSID, SPINPRICE, SPOUTPRICE, SPHI, SPLOW, SPSTATE, INPUTDATE, LASTDATE, OPERMAN, "
+                    "IMCODE) VALUES (:SPCODE, :SPNAME, :SPSN, :SPKG, :SPPINPAI, :SPCOLOR, :SPDW, :SPNOTE, "
+                    ":CLASSID, :SPINPRICE, :SPOUTPRICE, :SPHI, :SPLOW, :SPSTATE, :LASTDATE, :LASTDATE, "
+                    ":OPERMAN, :IMCODE)"));
+            bindGoods(q, in, m_dm);
+            q.execute(tr);
+            tr.commit();
+        },
+        duplicateCodeText());
+}
+
+void GoodsService::saveEdit(const GoodsInput& input) {
     GoodsInput in = input;
     check(in, false);
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(),
-                QStringLiteral("UPDATE ZLSPINFO SET SPNAME=:SPNAME, SPSN=:SPSN, SPKG=:SPKG, SPPINPAI=:SPPINPAI, "
-                               "SPCOLOR=:SPCOLOR, SPDW=:SPDW, SPNOTE=:SPNOTE, CLASSID=:CLASSID, SPINPRICE=:SPINPRICE, "
-                               "SPOUTPRICE=:SPOUTPRICE, SPHI=:SPHI, SPLOW=:SPLOW, SPSTATE=:SPSTATE, LASTDATE=:LASTDATE, "
-                               "OPERMAN=:OPERMAN, IMCODE=:IMCODE WHERE SPCODE=:SPCODE"));
+                QStringLiteral(
+                    "UPDATE ZLSPINFO SET SPNAME=:SPNAME, SPSN=:SPSN, SPKG=:SPKG, SPPINPAI=:SPPINPAI, "
+                    "SPCOLOR=:SPCOLOR, SPDW=:SPDW, SPNOTE=:SPNOTE, CLASSID=:CLASSID, SPINPRICE=:SPINPRICE, "
+                    "SPOUTPRICE=:SPOUTPRICE, SPHI=:SPHI, SPLOW=:SPLOW, SPSTATE=:SPSTATE, LASTDATE=:LASTDATE, "
+                    "OPERMAN=:OPERMAN, IMCODE=:IMCODE WHERE SPCODE=:SPCODE"));
     bindGoods(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
         throw UserError(MessageKind::Warning, S(u"该商品资料已不存在，请刷新数据。"));
-    db::Query stock(m_dm.conn(), QStringLiteral("UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, SPSN=:SPSN, "
-                                                "SPPINPAI=:SPPINPAI,SPCOLOR=:SPCOLOR WHERE SPCODE=:SPCODE"));
+    db::Query stock(m_dm.conn(),
+                    QStringLiteral("UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, SPSN=:SPSN, "
+                                   "SPPINPAI=:SPPINPAI,SPCOLOR=:SPCOLOR WHERE SPCODE=:SPCODE"));
     stock.bind(QStringLiteral("SPNAME"), in.name.trimmed())
         .bind(QStringLiteral("SPKG"), in.spec.trimmed())
         .bind(QStringLiteral("SPDW"), in.unit.trimmed())
@@ -200,16 +214,14 @@ void GoodsService::saveEdit(const GoodsInput& input)
     tr.commit();
 }
 
-bool GoodsService::CheckGoodsUse(const QString& code)
-{
+bool GoodsService::CheckGoodsUse(const QString& code) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     const bool used = usedIn(m_dm.conn(), tr, code);
     tr.commit();
     return used;
 }
 
-QString GoodsService::changeCode(const QString& oldCode, const QString& newCode)
-{
+QString GoodsService::changeCode(const QString& oldCode, const QString& newCode) {
     const QString to = newCode.trimmed();
     if (to.isEmpty())
         throw InputError(S(u"商品编码不能为空。"), QStringLiteral("edtCode"));
@@ -219,7 +231,8 @@ QString GoodsService::changeCode(const QString& oldCode, const QString& newCode)
     QStringList tables = cascadeTables();
     tables.append(QStringLiteral("ZLSPINFO"));
     for (const QString& t : tables) {
-        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SpCode=:sNew WHERE SpCode=:sOld"));
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("UPDATE ") + t + QStringLiteral(" SET SpCode=:sNew WHERE SpCode=:sOld"));
         q.bind(QStringLiteral("sNew"), to).bind(QStringLiteral("sOld"), oldCode.trimmed());
         q.execute(tr);
     }
@@ -227,8 +240,7 @@ QString GoodsService::changeCode(const QString& oldCode, const QString& newCode)
     return to;
 }
 
-void GoodsService::remove(const QString& code)
-{
+void GoodsService::remove(const QString& code) {
     db::Transaction tr(m_dm.conn());
     if (usedIn(m_dm.conn(), tr, code.trimmed()))
         throw UserError(MessageKind::Warning, S(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
@@ -238,8 +250,7 @@ void GoodsService::remove(const QString& code)
     tr.commit();
 }
 
-GoodsDeleteResult GoodsService::removeMany(const QStringList& codes)
-{
+GoodsDeleteResult GoodsService::removeMany(const QStringList& codes) {
     GoodsDeleteResult r;
     db::Transaction tr(m_dm.conn());
     db::Query del(m_dm.conn(), QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=:sCode"));
@@ -256,14 +267,16 @@ GoodsDeleteResult GoodsService::removeMany(const QStringList& codes)
     return r;
 }
 
-bool GoodsService::anyListed(const GoodsListFilter& f) { return AnyRow(m_dm, QStringLiteral("ZLSPINFO"), GoodsListWhere(f)); }
+bool GoodsService::anyListed(const GoodsListFilter& f) {
+    return AnyRow(m_dm, QStringLiteral("ZLSPINFO"), GoodsListWhere(f));
+}
 
-int GoodsService::updateSelection(const GoodsSelection& sel, const QString& column, const db::Value& value)
-{
+int GoodsService::updateSelection(const GoodsSelection& sel, const QString& column, const db::Value& value) {
     int changed = 0;
     db::Transaction tr(m_dm.conn());
     if (sel.multiSelect) {
-        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLSPINFO SET ") + column + QStringLiteral("=:num WHERE SPCODE=:p2"));
+        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLSPINFO SET ") + column +
+                                     QStringLiteral("=:num WHERE SPCODE=:p2"));
         for (const QString& c : sel.marked) {
             q.bind(QStringLiteral("num"), value).bind(QStringLiteral("p2"), c.trimmed());
             q.execute(tr);
@@ -271,7 +284,8 @@ int GoodsService::updateSelection(const GoodsSelection& sel, const QString& colu
         }
     } else {
         const BoundSql w = GoodsListWhere(sel.filter);
-        db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLSPINFO SET ") + column + QStringLiteral("=:num") + w.sql);
+        db::Query q(m_dm.conn(),
+                    QStringLiteral("UPDATE ZLSPINFO SET ") + column + QStringLiteral("=:num") + w.sql);
         w.bindTo(q);
         q.bind(QStringLiteral("num"), value);
         q.execute(tr);
@@ -281,35 +295,35 @@ int GoodsService::updateSelection(const GoodsSelection& sel, const QString& colu
     return changed;
 }
 
-int GoodsService::setState(const GoodsSelection& sel, bool inUse) { return updateSelection(sel, QStringLiteral("SpState"), inUse); }
-
-int GoodsService::setLimit(const GoodsSelection& sel, GoodsLimit which, Currency value)
-{
-    return updateSelection(sel, which == GoodsLimit::Upper ? QStringLiteral("SpHI") : QStringLiteral("SpLOW"), value);
+int GoodsService::setState(const GoodsSelection& sel, bool inUse) {
+    return updateSelection(sel, QStringLiteral("SpState"), inUse);
 }
 
-int GoodsService::setCategory(const GoodsSelection& sel, qint64 classId) { return updateSelection(sel, QStringLiteral("ClassID"), classId); }
-
-int GoodsService::makeIMCodes(const GoodsListFilter& f)
-{
-    return RegenerateIMCodes(m_dm, QStringLiteral("zlspinfo"), QStringLiteral("spcode"), QStringLiteral("SPNAME"),
-                             GoodsListWhere(f));
+int GoodsService::setLimit(const GoodsSelection& sel, GoodsLimit which, Currency value) {
+    return updateSelection(sel, which == GoodsLimit::Upper ? QStringLiteral("SpHI") : QStringLiteral("SpLOW"),
+                           value);
 }
 
-void GoodsService::setAutoCode(bool on)
-{
+int GoodsService::setCategory(const GoodsSelection& sel, qint64 classId) {
+    return updateSelection(sel, QStringLiteral("ClassID"), classId);
+}
+
+int GoodsService::makeIMCodes(const GoodsListFilter& f) {
+    return RegenerateIMCodes(m_dm, QStringLiteral("zlspinfo"), QStringLiteral("spcode"),
+                             QStringLiteral("SPNAME"), GoodsListWhere(f));
+}
+
+void GoodsService::setAutoCode(bool on) {
     WriteSysSetting(m_dm, QStringLiteral("AutoSpCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_dm.Set.AutoSpCode = on ? 1 : 0;
 }
 
-void GoodsService::setHideDisabled(bool on)
-{
+void GoodsService::setHideDisabled(bool on) {
     WriteSysSetting(m_dm, QStringLiteral("SpState"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_dm.Set.SpState = on ? 1 : 0;
 }
 
-void GoodsService::checkRow(db::Transaction& tr, Row& row, bool inserting)
-{
+void GoodsService::checkRow(db::Transaction& tr, Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("SPNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("SPNAME"))) && name.isEmpty())
         throw InputError(S(u"商品名称不能为空。"), QStringLiteral("edtName"));
@@ -330,40 +344,40 @@ GoodsFlow::GoodsFlow(Tdm& dm) : GoodsFlow(dm, dm.messages()) {}
 
 GoodsFlow::GoodsFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck GoodsFlow::CheckData(GoodsInput& in, bool adding)
-{
+InputCheck GoodsFlow::CheckData(GoodsInput& in, bool adding) {
     const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding); });
     if (!c.ok)
         return c;
     if (GoodsService::disables(in) &&
-        !m_msg.question(S(u"是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？"), captionQuestion()))
+        !m_msg.question(S(u"是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？"),
+                        captionQuestion()))
         return {false, {}};
     return {};
 }
 
-bool GoodsFlow::SaveAddRecord(const GoodsInput& in, bool autoCode, QString* savedCode)
-{
-    return RunSave(m_msg, [&] {
-        const QString code = m_svc.saveNew(in, autoCode);
-        if (savedCode)
-            *savedCode = code;
-    }, S(u"提示："));
+bool GoodsFlow::SaveAddRecord(const GoodsInput& in, bool autoCode, QString* savedCode) {
+    return RunSave(
+        m_msg,
+        [&] {
+            const QString code = m_svc.saveNew(in, autoCode);
+            if (savedCode)
+                *savedCode = code;
+        },
+        S(u"提示："));
 }
 
-bool GoodsFlow::SaveEditRecord(const GoodsInput& in)
-{
-    return RunSave(m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
+bool GoodsFlow::SaveEditRecord(const GoodsInput& in) {
+    return RunSave(
+        m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
 }
 
-QString GoodsFlow::EditCode(const QString& oldCode)
-{
+QString GoodsFlow::EditCode(const QString& oldCode) {
     return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
                         S(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"),
                         [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
-bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
-{
+bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode) {
     if (!listNotEmpty(sel.filter))
         return false;
     const QString deleteQuestion = S(u"是否真的要删除当前选中的商品资料。");
@@ -375,7 +389,8 @@ bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
         try {
             // Asked before the question, so that a used item is refused at once.
             if (m_svc.CheckGoodsUse(currentCode))
-                throw UserError(MessageKind::Warning, S(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
+                throw UserError(MessageKind::Warning,
+                                S(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
             if (!m_msg.question(deleteQuestion, captionQuestion()))
                 return false;
             m_svc.remove(currentCode);
@@ -404,13 +419,13 @@ bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
         QString codes;
         for (const QString& c : r.used)
             codes += c + u',';
-        m_msg.information(S(u"商品编码：") + codes + S(u" 已经在出入库单据中使用，不能删除。"), captionInfo());
+        m_msg.information(S(u"商品编码：") + codes + S(u" 已经在出入库单据中使用，不能删除。"),
+                          captionInfo());
     }
     return !r.deleted.isEmpty();
 }
 
-bool GoodsFlow::MakeIMCodes(const GoodsListFilter& f)
-{
+bool GoodsFlow::MakeIMCodes(const GoodsListFilter& f) {
     if (!listNotEmpty(f))
         return false;
     try {
@@ -424,8 +439,7 @@ bool GoodsFlow::MakeIMCodes(const GoodsListFilter& f)
 }
 
 // Multi-select mode: marks needed, then one question.
-bool GoodsFlow::confirmMarked(const GoodsSelection& sel)
-{
+bool GoodsFlow::confirmMarked(const GoodsSelection& sel) {
     if (sel.marked.isEmpty()) {
         m_msg.information(S(u"请选择需要操作的商品。"), captionInfo());
         return false;
@@ -433,8 +447,7 @@ bool GoodsFlow::confirmMarked(const GoodsSelection& sel)
     return m_msg.question(S(u"是否真的要操作当前选中的商品资料。"), captionQuestion());
 }
 
-bool GoodsFlow::listNotEmpty(const GoodsListFilter& f)
-{
+bool GoodsFlow::listNotEmpty(const GoodsListFilter& f) {
     try {
         if (m_svc.anyListed(f))
             return true;
@@ -447,8 +460,8 @@ bool GoodsFlow::listNotEmpty(const GoodsListFilter& f)
 
 // The marked rows with their question and messages, or the whole list after wholeListQuestion
 // (none when empty) with its own.
-bool GoodsFlow::runBatch(const GoodsSelection& sel, const QString& wholeListQuestion, const std::function<void()>& op)
-{
+bool GoodsFlow::runBatch(const GoodsSelection& sel, const QString& wholeListQuestion,
+                         const std::function<void()>& op) {
     if (sel.multiSelect) {
         if (!confirmMarked(sel))
             return false;
@@ -474,18 +487,18 @@ bool GoodsFlow::runBatch(const GoodsSelection& sel, const QString& wholeListQues
 }
 
 namespace {
-QString batchQuestion() { return S(u"是否执行批量操作，执行后将对当前表格中的数据进行设置。"); }
+QString batchQuestion() {
+    return S(u"是否执行批量操作，执行后将对当前表格中的数据进行设置。");
+}
 } // namespace
 
-bool GoodsFlow::SetState(const GoodsSelection& sel, bool inUse)
-{
+bool GoodsFlow::SetState(const GoodsSelection& sel, bool inUse) {
     if (!listNotEmpty(sel.filter))
         return false;
     return runBatch(sel, batchQuestion(), [&] { m_svc.setState(sel, inUse); });
 }
 
-bool GoodsFlow::SetLimit(const GoodsSelection& sel, GoodsLimit which)
-{
+bool GoodsFlow::SetLimit(const GoodsSelection& sel, GoodsLimit which) {
     if (!listNotEmpty(sel.filter) || !m_msg.question(batchQuestion(), captionQuestion()))
         return false;
     bool ok = false;
@@ -503,14 +516,15 @@ bool GoodsFlow::SetLimit(const GoodsSelection& sel, GoodsLimit which)
     return runBatch(sel, QString(), [&] { m_svc.setLimit(sel, which, *value); });
 }
 
-bool GoodsFlow::SetCategory(const GoodsSelection& sel, const std::function<std::optional<qint64>()>& chooseCategory)
-{
+bool GoodsFlow::SetCategory(const GoodsSelection& sel,
+                            const std::function<std::optional<qint64>()>& chooseCategory) {
     if (!listNotEmpty(sel.filter))
         return false;
     const std::optional<qint64> classId = chooseCategory ? chooseCategory() : std::nullopt;
     if (!classId)
         return false;
-    return runBatch(sel, S(u"是否对当前表格中的商品批量设置分类？"), [&] { m_svc.setCategory(sel, *classId); });
+    return runBatch(sel, S(u"是否对当前表格中的商品批量设置分类？"),
+                    [&] { m_svc.setCategory(sel, *classId); });
 }
 
 } // namespace vx

@@ -134,7 +134,8 @@ public:
 private:
     bool confirmMarked(const GoodsSelection& sel);
     bool listNotEmpty(const GoodsListFilter& f);
-    bool runBatch(const GoodsSelection& sel, const QString& wholeListQuestion, const std::function<void()>& op);
+    bool runBatch(const GoodsSelection& sel, const QString& wholeListQuestion,
+                  const std::function<void()>& op);
     Messages& m_msg;
     GoodsService m_svc;
 };

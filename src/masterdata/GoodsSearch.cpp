@@ -5,8 +5,7 @@
 
 namespace vx {
 
-const QList<SearchField>& GoodsSearchFields()
-{
+const QList<SearchField>& GoodsSearchFields() {
     static const QList<SearchField> fields = {
         {QStringLiteral("SpCode"), S(u"商品编码")},   {QStringLiteral("SpName"), S(u"商品名称")},
         {QStringLiteral("SpKg"), S(u"规格型号")},     {QStringLiteral("SpDW"), S(u"计量单位")},
@@ -17,27 +16,28 @@ const QList<SearchField>& GoodsSearchFields()
     return fields;
 }
 
-BoundSql GoodsListWhere(const GoodsListFilter& f)
-{
+BoundSql GoodsListWhere(const GoodsListFilter& f) {
     BoundSql s = ListWhere(f, GoodsSearchFields());
     if (f.hideDisabled)
         s.sql += QStringLiteral(" AND SpState=true");
     return s;
 }
 
-BoundSql GoodsListQuery(const GoodsListFilter& f)
-{
+BoundSql GoodsListQuery(const GoodsListFilter& f) {
     BoundSql s = GoodsListWhere(f);
     s.sql = QStringLiteral("SELECT * FROM ZLSPINFO") + s.sql + QStringLiteral(" ORDER BY SPCODE ASC");
     return s;
 }
 
-db::ResultTable GoodsListRows(Tdm& dm, const GoodsListFilter& f) { return FetchBound(dm, GoodsListQuery(f)); }
+db::ResultTable GoodsListRows(Tdm& dm, const GoodsListFilter& f) {
+    return FetchBound(dm, GoodsListQuery(f));
+}
 
-QString GoodsPickPlaceholder() { return S(u"输入编码、名称、规格、条码、拼音码等关键字按回车键搜索"); }
+QString GoodsPickPlaceholder() {
+    return S(u"输入编码、名称、规格、条码、拼音码等关键字按回车键搜索");
+}
 
-BoundSql GoodsPickQuery(const PickFilter& f)
-{
+BoundSql GoodsPickQuery(const PickFilter& f) {
     BoundSql s;
     s.sql = QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
@@ -53,10 +53,11 @@ BoundSql GoodsPickQuery(const PickFilter& f)
     return s;
 }
 
-db::ResultTable GoodsPickRows(Tdm& dm, const PickFilter& f) { return FetchBound(dm, GoodsPickQuery(f)); }
+db::ResultTable GoodsPickRows(Tdm& dm, const PickFilter& f) {
+    return FetchBound(dm, GoodsPickQuery(f));
+}
 
-QString GoodsPickPriceColumn(const QString& billType)
-{
+QString GoodsPickPriceColumn(const QString& billType) {
     static const QStringList inTypes = {QStringLiteral("JH"), QStringLiteral("RK"), QStringLiteral("PD"),
                                         QStringLiteral("DB"), QStringLiteral("SC"), QStringLiteral("LT"),
                                         QStringLiteral("TH"), QStringLiteral("LR")};
@@ -69,10 +70,10 @@ QString GoodsPickPriceColumn(const QString& billType)
     return {};
 }
 
-QString GoodsStockQtyText(Tdm& dm, const QString& ckName, const QString& spCode)
-{
+QString GoodsStockQtyText(Tdm& dm, const QString& ckName, const QString& spCode) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), QStringLiteral("Select SpQty FROM STOCKINFO WHERE CKNAME=:sname and SPCODE=:sCode"));
+    db::Query q(dm.conn(),
+                QStringLiteral("Select SpQty FROM STOCKINFO WHERE CKNAME=:sname and SPCODE=:sCode"));
     q.bind(QStringLiteral("sname"), ckName).bind(QStringLiteral("sCode"), spCode);
     q.execute(tr);
     QString text = QStringLiteral("0");

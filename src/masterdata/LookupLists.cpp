@@ -7,44 +7,52 @@
 
 namespace vx {
 
-QString LookupListCaption(int type)
-{
+QString LookupListCaption(int type) {
     switch (type) {
-    case LookupColor: return S(u"商品颜色管理");
-    case LookupPinPai: return S(u"商品品牌管理");
-    case LookupSpKg: return S(u"规格型号管理");
-    case LookupOutTypeOld: return S(u"出库类型管理");
-    case LookupInTypeOld: return S(u"入库类型管理");
-    case LookupDW: return S(u"计量单位管理");
-    case LookupMoneyType: return S(u"结算方式管理");
-    case LookupShType: return S(u"送货方式管理");
-    case LookupCarNo: return S(u"送货车号管理");
-    case LookupInType: return S(u"入库类型管理");
-    case LookupOutType: return S(u"出库类型管理");
-    default: return {};
+    case LookupColor:
+        return S(u"商品颜色管理");
+    case LookupPinPai:
+        return S(u"商品品牌管理");
+    case LookupSpKg:
+        return S(u"规格型号管理");
+    case LookupOutTypeOld:
+        return S(u"出库类型管理");
+    case LookupInTypeOld:
+        return S(u"入库类型管理");
+    case LookupDW:
+        return S(u"计量单位管理");
+    case LookupMoneyType:
+        return S(u"结算方式管理");
+    case LookupShType:
+        return S(u"送货方式管理");
+    case LookupCarNo:
+        return S(u"送货车号管理");
+    case LookupInType:
+        return S(u"入库类型管理");
+    case LookupOutType:
+        return S(u"出库类型管理");
+    default:
+        return {};
     }
 }
 
-QList<LookupMenuEntry> LookupMenuEntries()
-{
+QList<LookupMenuEntry> LookupMenuEntries() {
     return {
-        {QStringLiteral("mmColor"), LookupColor},     {QStringLiteral("mmPinPai"), LookupPinPai},
-        {QStringLiteral("mmSpKG"), LookupSpKg},       {QStringLiteral("mmDW"), LookupDW},
+        {QStringLiteral("mmColor"), LookupColor},         {QStringLiteral("mmPinPai"), LookupPinPai},
+        {QStringLiteral("mmSpKG"), LookupSpKg},           {QStringLiteral("mmDW"), LookupDW},
         {QStringLiteral("mmMoneyType"), LookupMoneyType}, {QStringLiteral("mmShType"), LookupShType},
-        {QStringLiteral("mmCarNO"), LookupCarNo},     {QStringLiteral("mmOutType"), LookupOutType},
+        {QStringLiteral("mmCarNO"), LookupCarNo},         {QStringLiteral("mmOutType"), LookupOutType},
         {QStringLiteral("mmInType"), LookupInType},
     };
 }
 
-QString LookupListSql(int type)
-{
+QString LookupListSql(int type) {
     return QStringLiteral("SELECT * FROM ZLTYPE WHERE \"TYPE\" = ") + QString::number(type);
 }
 
 LookupList::LookupList(Tdm& dm, int type) : m_dm(dm), m_type(type) {}
 
-QList<LookupEntry> LookupList::load() const
-{
+QList<LookupEntry> LookupList::load() const {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), LookupListSql(m_type));
     q.execute(tr);
@@ -56,8 +64,7 @@ QList<LookupEntry> LookupList::load() const
     return out;
 }
 
-std::optional<LookupEntry> LookupList::entry(int id) const
-{
+std::optional<LookupEntry> LookupList::entry(int id) const {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), QStringLiteral("SELECT ID, TYPENAME, \"TYPE\" FROM ZLTYPE WHERE ID=:iID"));
     q.bind(QStringLiteral("iID"), qint64(id));
@@ -69,18 +76,17 @@ std::optional<LookupEntry> LookupList::entry(int id) const
     return out;
 }
 
-void LookupList::CheckName(const QString& name)
-{
+void LookupList::CheckName(const QString& name) {
     if (name.trimmed().isEmpty())
         throw UserError(MessageKind::Warning, S(u"名称不能为空。"));
 }
 
-int LookupList::add(const QString& name)
-{
+int LookupList::add(const QString& name) {
     CheckName(name);
     db::Transaction tr(m_dm.conn());
-    db::Query q(m_dm.conn(),
-                QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, \"TYPE\") VALUES (:sName, :iType) RETURNING ID"));
+    db::Query q(
+        m_dm.conn(),
+        QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, \"TYPE\") VALUES (:sName, :iType) RETURNING ID"));
     q.bind(QStringLiteral("sName"), name.trimmed());
     q.bind(QStringLiteral("iType"), qint64(m_type));
     q.execute(tr);
@@ -89,8 +95,7 @@ int LookupList::add(const QString& name)
     return id;
 }
 
-void LookupList::rename(int id, const QString& name)
-{
+void LookupList::rename(int id, const QString& name) {
     CheckName(name);
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLTYPE SET TYPENAME=:sName WHERE ID=:iID"));
@@ -100,8 +105,7 @@ void LookupList::rename(int id, const QString& name)
     tr.commit();
 }
 
-bool LookupList::remove(std::optional<int> id, Messages& messages)
-{
+bool LookupList::remove(std::optional<int> id, Messages& messages) {
     if (!messages.question(S(u"确定要删除选中的项目吗？"), captionQuestion()) || !id)
         return false;
     try {

@@ -2,23 +2,22 @@
 #include "common/Text.h"
 
 #include "common/Common.h"
+#include "common/IMCode.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
 #include "data/UnitDm.h"
-#include "common/IMCode.h"
 
 namespace vx {
 
 int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, const QString& nameColumn,
-                      const BoundSql& where)
-{
+                      const BoundSql& where) {
     db::Transaction tr(dm.conn());
     db::Query read(dm.conn(), QStringLiteral("SELECT ") + codeColumn + QStringLiteral(", ") + nameColumn +
                                   QStringLiteral(" FROM ") + table + where.sql);
     where.bindTo(read);
     const db::ResultTable rows = db::FetchAll(read, tr);
-    db::Query q(dm.conn(), QStringLiteral("update ") + table + QStringLiteral(" set imcode=:p1 where ") + codeColumn +
-                               QStringLiteral("=:p2"));
+    db::Query q(dm.conn(), QStringLiteral("update ") + table + QStringLiteral(" set imcode=:p1 where ") +
+                               codeColumn + QStringLiteral("=:p2"));
     for (const auto& row : rows.rows) {
         q.bind(QStringLiteral("p1"), MakeIMCode(db::toText(row[1]), IMDefaultFlags, IMMaxLength));
         q.bind(QStringLiteral("p2"), row[0]);
@@ -28,8 +27,7 @@ int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, 
     return int(rows.rows.size());
 }
 
-std::optional<qint64> ClassIdOfText(const QString& text)
-{
+std::optional<qint64> ClassIdOfText(const QString& text) {
     const QString t = text.trimmed();
     const QString id = t.contains(u')') ? TextBefore(t, QStringLiteral(")")) : t;
     bool ok = false;
@@ -38,8 +36,7 @@ std::optional<qint64> ClassIdOfText(const QString& text)
 }
 
 Currency NumberField(const QString& text, const QString& displayFormat, const QString& label,
-                     const QString& field)
-{
+                     const QString& field) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
@@ -50,8 +47,7 @@ Currency NumberField(const QString& text, const QString& displayFormat, const QS
     return shown ? *shown : *v;
 }
 
-void WriteSysSetting(Tdm& dm, const QString& key, const QString& value)
-{
+void WriteSysSetting(Tdm& dm, const QString& key, const QString& value) {
     try {
         IniFile(dm.iniPath()).writeString(SectionSysSet(), key, value);
     } catch (const std::exception& e) {
@@ -59,8 +55,7 @@ void WriteSysSetting(Tdm& dm, const QString& key, const QString& value)
     }
 }
 
-InputCheck RunCheck(Messages& m, const std::function<void()>& check)
-{
+InputCheck RunCheck(Messages& m, const std::function<void()>& check) {
     try {
         check();
         return {};
@@ -75,8 +70,7 @@ InputCheck RunCheck(Messages& m, const std::function<void()>& check)
     return {false, {}};
 }
 
-bool RunSave(Messages& m, const std::function<void()>& save, const QString& prefix)
-{
+bool RunSave(Messages& m, const std::function<void()>& save, const QString& prefix) {
     try {
         save();
         return true;
@@ -89,8 +83,7 @@ bool RunSave(Messages& m, const std::function<void()>& save, const QString& pref
 }
 
 QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt, const QString& successText,
-                     const std::function<QString(const QString&)>& change)
-{
+                     const std::function<QString(const QString&)>& change) {
     bool ok = false;
     const QString typed = m.textInput(caption, prompt, QString(), &ok).trimmed();
     if (!ok || typed.isEmpty())
@@ -108,8 +101,7 @@ QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt,
 }
 
 bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const std::function<bool()>& isUsed,
-               const std::function<void()>& remove)
-{
+               const std::function<void()>& remove) {
     if (key.trimmed().isEmpty()) {
         m.warning(texts.noRecord, captionWarning());
         return false;
@@ -130,8 +122,7 @@ bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const 
 }
 
 QString InsertWithCode(bool autoCode, const QString& typedCode, const std::function<QString()>& nextCode,
-                       const std::function<void(const QString&)>& insert, const QString& duplicateText)
-{
+                       const std::function<void(const QString&)>& insert, const QString& duplicateText) {
     constexpr int attempts = 5;
     for (int attempt = 1;; ++attempt) {
         const QString code = autoCode ? nextCode() : typedCode;

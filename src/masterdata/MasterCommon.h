@@ -30,7 +30,6 @@ public:
         : FieldError(kind, text, field) {}
 };
 
-
 // "生成拼音简码" of a list window: every row passing `where` gets the mnemonic code of its name,
 // in one transaction. Returns the number of rows.
 int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, const QString& nameColumn,
@@ -46,7 +45,6 @@ Currency NumberField(const QString& text, const QString& displayFormat, const QS
 
 // Writes a key of [SysSet] in SysSet.ini.
 void WriteSysSetting(Tdm& dm, const QString& key, const QString& value);
-
 
 // The CheckData step of an input dialog: a refusal is shown as its warning.
 InputCheck RunCheck(Messages& m, const std::function<void()>& check);

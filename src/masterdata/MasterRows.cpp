@@ -14,8 +14,7 @@ namespace vx {
 namespace {
 
 // What the input dialog says when the key is missing.
-QString emptyKeyText(const MasterTable& t)
-{
+QString emptyKeyText(const MasterTable& t) {
     if (t.table == QLatin1String("ZLSPINFO"))
         return S(u"商品编码不能为空。");
     if (t.table == QLatin1String("ZLCUSTOM"))
@@ -26,8 +25,7 @@ QString emptyKeyText(const MasterTable& t)
 }
 
 // A state column also takes the words its combo box shows.
-db::Value stateValue(const db::Value& v, const QString& column)
-{
+db::Value stateValue(const db::Value& v, const QString& column) {
     if (!std::holds_alternative<QString>(v))
         return v;
     const QString t = std::get<QString>(v).trimmed();
@@ -43,8 +41,7 @@ db::Value stateValue(const db::Value& v, const QString& column)
 }
 
 // The input dialog's checks for one row, inside the put's transaction; the key names the row.
-void checkLikeTheDialog(Tdm& dm, const MasterTable& t, db::Transaction& tr, Row& r, bool inserting)
-{
+void checkLikeTheDialog(Tdm& dm, const MasterTable& t, db::Transaction& tr, Row& r, bool inserting) {
     try {
         if (t.table == QLatin1String("ZLSPINFO"))
             GoodsService(dm).checkRow(tr, r, inserting);
@@ -58,13 +55,16 @@ void checkLikeTheDialog(Tdm& dm, const MasterTable& t, db::Transaction& tr, Row&
 }
 } // namespace
 
-const MasterTable* FindMasterTable(const QString& name)
-{
+const MasterTable* FindMasterTable(const QString& name) {
     static const QList<MasterTable> tables = {
-        {QStringLiteral("ZLCKINFO"), QStringLiteral("CKNAME"), QStringLiteral("mmCkInfo"), QStringLiteral("CKSTATE")},
-        {QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), QStringLiteral("mmSpInfo"), QStringLiteral("SPSTATE")},
-        {QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), QStringLiteral("mmCustom"), QStringLiteral("CUSSTATE")},
-        {QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), QStringLiteral("mmEmp"), QStringLiteral("EMPSTATE")},
+        {QStringLiteral("ZLCKINFO"), QStringLiteral("CKNAME"), QStringLiteral("mmCkInfo"),
+         QStringLiteral("CKSTATE")},
+        {QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), QStringLiteral("mmSpInfo"),
+         QStringLiteral("SPSTATE")},
+        {QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), QStringLiteral("mmCustom"),
+         QStringLiteral("CUSSTATE")},
+        {QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), QStringLiteral("mmEmp"),
+         QStringLiteral("EMPSTATE")},
     };
     for (const MasterTable& t : tables)
         if (t.table.compare(name.trimmed(), Qt::CaseInsensitive) == 0)
@@ -72,8 +72,7 @@ const MasterTable* FindMasterTable(const QString& name)
     return nullptr;
 }
 
-PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& input)
-{
+PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& input) {
     const TableDescription desc = DescribeTable(dm.conn(), table.table);
     QList<Row> rows;
     for (const Row& raw : input) {
@@ -83,7 +82,9 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
             if (!desc.has(c))
                 throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
             const db::ColumnKind kind = desc.kinds.value(c);
-            r.insert(c, NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(), kind, c));
+            r.insert(c,
+                     NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(),
+                                    kind, c));
         }
         const QString key = RowText(r, table.key).trimmed();
         if (key.isEmpty())
@@ -94,8 +95,8 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
     PutResult result;
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         result = {};
-        db::Query exists(dm.conn(), QStringLiteral("SELECT 1 FROM ") + table.table + QStringLiteral(" WHERE ") +
-                                        table.key + QStringLiteral("=:k"));
+        db::Query exists(dm.conn(), QStringLiteral("SELECT 1 FROM ") + table.table +
+                                        QStringLiteral(" WHERE ") + table.key + QStringLiteral("=:k"));
         const QString stamp = StampNow();
         for (Row r : rows) {
             exists.bind(QStringLiteral("k"), RowValue(r, table.key));
@@ -112,8 +113,9 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
                 for (const QString& c : cols)
                     if (c != table.key)
                         sets.append(c + QStringLiteral("=:") + c);
-                sql = QStringLiteral("UPDATE ") + table.table + QStringLiteral(" SET ") + sets.join(QStringLiteral(", ")) +
-                      QStringLiteral(" WHERE ") + table.key + QStringLiteral("=:") + table.key;
+                sql = QStringLiteral("UPDATE ") + table.table + QStringLiteral(" SET ") +
+                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + table.key +
+                      QStringLiteral("=:") + table.key;
                 ++result.updated;
             } else {
                 if (!r.contains(QStringLiteral("INPUTDATE")))
@@ -124,8 +126,9 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
                 QStringList params;
                 for (const QString& c : cols)
                     params.append(u':' + c);
-                sql = QStringLiteral("INSERT INTO ") + table.table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) +
-                      QStringLiteral(") VALUES (") + params.join(QStringLiteral(", ")) + u')';
+                sql = QStringLiteral("INSERT INTO ") + table.table + QStringLiteral(" (") +
+                      cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                      params.join(QStringLiteral(", ")) + u')';
                 ++result.inserted;
             }
             db::Query q(dm.conn(), sql);

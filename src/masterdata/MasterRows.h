@@ -11,10 +11,10 @@
 namespace vx {
 
 struct MasterTable {
-    QString table;     // "ZLSPINFO"
-    QString key;       // "SPCODE"
-    QString module;    // rights module of its list window, "mmSpInfo"
-    QString state;     // in-use flag set on insert, "SPSTATE"
+    QString table;  // "ZLSPINFO"
+    QString key;    // "SPCODE"
+    QString module; // rights module of its list window, "mmSpInfo"
+    QString state;  // in-use flag set on insert, "SPSTATE"
 };
 
 // ZLCKINFO, ZLSPINFO, ZLCUSTOM, ZLEMPLOYEE; nullptr for any other name.

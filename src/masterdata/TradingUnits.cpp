@@ -2,17 +2,15 @@
 #include "common/Text.h"
 
 #include "common/Common.h"
+#include "common/IMCode.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
-#include "common/IMCode.h"
 
 namespace vx {
 
 namespace {
 
-
-void bindUnit(db::Query& q, const TradingUnitInput& in, const Tdm& dm)
-{
+void bindUnit(db::Query& q, const TradingUnitInput& in, const Tdm& dm) {
     q.bind(QStringLiteral("CUSCODE"), in.code.trimmed())
         .bind(QStringLiteral("CUSNAME"), in.name.trimmed())
         .bind(QStringLiteral("CUSMAN"), in.man.trimmed())
@@ -32,35 +30,36 @@ void bindUnit(db::Query& q, const TradingUnitInput& in, const Tdm& dm)
         .bind(QStringLiteral("IMCODE"), MakeIMCode(in.name, IMDefaultFlags, IMMaxLength));
 }
 
-QString duplicateCodeText() { return S(u"系统已存在相同的编码，请重新录入。"); }
+QString duplicateCodeText() {
+    return S(u"系统已存在相同的编码，请重新录入。");
+}
 
 } // namespace
 
-const QList<SearchField>& TradingUnitSearchFields()
-{
+const QList<SearchField>& TradingUnitSearchFields() {
     static const QList<SearchField> fields = {
-        {QStringLiteral("CusCode"), S(u"编码")},       {QStringLiteral("CusName"), S(u"名称")},
-        {QStringLiteral("CusMan"), S(u"联系人")},      {QStringLiteral("CusAddr"), S(u"联系地址")},
-        {QStringLiteral("CusPhone"), S(u"联系电话")},  {QStringLiteral("CusEmail"), S(u"电子邮箱")},
-        {QStringLiteral("CusUrl"), S(u"公司网址")},    {QStringLiteral("CusFax"), S(u"传真号码")},
-        {QStringLiteral("CusBank"), S(u"开户行")},     {QStringLiteral("CusAccNo"), S(u"帐号")},
-        {QStringLiteral("CusTaxNo"), S(u"税号")},      {QStringLiteral("IMCode"), S(u"拼音简码")},
+        {QStringLiteral("CusCode"), S(u"编码")},      {QStringLiteral("CusName"), S(u"名称")},
+        {QStringLiteral("CusMan"), S(u"联系人")},     {QStringLiteral("CusAddr"), S(u"联系地址")},
+        {QStringLiteral("CusPhone"), S(u"联系电话")}, {QStringLiteral("CusEmail"), S(u"电子邮箱")},
+        {QStringLiteral("CusUrl"), S(u"公司网址")},   {QStringLiteral("CusFax"), S(u"传真号码")},
+        {QStringLiteral("CusBank"), S(u"开户行")},    {QStringLiteral("CusAccNo"), S(u"帐号")},
+        {QStringLiteral("CusTaxNo"), S(u"税号")},     {QStringLiteral("IMCode"), S(u"拼音简码")},
         {QStringLiteral("CUSNOTE"), S(u"备注说明")},
     };
     return fields;
 }
 
-BoundSql TradingUnitListQuery(const ListFilter& f)
-{
+BoundSql TradingUnitListQuery(const ListFilter& f) {
     BoundSql s = ListWhere(f, TradingUnitSearchFields());
     s.sql = QStringLiteral("SELECT * FROM ZLCUSTOM") + s.sql + QStringLiteral(" ORDER BY CUSCODE ASC");
     return s;
 }
 
-QString TradingUnitPickPlaceholder() { return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索"); }
+QString TradingUnitPickPlaceholder() {
+    return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索");
+}
 
-BoundSql TradingUnitPickQuery(const PickFilter& f)
-{
+BoundSql TradingUnitPickQuery(const PickFilter& f) {
     BoundSql s;
     s.sql = QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSSTATE=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
@@ -76,13 +75,11 @@ BoundSql TradingUnitPickQuery(const PickFilter& f)
 
 // ---------------------------------------------------------------- service
 
-QString TradingUnitService::nextCode()
-{
+QString TradingUnitService::nextCode() {
     return m_dm.GetAutoCode(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("K"));
 }
 
-TradingUnitInput TradingUnitService::load(const QString& code)
-{
+TradingUnitInput TradingUnitService::load(const QString& code) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -113,8 +110,7 @@ TradingUnitInput TradingUnitService::load(const QString& code)
     return in;
 }
 
-void TradingUnitService::check(const TradingUnitInput& in, bool adding)
-{
+void TradingUnitService::check(const TradingUnitInput& in, bool adding) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -127,36 +123,43 @@ void TradingUnitService::check(const TradingUnitInput& in, bool adding)
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
 }
 
-bool TradingUnitService::disables(const TradingUnitInput& in) { return in.state.trimmed() == S(u"停用"); }
-
-QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode)
-{
-    return InsertWithCode(autoCode, input.code, [&] { return nextCode(); }, [&](const QString& code) {
-        TradingUnitInput in = input;
-        in.code = code;
-        check(in, true);
-        db::Transaction tr(m_dm.conn());
-        db::Query q(m_dm.conn(),
-                    QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSPHONE, CUSADDR, CUSFAX, CUSEMAIL, "
-                                   "CUSURL, CUSBANK, CUSACCNO, CUSTAXNO, CUSNOTE, CLASSID, CUSSTATE, INPUTDATE, LASTDATE, "
-                                   "OPERMAN, IMCODE, YSMONEY, YFMONEY) VALUES (:CUSCODE, :CUSNAME, :CUSMAN, :CUSPHONE, "
-                                   ":CUSADDR, :CUSFAX, :CUSEMAIL, :CUSURL, :CUSBANK, :CUSACCNO, :CUSTAXNO, :CUSNOTE, "
-                                   ":CLASSID, :CUSSTATE, :LASTDATE, :LASTDATE, :OPERMAN, :IMCODE, 0, 0)"));
-        bindUnit(q, in, m_dm);
-        q.execute(tr);
-        tr.commit();
-    }, duplicateCodeText());
+bool TradingUnitService::disables(const TradingUnitInput& in) {
+    return in.state.trimmed() == S(u"停用");
 }
 
-void TradingUnitService::saveEdit(const TradingUnitInput& in)
-{
+QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode) {
+    return InsertWithCode(
+        autoCode, input.code, [&] { return nextCode(); },
+        [&](const QString& code) {
+            TradingUnitInput in = input;
+            in.code = code;
+            check(in, true);
+            db::Transaction tr(m_dm.conn());
+            db::Query q(
+                m_dm.conn(),
+                QStringLiteral(
+                    "INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSMAN, CUSPHONE, CUSADDR, CUSFAX, CUSEMAIL, "
+                    "CUSURL, CUSBANK, CUSACCNO, CUSTAXNO, CUSNOTE, CLASSID, CUSSTATE, INPUTDATE, LASTDATE, "
+                    "OPERMAN, IMCODE, YSMONEY, YFMONEY) VALUES (:CUSCODE, :CUSNAME, :CUSMAN, :CUSPHONE, "
+                    ":CUSADDR, :CUSFAX, :CUSEMAIL, :CUSURL, :CUSBANK, :CUSACCNO, :CUSTAXNO, :CUSNOTE, "
+                    ":CLASSID, :CUSSTATE, :LASTDATE, :LASTDATE, :OPERMAN, :IMCODE, 0, 0)"));
+            bindUnit(q, in, m_dm);
+            q.execute(tr);
+            tr.commit();
+        },
+        duplicateCodeText());
+}
+
+void TradingUnitService::saveEdit(const TradingUnitInput& in) {
     check(in, false);
     db::Transaction tr(m_dm.conn());
-    db::Query q(m_dm.conn(),
-                QStringLiteral("UPDATE ZLCUSTOM SET CUSNAME=:CUSNAME, CUSMAN=:CUSMAN, CUSPHONE=:CUSPHONE, CUSADDR=:CUSADDR, "
-                               "CUSFAX=:CUSFAX, CUSEMAIL=:CUSEMAIL, CUSURL=:CUSURL, CUSBANK=:CUSBANK, CUSACCNO=:CUSACCNO, "
-                               "CUSTAXNO=:CUSTAXNO, CUSNOTE=:CUSNOTE, CLASSID=:CLASSID, CUSSTATE=:CUSSTATE, "
-                               "LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, IMCODE=:IMCODE WHERE CUSCODE=:CUSCODE"));
+    db::Query q(
+        m_dm.conn(),
+        QStringLiteral(
+            "UPDATE ZLCUSTOM SET CUSNAME=:CUSNAME, CUSMAN=:CUSMAN, CUSPHONE=:CUSPHONE, CUSADDR=:CUSADDR, "
+            "CUSFAX=:CUSFAX, CUSEMAIL=:CUSEMAIL, CUSURL=:CUSURL, CUSBANK=:CUSBANK, CUSACCNO=:CUSACCNO, "
+            "CUSTAXNO=:CUSTAXNO, CUSNOTE=:CUSNOTE, CLASSID=:CLASSID, CUSSTATE=:CUSSTATE, "
+            "LASTDATE=:LASTDATE, OPERMAN=:OPERMAN, IMCODE=:IMCODE WHERE CUSCODE=:CUSCODE"));
     bindUnit(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
@@ -164,8 +167,7 @@ void TradingUnitService::saveEdit(const TradingUnitInput& in)
     tr.commit();
 }
 
-bool TradingUnitService::isUsed(const QString& code)
-{
+bool TradingUnitService::isUsed(const QString& code) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     bool used = false;
     for (const char* sql : {"SELECT FIRST 1 CUSCODE FROM BUSBILL WHERE CUSCODE=:sCode",
@@ -182,8 +184,7 @@ bool TradingUnitService::isUsed(const QString& code)
     return used;
 }
 
-QString TradingUnitService::changeCode(const QString& oldCode, const QString& newCode)
-{
+QString TradingUnitService::changeCode(const QString& oldCode, const QString& newCode) {
     const QString to = newCode.trimmed();
     if (to.isEmpty())
         throw InputError(S(u"编码不能为空。"), QStringLiteral("edtCode"));
@@ -205,10 +206,10 @@ QString TradingUnitService::changeCode(const QString& oldCode, const QString& ne
     return to;
 }
 
-void TradingUnitService::remove(const QString& code)
-{
+void TradingUnitService::remove(const QString& code) {
     if (isUsed(code))
-        throw UserError(MessageKind::Warning, S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
+        throw UserError(MessageKind::Warning,
+                        S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLCUSTOM WHERE CUSCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -216,25 +217,21 @@ void TradingUnitService::remove(const QString& code)
     tr.commit();
 }
 
-bool TradingUnitService::anyListed(const ListFilter& f)
-{
+bool TradingUnitService::anyListed(const ListFilter& f) {
     return AnyRow(m_dm, QStringLiteral("ZLCUSTOM"), ListWhere(f, TradingUnitSearchFields()));
 }
 
-int TradingUnitService::makeIMCodes(const ListFilter& f)
-{
-    return RegenerateIMCodes(m_dm, QStringLiteral("zlcustom"), QStringLiteral("cuscode"), QStringLiteral("CUSNAME"),
-                             ListWhere(f, TradingUnitSearchFields()));
+int TradingUnitService::makeIMCodes(const ListFilter& f) {
+    return RegenerateIMCodes(m_dm, QStringLiteral("zlcustom"), QStringLiteral("cuscode"),
+                             QStringLiteral("CUSNAME"), ListWhere(f, TradingUnitSearchFields()));
 }
 
-void TradingUnitService::setAutoCode(bool on)
-{
+void TradingUnitService::setAutoCode(bool on) {
     WriteSysSetting(m_dm, QStringLiteral("AutoCusCode"), on ? QStringLiteral("1") : QStringLiteral("0"));
     m_dm.Set.AutoCusCode = on ? 1 : 0;
 }
 
-void TradingUnitService::checkRow(Row& row, bool inserting)
-{
+void TradingUnitService::checkRow(Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("CUSNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("CUSNAME"))) && name.isEmpty())
         throw InputError(S(u"名称不能为空。"), QStringLiteral("edtName"));
@@ -255,56 +252,55 @@ TradingUnitFlow::TradingUnitFlow(Tdm& dm) : TradingUnitFlow(dm, dm.messages()) {
 
 TradingUnitFlow::TradingUnitFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck TradingUnitFlow::CheckData(const TradingUnitInput& in, bool adding)
-{
+InputCheck TradingUnitFlow::CheckData(const TradingUnitInput& in, bool adding) {
     const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding); });
     if (!c.ok)
         return c;
     if (TradingUnitService::disables(in) &&
-        !m_msg.question(S(u"是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？"), captionQuestion()))
+        !m_msg.question(S(u"是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？"),
+                        captionQuestion()))
         return {false, {}};
     return {};
 }
 
-bool TradingUnitFlow::SaveAddRecord(const TradingUnitInput& in, bool autoCode, QString* savedCode)
-{
-    return RunSave(m_msg, [&] {
-        const QString code = m_svc.saveNew(in, autoCode);
-        if (savedCode)
-            *savedCode = code;
-    }, S(u"提示："));
+bool TradingUnitFlow::SaveAddRecord(const TradingUnitInput& in, bool autoCode, QString* savedCode) {
+    return RunSave(
+        m_msg,
+        [&] {
+            const QString code = m_svc.saveNew(in, autoCode);
+            if (savedCode)
+                *savedCode = code;
+        },
+        S(u"提示："));
 }
 
-bool TradingUnitFlow::SaveEditRecord(const TradingUnitInput& in)
-{
-    return RunSave(m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
+bool TradingUnitFlow::SaveEditRecord(const TradingUnitInput& in) {
+    return RunSave(
+        m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
 }
 
-QString TradingUnitFlow::EditCode(const QString& oldCode)
-{
+QString TradingUnitFlow::EditCode(const QString& oldCode) {
     return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
                         S(u"编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。"),
                         [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
-bool TradingUnitFlow::CanEdit(const QString& code)
-{
+bool TradingUnitFlow::CanEdit(const QString& code) {
     if (!code.trimmed().isEmpty())
         return true;
     m_msg.warning(S(u"当前没有客户资料记录。"), captionWarning());
     return false;
 }
 
-bool TradingUnitFlow::DelRecord(const QString& code)
-{
-    return RunDelete(m_msg, code,
-                     {S(u"当前没有记录。"), S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"),
-                      S(u"是否真的要删除当前选中的信息。")},
-                     [&] { return m_svc.isUsed(code); }, [&] { m_svc.remove(code); });
+bool TradingUnitFlow::DelRecord(const QString& code) {
+    return RunDelete(
+        m_msg, code,
+        {S(u"当前没有记录。"), S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"),
+         S(u"是否真的要删除当前选中的信息。")},
+        [&] { return m_svc.isUsed(code); }, [&] { m_svc.remove(code); });
 }
 
-bool TradingUnitFlow::MakeIMCodes(const ListFilter& f)
-{
+bool TradingUnitFlow::MakeIMCodes(const ListFilter& f) {
     try {
         if (!m_svc.anyListed(f)) {
             m_msg.warning(S(u"当前没有往来单位记录。"), captionWarning());

@@ -9,9 +9,7 @@ namespace vx {
 
 namespace {
 
-
-void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm)
-{
+void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm) {
     q.bind(QStringLiteral("CKNAME"), in.name.trimmed())
         .bind(QStringLiteral("ADDR"), in.addr.trimmed())
         .bind(QStringLiteral("CKMAN"), in.keeper.trimmed())
@@ -24,10 +22,11 @@ void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm)
 
 } // namespace
 
-BoundSql WarehouseListQuery() { return {QStringLiteral("SELECT * FROM ZLCKINFO WHERE 1=1"), {}}; }
+BoundSql WarehouseListQuery() {
+    return {QStringLiteral("SELECT * FROM ZLCKINFO WHERE 1=1"), {}};
+}
 
-WarehouseInput WarehouseService::load(const QString& name)
-{
+WarehouseInput WarehouseService::load(const QString& name) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ZLCKINFO WHERE CKNAME=:sName"));
     q.bind(QStringLiteral("sName"), name.trimmed());
@@ -47,8 +46,7 @@ WarehouseInput WarehouseService::load(const QString& name)
     return in;
 }
 
-void WarehouseService::check(const WarehouseInput& in, bool adding)
-{
+void WarehouseService::check(const WarehouseInput& in, bool adding) {
     if (in.name.trimmed().isEmpty())
         throw InputError(S(u"仓库名称不能为空。"), QStringLiteral("edtCode"));
     if (in.keeper.trimmed().isEmpty())
@@ -59,13 +57,14 @@ void WarehouseService::check(const WarehouseInput& in, bool adding)
         throw InputError(S(u"已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
 }
 
-void WarehouseService::saveNew(const WarehouseInput& in)
-{
+void WarehouseService::saveNew(const WarehouseInput& in) {
     check(in, true);
     db::Transaction tr(m_dm.conn());
-    db::Query q(m_dm.conn(), QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN, CKPHONE, CKNOTE, CKSTATE, INPUTDATE, "
-                                            "LASTDATE, OPERMAN) VALUES (:CKNAME, :ADDR, :CKMAN, :CKPHONE, :CKNOTE, "
-                                            ":CKSTATE, :LASTDATE, :LASTDATE, :OPERMAN)"));
+    db::Query q(
+        m_dm.conn(),
+        QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN, CKPHONE, CKNOTE, CKSTATE, INPUTDATE, "
+                       "LASTDATE, OPERMAN) VALUES (:CKNAME, :ADDR, :CKMAN, :CKPHONE, :CKNOTE, "
+                       ":CKSTATE, :LASTDATE, :LASTDATE, :OPERMAN)"));
     bindWarehouse(q, in, m_dm);
     try {
         q.execute(tr);
@@ -80,13 +79,13 @@ void WarehouseService::saveNew(const WarehouseInput& in)
     tr.commit();
 }
 
-void WarehouseService::saveEdit(const WarehouseInput& in)
-{
+void WarehouseService::saveEdit(const WarehouseInput& in) {
     check(in, false);
     db::Transaction tr(m_dm.conn());
-    db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLCKINFO SET ADDR=:ADDR, CKMAN=:CKMAN, CKPHONE=:CKPHONE, "
-                                            "CKNOTE=:CKNOTE, CKSTATE=:CKSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN "
-                                            "WHERE CKNAME=:CKNAME"));
+    db::Query q(m_dm.conn(),
+                QStringLiteral("UPDATE ZLCKINFO SET ADDR=:ADDR, CKMAN=:CKMAN, CKPHONE=:CKPHONE, "
+                               "CKNOTE=:CKNOTE, CKSTATE=:CKSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN "
+                               "WHERE CKNAME=:CKNAME"));
     bindWarehouse(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
@@ -96,8 +95,7 @@ void WarehouseService::saveEdit(const WarehouseInput& in)
     tr.commit();
 }
 
-QString WarehouseService::rename(const QString& oldName, const QString& newName)
-{
+QString WarehouseService::rename(const QString& oldName, const QString& newName) {
     const QString to = newName.trimmed();
     if (to.isEmpty())
         throw InputError(S(u"仓库名称不能为空。"), QStringLiteral("edtCode"));
@@ -108,14 +106,14 @@ QString WarehouseService::rename(const QString& oldName, const QString& newName)
     if (exists.next())
         throw UserError(MessageKind::Warning, S(u"系统已存在该名称，请输入另一个。"));
     exists.close();
-    for (const char* sql : {"UPDATE BUSBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
-                            "UPDATE RKBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
-                            "UPDATE LRBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
-                            "UPDATE PDBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
-                            "UPDATE DBBILL SET INCK=:sNew WHERE INCK=:sOld",
-                            "UPDATE DBBILL SET OUTCK=:sNew WHERE OUTCK=:sOld",
-                            "UPDATE STOCKINFO SET CKNAME=:sNew WHERE CKNAME=:sOld",
-                            "UPDATE ZLCKINFO SET CKNAME=:sNew WHERE CKNAME=:sOld"}) {
+    for (const char* sql :
+         {"UPDATE BUSBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
+          "UPDATE RKBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
+          "UPDATE LRBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
+          "UPDATE PDBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
+          "UPDATE DBBILL SET INCK=:sNew WHERE INCK=:sOld", "UPDATE DBBILL SET OUTCK=:sNew WHERE OUTCK=:sOld",
+          "UPDATE STOCKINFO SET CKNAME=:sNew WHERE CKNAME=:sOld",
+          "UPDATE ZLCKINFO SET CKNAME=:sNew WHERE CKNAME=:sOld"}) {
         db::Query q(m_dm.conn(), QString::fromLatin1(sql));
         q.bind(QStringLiteral("sNew"), to).bind(QStringLiteral("sOld"), oldName.trimmed());
         q.execute(tr);
@@ -124,8 +122,7 @@ QString WarehouseService::rename(const QString& oldName, const QString& newName)
     return to;
 }
 
-bool WarehouseService::isUsed(const QString& name)
-{
+bool WarehouseService::isUsed(const QString& name) {
     db::Transaction tr(m_dm.conn(), db::Transaction::Mode::ReadOnly);
     bool used = false;
     for (const char* sql : {"SELECT FIRST 1 CkName FROM BusBill WHERE CkName=:sName",
@@ -146,8 +143,7 @@ bool WarehouseService::isUsed(const QString& name)
     return used;
 }
 
-void WarehouseService::remove(const QString& name)
-{
+void WarehouseService::remove(const QString& name) {
     if (isUsed(name))
         throw UserError(MessageKind::Warning, S(u"该仓库已使用，不有删除"));
     db::Transaction tr(m_dm.conn());
@@ -157,8 +153,7 @@ void WarehouseService::remove(const QString& name)
     tr.commit();
 }
 
-void WarehouseService::setDefaultWarehouse(const QString& name)
-{
+void WarehouseService::setDefaultWarehouse(const QString& name) {
     WriteSysSetting(m_dm, QStringLiteral("DefaultCK"), name.trimmed());
     m_dm.Set.DefaultCK = name.trimmed();
 }
@@ -169,49 +164,48 @@ WarehouseFlow::WarehouseFlow(Tdm& dm) : WarehouseFlow(dm, dm.messages()) {}
 
 WarehouseFlow::WarehouseFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck WarehouseFlow::CheckData(const WarehouseInput& in, bool adding)
-{
+InputCheck WarehouseFlow::CheckData(const WarehouseInput& in, bool adding) {
     return RunCheck(m_msg, [&] { m_svc.check(in, adding); });
 }
 
-bool WarehouseFlow::SaveAddRecord(const WarehouseInput& in)
-{
-    return RunSave(m_msg, [&] { m_svc.saveNew(in); }, S(u"提示："));
+bool WarehouseFlow::SaveAddRecord(const WarehouseInput& in) {
+    return RunSave(
+        m_msg, [&] { m_svc.saveNew(in); }, S(u"提示："));
 }
 
-bool WarehouseFlow::SaveEditRecord(const WarehouseInput& in)
-{
-    return RunSave(m_msg, [&] {
-        try {
-            m_svc.saveEdit(in);
-        } catch (const db::DbError& e) {
-            if (e.isUniqueViolation())
-                throw UserError(MessageKind::Warning, S(u"系统已存在相同仓库，请重新输入。"));
-            throw;
-        }
-    }, S(u"错误信息："));
+bool WarehouseFlow::SaveEditRecord(const WarehouseInput& in) {
+    return RunSave(
+        m_msg,
+        [&] {
+            try {
+                m_svc.saveEdit(in);
+            } catch (const db::DbError& e) {
+                if (e.isUniqueViolation())
+                    throw UserError(MessageKind::Warning, S(u"系统已存在相同仓库，请重新输入。"));
+                throw;
+            }
+        },
+        S(u"错误信息："));
 }
 
-QString WarehouseFlow::EditName(const QString& oldName)
-{
+QString WarehouseFlow::EditName(const QString& oldName) {
     return RunKeyChange(m_msg, S(u"名称修改"), S(u"请输入一个新的名称"),
                         S(u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"),
                         [&](const QString& typed) { return m_svc.rename(oldName, typed); });
 }
 
-bool WarehouseFlow::CanEdit(const QString& name)
-{
+bool WarehouseFlow::CanEdit(const QString& name) {
     if (!name.trimmed().isEmpty())
         return true;
     m_msg.warning(S(u"当前没有仓库信息。"), captionWarning());
     return false;
 }
 
-bool WarehouseFlow::DelRecord(const QString& name)
-{
-    return RunDelete(m_msg, name,
-                     {S(u"当前没有仓库信息。"), S(u"该仓库已使用，不有删除"), S(u"是否真的要删除该仓库资料。")},
-                     [&] { return m_svc.isUsed(name); }, [&] { m_svc.remove(name); });
+bool WarehouseFlow::DelRecord(const QString& name) {
+    return RunDelete(
+        m_msg, name,
+        {S(u"当前没有仓库信息。"), S(u"该仓库已使用，不有删除"), S(u"是否真的要删除该仓库资料。")},
+        [&] { return m_svc.isUsed(name); }, [&] { m_svc.remove(name); });
 }
 
 } // namespace vx

@@ -6,10 +6,11 @@
 
 namespace vx {
 
-QString AppTitle() { return QStringLiteral("Vorlix仓库管理软件"); }
+QString AppTitle() {
+    return QStringLiteral("Vorlix仓库管理软件");
+}
 
-QString ProgramVersionLong()
-{
+QString ProgramVersionLong() {
     QStringList parts = QCoreApplication::applicationVersion().split(u'.', Qt::SkipEmptyParts);
     if (parts.isEmpty())
         return {};
@@ -18,19 +19,16 @@ QString ProgramVersionLong()
     return parts.mid(0, 4).join(u'.');
 }
 
-QString ProgramVersionShort()
-{
+QString ProgramVersionShort() {
     const QStringList parts = ProgramVersionLong().split(u'.', Qt::SkipEmptyParts);
     return parts.size() < 2 ? QString() : parts[0] + u'.' + parts[1];
 }
 
-Banner::Banner(const QString& subtitle, QWidget* parent) : QWidget(parent), m_subtitle(subtitle)
-{
+Banner::Banner(const QString& subtitle, QWidget* parent) : QWidget(parent), m_subtitle(subtitle) {
     setObjectName(QStringLiteral("Image1"));
 }
 
-void Banner::paintEvent(QPaintEvent*)
-{
+void Banner::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient g(0, 0, width(), height());

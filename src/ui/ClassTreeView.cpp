@@ -8,8 +8,7 @@
 
 namespace vx {
 
-CategoryChanges& CategoryChanges::instance()
-{
+CategoryChanges& CategoryChanges::instance() {
     static CategoryChanges changes;
     return changes;
 }

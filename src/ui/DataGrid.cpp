@@ -25,13 +25,12 @@ constexpr int kRowHeight = 22;
 constexpr int kTitleHeight = 20;
 const QColor kAlternate(0xF6, 0xF6, 0xF6);
 
-bool isNumberKind(ColumnKind k)
-{
-    return k == ColumnKind::Integer || k == ColumnKind::Price || k == ColumnKind::Count || k == ColumnKind::Money;
+bool isNumberKind(ColumnKind k) {
+    return k == ColumnKind::Integer || k == ColumnKind::Price || k == ColumnKind::Count ||
+           k == ColumnKind::Money;
 }
 
-std::optional<Currency> asCurrency(const db::Value& v)
-{
+std::optional<Currency> asCurrency(const db::Value& v) {
     if (db::isNull(v))
         return std::nullopt;
     if (auto d = std::get_if<double>(&v))
@@ -45,8 +44,7 @@ std::optional<Currency> asCurrency(const db::Value& v)
 
 } // namespace
 
-GridColumn MakeColumn(const QString& field, const QString& title, ColumnKind kind, bool visible)
-{
+GridColumn MakeColumn(const QString& field, const QString& title, ColumnKind kind, bool visible) {
     GridColumn c;
     c.field = field;
     c.title = title;
@@ -63,13 +61,13 @@ public:
     explicit GridDelegate(DataGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
-    {
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const int row = m_grid->m_proxy->mapToSource(index).row();
         option->text = m_grid->displayText(row, index.column());
-        option->displayAlignment = Qt::AlignVCenter |
-                                   (isNumberKind(m_grid->columnKind(index.column())) ? Qt::AlignRight : Qt::AlignLeft);
+        option->displayAlignment =
+            Qt::AlignVCenter |
+            (isNumberKind(m_grid->columnKind(index.column())) ? Qt::AlignRight : Qt::AlignLeft);
         const QColor c = m_grid->rowColor(row);
         if (c.isValid())
             option->palette.setColor(QPalette::Text, c);
@@ -82,8 +80,7 @@ private:
 // The row indicator: the current row's arrow, or the check boxes of marked rows.
 class GridIndicator : public QHeaderView {
 public:
-    explicit GridIndicator(DataGrid* grid) : QHeaderView(Qt::Vertical), m_grid(grid)
-    {
+    explicit GridIndicator(DataGrid* grid) : QHeaderView(Qt::Vertical), m_grid(grid) {
         setSectionResizeMode(QHeaderView::Fixed);
         setDefaultSectionSize(kRowHeight);
         setMinimumSectionSize(1);
@@ -92,8 +89,7 @@ public:
     QSize sizeHint() const override { return QSize(marks ? 22 : 12, kRowHeight); }
 
 protected:
-    void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override
-    {
+    void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
         p->save();
         p->fillRect(rect, palette().button());
         p->setPen(palette().mid().color());
@@ -104,7 +100,8 @@ protected:
             QStyleOptionButton box;
             box.rect = QRect(rect.center().x() - 6, rect.center().y() - 6, 13, 13);
             box.state = QStyle::State_Enabled |
-                        (view->selectionModel()->isRowSelected(logicalIndex, {}) ? QStyle::State_On : QStyle::State_Off);
+                        (view->selectionModel()->isRowSelected(logicalIndex, {}) ? QStyle::State_On
+                                                                                 : QStyle::State_Off);
             style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, this);
         } else if (view->currentIndex().isValid() && view->currentIndex().row() == logicalIndex) {
             const QPoint c = rect.center();
@@ -124,15 +121,13 @@ private:
 // The footer row under the table, kept aligned with the columns as they move and resize.
 class GridFooter : public QWidget {
 public:
-    explicit GridFooter(DataGrid* grid) : QWidget(grid), m_grid(grid)
-    {
+    explicit GridFooter(DataGrid* grid) : QWidget(grid), m_grid(grid) {
         setObjectName(QStringLiteral("DBGridFooter"));
         setFixedHeight(kRowHeight);
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
+    void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.fillRect(rect(), QColor(0xEE, 0xEE, 0xEE));
         p.setPen(palette().mid().color());
@@ -173,8 +168,7 @@ private:
 // What the spreadsheet export writes: the visible columns and every row as shown.
 class GridExportSource : public ExportSource {
 public:
-    explicit GridExportSource(DataGrid& grid) : m_grid(grid)
-    {
+    explicit GridExportSource(DataGrid& grid) : m_grid(grid) {
         m_rows = grid.shownRows();
         for (int c : grid.visualOrder()) {
             if (!grid.isColumnVisible(c))
@@ -195,18 +189,23 @@ public:
                 e.kind = ExportKind::Number;
                 e.format = grid.m_dm.Set.MoneySet;
                 break;
-            case ColumnKind::Integer: e.kind = ExportKind::Number; break;
+            case ColumnKind::Integer:
+                e.kind = ExportKind::Number;
+                break;
             case ColumnKind::Date:
-            case ColumnKind::DateTime: e.kind = ExportKind::Date; break;
-            default: e.kind = ExportKind::Text; break;
+            case ColumnKind::DateTime:
+                e.kind = ExportKind::Date;
+                break;
+            default:
+                e.kind = ExportKind::Text;
+                break;
             }
             m_export.append(e);
         }
     }
     QList<ExportColumn> columns() const override { return m_export; }
     qsizetype rowCount() const override { return m_rows.size(); }
-    db::Value cell(qsizetype row, int column) const override
-    {
+    db::Value cell(qsizetype row, int column) const override {
         const int c = m_cols.value(column, -1);
         const int r = m_rows.value(row, -1);
         if (c < 0 || r < 0)
@@ -228,8 +227,7 @@ private:
 
 GridView::GridView(QWidget* parent) : QTableView(parent) {}
 
-void GridView::paintEvent(QPaintEvent* event)
-{
+void GridView::paintEvent(QPaintEvent* event) {
     QTableView::paintEvent(event);
     if (!model() || model()->rowCount() > 0 || emptyText.isEmpty())
         return;
@@ -240,8 +238,7 @@ void GridView::paintEvent(QPaintEvent* event)
 
 // ---------------------------------------------------------------- grid
 
-DataGrid::DataGrid(Tdm& dm, QWidget* parent) : QFrame(parent), m_dm(dm)
-{
+DataGrid::DataGrid(Tdm& dm, QWidget* parent) : QFrame(parent), m_dm(dm) {
     setObjectName(QStringLiteral("DBGrid"));
     m_query = new GridQuery(dm.conn(), this);
     m_proxy = new GridSortProxy(this);
@@ -307,9 +304,8 @@ DataGrid::DataGrid(Tdm& dm, QWidget* parent) : QFrame(parent), m_dm(dm)
             });
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, m_indicator->viewport(),
             qOverload<>(&QWidget::update));
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        emit rowDoubleClicked(m_proxy->sourceRow(index.row()));
-    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit rowDoubleClicked(m_proxy->sourceRow(index.row())); });
     connect(m_query, &GridQuery::rowsChanged, this, &DataGrid::recalcFooter);
     connect(m_query, &GridQuery::fetchFailed, this, &DataGrid::fetchFailed);
     connect(m_query, &QAbstractItemModel::modelReset, this,
@@ -318,8 +314,7 @@ DataGrid::DataGrid(Tdm& dm, QWidget* parent) : QFrame(parent), m_dm(dm)
     setFontSize(dm.Set.FontSize);
 }
 
-DataGrid::~DataGrid()
-{
+DataGrid::~DataGrid() {
     // The view goes first so that it does not read the model while the model goes.
     delete m_view;
     m_view = nullptr;
@@ -327,8 +322,7 @@ DataGrid::~DataGrid()
 
 // ---------------------------------------------------------------- columns
 
-void DataGrid::setColumns(const QList<GridColumn>& columns)
-{
+void DataGrid::setColumns(const QList<GridColumn>& columns) {
     m_columns = columns;
     QStringList fields;
     for (const GridColumn& c : columns)
@@ -344,8 +338,7 @@ void DataGrid::setColumns(const QList<GridColumn>& columns)
     showFooter();
 }
 
-void DataGrid::applyColumn(int c)
-{
+void DataGrid::applyColumn(int c) {
     const GridColumn& col = m_columns[c];
     m_query->setColumnTitle(c, col.title.isEmpty() ? col.field : col.title);
     QHeaderView* header = m_view->horizontalHeader();
@@ -356,31 +349,29 @@ void DataGrid::applyColumn(int c)
     m_columns[c].width = width;
 }
 
-int DataGrid::column(const QString& field) const
-{
+int DataGrid::column(const QString& field) const {
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_columns[c].field.compare(field, Qt::CaseInsensitive) == 0)
             return c;
     return -1;
 }
 
-QString DataGrid::columnTitle(int column) const { return m_query->columnTitle(column); }
+QString DataGrid::columnTitle(int column) const {
+    return m_query->columnTitle(column);
+}
 
-void DataGrid::setColumnTitle(int column, const QString& title)
-{
+void DataGrid::setColumnTitle(int column, const QString& title) {
     if (column < 0 || column >= m_columns.size())
         return;
     m_columns[column].title = title;
     m_query->setColumnTitle(column, title);
 }
 
-bool DataGrid::isColumnVisible(int column) const
-{
+bool DataGrid::isColumnVisible(int column) const {
     return column >= 0 && column < m_columns.size() && !m_view->horizontalHeader()->isSectionHidden(column);
 }
 
-void DataGrid::setColumnVisible(int column, bool visible)
-{
+void DataGrid::setColumnVisible(int column, bool visible) {
     if (column < 0 || column >= m_columns.size())
         return;
     m_columns[column].visible = visible;
@@ -388,8 +379,7 @@ void DataGrid::setColumnVisible(int column, bool visible)
     m_footer->update();
 }
 
-int DataGrid::columnWidth(int column) const
-{
+int DataGrid::columnWidth(int column) const {
     if (column < 0 || column >= m_columns.size())
         return 0;
     if (isColumnVisible(column))
@@ -397,16 +387,14 @@ int DataGrid::columnWidth(int column) const
     return m_columns[column].width;
 }
 
-void DataGrid::setColumnWidth(int column, int width)
-{
+void DataGrid::setColumnWidth(int column, int width) {
     if (column < 0 || column >= m_columns.size())
         return;
     m_columns[column].width = width;
     applyColumn(column);
 }
 
-void DataGrid::setColumnKind(const QString& field, ColumnKind kind)
-{
+void DataGrid::setColumnKind(const QString& field, ColumnKind kind) {
     const int c = column(field);
     if (c >= 0) {
         m_columns[c].kind = kind;
@@ -414,8 +402,7 @@ void DataGrid::setColumnKind(const QString& field, ColumnKind kind)
     }
 }
 
-QList<int> DataGrid::visualOrder() const
-{
+QList<int> DataGrid::visualOrder() const {
     QList<int> out;
     const QHeaderView* header = m_view->horizontalHeader();
     for (int v = 0; v < header->count(); ++v)
@@ -423,8 +410,7 @@ QList<int> DataGrid::visualOrder() const
     return out;
 }
 
-void DataGrid::setVisibleWidths(int width)
-{
+void DataGrid::setVisibleWidths(int width) {
     for (int c = 0; c < m_columns.size(); ++c)
         if (isColumnVisible(c))
             setColumnWidth(c, width);
@@ -432,8 +418,7 @@ void DataGrid::setVisibleWidths(int width)
 
 // ---------------------------------------------------------------- data
 
-void DataGrid::open(const QString& sql, const QList<QPair<QString, db::Value>>& params)
-{
+void DataGrid::open(const QString& sql, const QList<QPair<QString, db::Value>>& params) {
     m_query->open(sql, params);
     if (hasFooter())
         m_query->fetchAll();
@@ -441,22 +426,28 @@ void DataGrid::open(const QString& sql, const QList<QPair<QString, db::Value>>& 
         setCurrentRow(m_proxy->sourceRow(0));
 }
 
-void DataGrid::close() { m_query->close(); }
+void DataGrid::close() {
+    m_query->close();
+}
 
-bool DataGrid::isOpen() const { return m_query->isOpen(); }
+bool DataGrid::isOpen() const {
+    return m_query->isOpen();
+}
 
-bool DataGrid::isEmpty() const { return m_query->isEmpty(); }
+bool DataGrid::isEmpty() const {
+    return m_query->isEmpty();
+}
 
-void DataGrid::fetchAll() { m_query->fetchAll(); }
+void DataGrid::fetchAll() {
+    m_query->fetchAll();
+}
 
-int DataGrid::currentRow() const
-{
+int DataGrid::currentRow() const {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? m_proxy->sourceRow(i.row()) : -1;
 }
 
-void DataGrid::setCurrentRow(int row)
-{
+void DataGrid::setCurrentRow(int row) {
     const int p = m_proxy->proxyRow(row);
     if (p < 0)
         return;
@@ -470,20 +461,21 @@ void DataGrid::setCurrentRow(int row)
     if (m_selection == Selection::MarkRows)
         m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     else
-        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
     m_view->scrollTo(index);
 }
 
-db::Value DataGrid::value(const QString& field) const
-{
+db::Value DataGrid::value(const QString& field) const {
     const int r = currentRow();
     return r < 0 ? db::Value(db::Null{}) : m_query->value(r, field);
 }
 
-QString DataGrid::text(const QString& field) const { return db::toText(value(field)); }
+QString DataGrid::text(const QString& field) const {
+    return db::toText(value(field));
+}
 
-QList<int> DataGrid::selectedRows() const
-{
+QList<int> DataGrid::selectedRows() const {
     QList<int> proxyRows;
     for (const QModelIndex& i : m_view->selectionModel()->selectedRows())
         proxyRows.append(i.row());
@@ -494,8 +486,7 @@ QList<int> DataGrid::selectedRows() const
     return out;
 }
 
-QList<int> DataGrid::shownRows()
-{
+QList<int> DataGrid::shownRows() {
     m_query->fetchAll();
     QList<int> out;
     const int n = m_proxy->rowCount();
@@ -507,13 +498,18 @@ QList<int> DataGrid::shownRows()
 
 // ---------------------------------------------------------------- behaviour and looks
 
-void DataGrid::setSelection(Selection mode)
-{
+void DataGrid::setSelection(Selection mode) {
     m_selection = mode;
     switch (mode) {
-    case Selection::SingleRow: m_view->setSelectionMode(QAbstractItemView::SingleSelection); break;
-    case Selection::ExtendedRows: m_view->setSelectionMode(QAbstractItemView::ExtendedSelection); break;
-    case Selection::MarkRows: m_view->setSelectionMode(QAbstractItemView::MultiSelection); break;
+    case Selection::SingleRow:
+        m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+        break;
+    case Selection::ExtendedRows:
+        m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        break;
+    case Selection::MarkRows:
+        m_view->setSelectionMode(QAbstractItemView::MultiSelection);
+        break;
     }
     m_view->clearSelection();
     if (mode != Selection::MarkRows && currentRow() >= 0)
@@ -521,42 +517,38 @@ void DataGrid::setSelection(Selection mode)
     updateIndicatorWidth();
 }
 
-void DataGrid::updateIndicatorWidth()
-{
+void DataGrid::updateIndicatorWidth() {
     m_indicator->marks = m_selection == Selection::MarkRows;
     m_view->relayout();
     m_indicator->viewport()->update();
 }
 
-void DataGrid::selectAllRows()
-{
+void DataGrid::selectAllRows() {
     m_query->fetchAll();
     m_view->selectAll();
 }
 
-void DataGrid::clearMarks() { m_view->clearSelection(); }
+void DataGrid::clearMarks() {
+    m_view->clearSelection();
+}
 
-void DataGrid::setEmptyText(const QString& text)
-{
+void DataGrid::setEmptyText(const QString& text) {
     m_view->emptyText = text;
     m_view->viewport()->update();
 }
 
-void DataGrid::setRowColor(RowColor color)
-{
+void DataGrid::setRowColor(RowColor color) {
     m_rowColor = std::move(color);
     m_view->viewport()->update();
 }
 
-QColor DataGrid::rowColor(int row) const
-{
+QColor DataGrid::rowColor(int row) const {
     if (!m_rowColor || row < 0)
         return {};
     return m_rowColor(*m_query, row);
 }
 
-void DataGrid::setFontSize(int points)
-{
+void DataGrid::setFontSize(int points) {
     QFont f = m_view->font();
     f.setPointSize(points > 0 ? points : 8);
     m_view->setFont(f);
@@ -569,8 +561,7 @@ void DataGrid::setFontSize(int points)
     m_footer->setFixedHeight(rowHeight);
 }
 
-QString DataGrid::formatValue(const db::Value& v, int column) const
-{
+QString DataGrid::formatValue(const db::Value& v, int column) const {
     if (db::isNull(v))
         return {};
     const GridColumn& col = m_columns[column];
@@ -579,9 +570,12 @@ QString DataGrid::formatValue(const db::Value& v, int column) const
         return c ? c->format(fmt) : db::toText(v);
     };
     switch (col.kind) {
-    case ColumnKind::Price: return money(m_dm.Set.PriceSet);
-    case ColumnKind::Count: return money(m_dm.Set.CountSet);
-    case ColumnKind::Money: return money(m_dm.Set.MoneySet);
+    case ColumnKind::Price:
+        return money(m_dm.Set.PriceSet);
+    case ColumnKind::Count:
+        return money(m_dm.Set.CountSet);
+    case ColumnKind::Money:
+        return money(m_dm.Set.MoneySet);
     case ColumnKind::Date:
         if (auto t = std::get_if<QDateTime>(&v))
             return FormatDate(t->date());
@@ -594,12 +588,12 @@ QString DataGrid::formatValue(const db::Value& v, int column) const
         if (auto b = std::get_if<bool>(&v))
             return *b ? col.trueText : col.falseText;
         return db::toText(v);
-    default: return db::toText(v);
+    default:
+        return db::toText(v);
     }
 }
 
-QString DataGrid::displayText(int row, int column) const
-{
+QString DataGrid::displayText(int row, int column) const {
     if (column < 0 || column >= m_columns.size())
         return {};
     return formatValue(m_query->value(row, m_query->displayFieldIndex(column)), column);
@@ -607,8 +601,7 @@ QString DataGrid::displayText(int row, int column) const
 
 // ---------------------------------------------------------------- footer
 
-void DataGrid::setFooterSumsByTitle(const QString& commaSeparatedTitles)
-{
+void DataGrid::setFooterSumsByTitle(const QString& commaSeparatedTitles) {
     QStringList titles;
     for (int c = 0; c < m_columns.size(); ++c)
         titles.append(columnTitle(c));
@@ -621,8 +614,7 @@ void DataGrid::setFooterSumsByTitle(const QString& commaSeparatedTitles)
     recalcFooter();
 }
 
-void DataGrid::setFooterSum(int column, bool on)
-{
+void DataGrid::setFooterSum(int column, bool on) {
     if (column < 0 || column >= m_columns.size())
         return;
     m_columns[column].footerSum = on;
@@ -632,17 +624,19 @@ void DataGrid::setFooterSum(int column, bool on)
     recalcFooter();
 }
 
-bool DataGrid::hasFooter() const
-{
+bool DataGrid::hasFooter() const {
     return std::any_of(m_columns.cbegin(), m_columns.cend(), [](const GridColumn& c) { return c.footerSum; });
 }
 
-QWidget* DataGrid::footer() const { return m_footer; }
+QWidget* DataGrid::footer() const {
+    return m_footer;
+}
 
-QString DataGrid::footerText(int column) const { return m_sums.value(column); }
+QString DataGrid::footerText(int column) const {
+    return m_sums.value(column);
+}
 
-void DataGrid::showFooter()
-{
+void DataGrid::showFooter() {
     const bool on = hasFooter();
     m_footer->setVisible(on);
     // With a footer the table's own scroll bar moves below it.
@@ -651,8 +645,7 @@ void DataGrid::showFooter()
     m_hbar->setVisible(on && inner->maximum() > inner->minimum());
 }
 
-void DataGrid::recalcFooter()
-{
+void DataGrid::recalcFooter() {
     m_sums = QList<QString>(m_columns.size());
     if (hasFooter() && m_query->isOpen()) {
         for (int c = 0; c < m_columns.size(); ++c) {
@@ -671,8 +664,7 @@ void DataGrid::recalcFooter()
 
 // ---------------------------------------------------------------- captions and layout
 
-void DataGrid::applyFieldCaptions(const QString& tableName, const QString& flag)
-{
+void DataGrid::applyFieldCaptions(const QString& tableName, const QString& flag) {
     QStringList fields;
     for (const GridColumn& c : m_columns)
         fields.append(c.field);
@@ -684,8 +676,7 @@ void DataGrid::applyFieldCaptions(const QString& tableName, const QString& flag)
     }
 }
 
-void DataGrid::restoreLayout(const QString& formName)
-{
+void DataGrid::restoreLayout(const QString& formName) {
     const QString path = m_dm.GridLayoutFile(formName);
     if (!isOpen() || !QFileInfo(path).isFile()) {
         // Without a saved layout a column opens at 100 pixels, or wider when the rows already
@@ -718,8 +709,7 @@ void DataGrid::restoreLayout(const QString& formName)
     m_footer->update();
 }
 
-void DataGrid::saveLayout(const QString& formName)
-{
+void DataGrid::saveLayout(const QString& formName) {
     if (!isOpen())
         return;
     QList<GridColumnLayout> layout;
@@ -730,10 +720,11 @@ void DataGrid::saveLayout(const QString& formName)
     SaveGridLayout(path, layout);
 }
 
-std::unique_ptr<ExportSource> DataGrid::exportSource() { return std::make_unique<GridExportSource>(*this); }
+std::unique_ptr<ExportSource> DataGrid::exportSource() {
+    return std::make_unique<GridExportSource>(*this);
+}
 
-bool DataGrid::owns(const QWidget* w) const
-{
+bool DataGrid::owns(const QWidget* w) const {
     return w && (w == this || isAncestorOf(w));
 }
 

@@ -29,12 +29,12 @@ class GridIndicator;
 enum class ColumnKind { Text, Integer, Price, Count, Money, Date, DateTime, Bool };
 
 struct GridColumn {
-    QString field;                  // column of the statement (letter case ignored)
-    QString title;                  // caption; the field name when empty
+    QString field; // column of the statement (letter case ignored)
+    QString title; // caption; the field name when empty
     ColumnKind kind = ColumnKind::Text;
     bool visible = true;
     int width = 100;
-    bool footerSum = false;         // the footer shows the column's sum
+    bool footerSum = false; // the footer shows the column's sum
     QString trueText = QStringLiteral("是");
     QString falseText = QStringLiteral("否");
 };
@@ -59,9 +59,9 @@ class DataGrid : public QFrame {
     Q_OBJECT
 public:
     enum class Selection {
-        SingleRow,     // one current row
-        ExtendedRows,  // Shift/Ctrl pick several rows
-        MarkRows,      // each click marks or unmarks a row; a check box shows the marks
+        SingleRow,    // one current row
+        ExtendedRows, // Shift/Ctrl pick several rows
+        MarkRows,     // each click marks or unmarks a row; a check box shows the marks
     };
 
     explicit DataGrid(Tdm& dm, QWidget* parent = nullptr);
@@ -71,14 +71,14 @@ public:
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    int column(const QString& field) const;          // -1 when absent
+    int column(const QString& field) const; // -1 when absent
     QString columnField(int column) const { return m_columns.value(column).field; }
     ColumnKind columnKind(int column) const { return m_columns.value(column).kind; }
     QString columnTitle(int column) const;
     void setColumnTitle(int column, const QString& title);
     bool isColumnVisible(int column) const;
     void setColumnVisible(int column, bool visible);
-    int columnWidth(int column) const;               // also of a hidden column
+    int columnWidth(int column) const; // also of a hidden column
     void setColumnWidth(int column, int width);
     void setColumnKind(const QString& field, ColumnKind kind);
     // Model columns in the order the user sees them (hidden ones included).
@@ -102,8 +102,8 @@ public:
     // Rows are numbered as in the query (source rows), whatever the sort.
     int currentRow() const;
     void setCurrentRow(int row);
-    db::Value value(const QString& field) const;     // of the current row; NULL when none
-    QString text(const QString& field) const;        // plain text of the current row's value
+    db::Value value(const QString& field) const; // of the current row; NULL when none
+    QString text(const QString& field) const;    // plain text of the current row's value
     // The chosen rows in the order shown: the selected (marked) rows.
     QList<int> selectedRows() const;
     // Rows in the order shown (after fetching everything).
@@ -112,7 +112,7 @@ public:
     // --- behaviour and looks
     void setSelection(Selection mode);
     Selection selection() const { return m_selection; }
-    void selectAllRows();   // fetches everything first
+    void selectAllRows(); // fetches everything first
     void clearMarks();
     void setEmptyText(const QString& text);
     QString emptyText() const { return m_view->emptyText; }
@@ -173,7 +173,7 @@ private:
     GridFooter* m_footer;
     QScrollBar* m_hbar;
     QList<GridColumn> m_columns;
-    QList<QString> m_sums;     // per column, formatted; empty when none
+    QList<QString> m_sums; // per column, formatted; empty when none
     Selection m_selection = Selection::SingleRow;
     RowColor m_rowColor;
     friend class GridFooter;

@@ -73,7 +73,9 @@ void SetHandCursors(QWidget* window) {
         b->setCursor(Qt::PointingHandCursor);
 }
 
-QString NotAvailableText() { return QString::fromUtf16(u"该功能暂未提供。"); }
+QString NotAvailableText() {
+    return QString::fromUtf16(u"该功能暂未提供。");
+}
 
 void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName) {
     QStringList names;

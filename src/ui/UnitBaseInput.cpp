@@ -3,9 +3,9 @@
 
 #include "common/Error.h"
 
-#include "ui/AppContext.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "ui/AppContext.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -30,9 +30,7 @@ namespace vx {
 
 namespace {
 
-
-QString errorText(const std::exception& e)
-{
+QString errorText(const std::exception& e) {
     if (auto* u = dynamic_cast<const UserError*>(&e))
         return u->text();
     if (auto* db = dynamic_cast<const db::DbError*>(&e))
@@ -41,18 +39,16 @@ QString errorText(const std::exception& e)
 }
 
 // A widget that only holds others (disabling it would disable what it holds).
-bool isContainer(const QWidget* w)
-{
+bool isContainer(const QWidget* w) {
     const QLatin1String name(w->metaObject()->className());
-    return name == QLatin1String("QWidget") || name == QLatin1String("QFrame") || qobject_cast<const QGroupBox*>(w) ||
-           qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w) ||
-           qobject_cast<const QSplitter*>(w) || qobject_cast<const QScrollArea*>(w) ||
-           qobject_cast<const QDialogButtonBox*>(w);
+    return name == QLatin1String("QWidget") || name == QLatin1String("QFrame") ||
+           qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) ||
+           qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QSplitter*>(w) ||
+           qobject_cast<const QScrollArea*>(w) || qobject_cast<const QDialogButtonBox*>(w);
 }
 
 // The part of a compound control (the edit of a combo box, a scroll area's viewport ...).
-bool insideControl(const QWidget* w, const QWidget* window)
-{
+bool insideControl(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (!isContainer(p))
             return true;
@@ -61,10 +57,10 @@ bool insideControl(const QWidget* w, const QWidget* window)
 
 } // namespace
 
-void ClearInputControls(QWidget* window)
-{
+void ClearInputControls(QWidget* window) {
     for (QLineEdit* e : window->findChildren<QLineEdit*>())
-        if (!qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
+        if (!qobject_cast<QComboBox*>(e->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(e->parentWidget()))
             e->clear();
     for (QPlainTextEdit* m : window->findChildren<QPlainTextEdit*>())
         m->clear();
@@ -74,8 +70,7 @@ void ClearInputControls(QWidget* window)
         d->setDate(QDate::currentDate());
 }
 
-void SetInputsViewOnly(QWidget* window)
-{
+void SetInputsViewOnly(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || isContainer(w) || insideControl(w, window))
             continue;
@@ -90,8 +85,7 @@ void SetInputsViewOnly(QWidget* window)
 // ---------------------------------------------------------------- TfrmBaseInput
 
 TfrmBaseInput::TfrmBaseInput(AppContext& ctx, const QString& formName, QWidget* parent)
-    : TfrmBase(parent), m_ctx(ctx)
-{
+    : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(formName);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -144,11 +138,14 @@ TfrmBaseInput::TfrmBaseInput(AppContext& ctx, const QString& formName, QWidget* 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-Tdm& TfrmBaseInput::dm() const { return m_ctx.dm; }
-Messages& TfrmBaseInput::messages() const { return m_ctx.messages; }
+Tdm& TfrmBaseInput::dm() const {
+    return m_ctx.dm;
+}
+Messages& TfrmBaseInput::messages() const {
+    return m_ctx.messages;
+}
 
-QLabel* TfrmBaseInput::addField(const QString& label, QWidget* field, QWidget* besides)
-{
+QLabel* TfrmBaseInput::addField(const QString& label, QWidget* field, QWidget* besides) {
     const int row = m_grid->rowCount();
     auto* l = new QLabel(label, m_body);
     l->setBuddy(field);
@@ -162,32 +159,38 @@ QLabel* TfrmBaseInput::addField(const QString& label, QWidget* field, QWidget* b
 // ---------------------------------------------------------------- TfrmBaseBaseInfoInput
 
 TfrmBaseBaseInfoInput::TfrmBaseBaseInfoInput(AppContext& ctx, const QString& formName, QWidget* parent)
-    : TfrmBaseInput(ctx, formName, parent)
-{
+    : TfrmBaseInput(ctx, formName, parent) {
     connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
     connect(btnSave, &QPushButton::clicked, this, [this] { btnSaveClick(); });
 }
 
-bool TfrmBaseBaseInfoInput::SaveAddRecord() { return true; }
-bool TfrmBaseBaseInfoInput::SaveEditRecord() { return true; }
-bool TfrmBaseBaseInfoInput::CheckData() { return true; }
+bool TfrmBaseBaseInfoInput::SaveAddRecord() {
+    return true;
+}
+bool TfrmBaseBaseInfoInput::SaveEditRecord() {
+    return true;
+}
+bool TfrmBaseBaseInfoInput::CheckData() {
+    return true;
+}
 void TfrmBaseBaseInfoInput::LoadRecord(const QString&) {}
 
-QString TfrmBaseBaseInfoInput::AutoCode() const
-{
+QString TfrmBaseBaseInfoInput::AutoCode() const {
     const QString name = objectName();
     const SysSettings& set = m_ctx.dm.Set;
     if (name.compare(QLatin1String("frmEditSp"), Qt::CaseInsensitive) == 0 && set.AutoSpCode == 1)
-        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"));
+        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"),
+                                    QStringLiteral("S"));
     if (name.compare(QLatin1String("frmEditCustom"), Qt::CaseInsensitive) == 0 && set.AutoCusCode == 1)
-        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"), QStringLiteral("K"));
+        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlCustom"), QStringLiteral("CusCode"),
+                                    QStringLiteral("K"));
     if (name.compare(QLatin1String("frmEditEmployee"), Qt::CaseInsensitive) == 0 && set.AutoEmpCode == 1)
-        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"), QStringLiteral("E"));
+        return m_ctx.dm.GetAutoCode(QStringLiteral("ZlEmployee"), QStringLiteral("EmpCode"),
+                                    QStringLiteral("E"));
     return {};
 }
 
-void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode)
-{
+void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode) {
     FOpt = otAdd;
     setWindowTitle(S(u"新增记录"));
     ClearInputControls(this);
@@ -202,11 +205,12 @@ void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode)
     }
 }
 
-void TfrmBaseBaseInfoInput::btnAddClick() { beginAdd(true); }
+void TfrmBaseBaseInfoInput::btnAddClick() {
+    beginAdd(true);
+}
 
 void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on,
-                                                const std::function<QString()>& nextCode, QWidget* next)
-{
+                                                const std::function<QString()>& nextCode, QWidget* next) {
     autoSwitch->setChecked(on);
     edtCode->setEnabled(!on);
     if (!on)
@@ -221,8 +225,7 @@ void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, boo
     }
 }
 
-bool TfrmBaseBaseInfoInput::acceptCheck(const InputCheck& c)
-{
+bool TfrmBaseBaseInfoInput::acceptCheck(const InputCheck& c) {
     if (!c.ok && !c.field.isEmpty()) {
         if (auto* e = findChild<QLineEdit*>(c.field)) {
             e->setFocus();
@@ -235,8 +238,7 @@ bool TfrmBaseBaseInfoInput::acceptCheck(const InputCheck& c)
     return c.ok;
 }
 
-void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first)
-{
+void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first) {
     try {
         LoadRecord(ACode);
     } catch (const std::exception& e) {
@@ -247,42 +249,36 @@ void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first)
     ShowModal();
 }
 
-void TfrmBaseBaseInfoInput::SetEditMode()
-{
+void TfrmBaseBaseInfoInput::SetEditMode() {
     FOpt = otEdit;
     setWindowTitle(S(u"修改记录"));
     btnAdd->setEnabled(false);
 }
 
-void TfrmBaseBaseInfoInput::SetViewMode()
-{
+void TfrmBaseBaseInfoInput::SetViewMode() {
     FOpt = otView;
     setWindowTitle(S(u"查看记录"));
     SetInputsViewOnly(this);
 }
 
-void TfrmBaseBaseInfoInput::AddRecord()
-{
+void TfrmBaseBaseInfoInput::AddRecord() {
     beginAdd(false);
     ShowModal();
 }
 
-void TfrmBaseBaseInfoInput::EditRecord(const QString& ACode)
-{
+void TfrmBaseBaseInfoInput::EditRecord(const QString& ACode) {
     SetEditMode();
     LoadRecord(ACode);
     ShowModal();
 }
 
-void TfrmBaseBaseInfoInput::ViewRecord(const QString& ACode)
-{
+void TfrmBaseBaseInfoInput::ViewRecord(const QString& ACode) {
     LoadRecord(ACode);
     SetViewMode();
     ShowModal();
 }
 
-void TfrmBaseBaseInfoInput::btnSaveClick()
-{
+void TfrmBaseBaseInfoInput::btnSaveClick() {
     if (!CheckData())
         return;
     switch (FOpt) {

@@ -16,8 +16,8 @@
 // The opener creates the dialog, calls one of AddRecord, EditRecord(code), ViewRecord(code)
 // (each shows the dialog modally) and frees it.
 
-#include "ui/UnitBase.h"
 #include "common/FieldError.h"
+#include "ui/UnitBase.h"
 
 #include <QAbstractButton>
 

@@ -11,10 +11,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDate>
-#include <QDir>
-#include <QFileInfo>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +32,6 @@
 namespace vx {
 
 namespace {
-
 
 QString errorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const db::DbError*>(&e))
@@ -74,8 +73,8 @@ TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const
     askExportFileName = [this] {
         const QString suggested = SuggestedExportName(m_ctx.dm.AppPath, windowTitle(), QDate::currentDate());
         QDir().mkpath(QFileInfo(suggested).absolutePath());
-        return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), suggested, S(u"Excel文件类型 (*.xlsx)"), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), suggested, S(u"Excel文件类型 (*.xlsx)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
     };
     openExportedFile = [this](const QString& file) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
@@ -85,15 +84,15 @@ TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const
     };
 }
 
-QString SuggestedExportName(const QString& appPath, const QString& caption, const QDate& day)
-{
+QString SuggestedExportName(const QString& appPath, const QString& caption, const QDate& day) {
     QString name = caption.trimmed();
     for (QChar& c : name)
         if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
             c = u'_';
     if (name.isEmpty())
         name = S(u"导出数据");
-    return ExcelDir(appPath) + name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".xlsx");
+    return ExcelDir(appPath) + name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) +
+           QStringLiteral(".xlsx");
 }
 
 Tdm& TfrmBaseManager::dm() const {
@@ -412,11 +411,11 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const 
     });
     btnClass->hide();
     connect(btnClass, &QToolButton::clicked, this, [this] { ClassOperate(); });
-    connect(&CategoryChanges::instance(), &CategoryChanges::changed, this, &TfrmBaseBaseInfoLeftManager::categoriesChanged);
+    connect(&CategoryChanges::instance(), &CategoryChanges::changed, this,
+            &TfrmBaseBaseInfoLeftManager::categoriesChanged);
 }
 
-void TfrmBaseBaseInfoLeftManager::categoriesChanged(const QString& table)
-{
+void TfrmBaseBaseInfoLeftManager::categoriesChanged(const QString& table) {
     if (m_classTable.isEmpty() || table.compare(m_classTable, Qt::CaseInsensitive) != 0 || !isFormShown())
         return;
     // The tree is rebuilt with the same category chosen; the list is left as it is.

@@ -20,9 +20,9 @@
 // captions and the rights test of the window's controls.
 
 #include "data/ListFilter.h"
-#include "ui/UnitBase.h"
 #include "ui/ClassTreeView.h"
 #include "ui/DataGrid.h"
+#include "ui/UnitBase.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -54,7 +54,8 @@ class TfrmBaseManager : public TfrmBase {
     Q_OBJECT
 public:
     // formName: the window's name (objectName, "frmZlSp"), which also names its layout file.
-    TfrmBaseManager(AppContext& ctx, const QString& formName, const QString& caption, QWidget* parent = nullptr);
+    TfrmBaseManager(AppContext& ctx, const QString& formName, const QString& caption,
+                    QWidget* parent = nullptr);
 
     // The spreadsheet export of a grid: its visible columns and rows, the sheet named by
     // the (trimmed) caption. Overridable by windows that export something else.

@@ -1,9 +1,9 @@
 #include "ui/Unit_ClassSelect.h"
 #include "common/Text.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
 #include "data/Categories.h"
+#include "data/UnitDm.h"
+#include "ui/AppContext.h"
 #include "ui/ClassTreeView.h"
 
 #include <QHBoxLayout>
@@ -12,8 +12,7 @@
 
 namespace vx {
 
-TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmClassSelect"));
     setWindowTitle(S(u"选择"));
     resize(420, 460);
@@ -50,17 +49,20 @@ TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(pa
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { btnYesClick(); });
     connect(btnRootAdd, &QPushButton::clicked, this, [this] {
         maintain([this] {
-            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table).AddSiblingClass(TreeView1->selectedNode());
+            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table)
+                .AddSiblingClass(TreeView1->selectedNode());
         });
     });
     connect(btnSubAdd, &QPushButton::clicked, this, [this] {
         maintain([this] {
-            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table).AddChildClass(TreeView1->selectedNode());
+            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table)
+                .AddChildClass(TreeView1->selectedNode());
         });
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         maintain([this] {
-            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table).RenameClass(TreeView1->selectedNode());
+            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table)
+                .RenameClass(TreeView1->selectedNode());
         });
     });
     connect(btnNo, &QPushButton::clicked, this, [this] {
@@ -68,26 +70,24 @@ TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(pa
         if (data.isEmpty())
             return;
         maintain([this, data] {
-            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table).DeleteClass(data, TreeView1->selectedNode());
+            return CategoryMaintenance(m_ctx.dm, m_ctx.messages, m_table)
+                .DeleteClass(data, TreeView1->selectedNode());
         });
     });
 }
 
-void TfrmClassSelect::Prepare(const QString& table)
-{
+void TfrmClassSelect::Prepare(const QString& table) {
     m_table = table;
     m_result.clear();
     TreeView1->LoadClassTree(m_ctx.dm, m_ctx.messages, table);
 }
 
-void TfrmClassSelect::ShowMe(const QString& table)
-{
+void TfrmClassSelect::ShowMe(const QString& table) {
     Prepare(table);
     exec();
 }
 
-void TfrmClassSelect::maintain(const std::function<bool()>& action)
-{
+void TfrmClassSelect::maintain(const std::function<bool()>& action) {
     const std::optional<ClassNodeRef> before = TreeView1->selectedNode();
     if (!action())
         return;
@@ -98,8 +98,7 @@ void TfrmClassSelect::maintain(const std::function<bool()>& action)
         TreeView1->selectClass(before->id);
 }
 
-void TfrmClassSelect::btnYesClick()
-{
+void TfrmClassSelect::btnYesClick() {
     const std::optional<ClassNodeRef> node = TreeView1->selectedNode();
     if (!node) {
         m_ctx.messages.notice(S(u"还没有选中类别，请点击列表中选中一个类别再点此按钮。"), captionInfo());
@@ -113,8 +112,7 @@ void TfrmClassSelect::btnYesClick()
     accept();
 }
 
-bool TfrmClassSelect::enterPressed(QWidget* control)
-{
+bool TfrmClassSelect::enterPressed(QWidget* control) {
     if (control == TreeView1 || TreeView1->isAncestorOf(control)) {
         btnYesClick();
         return true;
@@ -122,8 +120,7 @@ bool TfrmClassSelect::enterPressed(QWidget* control)
     return TfrmBase::enterPressed(control);
 }
 
-QString PickClass(AppContext& ctx, const QString& table, QWidget* parent)
-{
+QString PickClass(AppContext& ctx, const QString& table, QWidget* parent) {
     TfrmClassSelect dlg(ctx, parent);
     dlg.ShowMe(table);
     return dlg.GetClass();

@@ -27,11 +27,11 @@ public:
     QString GetClass() const { return m_result; }
 
     ClassTreeView* TreeView1;
-    QPushButton* btnYes;       // 选择分类
-    QPushButton* btnRootAdd;   // 新增同级分类
-    QPushButton* btnSubAdd;    // 新增下级分类
-    QPushButton* BitBtn1;      // 修改当前分类
-    QPushButton* btnNo;        // 删除当前分类
+    QPushButton* btnYes;     // 选择分类
+    QPushButton* btnRootAdd; // 新增同级分类
+    QPushButton* btnSubAdd;  // 新增下级分类
+    QPushButton* BitBtn1;    // 修改当前分类
+    QPushButton* btnNo;      // 删除当前分类
 
     void btnYesClick();
 

@@ -18,8 +18,7 @@ constexpr int kTitleHeight = 29;
 constexpr int kButtonWidth = 85;
 constexpr int kButtonHeight = 31;
 
-QString flatButtonStyle(const char* face, const char* hover)
-{
+QString flatButtonStyle(const char* face, const char* hover) {
     return QStringLiteral("QPushButton{background:%1;color:white;border:none;}"
                           "QPushButton:hover{background:%2;}")
         .arg(QLatin1String(face), QLatin1String(hover));
@@ -27,8 +26,7 @@ QString flatButtonStyle(const char* face, const char* hover)
 
 } // namespace
 
-TfrmMsgDialog::TfrmMsgDialog(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
-{
+TfrmMsgDialog::TfrmMsgDialog(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
     setObjectName(QStringLiteral("frmMsgDialog"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAutoFillBackground(true);
@@ -88,8 +86,7 @@ TfrmMsgDialog::TfrmMsgDialog(Kind kind, QWidget* parent) : QDialog(parent), m_ki
     placeControls();
 }
 
-void TfrmMsgDialog::prepare(const QString& sTitle, const QString& sMsg)
-{
+void TfrmMsgDialog::prepare(const QString& sTitle, const QString& sMsg) {
     setWindowTitle(sTitle);
     lbTitle->setText(sTitle);
     lbTitle->adjustSize();
@@ -100,8 +97,7 @@ void TfrmMsgDialog::prepare(const QString& sTitle, const QString& sMsg)
     placeControls();
 }
 
-bool TfrmMsgDialog::ShowMessage(const QString& sTitle, const QString& sMsg)
-{
+bool TfrmMsgDialog::ShowMessage(const QString& sTitle, const QString& sMsg) {
     prepare(sTitle, sMsg);
     m_answer = false;
     QApplication::beep();
@@ -109,8 +105,7 @@ bool TfrmMsgDialog::ShowMessage(const QString& sTitle, const QString& sMsg)
     return m_answer;
 }
 
-void TfrmMsgDialog::placeControls()
-{
+void TfrmMsgDialog::placeControls() {
     const int w = width();
     const int h = height();
     Panel1->setGeometry(1, 1, w - 2, kTitleHeight);
@@ -126,22 +121,19 @@ void TfrmMsgDialog::placeControls()
     }
 }
 
-void TfrmMsgDialog::resizeEvent(QResizeEvent* event)
-{
+void TfrmMsgDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     placeControls();
 }
 
-void TfrmMsgDialog::paintEvent(QPaintEvent* event)
-{
+void TfrmMsgDialog::paintEvent(QPaintEvent* event) {
     QDialog::paintEvent(event);
     QPainter p(this);
     p.setPen(QColor(131, 131, 131));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TfrmMsgDialog::finish(bool yes)
-{
+void TfrmMsgDialog::finish(bool yes) {
     m_answer = yes;
     if (yes)
         accept();
@@ -149,8 +141,7 @@ void TfrmMsgDialog::finish(bool yes)
         reject();
 }
 
-void TfrmMsgDialog::keyPressEvent(QKeyEvent* event)
-{
+void TfrmMsgDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -164,8 +155,7 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent* event)
     }
 }
 
-bool TfrmMsgDialog::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmMsgDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel1 || watched == lbTitle) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto* e = static_cast<QMouseEvent*>(event);
@@ -186,50 +176,44 @@ bool TfrmMsgDialog::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- the message interface
 
-QWidget* MsgDialogMessages::parentWidget() const
-{
+QWidget* MsgDialogMessages::parentWidget() const {
     if (m_parent)
         return m_parent;
     return QApplication::activeWindow();
 }
 
-bool MsgDialogMessages::show(TfrmMsgDialog::Kind kind, const QString& text, const QString& caption)
-{
+bool MsgDialogMessages::show(TfrmMsgDialog::Kind kind, const QString& text, const QString& caption) {
     TfrmMsgDialog dlg(kind, parentWidget());
     return dlg.ShowMessage(caption, text);
 }
 
-void MsgDialogMessages::information(const QString& text, const QString& caption)
-{
+void MsgDialogMessages::information(const QString& text, const QString& caption) {
     show(TfrmMsgDialog::Kind::Information, text, caption);
 }
 
-void MsgDialogMessages::warning(const QString& text, const QString& caption)
-{
+void MsgDialogMessages::warning(const QString& text, const QString& caption) {
     show(TfrmMsgDialog::Kind::Warning, text, caption);
 }
 
-void MsgDialogMessages::error(const QString& text, const QString& caption)
-{
+void MsgDialogMessages::error(const QString& text, const QString& caption) {
     show(TfrmMsgDialog::Kind::Error, text, caption);
 }
 
-bool MsgDialogMessages::question(const QString& text, const QString& caption)
-{
+bool MsgDialogMessages::question(const QString& text, const QString& caption) {
     return show(TfrmMsgDialog::Kind::Question, text, caption);
 }
 
-void MsgDialogMessages::notice(const QString& text, const QString& caption)
-{
+void MsgDialogMessages::notice(const QString& text, const QString& caption) {
     show(TfrmMsgDialog::Kind::Notice, text, caption);
 }
 
-QString MsgDialogMessages::textInput(const QString& caption, const QString& prompt, const QString& initial, bool* ok)
-{
+QString MsgDialogMessages::textInput(const QString& caption, const QString& prompt, const QString& initial,
+                                     bool* ok) {
     const bool secret = caption.contains(QStringLiteral("密码")) || prompt.contains(QStringLiteral("密码"));
     bool accepted = false;
-    const QString text = QInputDialog::getText(parentWidget(), caption, prompt,
-                                               secret ? QLineEdit::Password : QLineEdit::Normal, initial, &accepted);
+    const QString text =
+        QInputDialog::getText(parentWidget(), caption, prompt,
+                              secret ? QLineEdit::Password : QLineEdit::Normal, initial, &accepted);
     if (ok)
         *ok = accepted;
     return accepted ? text : QString();

@@ -59,7 +59,8 @@ public:
     bool question(const QString& text, const QString& caption) override;
     void notice(const QString& text, const QString& caption) override;
     // Prompts that ask for a password hide what is typed.
-    QString textInput(const QString& caption, const QString& prompt, const QString& initial, bool* ok) override;
+    QString textInput(const QString& caption, const QString& prompt, const QString& initial,
+                      bool* ok) override;
 
 private:
     bool show(TfrmMsgDialog::Kind kind, const QString& text, const QString& caption);

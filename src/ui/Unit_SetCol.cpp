@@ -1,9 +1,9 @@
 #include "ui/Unit_SetCol.h"
 #include "common/Text.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
 #include "data/GridQuery.h"
+#include "data/UnitDm.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -14,8 +14,7 @@
 
 namespace vx {
 
-TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSetCol"));
     setWindowTitle(S(u"表格列设置"));
     resize(460, 440);
@@ -60,8 +59,8 @@ TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmSetCol::Prepare(DataGrid* grid, const QString& tableName, bool allowRename, const QString& openerName)
-{
+void TfrmSetCol::Prepare(DataGrid* grid, const QString& tableName, bool allowRename,
+                         const QString& openerName) {
     m_grid = grid;
     m_table = tableName;
     m_rename = allowRename;
@@ -71,27 +70,26 @@ void TfrmSetCol::Prepare(DataGrid* grid, const QString& tableName, bool allowRen
     if (!grid)
         return;
     for (int c : grid->visualOrder()) {
-        auto* item = new QTreeWidgetItem(lView, QStringList{QString(), grid->columnTitle(c), grid->columnField(c)});
+        auto* item =
+            new QTreeWidgetItem(lView, QStringList{QString(), grid->columnTitle(c), grid->columnField(c)});
         item->setCheckState(0, grid->isColumnVisible(c) ? Qt::Checked : Qt::Unchecked);
     }
     if (lView->topLevelItemCount() > 0)
         lView->setCurrentItem(lView->topLevelItem(0));
 }
 
-void TfrmSetCol::ShowMe(DataGrid* grid, const QString& tableName, bool allowRename, const QString& openerName)
-{
+void TfrmSetCol::ShowMe(DataGrid* grid, const QString& tableName, bool allowRename,
+                        const QString& openerName) {
     Prepare(grid, tableName, allowRename, openerName);
     exec();
 }
 
-void TfrmSetCol::setAllTicks(bool on)
-{
+void TfrmSetCol::setAllTicks(bool on) {
     for (int i = 0; i < lView->topLevelItemCount(); ++i)
         lView->topLevelItem(i)->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
 }
 
-void TfrmSetCol::btnEditNameClick()
-{
+void TfrmSetCol::btnEditNameClick() {
     QTreeWidgetItem* item = lView->currentItem();
     if (!item || !item->isSelected()) {
         m_ctx.messages.information(S(u"请选择表格中需要修改的名称。"), captionInfo());
@@ -103,8 +101,7 @@ void TfrmSetCol::btnEditNameClick()
         item->setText(1, answer.trimmed());
 }
 
-void TfrmSetCol::btnSaveClick()
-{
+void TfrmSetCol::btnSaveClick() {
     if (!m_ctx.messages.question(S(u"确定要设置当前的列参数吗？"), captionQuestion()))
         return;
     if (m_grid) {

@@ -25,7 +25,7 @@ public:
     void Prepare(DataGrid* grid, const QString& tableName, bool allowRename, const QString& openerName);
     QString flag() const { return m_flag; }
 
-    QTreeWidget* lView;   // columns "是否显示", "列名", "系统字段"
+    QTreeWidget* lView; // columns "是否显示", "列名", "系统字段"
     QPushButton* btnSelectAll;
     QPushButton* btnClean;
     QPushButton* btnEditName;

@@ -1,8 +1,8 @@
 #include "ui/Unit_strGridColSet.h"
 #include "common/Text.h"
 
-#include "ui/AppContext.h"
 #include "common/Messages.h"
+#include "ui/AppContext.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -15,16 +15,13 @@ namespace vx {
 
 namespace {
 
-
-QString title(const QTableView* grid, int column)
-{
+QString title(const QTableView* grid, int column) {
     return grid->model() ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
 }
 
 } // namespace
 
-TfrmstrGridColSet::TfrmstrGridColSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmstrGridColSet::TfrmstrGridColSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmstrGridColSet"));
     setWindowTitle(S(u"表格列设置"));
     resize(340, 420);
@@ -49,8 +46,7 @@ TfrmstrGridColSet::TfrmstrGridColSet(AppContext& ctx, QWidget* parent) : TfrmBas
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmstrGridColSet::Prepare(QTableView* stringGrid)
-{
+void TfrmstrGridColSet::Prepare(QTableView* stringGrid) {
     m_grid = stringGrid;
     lView->clear();
     if (!stringGrid || !stringGrid->model())
@@ -65,14 +61,12 @@ void TfrmstrGridColSet::Prepare(QTableView* stringGrid)
     }
 }
 
-void TfrmstrGridColSet::ShowME(QTableView* stringGrid)
-{
+void TfrmstrGridColSet::ShowME(QTableView* stringGrid) {
     Prepare(stringGrid);
     exec();
 }
 
-void TfrmstrGridColSet::btnSaveClick()
-{
+void TfrmstrGridColSet::btnSaveClick() {
     if (!m_ctx.messages.question(S(u"确定要设置当前表格列参数吗？"), captionQuestion()))
         return;
     if (m_grid && m_grid->model()) {

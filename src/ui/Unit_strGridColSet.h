@@ -23,7 +23,7 @@ public:
     // ShowME without showing.
     void Prepare(QTableView* stringGrid);
 
-    QTreeWidget* lView;   // columns "是否显示", "列名"
+    QTreeWidget* lView; // columns "是否显示", "列名"
     QPushButton* btnSave;
     QPushButton* btnClose;
 

@@ -26,7 +26,7 @@ public:
 
     struct Entry {
         QString action;
-        QString windowClass;   // pages: one instance per class
+        QString windowClass; // pages: one instance per class
         PageFactory page;
         DialogRunner dialog;
     };
@@ -56,7 +56,7 @@ public:
     DialogRunner stockWarning;
 
 private:
-    QHash<QString, Entry> m_entries;   // key: action name in lower case
+    QHash<QString, Entry> m_entries; // key: action name in lower case
 };
 
 } // namespace vx

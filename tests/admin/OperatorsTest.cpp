@@ -1,7 +1,7 @@
-#include "admin/Login.h"
-#include "common/Text.h"
 #include "admin/Operators.h"
+#include "admin/Login.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "common/UserError.h"
 #include "testutil/TestDb.h"
 
@@ -13,9 +13,8 @@ using namespace vx;
 
 namespace {
 
-
-OperatorInput newOperator(const QString& code, const QString& name, const QString& pwd = QStringLiteral("abc1"))
-{
+OperatorInput newOperator(const QString& code, const QString& name,
+                          const QString& pwd = QStringLiteral("abc1")) {
     OperatorInput in;
     in.code = code;
     in.name = name;
@@ -28,15 +27,16 @@ OperatorInput newOperator(const QString& code, const QString& name, const QStrin
     return in;
 }
 
-OperatorRow row(const QString& code, const QString& name) { return {code, name, 1, {}}; }
+OperatorRow row(const QString& code, const QString& name) {
+    return {code, name, 1, {}};
+}
 
 class OperatorsTest : public ::testing::Test {
 protected:
     test::DmFixture f;
     OperatorAdmin admin{f.dm(), f.messages()};
 
-    void add(const OperatorInput& in)
-    {
+    void add(const OperatorInput& in) {
         ASSERT_TRUE(admin.save(OperatorEditMode::Add, in).saved) << f.messages().last()->text.toStdString();
         f.messages().log.clear();
     }
@@ -45,8 +45,7 @@ protected:
 
 } // namespace
 
-TEST(PasswordHashes, SaltedAndVerified)
-{
+TEST(PasswordHashes, SaltedAndVerified) {
     const QString a = HashPassword(QStringLiteral("Secret~1"));
     const QString b = HashPassword(QStringLiteral("Secret~1"));
     EXPECT_NE(a, b);
@@ -63,25 +62,26 @@ TEST(PasswordHashes, SaltedAndVerified)
     EXPECT_FALSE(VerifyPassword(QStringLiteral("123"), QStringLiteral("1234")));
 }
 
-TEST_F(OperatorsTest, AddStoresHashesAndDeniedRights)
-{
+TEST_F(OperatorsTest, AddStoresHashesAndDeniedRights) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    const QString pwd = f.scalar(QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E0001'"));
+    const QString pwd =
+        f.scalar(QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E0001'"));
     const QString answer = f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='E0001'"));
     EXPECT_TRUE(IsPasswordHash(pwd));
     EXPECT_TRUE(IsPasswordHash(answer));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT USERWENTI FROM ZLUSERINFO WHERE USERCODE='E0001'")), S(u"我的家乡在那里"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT USERWENTI FROM ZLUSERINFO WHERE USERCODE='E0001'")),
+              S(u"我的家乡在那里"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001'")),
               f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE")));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP<>0")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP<>0")),
+        QStringLiteral("0"));
     EXPECT_TRUE(CheckLogin(f.dm(), S(u" 张三 "), QStringLiteral(" abc1 ")));
     EXPECT_EQ(f.dm().CurUserCode, QStringLiteral("E0001"));
     EXPECT_EQ(f.dm().CurUserPassWord, QStringLiteral("abc1"));
 }
 
-TEST_F(OperatorsTest, InputRefusalsInOrder)
-{
+TEST_F(OperatorsTest, InputRefusalsInOrder) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
     struct Case {
         OperatorEditMode mode;
@@ -89,14 +89,25 @@ TEST_F(OperatorsTest, InputRefusalsInOrder)
         const char16_t* text;
     };
     const QList<Case> cases = {
-        {OperatorEditMode::Add, [](OperatorInput& i) { i.code.clear(); i.name.clear(); }, u"操作员编码不能为空。"},
+        {OperatorEditMode::Add,
+         [](OperatorInput& i) {
+             i.code.clear();
+             i.name.clear();
+         },
+         u"操作员编码不能为空。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.name = QStringLiteral("  "); }, u"请选择操作员。"},
-        {OperatorEditMode::Add, [](OperatorInput& i) { i.question.clear(); }, u"请输入密码提示问题，用于找回密码。"},
-        {OperatorEditMode::Add, [](OperatorInput& i) { i.answer.clear(); }, u"请输入密码提示问题的回答，用于找回密码。"},
+        {OperatorEditMode::Add, [](OperatorInput& i) { i.question.clear(); },
+         u"请输入密码提示问题，用于找回密码。"},
+        {OperatorEditMode::Add, [](OperatorInput& i) { i.answer.clear(); },
+         u"请输入密码提示问题的回答，用于找回密码。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.password2 = QStringLiteral("abc2"); },
          u"两次输入的用户密码不一致，请重新输入。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.state.clear(); }, u"请选择该用户的状态。"},
-        {OperatorEditMode::Edit, [](OperatorInput& i) { i.code = QStringLiteral("admin"); i.state = QString::fromUtf16(u"停用"); },
+        {OperatorEditMode::Edit,
+         [](OperatorInput& i) {
+             i.code = QStringLiteral("admin");
+             i.state = QString::fromUtf16(u"停用");
+         },
          u"系统内置帐号，不能停用。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.code = QStringLiteral("E0001"); },
          u"该操作员的编号已经存在，请选择其它职员作为操作员。"},
@@ -119,8 +130,7 @@ TEST_F(OperatorsTest, InputRefusalsInOrder)
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("2"));
 }
 
-TEST_F(OperatorsTest, EditKeepsSecretsWhenEditsAreEmpty)
-{
+TEST_F(OperatorsTest, EditKeepsSecretsWhenEditsAreEmpty) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
     OperatorInput in = newOperator(QStringLiteral("E0001"), S(u"张三丰"), QString());
     in.question.clear();
@@ -129,7 +139,8 @@ TEST_F(OperatorsTest, EditKeepsSecretsWhenEditsAreEmpty)
     ASSERT_TRUE(admin.save(OperatorEditMode::Edit, in).saved);
     EXPECT_EQ(f.messages().last()->text, S(u"修改用户成功，请您记住该用户的新信息。"));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Notice);
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT USESTATE FROM ZLUSERINFO WHERE USERCODE='E0001'")), QStringLiteral("0"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT USESTATE FROM ZLUSERINFO WHERE USERCODE='E0001'")),
+              QStringLiteral("0"));
     // Switched off: refused at login, but recovery still works with the old answer.
     EXPECT_FALSE(CheckLogin(f.dm(), S(u"张三丰"), QStringLiteral("abc1")));
     EXPECT_EQ(HintQuestionOf(f.dm(), S(u"张三丰")), S(u"我的家乡在那里"));
@@ -143,19 +154,18 @@ TEST_F(OperatorsTest, EditKeepsSecretsWhenEditsAreEmpty)
     EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三丰"), QStringLiteral("New.pw")));
 }
 
-TEST_F(OperatorsTest, RecoverySetsANewPassword)
-{
+TEST_F(OperatorsTest, RecoverySetsANewPassword) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    EXPECT_THROW(ResetPasswordByHint(f.dm(), S(u"张三"), S(u"我的家乡在那里"), S(u"北京"), QStringLiteral("x")),
-                 UserError);
+    EXPECT_THROW(
+        ResetPasswordByHint(f.dm(), S(u"张三"), S(u"我的家乡在那里"), S(u"北京"), QStringLiteral("x")),
+        UserError);
     EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
     ResetPasswordByHint(f.dm(), S(u"张三"), S(u"我的家乡在那里"), S(u"杭州"), QStringLiteral(" fresh "));
     EXPECT_FALSE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
     EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("fresh")));
 }
 
-TEST_F(OperatorsTest, DeleteRefusalsAndDeletion)
-{
+TEST_F(OperatorsTest, DeleteRefusalsAndDeletion) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
     add(newOperator(QStringLiteral("E0002"), S(u"李四")));
     const OperatorRow zhang = row(QStringLiteral("E0001"), S(u"张三"));
@@ -178,13 +188,15 @@ TEST_F(OperatorsTest, DeleteRefusalsAndDeletion)
     EXPECT_TRUE(admin.remove(&zhang));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Notice);
     EXPECT_EQ(lastText(), S(u"已成功删除该操作员。"));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE USERCODE='E0001'")), QStringLiteral("0"));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001'")), QStringLiteral("0"));
-    EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0002'")), QStringLiteral("0"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE USERCODE='E0001'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001'")),
+              QStringLiteral("0"));
+    EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0002'")),
+              QStringLiteral("0"));
 }
 
-TEST_F(OperatorsTest, RightsRulesForAdministratorAndOthers)
-{
+TEST_F(OperatorsTest, RightsRulesForAdministratorAndOthers) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
     add(newOperator(QStringLiteral("E0002"), S(u"李四")));
     const OperatorRow zhang = row(QStringLiteral("E0001"), S(u"张三"));
@@ -215,25 +227,27 @@ TEST_F(OperatorsTest, RightsRulesForAdministratorAndOthers)
     ASSERT_TRUE(admin.saveRights(&zhang, {{200, true}, {2200, true}, {2201, false}, {2202, true}}));
     EXPECT_EQ(f.messages().log.at(0).text, S(u"确定要更改操作员：张三 的权限吗？"));
     EXPECT_EQ(lastText(), S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP=1")),
-              QStringLiteral("3"));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0002' AND CANPOP=1")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP=1")),
+        QStringLiteral("3"));
+    EXPECT_EQ(
+        f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0002' AND CANPOP=1")),
+        QStringLiteral("0"));
 
     // Effective at the next login.
     ASSERT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
-    const auto menu = f.dm().MenuPop({QStringLiteral("mmOperMan"), QStringLiteral("mmSXCH"), QStringLiteral("mmCKJH"),
-                                      QStringLiteral("mmModPas")});
+    const auto menu = f.dm().MenuPop({QStringLiteral("mmOperMan"), QStringLiteral("mmSXCH"),
+                                      QStringLiteral("mmCKJH"), QStringLiteral("mmModPas")});
     EXPECT_TRUE(menu.value(QStringLiteral("mmOperMan")));
     EXPECT_TRUE(menu.value(QStringLiteral("mmSXCH")));
     EXPECT_FALSE(menu.value(QStringLiteral("mmCKJH"), true));
     EXPECT_FALSE(menu.contains(QStringLiteral("mmModPas")));
-    EXPECT_EQ(f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("BTNMOD")}),
-              QStringList{QStringLiteral("btnAdd")});
+    EXPECT_EQ(
+        f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("BTNMOD")}),
+        QStringList{QStringLiteral("btnAdd")});
 }
 
-TEST(RightsTree, OrphansAreLeftOut)
-{
+TEST(RightsTree, OrphansAreLeftOut) {
     const auto node = [](int key, int up) {
         RightsNode n;
         n.mainKey = key;
@@ -241,8 +255,8 @@ TEST(RightsTree, OrphansAreLeftOut)
         return n;
     };
     // 301 names a parent that only comes later in UpKey order; 302 a parent that never comes.
-    const QList<RightsNode> rows = {node(100, 0), node(300, 0), node(101, 100), node(301, 300), node(305, 302),
-                                    node(102, 101)};
+    const QList<RightsNode> rows = {node(100, 0),   node(300, 0),   node(101, 100),
+                                    node(301, 300), node(305, 302), node(102, 101)};
     const QList<RightsNode> tree = BuildRightsTree(rows);
     QList<int> keys;
     for (const RightsNode& n : tree)
@@ -254,8 +268,7 @@ TEST(RightsTree, OrphansAreLeftOut)
     EXPECT_EQ(BuildRightsTree({node(500, 400), node(400, 0)}).size(), 1);
 }
 
-TEST_F(OperatorsTest, TemplateTreeLoadsForANewOperator)
-{
+TEST_F(OperatorsTest, TemplateTreeLoadsForANewOperator) {
     add(newOperator(QStringLiteral("E0001"), S(u"张三")));
     const QList<RightsNode> tree = LoadRightsTree(f.dm(), QStringLiteral("E0001"));
     EXPECT_EQ(QString::number(tree.size()), f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE")));

@@ -1,9 +1,9 @@
 #include "admin/Passwords.h"
-#include "common/Text.h"
 #include "admin/Login.h"
 #include "common/FieldError.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
+#include "common/Text.h"
 #include "testutil/TestDb.h"
 
 #include <QFile>

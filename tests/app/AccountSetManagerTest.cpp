@@ -1,12 +1,12 @@
+#include "UiDriver.h"
 #include "app/Unit_MultiDB.h"
-#include "common/Text.h"
+#include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
-#include "common/AppPaths.h"
 #include "common/Settings.h"
+#include "common/Text.h"
 #include "data/AccountSets.h"
 #include "testutil/TestDb.h"
-#include "UiDriver.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,19 +20,16 @@ using namespace vx;
 
 namespace {
 
-
 struct Manager {
     test::TempAppDir app;
     test::ScriptedMessages messages;
     std::unique_ptr<TfrmSelectDB> window;
 
-    Manager(int dbType = DBTypeLocal)
-    {
+    Manager(int dbType = DBTypeLocal) {
         window = std::make_unique<TfrmSelectDB>(messages, app.appPath(), dbType);
     }
     // Creates an account set through TfrmAddDB as a user would.
-    void create(const QString& name, const QString& note = {})
-    {
+    void create(const QString& name, const QString& note = {}) {
         test::onNextModal([&](QWidget* w) {
             auto* dlg = test::as<TfrmAddDB>(w);
             ASSERT_NE(dlg, nullptr);
@@ -49,8 +46,7 @@ struct Manager {
 
 } // namespace
 
-TEST(AccountSetManager, CreateListAndEnter)
-{
+TEST(AccountSetManager, CreateListAndEnter) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     EXPECT_EQ(m.window->rowCount(), 0);
@@ -84,8 +80,7 @@ TEST(AccountSetManager, CreateListAndEnter)
     EXPECT_EQ(m.window->ServerDir(), QString());
 }
 
-TEST(AccountSetManager, CreationRefusals)
-{
+TEST(AccountSetManager, CreationRefusals) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     struct Case {
@@ -118,8 +113,7 @@ TEST(AccountSetManager, CreationRefusals)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, DeleteNeedsTheRightPassword)
-{
+TEST(AccountSetManager, DeleteNeedsTheRightPassword) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     m.create(QStringLiteral("A1"));
@@ -152,8 +146,7 @@ TEST(AccountSetManager, DeleteNeedsTheRightPassword)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, ChangePassword)
-{
+TEST(AccountSetManager, ChangePassword) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     m.create(QStringLiteral("B2"));
@@ -185,8 +178,7 @@ TEST(AccountSetManager, ChangePassword)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, ServerModeOffersOnlyEntering)
-{
+TEST(AccountSetManager, ServerModeOffersOnlyEntering) {
     for (int type : {DBTypeServer, DBTypeCloud}) {
         Manager m(type);
         IniFile ini(SysSetIniPath(m.app.appPath()));
@@ -212,15 +204,13 @@ TEST(AccountSetManager, ServerModeOffersOnlyEntering)
     }
 }
 
-TEST(AccountSetManager, UnknownConnectionModeEnds)
-{
+TEST(AccountSetManager, UnknownConnectionModeEnds) {
     Manager m(555);
     EXPECT_FALSE(m.window->openList());
     EXPECT_EQ(m.lastText(), S(u"没有该软件连接类型"));
 }
 
-TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand)
-{
+TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand) {
     test::TempAppDir app;
     test::ScriptedMessages messages;
     db::Attachment list;
@@ -231,7 +221,7 @@ TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand)
     dlg.edtName->setFocus();
     test::keyClick(dlg.edtName, Qt::Key_Return);
     EXPECT_EQ(dlg.focusWidget(), dlg.mmNote);
-    EXPECT_TRUE(messages.log.isEmpty());   // Enter did not press "确定"
+    EXPECT_TRUE(messages.log.isEmpty()); // Enter did not press "确定"
     EXPECT_EQ(dlg.btnYes->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(dlg.btnClose->cursor().shape(), Qt::PointingHandCursor);
     dlg.reject();

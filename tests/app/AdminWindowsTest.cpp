@@ -1,11 +1,11 @@
+#include "UiDriver.h"
 #include "admin/Login.h"
-#include "common/Text.h"
 #include "admin/ui/Unit_Passwords.h"
 #include "admin/ui/Unit_UserManager.h"
+#include "common/Text.h"
+#include "testutil/TestDb.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
-#include "testutil/TestDb.h"
-#include "UiDriver.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,7 +20,6 @@ using namespace vx;
 
 namespace {
 
-
 struct AdminFixture {
     test::DmFixture f;
     WindowRegistry windows;
@@ -30,8 +29,7 @@ struct AdminFixture {
 
 } // namespace
 
-TEST(LockWindow, UnlocksInAnyLetterCaseAndRefusesOtherWaysOut)
-{
+TEST(LockWindow, UnlocksInAnyLetterCaseAndRefusesOtherWaysOut) {
     AdminFixture a;
     a.f.dm().CurUserPassWord = QStringLiteral("Secret");
     TfrmLockSys lock(a.ctx);
@@ -40,7 +38,7 @@ TEST(LockWindow, UnlocksInAnyLetterCaseAndRefusesOtherWaysOut)
     EXPECT_EQ(a.lastText(), S(u"当前用户密码错误，不能解锁，请输入正确的密码！"));
     EXPECT_EQ(lock.edtPWD->selectedText(), QStringLiteral("secrets"));
 
-    lock.reject();   // Escape
+    lock.reject(); // Escape
     EXPECT_EQ(a.lastText(), S(u"请输入正确的密码解锁。"));
     EXPECT_FALSE(lock.close());
     EXPECT_EQ(a.lastText(), S(u"请输入正确的密码解锁。"));
@@ -55,8 +53,7 @@ TEST(LockWindow, UnlocksInAnyLetterCaseAndRefusesOtherWaysOut)
     EXPECT_EQ(lock.result(), QDialog::Accepted);
 }
 
-TEST(LockWindow, EmptyPasswordUnlocksWithAnEmptyEntryAndQuitAsks)
-{
+TEST(LockWindow, EmptyPasswordUnlocksWithAnEmptyEntryAndQuitAsks) {
     AdminFixture a;
     TfrmLockSys lock(a.ctx);
     lock.BitBtn1->click();
@@ -64,14 +61,13 @@ TEST(LockWindow, EmptyPasswordUnlocksWithAnEmptyEntryAndQuitAsks)
     EXPECT_TRUE(a.f.messages().log.isEmpty());
 
     TfrmLockSys again(a.ctx);
-    again.BitBtn2->click();   // questions answer Yes
+    again.BitBtn2->click(); // questions answer Yes
     EXPECT_TRUE(again.quitRequested());
     EXPECT_EQ(a.f.messages().last()->kind, MessageKind::Question);
     EXPECT_EQ(a.f.messages().last()->caption, S(u"系统询问"));
 }
 
-TEST(PasswordWindow, ChangeAndAskForTheNewOneNextTime)
-{
+TEST(PasswordWindow, ChangeAndAskForTheNewOneNextTime) {
     AdminFixture a;
     ASSERT_TRUE(CheckLogin(a.f.dm(), QStringLiteral("admin"), QString()));
     {
@@ -98,8 +94,7 @@ TEST(PasswordWindow, ChangeAndAskForTheNewOneNextTime)
     EXPECT_EQ(lock.result(), QDialog::Accepted);
 }
 
-TEST(HintQuestionWindow, NeedsTheCurrentPassword)
-{
+TEST(HintQuestionWindow, NeedsTheCurrentPassword) {
     AdminFixture a;
     ASSERT_TRUE(CheckLogin(a.f.dm(), QStringLiteral("admin"), QString()));
     TfrmModWenTi w(a.ctx);
@@ -117,11 +112,12 @@ TEST(HintQuestionWindow, NeedsTheCurrentPassword)
     EXPECT_EQ(HintQuestionOf(a.f.dm(), QStringLiteral("admin")), S(u"我的生日是多少"));
 }
 
-TEST(OperatorWindows, AddFromAnEmployeeAndRefuseIllegalPasswordKeys)
-{
+TEST(OperatorWindows, AddFromAnEmployeeAndRefuseIllegalPasswordKeys) {
     AdminFixture a;
-    a.f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E0007', '王五', TRUE)"));
-    a.f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E0008', '离职者', FALSE)"));
+    a.f.exec(
+        QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E0007', '王五', TRUE)"));
+    a.f.exec(QStringLiteral(
+        "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E0008', '离职者', FALSE)"));
     TfrmUserManager manager(a.ctx);
     test::onNextModal([&](QWidget* w) {
         auto* edit = test::as<TfrmEditUser>(w);
@@ -163,8 +159,7 @@ TEST(OperatorWindows, AddFromAnEmployeeAndRefuseIllegalPasswordKeys)
     EXPECT_TRUE(CheckLogin(a.f.dm(), S(u"王五"), QStringLiteral("a~")));
 }
 
-TEST(OperatorWindows, EditShowsNoSecretsAndKeepsThemWhenEmpty)
-{
+TEST(OperatorWindows, EditShowsNoSecretsAndKeepsThemWhenEmpty) {
     AdminFixture a;
     WindowRegistry::Employee picked{QStringLiteral("E0003"), S(u"赵六")};
     a.windows.employeePicker = [&](AppContext&, QWidget*) { return std::optional(picked); };
@@ -194,5 +189,6 @@ TEST(OperatorWindows, EditShowsNoSecretsAndKeepsThemWhenEmpty)
     });
     manager.btnMod->click();
     EXPECT_TRUE(CheckLogin(a.f.dm(), S(u"赵六"), QStringLiteral("pw1")));
-    EXPECT_EQ(a.f.scalar(QStringLiteral("SELECT USERNOTE FROM ZLUSERINFO WHERE USERCODE='E0003'")), S(u"夜班"));
+    EXPECT_EQ(a.f.scalar(QStringLiteral("SELECT USERNOTE FROM ZLUSERINFO WHERE USERCODE='E0003'")),
+              S(u"夜班"));
 }

@@ -11,8 +11,7 @@ namespace {
 
 class QtEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
@@ -23,8 +22,7 @@ public:
         QApplication::setQuitOnLastWindowClosed(false);
         vx::ApplyApplicationLook();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         delete m_app;
         m_app = nullptr;
     }

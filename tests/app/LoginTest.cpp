@@ -1,9 +1,9 @@
 #include "admin/Login.h"
-#include "common/Text.h"
+#include "UiDriver.h"
 #include "admin/Operators.h"
 #include "app/Unit_Login.h"
+#include "common/Text.h"
 #include "testutil/TestDb.h"
-#include "UiDriver.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +14,8 @@ using namespace vx;
 
 namespace {
 
-
 void addOperator(test::DmFixture& f, const QString& code, const QString& name, const QString& pwd,
-                 const QString& state = QString::fromUtf16(u"使用"))
-{
+                 const QString& state = QString::fromUtf16(u"使用")) {
     OperatorInput in{code, name, pwd, pwd, S(u"我的家乡在那里"), S(u"杭州"), state, {}};
     ASSERT_TRUE(OperatorAdmin(f.dm(), f.messages()).save(OperatorEditMode::Add, in).saved);
     f.messages().log.clear();
@@ -25,8 +23,7 @@ void addOperator(test::DmFixture& f, const QString& code, const QString& name, c
 
 } // namespace
 
-TEST(LoginWindow, AdminWithEmptyPasswordAndWrongPasswords)
-{
+TEST(LoginWindow, AdminWithEmptyPasswordAndWrongPasswords) {
     test::DmFixture f;
     TfrmLogin login(f.dm(), f.messages());
     EXPECT_EQ(login.cbbName->currentText(), QStringLiteral("admin"));
@@ -46,8 +43,7 @@ TEST(LoginWindow, AdminWithEmptyPasswordAndWrongPasswords)
     EXPECT_EQ(f.dm().CurUserCode, QStringLiteral("admin"));
 }
 
-TEST(LoginWindow, EmptyNameAndSwitchedOffOperator)
-{
+TEST(LoginWindow, EmptyNameAndSwitchedOffOperator) {
     test::DmFixture f;
     addOperator(f, QStringLiteral("E0009"), S(u"停用员"), QStringLiteral("pw"), S(u"停用"));
     TfrmLogin login(f.dm(), f.messages());
@@ -68,8 +64,7 @@ TEST(LoginWindow, EmptyNameAndSwitchedOffOperator)
     EXPECT_EQ(f.messages().last()->text, S(u"操作员或密码不正确。"));
 }
 
-TEST(LoginWindow, NameListCannotBeTypedInto)
-{
+TEST(LoginWindow, NameListCannotBeTypedInto) {
     test::DmFixture f;
     TfrmLogin login(f.dm(), f.messages());
     test::keyClick(login.cbbName->lineEdit(), Qt::Key_X, QStringLiteral("x"));
@@ -77,8 +72,7 @@ TEST(LoginWindow, NameListCannotBeTypedInto)
     login.cbbName->hidePopup();
 }
 
-TEST(RecoveryWindow, RightAnswerSetsANewPassword)
-{
+TEST(RecoveryWindow, RightAnswerSetsANewPassword) {
     test::DmFixture f;
     addOperator(f, QStringLiteral("E0001"), S(u"张三"), QStringLiteral("old1"), S(u"停用"));
     TfrmGetPassWord w(f.dm(), f.messages());

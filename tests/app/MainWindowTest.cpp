@@ -1,17 +1,17 @@
-#include "admin/ui/AdminWindows.h"
-#include "common/Text.h"
+#include "UiDriver.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
+#include "admin/ui/AdminWindows.h"
 #include "admin/ui/Unit_Passwords.h"
 #include "admin/ui/Unit_UserManager.h"
 #include "app/MainMenuDef.h"
-#include "ui/UnitBase.h"
 #include "app/UnitMain.h"
 #include "app/Unit_Close.h"
 #include "app/Unit_UI.h"
-#include "ui/WindowRegistry.h"
+#include "common/Text.h"
 #include "testutil/TestDb.h"
-#include "UiDriver.h"
+#include "ui/UnitBase.h"
+#include "ui/WindowRegistry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,7 +29,6 @@ using namespace vx;
 
 namespace {
 
-
 // A stand-in page under a real menu item, to have a second page class.
 class DummyPage : public QWidget {
 public:
@@ -42,14 +41,13 @@ struct MainFixture {
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<TfrmMain> main;
 
-    MainFixture()
-    {
+    MainFixture() {
         RegisterAdminWindows(windows);
-        windows.addPage(QStringLiteral("mmSXCH"), QStringLiteral("TfrmSXCH"), [](AppContext&) { return new DummyPage; });
+        windows.addPage(QStringLiteral("mmSXCH"), QStringLiteral("TfrmSXCH"),
+                        [](AppContext&) { return new DummyPage; });
     }
     // Logs in and builds the main window with its home page, as the start-up does.
-    void open(const QString& name = QStringLiteral("admin"), const QString& pwd = QString())
-    {
+    void open(const QString& name = QStringLiteral("admin"), const QString& pwd = QString()) {
         main.reset();
         ASSERT_TRUE(CheckLogin(f.dm(), name, pwd));
         ctx = std::make_unique<AppContext>(AppContext{f.dm(), f.messages(), nullptr, nullptr, &windows});
@@ -59,17 +57,16 @@ struct MainFixture {
         main->show();
     }
     TfrmUI* home() const { return dynamic_cast<TfrmUI*>(main->page(QStringLiteral("TfrmUI"))); }
-    void addOperator(const QString& code, const QString& name)
-    {
-        OperatorInput in{code, name, QStringLiteral("pw"), QStringLiteral("pw"), S(u"我的家乡在那里"), S(u"杭州"),
-                         S(u"使用"), {}};
+    void addOperator(const QString& code, const QString& name) {
+        OperatorInput in{
+            code,       name, QStringLiteral("pw"), QStringLiteral("pw"), S(u"我的家乡在那里"), S(u"杭州"),
+            S(u"使用"), {}};
         ASSERT_TRUE(OperatorAdmin(f.dm(), f.messages()).save(OperatorEditMode::Add, in).saved);
         f.messages().log.clear();
     }
 };
 
-QStringList menuEntries(QMenu* menu)
-{
+QStringList menuEntries(QMenu* menu) {
     QStringList out;
     for (QAction* a : menu->actions())
         out.append(a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'=' + a->text());
@@ -78,22 +75,23 @@ QStringList menuEntries(QMenu* menu)
 
 } // namespace
 
-TEST(MainWindow, MenuHoldsEveryItemInOrder)
-{
+TEST(MainWindow, MenuHoldsEveryItemInOrder) {
     MainFixture m;
     m.open();
     QStringList tops;
     for (QAction* a : m.main->menuBar()->actions())
         tops.append(a->objectName() + u'=' + a->text());
-    EXPECT_EQ(tops, (QStringList{S(u"N38=系统管理"), S(u"N15=基础资料"), S(u"N5=采购管理"), S(u"N6=销售管理"),
-                                 S(u"N7=仓库管理"), S(u"N14=明细报表"), S(u"N8=统计报表"), S(u"N57=系统帮助")}));
+    EXPECT_EQ(tops,
+              (QStringList{S(u"N38=系统管理"), S(u"N15=基础资料"), S(u"N5=采购管理"), S(u"N6=销售管理"),
+                           S(u"N7=仓库管理"), S(u"N14=明细报表"), S(u"N8=统计报表"), S(u"N57=系统帮助")}));
     QMenu* system = m.main->menuBar()->actions()[0]->menu();
-    EXPECT_EQ(menuEntries(system),
-              (QStringList{S(u"mmSysSet=系统参数设置"), S(u"mmOperMan=操作员管理"), S(u"mmModWenTi=修改密码提示问题"),
-                           S(u"mmModPas=修改我的登陆密码"), QStringLiteral("-"), S(u"mmBackup=备份当前账套"),
-                           S(u"mmRest=恢复旧的账套"), QStringLiteral("-"), S(u"mmSQL=SQL脚本维护工具"),
-                           S(u"mmClean=清除系统数据"), S(u"mmClose=关闭所有页面"), QStringLiteral("-"),
-                           S(u"N9=重启软件"), S(u"mmLock=锁定系统"), S(u"mmOut=退出系统")}));
+    EXPECT_EQ(
+        menuEntries(system),
+        (QStringList{S(u"mmSysSet=系统参数设置"), S(u"mmOperMan=操作员管理"),
+                     S(u"mmModWenTi=修改密码提示问题"), S(u"mmModPas=修改我的登陆密码"), QStringLiteral("-"),
+                     S(u"mmBackup=备份当前账套"), S(u"mmRest=恢复旧的账套"), QStringLiteral("-"),
+                     S(u"mmSQL=SQL脚本维护工具"), S(u"mmClean=清除系统数据"), S(u"mmClose=关闭所有页面"),
+                     QStringLiteral("-"), S(u"N9=重启软件"), S(u"mmLock=锁定系统"), S(u"mmOut=退出系统")}));
     QMenu* help = m.main->menuBar()->actions()[7]->menu();
     EXPECT_EQ(menuEntries(help), (QStringList{S(u"mmHelp=操作说明"), QStringLiteral("-"), S(u"N11=联系我们"),
                                               QStringLiteral("-"), S(u"mmAbout=关于...")}));
@@ -105,18 +103,17 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder)
         EXPECT_NE(m.main->menuItem(n), nullptr) << n.toStdString();
 
     // Windows that do not exist yet leave their items disabled; the shell's own work.
-    for (const char* on : {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut", "mmAbout",
-                           "mmSXCH"})
+    for (const char* on :
+         {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut", "mmAbout", "mmSXCH"})
         EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
-    for (const char* off :
-         {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmHelp", "mmUrl", "QQQQ1"})
+    for (const char* off : {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2",
+                            "mmHelp", "mmUrl", "QQQQ1"})
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
     EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
 }
 
-TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages)
-{
+TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages) {
     MainFixture m;
     m.open();
     EXPECT_EQ(m.main->pageCount(), 1);
@@ -164,8 +161,7 @@ TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages)
     EXPECT_FALSE(m.main->MainPage->isVisible());
 }
 
-TEST(MainWindow, HomePageOpensOnItsSettingTab)
-{
+TEST(MainWindow, HomePageOpensOnItsSettingTab) {
     for (const auto& [setting, tab] : QList<QPair<int, int>>{{7, 2}, {-1, 2}, {4, 4}, {0, 0}}) {
         MainFixture m;
         m.f.dm().Set.iDefaultUI = setting;
@@ -175,8 +171,7 @@ TEST(MainWindow, HomePageOpensOnItsSettingTab)
     }
 }
 
-TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
-{
+TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin) {
     MainFixture m;
     m.addOperator(QStringLiteral("E0001"), S(u"张三"));
     m.open(S(u"张三"), QStringLiteral("pw"));
@@ -185,8 +180,9 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
     EXPECT_FALSE(m.main->menuItem(QStringLiteral("mmSXCH"))->isEnabled());
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmModPas"))->isEnabled());
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmLock"))->isEnabled());
-    const QStringList ungoverned = {QStringLiteral("mmModPas"), QStringLiteral("mmModWenTi"), QStringLiteral("mmLock"),
-                                    QStringLiteral("N11"), QStringLiteral("mmHelp"), QStringLiteral("mmUrl"),
+    const QStringList ungoverned = {QStringLiteral("mmModPas"), QStringLiteral("mmModWenTi"),
+                                    QStringLiteral("mmLock"),   QStringLiteral("N11"),
+                                    QStringLiteral("mmHelp"),   QStringLiteral("mmUrl"),
                                     QStringLiteral("QQQQ1")};
     for (const QString& n : SecondLevelMenuNames()) {
         if (!IsShellMenuAction(n) && !ungoverned.contains(n)) {
@@ -218,7 +214,8 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
     }
     ASSERT_EQ(checked, 3);
     page->btnSave->click();
-    EXPECT_EQ(m.f.messages().last()->text, S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+    EXPECT_EQ(m.f.messages().last()->text,
+              S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
 
     // Effective at his next login.
     m.open(S(u"张三"), QStringLiteral("pw"));
@@ -227,8 +224,9 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
     EXPECT_TRUE(m.main->hasRight(QStringLiteral("mmSXCH")));
     EXPECT_FALSE(m.main->hasRight(QStringLiteral("mmCKJH")));
     EXPECT_FALSE(m.main->hasRight(QStringLiteral("mmSysSet")));
-    EXPECT_EQ(m.f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnDel")}),
-              QStringList{QStringLiteral("btnDel")});
+    EXPECT_EQ(
+        m.f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnDel")}),
+        QStringList{QStringLiteral("btnDel")});
     m.home()->button(5, S(u"操作员"))->click();
     EXPECT_EQ(m.main->pageCount(), 2);
 
@@ -243,8 +241,7 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin)
     EXPECT_FALSE(del->isEnabled());
 }
 
-TEST(MainWindow, CloseDialogAndStartTip)
-{
+TEST(MainWindow, CloseDialogAndStartTip) {
     MainFixture m;
     m.f.dm().Set.HelpTip = 1;
     int tips = 0;
@@ -257,7 +254,7 @@ TEST(MainWindow, CloseDialogAndStartTip)
     EXPECT_EQ(tips, 1);
     EXPECT_EQ(m.f.dm().Set.HelpTip, 0);
 
-    m.main->askClose = [] { return 0; };   // "X"
+    m.main->askClose = [] { return 0; }; // "X"
     m.main->menuItem(QStringLiteral("mmOut"))->trigger();
     EXPECT_TRUE(m.main->isVisible());
     // "备份退出" is not offered while no backup can be made: closing never claims a backup.
@@ -268,7 +265,7 @@ TEST(MainWindow, CloseDialogAndStartTip)
         bool ran = false;
         m.windows.exitBackup = [&](AppContext&, QWidget*) { return ran = true, false; };
         TfrmClose failing(m.ctx.get(), m.main.get());
-        failing.btnBackup->click();   // a backup that fails keeps the program open
+        failing.btnBackup->click(); // a backup that fails keeps the program open
         EXPECT_TRUE(ran);
         EXPECT_EQ(failing.result(), TfrmClose::Result::Cancel);
         m.windows.exitBackup = nullptr;
@@ -278,8 +275,7 @@ TEST(MainWindow, CloseDialogAndStartTip)
     EXPECT_FALSE(m.main->isVisible());
 }
 
-TEST(MainWindow, LockFromTheMenu)
-{
+TEST(MainWindow, LockFromTheMenu) {
     MainFixture m;
     m.open();
     m.f.dm().CurUserPassWord = QStringLiteral("Pass.1");
@@ -294,8 +290,7 @@ TEST(MainWindow, LockFromTheMenu)
     EXPECT_TRUE(m.main->isVisible());
 }
 
-TEST(MainWindow, RestartStartsANewProcessEvenWhenTheCloseDialogIsCancelled)
-{
+TEST(MainWindow, RestartStartsANewProcessEvenWhenTheCloseDialogIsCancelled) {
     MainFixture m;
     m.open();
     int started = 0;
@@ -309,8 +304,7 @@ TEST(MainWindow, RestartStartsANewProcessEvenWhenTheCloseDialogIsCancelled)
     EXPECT_FALSE(m.main->isVisible());
 }
 
-TEST(MainWindow, LockQuitEndsWithoutTheCloseDialog)
-{
+TEST(MainWindow, LockQuitEndsWithoutTheCloseDialog) {
     MainFixture m;
     m.open();
     m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();

@@ -3,11 +3,11 @@
 // offscreen platform.
 
 #include "UiDriver.h"
-#include "common/Text.h"
 #include "admin/Login.h"
 #include "app/AllWindows.h"
 #include "app/UnitMain.h"
 #include "common/GridLayout.h"
+#include "common/Text.h"
 #include "data/Categories.h"
 #include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
@@ -50,7 +50,6 @@
 using namespace vx;
 
 namespace {
-
 
 struct Env {
     test::DmFixture f;
@@ -434,7 +433,7 @@ TEST(MasterListFramework, PagesInTheMainWindowFilterByMouseAndEnter) {
         page->cbbField->setCurrentIndex(page->cbbField->findText(p.searchCaption));
         ASSERT_EQ(page->cbbField->currentText(), p.searchCaption);
         QTest::mouseClick(page->edtKey, Qt::LeftButton);
-        QInputMethodEvent typed;   // Chinese comes through the input method
+        QInputMethodEvent typed; // Chinese comes through the input method
         typed.setCommitString(S(u"螺丝"));
         QCoreApplication::sendEvent(page->edtKey, &typed);
         QTest::keyClick(page->edtKey, Qt::Key_Return);

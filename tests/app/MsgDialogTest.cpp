@@ -1,5 +1,5 @@
-#include "ui/Unit_MsgDialog.h"
 #include "UiDriver.h"
+#include "ui/Unit_MsgDialog.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,8 +10,7 @@
 using namespace vx;
 using Kind = TfrmMsgDialog::Kind;
 
-TEST(MsgDialog, SizeFollowsTheMessage)
-{
+TEST(MsgDialog, SizeFollowsTheMessage) {
     TfrmMsgDialog small(Kind::Information);
     small.prepare(QStringLiteral("友情提示"), QStringLiteral("建立账套成功。"));
     EXPECT_EQ(small.size(), QSize(399, 187));
@@ -20,7 +19,8 @@ TEST(MsgDialog, SizeFollowsTheMessage)
     TfrmMsgDialog big(Kind::Information);
     QString text;
     for (int i = 0; i < 8; ++i)
-        text += QStringLiteral("这是一条很长很长很长很长很长很长很长很长很长很长很长的提示信息第%1行\n").arg(i);
+        text +=
+            QStringLiteral("这是一条很长很长很长很长很长很长很长很长很长很长很长的提示信息第%1行\n").arg(i);
     big.prepare(QStringLiteral("友情提示"), text.trimmed());
     const QSize msg = big.lbMsg->sizeHint();
     EXPECT_EQ(big.width(), msg.width() + 120);
@@ -30,8 +30,7 @@ TEST(MsgDialog, SizeFollowsTheMessage)
     EXPECT_GE(big.btnOK->y(), big.lbMsg->y() + msg.height());
 }
 
-TEST(MsgDialog, KindsButtonsAndColours)
-{
+TEST(MsgDialog, KindsButtonsAndColours) {
     for (Kind k : {Kind::Information, Kind::Warning, Kind::Error}) {
         TfrmMsgDialog d(k);
         d.prepare(QStringLiteral("t"), QStringLiteral("m"));
@@ -54,8 +53,7 @@ TEST(MsgDialog, KindsButtonsAndColours)
     EXPECT_EQ(info.Panel1->height(), 29);
 }
 
-TEST(MsgDialog, KeysAndButtonsAnswer)
-{
+TEST(MsgDialog, KeysAndButtonsAnswer) {
     struct Case {
         std::function<void(TfrmMsgDialog*)> act;
         bool answer;

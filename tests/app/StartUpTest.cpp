@@ -1,15 +1,15 @@
-#include "admin/ui/AdminWindows.h"
-#include "common/Text.h"
 #include "app/StartUp.h"
+#include "UiDriver.h"
+#include "admin/ui/AdminWindows.h"
 #include "app/UnitMain.h"
 #include "app/Unit_Login.h"
 #include "app/Unit_MultiDB.h"
-#include "ui/WindowRegistry.h"
 #include "common/IniFile.h"
 #include "common/SingleInstance.h"
+#include "common/Text.h"
 #include "data/UnitDm.h"
 #include "testutil/ScriptedMessages.h"
-#include "UiDriver.h"
+#include "ui/WindowRegistry.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -26,7 +26,6 @@ using namespace vx;
 
 namespace {
 
-
 struct StartFixture {
     QTemporaryDir appDir;
     QTemporaryDir lockDir;
@@ -35,13 +34,11 @@ struct StartFixture {
     AppStartup startup{messages, windows};
 
     StartFixture() { RegisterAdminWindows(windows); }
-    AppStartup::Options options() const
-    {
+    AppStartup::Options options() const {
         return {{QStringLiteral("vxck"), QStringLiteral("--app-path"), appDir.path()}, lockDir.path()};
     }
     QString ini() const { return appDir.path() + QStringLiteral("/SysSet.ini"); }
-    bool logged(const QString& text) const
-    {
+    bool logged(const QString& text) const {
         for (const auto& m : messages.log)
             if (m.text == text)
                 return true;
@@ -50,8 +47,7 @@ struct StartFixture {
 };
 
 // In the account-set manager: create `name` through the new-account-set dialog, then enter it.
-void createAndEnter(const QString& name, const std::function<void()>& beforeEntering = {})
-{
+void createAndEnter(const QString& name, const std::function<void()>& beforeEntering = {}) {
     test::onModal<TfrmSelectDB>([=](TfrmSelectDB* select) {
         test::onModal<TfrmAddDB>([=](TfrmAddDB* add) {
             add->edtName->setText(name);
@@ -65,8 +61,7 @@ void createAndEnter(const QString& name, const std::function<void()>& beforeEnte
     });
 }
 
-void loginAs(const QString& name, const QString& password)
-{
+void loginAs(const QString& name, const QString& password) {
     test::onModal<TfrmLogin>([=](TfrmLogin* login) {
         login->cbbName->setEditText(name);
         login->edtPassWord->setText(password);
@@ -76,8 +71,7 @@ void loginAs(const QString& name, const QString& password)
 
 } // namespace
 
-TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow)
-{
+TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow) {
     StartFixture f;
     ASSERT_FALSE(QFile::exists(f.ini()));
     createAndEnter(S(u"一号账套"));
@@ -91,7 +85,8 @@ TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow)
     EXPECT_EQ(ini.readString(QStringLiteral("FloatSet"), QStringLiteral("CountSet")), QStringLiteral("0."));
     EXPECT_EQ(ini.readString(QStringLiteral("FloatSet"), QStringLiteral("MoneySet")), QStringLiteral("0.00"));
     EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("DBType")), QStringLiteral("326"));
-    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")), QStringLiteral("admin"));
+    EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("LastLoginUser")),
+              QStringLiteral("admin"));
 
     // The offscreen screen is 800 by 600: the resolution notice came first.
     ASSERT_FALSE(f.messages.log.isEmpty());
@@ -115,8 +110,7 @@ TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow)
     main->close();
 }
 
-TEST(StartUp, SecondInstanceIsRefusedWithoutTouchingFiles)
-{
+TEST(StartUp, SecondInstanceIsRefusedWithoutTouchingFiles) {
     StartFixture f;
     SingleInstance first(f.lockDir.path());
     ASSERT_TRUE(first.tryAcquire());
@@ -127,20 +121,17 @@ TEST(StartUp, SecondInstanceIsRefusedWithoutTouchingFiles)
     EXPECT_TRUE(QDir(f.appDir.path()).isEmpty());
 }
 
-TEST(StartUp, EndsWhenNoAccountSetIsEntered)
-{
+TEST(StartUp, EndsWhenNoAccountSetIsEntered) {
     StartFixture f;
     test::onModal<TfrmSelectDB>([](TfrmSelectDB* w) { w->reject(); });
     EXPECT_FALSE(f.startup.start(f.options()));
     EXPECT_EQ(f.startup.dm(), nullptr);
 }
 
-TEST(StartUp, MissingAccountSetFileEndsWithTheConnectionError)
-{
+TEST(StartUp, MissingAccountSetFileEndsWithTheConnectionError) {
     StartFixture f;
-    createAndEnter(QStringLiteral("gone"), [&] {
-        QFile::remove(f.appDir.path() + QStringLiteral("/Data/gone.FDB"));
-    });
+    createAndEnter(QStringLiteral("gone"),
+                   [&] { QFile::remove(f.appDir.path() + QStringLiteral("/Data/gone.FDB")); });
     EXPECT_FALSE(f.startup.start(f.options()));
     ASSERT_FALSE(f.messages.log.isEmpty());
     EXPECT_EQ(f.messages.log.last().text, S(u"账套文件不存在，不能启动应用程序！"));
@@ -148,8 +139,7 @@ TEST(StartUp, MissingAccountSetFileEndsWithTheConnectionError)
     EXPECT_EQ(f.messages.log.last().caption, S(u"错误提示"));
 }
 
-TEST(StartUp, CancelledLoginEnds)
-{
+TEST(StartUp, CancelledLoginEnds) {
     StartFixture f;
     createAndEnter(QStringLiteral("c1"));
     test::onModal<TfrmLogin>([](TfrmLogin* w) { w->BitBtn2->click(); });
@@ -157,8 +147,7 @@ TEST(StartUp, CancelledLoginEnds)
     EXPECT_EQ(f.startup.mainWindow(), nullptr);
 }
 
-TEST(StartUp, QtsOwnDialogsReadChinese)
-{
+TEST(StartUp, QtsOwnDialogsReadChinese) {
     ApplyApplicationLook();
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(u"确定"));

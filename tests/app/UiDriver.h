@@ -48,7 +48,8 @@ inline void onNextModal(std::function<void(QWidget*)> act) {
 }
 
 // A key press and release sent straight to the widget.
-inline void keyClick(QWidget* w, int key, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+inline void keyClick(QWidget* w, int key, const QString& text = {},
+                     Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
     QCoreApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);

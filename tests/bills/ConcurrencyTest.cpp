@@ -2,8 +2,8 @@
 // bill number drawn twice.
 
 #include "bills/BillService.h"
-#include "common/Settings.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "data/AccountSets.h"
 #include "testutil/BillFixtures.h"
 
@@ -27,8 +27,7 @@ struct Workstation {
 };
 
 // Connects a new workstation the way the first one connected.
-std::unique_ptr<Workstation> connectLike(Tdm& first)
-{
+std::unique_ptr<Workstation> connectLike(Tdm& first) {
     auto w = std::make_unique<Workstation>();
     w->dm = std::make_unique<Tdm>(first.AppPath, w->messages);
     w->dm->DBType = first.DBType;
@@ -41,8 +40,8 @@ std::unique_ptr<Workstation> connectLike(Tdm& first)
 
 // Each workstation saves and confirms receipts of S1 and S2 and deliveries of S1, and cancels
 // every third receipt again. Returns the expected net quantity of S1 and S2 in 主仓.
-void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint64& expectS2, QStringList& codes)
-{
+void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint64& expectS2,
+                QStringList& codes) {
     std::vector<std::unique_ptr<Workstation>> ws;
     for (int i = 0; i < stations; ++i)
         ws.push_back(connectLike(first));
@@ -56,8 +55,9 @@ void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint6
             try {
                 for (int b = 0; b < billsEach; ++b) {
                     const int q = 1 + (i + b) % 4;
-                    BillDocument in = test::MakeBill(BillCode::JH, {test::Line(QStringLiteral("S1"), "1", "2"),
-                                                                    test::Line(QStringLiteral("S2"), "2", "3")});
+                    BillDocument in =
+                        test::MakeBill(BillCode::JH, {test::Line(QStringLiteral("S1"), "1", "2"),
+                                                      test::Line(QStringLiteral("S2"), "2", "3")});
                     in.lines[0].spQty = Currency::fromInt(q);
                     const QString code = svc.saveNew(in).billCode();
                     svc.confirm(code);
@@ -90,12 +90,13 @@ void runPosters(Tdm& first, int stations, int billsEach, qint64& expectS1, qint6
     expectS2 = s2.load();
 }
 
-void expectConsistent(test::DmFixture& f, Tdm& dm, qint64 s1, qint64 s2, const QStringList& codes, int count)
-{
+void expectConsistent(test::DmFixture& f, Tdm& dm, qint64 s1, qint64 s2, const QStringList& codes,
+                      int count) {
     EXPECT_EQ(codes.size(), count);
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), count) << "a bill number was drawn twice";
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), QStringLiteral("SELECT SPCODE, SPQTY FROM STOCKINFO WHERE CKNAME='主仓' ORDER BY SPCODE"));
+    db::Query q(dm.conn(),
+                QStringLiteral("SELECT SPCODE, SPQTY FROM STOCKINFO WHERE CKNAME='主仓' ORDER BY SPCODE"));
     q.execute(tr);
     QMap<QString, Currency> stock;
     while (q.next())
@@ -103,9 +104,10 @@ void expectConsistent(test::DmFixture& f, Tdm& dm, qint64 s1, qint64 s2, const Q
     EXPECT_EQ(stock.value(QStringLiteral("S1")), Currency::fromInt(s1));
     EXPECT_EQ(stock.value(QStringLiteral("S2")), Currency::fromInt(s2));
     // The stock equals the sum of the confirmed bills' lines.
-    db::Query sum(dm.conn(), QStringLiteral(
-        "SELECT SUM(CASE WHEN h.BILLTYPE='JH' THEN l.SPQTY ELSE -l.SPQTY END) FROM BUSBILL h "
-        "JOIN BUSBILL_2 l ON l.BILLCODE=h.BILLCODE WHERE h.ISSH=TRUE AND l.SPCODE='S1'"));
+    db::Query sum(
+        dm.conn(),
+        QStringLiteral("SELECT SUM(CASE WHEN h.BILLTYPE='JH' THEN l.SPQTY ELSE -l.SPQTY END) FROM BUSBILL h "
+                       "JOIN BUSBILL_2 l ON l.BILLCODE=h.BILLCODE WHERE h.ISSH=TRUE AND l.SPCODE='S1'"));
     sum.execute(tr);
     ASSERT_TRUE(sum.next());
     EXPECT_EQ(db::toCurrency(sum.value(0)), Currency::fromInt(s1));
@@ -114,8 +116,7 @@ void expectConsistent(test::DmFixture& f, Tdm& dm, qint64 s1, qint64 s2, const Q
 
 } // namespace
 
-TEST(Concurrency, EmbeddedPostersLoseNoUpdate)
-{
+TEST(Concurrency, EmbeddedPostersLoseNoUpdate) {
     test::DmFixture f;
     test::AddSampleMasterData(f);
     qint64 s1 = 0, s2 = 0;
@@ -124,8 +125,7 @@ TEST(Concurrency, EmbeddedPostersLoseNoUpdate)
     expectConsistent(f, f.dm(), s1, s2, codes, 4 * 12 * 2);
 }
 
-TEST(Concurrency, ServerPostersLoseNoUpdate)
-{
+TEST(Concurrency, ServerPostersLoseNoUpdate) {
     test::DmFixture f;
     test::AddSampleMasterData(f);
     auto& srv = test::PrivateServer::instance();

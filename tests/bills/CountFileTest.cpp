@@ -11,13 +11,11 @@ using namespace vx;
 
 namespace {
 
-QString s(const char* text)
-{
+QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes)
-{
+QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes) {
     const QString path = dir.filePath(QStringLiteral("count.txt"));
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
@@ -27,8 +25,7 @@ QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes)
 
 } // namespace
 
-TEST(CountFile, SplitsLikeTheDeviceImport)
-{
+TEST(CountFile, SplitsLikeTheDeviceImport) {
     struct Case {
         const char* line;
         QChar sep;
@@ -55,9 +52,9 @@ TEST(CountFile, SplitsLikeTheDeviceImport)
         EXPECT_EQ(SplitCountLine(s(c.line), c.sep), c.fields) << c.line;
 }
 
-TEST(CountFile, ReadsRowsInTheQuantityFormat)
-{
-    const CountFileResult r = ReadCountText(s("6901,2.5\r\n6902,3\n\"6903\",-1\r"), CountSeparator::Comma, s("0."));
+TEST(CountFile, ReadsRowsInTheQuantityFormat) {
+    const CountFileResult r =
+        ReadCountText(s("6901,2.5\r\n6902,3\n\"6903\",-1\r"), CountSeparator::Comma, s("0."));
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(r.rows, (QList<CountRow>{{s("6901"), s("3")}, {s("6902"), s("3")}, {s("6903"), s("-1")}}));
     EXPECT_EQ(r.dropped, 0);
@@ -66,8 +63,7 @@ TEST(CountFile, ReadsRowsInTheQuantityFormat)
     EXPECT_EQ(t.rows, (QList<CountRow>{{s("6901"), s("2.50")}}));
 }
 
-TEST(CountFile, ABadLineEndsTheReadingAndKeepsTheRowsBefore)
-{
+TEST(CountFile, ABadLineEndsTheReadingAndKeepsTheRowsBefore) {
     struct Case {
         const char* text;
         int rowsKept;
@@ -89,8 +85,7 @@ TEST(CountFile, ABadLineEndsTheReadingAndKeepsTheRowsBefore)
     }
 }
 
-TEST(CountFile, LinesBeyondTheFreeRowsAreDropped)
-{
+TEST(CountFile, LinesBeyondTheFreeRowsAreDropped) {
     QString text;
     for (int i = 1; i <= 1003; ++i)
         text += QStringLiteral("%1,%2\n").arg(690000 + i).arg(i);
@@ -106,8 +101,7 @@ TEST(CountFile, LinesBeyondTheFreeRowsAreDropped)
     EXPECT_EQ(second.dropped, 1);
 }
 
-TEST(CountFile, NoSeparatorChosen)
-{
+TEST(CountFile, NoSeparatorChosen) {
     try {
         ReadCountText(s("6901,1"), CountSeparator::None, s("0."));
         ADD_FAILURE();
@@ -117,8 +111,7 @@ TEST(CountFile, NoSeparatorChosen)
     }
 }
 
-TEST(CountFile, FileEncodings)
-{
+TEST(CountFile, FileEncodings) {
     QTemporaryDir dir;
     const QString text = s("条码甲,2\n条码乙,3\n");
     const QList<CountRow> expected{{s("条码甲"), s("2")}, {s("条码乙"), s("3")}};
@@ -138,8 +131,7 @@ TEST(CountFile, FileEncodings)
                  UserError);
 }
 
-TEST(CountFile, AcceptingTheImport)
-{
+TEST(CountFile, AcceptingTheImport) {
     const QList<CountRow> ok{{s("6901"), s("2")}, {QString(), s("junk")}, {s("6902"), s("-1.5")}};
     EXPECT_NO_THROW(CheckCountGrid(ok));
 

@@ -9,18 +9,15 @@ using namespace vx;
 
 namespace {
 
-Currency num(const char* text)
-{
+Currency num(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-QString s(const char* text)
-{
+QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-SysSettings formats(const char* price = "0.00", const char* count = "0.", const char* money = "0.00")
-{
+SysSettings formats(const char* price = "0.00", const char* count = "0.", const char* money = "0.00") {
     SysSettings set;
     set.PriceSet = s(price);
     set.CountSet = s(count);
@@ -28,8 +25,7 @@ SysSettings formats(const char* price = "0.00", const char* count = "0.", const 
     return set;
 }
 
-Row goodsRow()
-{
+Row goodsRow() {
     Row g;
     g.insert(s("SPCODE"), s("S00001"));
     g.insert(s("SPNAME"), s("螺丝"));
@@ -44,8 +40,8 @@ Row goodsRow()
     return g;
 }
 
-GridLine business(const char* price, const char* qty, const char* jk, const char* jkPrice, const char* money)
-{
+GridLine business(const char* price, const char* qty, const char* jk, const char* jkPrice,
+                  const char* money) {
     GridLine l;
     l.spCode = s("S00001");
     l.price = s(price);
@@ -56,8 +52,7 @@ GridLine business(const char* price, const char* qty, const char* jk, const char
     return l;
 }
 
-GridLine plain(const char* price, const char* qty, const char* money)
-{
+GridLine plain(const char* price, const char* qty, const char* money) {
     GridLine l;
     l.spCode = s("S00001");
     l.price = s(price);
@@ -66,8 +61,7 @@ GridLine plain(const char* price, const char* qty, const char* money)
     return l;
 }
 
-void expectConversionError(const std::function<void()>& f, const char* text)
-{
+void expectConversionError(const std::function<void()>& f, const char* text) {
     try {
         f();
         ADD_FAILURE() << "no conversion error for " << text;
@@ -78,8 +72,7 @@ void expectConversionError(const std::function<void()>& f, const char* text)
 
 } // namespace
 
-TEST(FillSpToGrid, DefaultsPerTypeAndPriceSwitch)
-{
+TEST(FillSpToGrid, DefaultsPerTypeAndPriceSwitch) {
     // Goods: purchase price 10.125, sales price 20.5. Stock: 7.5 at 12.3456.
     struct Case {
         BillCode type;
@@ -126,8 +119,7 @@ TEST(FillSpToGrid, DefaultsPerTypeAndPriceSwitch)
     }
 }
 
-TEST(FillSpToGrid, MissingStockAndMissingPrices)
-{
+TEST(FillSpToGrid, MissingStockAndMissingPrices) {
     SysSettings set = formats("0.000", "0.00");
     set.iOutPriceInCos = 1;
     EXPECT_EQ(FillSpToGrid(BillCode::CK, goodsRow(), StockFigures{}, set).price, s("0.000"));
@@ -145,8 +137,7 @@ TEST(FillSpToGrid, MissingStockAndMissingPrices)
     }
 }
 
-TEST(LineArithmetic, BusinessLayout)
-{
+TEST(LineArithmetic, BusinessLayout) {
     struct Case {
         const char* name;
         GridLine in;
@@ -154,13 +145,16 @@ TEST(LineArithmetic, BusinessLayout)
         GridLine out;
     };
     const Case cases[] = {
-        {"amount typed: 100 for 8", business("", "8", "1", "", "100"), 12, business("12.50", "8", "1", "12.50", "100")},
+        {"amount typed: 100 for 8", business("", "8", "1", "", "100"), 12,
+         business("12.50", "8", "1", "12.50", "100")},
         {"amount typed with a discount", business("", "8", "0.8", "", "100"), 12,
          business("15.63", "8", "0.8", "12.50", "100")},
         {"zero quantity and zero discount become 1", business("3", "0", "0", "", "7"), 12,
          business("7.00", "1", "1", "7.00", "7")},
-        {"empty quantity becomes 1", business("", "", "1", "", "7"), 12, business("7.00", "1", "1", "7.00", "7")},
-        {"forwards from the discount", business("10", "3", "0.8", "", ""), 9, business("10", "3", "0.8", "8.00", "24.00")},
+        {"empty quantity becomes 1", business("", "", "1", "", "7"), 12,
+         business("7.00", "1", "1", "7.00", "7")},
+        {"forwards from the discount", business("10", "3", "0.8", "", ""), 9,
+         business("10", "3", "0.8", "8.00", "24.00")},
         // 1.235 x 0.5 = 0.6175 shows as 0.62; the amount uses 0.62, not the exact price.
         {"amount from the shown discounted price", business("1.235", "3", "0.5", "", ""), 9,
          business("1.235", "3", "0.5", "0.62", "1.86")},
@@ -175,19 +169,17 @@ TEST(LineArithmetic, BusinessLayout)
     }
 }
 
-TEST(LineArithmetic, ZeroQuantityBecomesOneInTheQuantityFormat)
-{
+TEST(LineArithmetic, ZeroQuantityBecomesOneInTheQuantityFormat) {
     QList<GridLine> lines{business("", "0", "1", "", "100")};
     RecalcLines(LineLayout::Business, lines, GridCursor{0, 12}, formats("0.00", "0.00"));
     EXPECT_EQ(lines[0].qty, s("1.00"));
     EXPECT_EQ(lines[0].price, s("100.00"));
 }
 
-TEST(LineArithmetic, OnlyTheRowInHandGoesBackwards)
-{
+TEST(LineArithmetic, OnlyTheRowInHandGoesBackwards) {
     GridLine stale = business("2", "3", "1", "2.00", "999");
     GridLine empty;
-    empty.money = s("5");   // no goods code: never touched
+    empty.money = s("5"); // no goods code: never touched
     QList<GridLine> lines{stale, business("", "4", "1", "", "10"), empty};
 
     RecalcLines(LineLayout::Business, lines, GridCursor{1, 12}, formats());
@@ -200,18 +192,20 @@ TEST(LineArithmetic, OnlyTheRowInHandGoesBackwards)
     EXPECT_EQ(lines[2], empty);
 }
 
-TEST(LineArithmetic, BusinessAndReturnRefuseTextThatIsNoNumber)
-{
+TEST(LineArithmetic, BusinessAndReturnRefuseTextThatIsNoNumber) {
     for (LineLayout layout : {LineLayout::Business, LineLayout::Return}) {
         QList<GridLine> lines{business("1x", "3", "1", "", "")};
         expectConversionError([&] { RecalcLines(layout, lines, GridCursor{0, 9}, formats()); }, "1x");
     }
     QList<GridLine> lines{business("", "abc", "1", "", "100")};
-    expectConversionError([&] { RecalcLines(LineLayout::Business, lines, GridCursor{0, 12}, formats()); }, "abc");
+    expectConversionError(
+        [&] {
+            RecalcLines(LineLayout::Business, lines, GridCursor{0, 12}, formats());
+        },
+        "abc");
 }
 
-TEST(LineArithmetic, ReturnAndPlainLayouts)
-{
+TEST(LineArithmetic, ReturnAndPlainLayouts) {
     struct Case {
         const char* name;
         LineLayout layout;
@@ -223,7 +217,8 @@ TEST(LineArithmetic, ReturnAndPlainLayouts)
         {"return forwards", LineLayout::Return, plain("3.333", "3", "1"), 9, plain("3.333", "3", "10.00")},
         {"return backwards", LineLayout::Return, plain("1", "3", "10"), 10, plain("3.33", "3", "10")},
         {"plain forwards", LineLayout::Plain, plain("2.5", "4", ""), 8, plain("2.5", "4", "10.00")},
-        {"plain amount on a zero quantity", LineLayout::Plain, plain("1", "0", "12.5"), 10, plain("12.50", "1", "12.5")},
+        {"plain amount on a zero quantity", LineLayout::Plain, plain("1", "0", "12.5"), 10,
+         plain("12.50", "1", "12.5")},
         // The plain grids read text that is no number as 0.
         {"plain price no number", LineLayout::Plain, plain("x", "3", "9"), 9, plain("x", "3", "0.00")},
         {"plain quantity no number", LineLayout::Plain, plain("4", "-", "8"), 10, plain("8.00", "1", "8")},
@@ -236,8 +231,7 @@ TEST(LineArithmetic, ReturnAndPlainLayouts)
     }
 }
 
-TEST(LineArithmetic, StockTakingDifference)
-{
+TEST(LineArithmetic, StockTakingDifference) {
     struct Case {
         const char *sys, *pd, *diff;
     };
@@ -257,11 +251,11 @@ TEST(LineArithmetic, StockTakingDifference)
     EXPECT_EQ(StockTakingDifference(num("5"), num("7")), num("-2"));
 }
 
-TEST(LineArithmetic, OneClickDiscount)
-{
+TEST(LineArithmetic, OneClickDiscount) {
     GridLine noCode;
     noCode.jk = s("1");
-    QList<GridLine> lines{business("10", "2", "1", "10.00", "20.00"), noCode, business("5", "1", "1", "5.00", "5.00")};
+    QList<GridLine> lines{business("10", "2", "1", "10.00", "20.00"), noCode,
+                          business("5", "1", "1", "5.00", "5.00")};
     ApplyOneClickDiscount(lines, s("0.8"), formats());
     EXPECT_EQ(lines[0], business("10", "2", "0.8", "8.00", "16.00"));
     EXPECT_EQ(lines[1], noCode);
@@ -271,8 +265,7 @@ TEST(LineArithmetic, OneClickDiscount)
     EXPECT_EQ(lines[0].money, s("16.00"));
 }
 
-TEST(Totals, GridTotalsAndAmountDue)
-{
+TEST(Totals, GridTotalsAndAmountDue) {
     GridLine noMoney = business("1", "5", "1", "1.00", "");
     GridLine noCode = business("1", "5", "1", "1.00", "5.00");
     noCode.spCode.clear();
@@ -280,7 +273,7 @@ TEST(Totals, GridTotalsAndAmountDue)
                                 business("0.5", "1.5", "1", "0.50", "0.75")};
     const GridTotals t = SumLines(LineLayout::Business, lines, formats());
     EXPECT_EQ(t.qty, num("4.5"));
-    EXPECT_EQ(t.qtyText, s("5"));   // quantity format "0."
+    EXPECT_EQ(t.qtyText, s("5")); // quantity format "0."
     EXPECT_EQ(t.money, num("6.75"));
     EXPECT_EQ(t.moneyText, s("6.75"));
 
@@ -294,8 +287,7 @@ TEST(Totals, GridTotalsAndAmountDue)
     EXPECT_EQ(SumLines(LineLayout::Plain, plainLines, formats()).moneyText, s("2.00"));
 }
 
-TEST(Totals, StoredTotalsAndAmountDue)
-{
+TEST(Totals, StoredTotalsAndAmountDue) {
     BillLine a, b, empty;
     a.spQty = num("2");
     a.spMoney = num("10.5");
@@ -311,8 +303,7 @@ TEST(Totals, StoredTotalsAndAmountDue)
     EXPECT_EQ(AmountDue(BillCode::TH, num("100"), num("0")), num("100"));
 }
 
-TEST(WhichRows, LineRowsPostingRowsAndTotalRows)
-{
+TEST(WhichRows, LineRowsPostingRowsAndTotalRows) {
     struct Case {
         LineLayout layout;
         GridLine line;
@@ -339,12 +330,12 @@ TEST(WhichRows, LineRowsPostingRowsAndTotalRows)
         EXPECT_EQ(IsTotalRow(c.layout, c.line), c.total);
         GridLine noCode = c.line;
         noCode.spCode = s("  ");
-        EXPECT_FALSE(IsLineRow(c.layout, noCode) || IsPostingRow(c.layout, noCode) || IsTotalRow(c.layout, noCode));
+        EXPECT_FALSE(IsLineRow(c.layout, noCode) || IsPostingRow(c.layout, noCode) ||
+                     IsTotalRow(c.layout, noCode));
     }
 }
 
-TEST(WhichRows, GridMustBeComplete)
-{
+TEST(WhichRows, GridMustBeComplete) {
     const QString incomplete = s("表格中的商品资料填写不完整。如：数量、单价等商品信息");
     GridLine full = business("1", "1", "1", "1.00", "1.00");
     full.spName = s("螺丝");
@@ -389,8 +380,7 @@ TEST(WhichRows, GridMustBeComplete)
     }
 }
 
-TEST(FillTargets, OneGoesToTheCurrentRowSeveralToEmptyRows)
-{
+TEST(FillTargets, OneGoesToTheCurrentRowSeveralToEmptyRows) {
     QList<GridLine> grid(6);
     grid[0].spCode = s("S1");
     grid[1].spCode = s("S2");
@@ -403,11 +393,11 @@ TEST(FillTargets, OneGoesToTheCurrentRowSeveralToEmptyRows)
     const FillTargets t = FillTargetRows(grid, 4, 5);
     EXPECT_EQ(t.rows, (QList<int>{2, 3, 4, 5}));
     EXPECT_TRUE(t.truncated);
-    EXPECT_EQ(GridTooSmallText(), s("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"));
+    EXPECT_EQ(GridTooSmallText(),
+              s("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。"));
 }
 
-TEST(Scanning, SameGoodsAddsOne)
-{
+TEST(Scanning, SameGoodsAddsOne) {
     const SysSettings set = formats();
     GridLine l = FillSpToGrid(BillCode::XS, goodsRow(), StockFigures{}, set);
     AddScannedUnit(LineLayout::Business, l, set);
@@ -424,8 +414,7 @@ TEST(Scanning, SameGoodsAddsOne)
     EXPECT_EQ(pd.qty, s("-2"));
 }
 
-TEST(GridCells, ColumnsPerLayout)
-{
+TEST(GridCells, ColumnsPerLayout) {
     EXPECT_EQ(ColumnCount(LineLayout::Business), 15);
     EXPECT_EQ(ColumnCount(LineLayout::StockTaking), 12);
     EXPECT_EQ(GridColumn(LineLayout::Business, LineField::InPrice), 14);
@@ -436,8 +425,8 @@ TEST(GridCells, ColumnsPerLayout)
     EXPECT_EQ(FieldAtColumn(LineLayout::StockTaking, 9), LineField::PdQty);
     EXPECT_EQ(FieldAtColumn(LineLayout::Plain, 12), std::nullopt);
 
-    const QStringList cells{s("3"),  s("S1"), s("名"), s("规"), s("个"), s("69"), s("牌"), s("红"),
-                            s("10"), s("2"),  s("20"), s("注")};
+    const QStringList cells{s("3"),  s("S1"), s("名"), s("规"), s("个"), s("69"),
+                            s("牌"), s("红"), s("10"), s("2"),  s("20"), s("注")};
     const GridLine l = GridLine::fromCells(LineLayout::Plain, cells);
     EXPECT_EQ(l.sh, s("3"));
     EXPECT_EQ(l.money, s("20"));
@@ -445,8 +434,7 @@ TEST(GridCells, ColumnsPerLayout)
     EXPECT_EQ(l.toCells(LineLayout::Plain), cells);
 }
 
-TEST(GridToLine, ColumnsPerType)
-{
+TEST(GridToLine, ColumnsPerType) {
     GridLine l = business("10", "0.5", "0.8", "8.00", "4.00");
     l.sh = s("7");
     l.spName = s(" 螺丝 ");

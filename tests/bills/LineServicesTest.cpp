@@ -11,26 +11,22 @@ using namespace vx;
 
 namespace {
 
-QString s(const char* text)
-{
+QString s(const char* text) {
     return QString::fromUtf8(text);
 }
 
-Currency num(const char* text)
-{
+Currency num(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-GridLine outLine(const char* code, const char* qty)
-{
+GridLine outLine(const char* code, const char* qty) {
     GridLine l;
     l.spCode = s(code);
     l.qty = s(qty);
     return l;
 }
 
-void expectUserError(const std::function<void()>& f, MessageKind kind, const QString& text)
-{
+void expectUserError(const std::function<void()>& f, MessageKind kind, const QString& text) {
     try {
         f();
         ADD_FAILURE() << "no error: " << text.toStdString();
@@ -42,10 +38,10 @@ void expectUserError(const std::function<void()>& f, MessageKind kind, const QSt
 
 } // namespace
 
-TEST(LineServices, NewRowTakesTheStockOfTheWarehouse)
-{
+TEST(LineServices, NewRowTakesTheStockOfTheWarehouse) {
     test::DmFixture f;
-    f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', 'S00001', 7.5, 12.3456)"));
+    f.exec(
+        s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', 'S00001', 7.5, 12.3456)"));
     f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('副仓', 'S00001', -2)"));
     Row goods;
     goods.insert(s("SPCODE"), s("S00001"));
@@ -68,8 +64,7 @@ TEST(LineServices, NewRowTakesTheStockOfTheWarehouse)
     EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::PD, goods, s("副仓")).sysQty, s("-2"));
 }
 
-TEST(LineServices, RecentPrices)
-{
+TEST(LineServices, RecentPrices) {
     test::DmFixture f;
     const QDate today(2026, 3, 14);
     const DatePeriod month = RecentPricePeriod(today);
@@ -88,14 +83,18 @@ TEST(LineServices, RecentPrices)
         {"TH.20260310-00001", "TH", "K001", "2026-03-10", "6"},
     };
     for (const Bill& b : bills) {
-        f.exec(s("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, CUSCODE, DDATE, BILLMAN) VALUES ('%1', '%2', '%3', '%4', '张三')")
+        f.exec(s("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, CUSCODE, DDATE, BILLMAN) VALUES ('%1', '%2', "
+                 "'%3', '%4', '张三')")
                    .arg(s(b.code), s(b.type), s(b.unit), s(b.date)));
-        f.exec(s("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPPRICE) VALUES ('%1', 1, 'S1', %2)").arg(s(b.code), s(b.price)));
-        f.exec(s("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPPRICE) VALUES ('%1', 2, 'S2', 1)").arg(s(b.code)));
+        f.exec(s("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPPRICE) VALUES ('%1', 1, 'S1', %2)")
+                   .arg(s(b.code), s(b.price)));
+        f.exec(s("INSERT INTO BUSBILL_2 (BILLCODE, SH, SPCODE, SPPRICE) VALUES ('%1', 2, 'S2', 1)")
+                   .arg(s(b.code)));
     }
 
     QList<RecentPrice> p = QueryRecentPrices(f.dm(), BillCode::JH, s("S1"), s("K001"), month.from, month.to);
-    std::sort(p.begin(), p.end(), [](const RecentPrice& a, const RecentPrice& b) { return a.billCode < b.billCode; });
+    std::sort(p.begin(), p.end(),
+              [](const RecentPrice& a, const RecentPrice& b) { return a.billCode < b.billCode; });
     ASSERT_EQ(p.size(), 2);
     EXPECT_EQ(p[0].billCode, s("JH.20260301-00001"));
     EXPECT_EQ(p[0].dDate, QDate(2026, 3, 1));
@@ -106,7 +105,8 @@ TEST(LineServices, RecentPrices)
     EXPECT_EQ(QueryRecentPrices(f.dm(), BillCode::TH, s("S1"), s("K001"), month.from, month.to).size(), 1);
     EXPECT_TRUE(QueryRecentPrices(f.dm(), BillCode::XS, s("S1"), s("K001"), month.from, month.to).isEmpty());
     // Quotes in the values are data, not SQL.
-    EXPECT_TRUE(QueryRecentPrices(f.dm(), BillCode::JH, s("S1' OR '1'='1"), s("K001"), month.from, month.to).isEmpty());
+    EXPECT_TRUE(QueryRecentPrices(f.dm(), BillCode::JH, s("S1' OR '1'='1"), s("K001"), month.from, month.to)
+                    .isEmpty());
 
     // A value longer than the column is the database's error.
     const QString tooLong(1200, u'x');
@@ -120,28 +120,24 @@ TEST(LineServices, RecentPrices)
     }
 }
 
-TEST(LineServices, RecentPriceNeedsUnitAndGoods)
-{
+TEST(LineServices, RecentPriceNeedsUnitAndGoods) {
     struct Case {
         BillCode type;
         const char *unit, *goods, *message;
     };
     const Case cases[] = {
-        {BillCode::JH, "", "S1", "请选择供应商。"},
-        {BillCode::TH, " ", "S1", "请选择供应商。"},
-        {BillCode::XS, "", "S1", "请选择客户。"},
-        {BillCode::XT, "", "", "请选择退货客户。"},
+        {BillCode::JH, "", "S1", "请选择供应商。"},         {BillCode::TH, " ", "S1", "请选择供应商。"},
+        {BillCode::XS, "", "S1", "请选择客户。"},           {BillCode::XT, "", "", "请选择退货客户。"},
         {BillCode::XS, "K1", "", "请选择该行的商品信息。"},
     };
     for (const Case& c : cases)
-        expectUserError([&] { CheckRecentPriceInput(c.type, s(c.unit), s(c.goods)); }, MessageKind::Information,
-                        s(c.message));
+        expectUserError([&] { CheckRecentPriceInput(c.type, s(c.unit), s(c.goods)); },
+                        MessageKind::Information, s(c.message));
     EXPECT_NO_THROW(CheckRecentPriceInput(BillCode::JH, s("K1"), s("S1")));
     EXPECT_EQ(NoPriceToPickText(), s("没有数据可选择。"));
 }
 
-TEST(LineServices, StockShortageQuestion)
-{
+TEST(LineServices, StockShortageQuestion) {
     test::DmFixture f;
     f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S1', 3)"));
     f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S2', 5)"));
@@ -152,8 +148,8 @@ TEST(LineServices, StockShortageQuestion)
 
     // 5 of S1 against 3; two rows of 3 of S2 against 5 each pass; S9 has no stock row;
     // a row without quantity is not tested.
-    const QList<GridLine> lines{outLine("S1", "5"), outLine("S2", "3"), GridLine{}, outLine("S2", "3"),
-                                outLine("S9", "50"), outLine("S1", "")};
+    const QList<GridLine> lines{outLine("S1", "5"), outLine("S2", "3"),  GridLine{},
+                                outLine("S2", "3"), outLine("S9", "50"), outLine("S1", "")};
     const QList<StockShortage> found = FindStockShortages(dm, BillCode::XS, s("主仓"), lines);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].index, 0);
@@ -180,23 +176,19 @@ TEST(LineServices, StockShortageQuestion)
         int questions;
     };
     const Case cases[] = {
-        {BillCode::XS, 1, {false}, false, 1},
-        {BillCode::XS, 1, {true}, true, 1},
-        {BillCode::XS, 0, {}, true, 0},
-        {BillCode::TH, 1, {false}, false, 1},
-        {BillCode::LR, 1, {false}, false, 1},
-        {BillCode::CK, 1, {false}, false, 1},
-        {BillCode::DB, 1, {false}, false, 1},
-        {BillCode::XT, 1, {}, true, 0},
-        {BillCode::JH, 1, {}, true, 0},
-        {BillCode::LT, 1, {}, true, 0},
+        {BillCode::XS, 1, {false}, false, 1}, {BillCode::XS, 1, {true}, true, 1},
+        {BillCode::XS, 0, {}, true, 0},       {BillCode::TH, 1, {false}, false, 1},
+        {BillCode::LR, 1, {false}, false, 1}, {BillCode::CK, 1, {false}, false, 1},
+        {BillCode::DB, 1, {false}, false, 1}, {BillCode::XT, 1, {}, true, 0},
+        {BillCode::JH, 1, {}, true, 0},       {BillCode::LT, 1, {}, true, 0},
         {BillCode::RK, 1, {}, true, 0},
     };
     for (const Case& c : cases) {
         test::ScriptedMessages m;
         m.answers = c.answers;
         dm.Set.iStockTip = c.stockTip;
-        EXPECT_EQ(ConfirmStockShortage(dm, c.type, s("主仓"), lines, m), c.saves) << BillType(c.type).typeCode.toStdString();
+        EXPECT_EQ(ConfirmStockShortage(dm, c.type, s("主仓"), lines, m), c.saves)
+            << BillType(c.type).typeCode.toStdString();
         ASSERT_EQ(m.log.size(), c.questions);
         if (c.questions) {
             EXPECT_EQ(m.log[0].kind, MessageKind::Question);
@@ -215,18 +207,19 @@ TEST(LineServices, StockShortageQuestion)
     EXPECT_EQ(m.log[1].text, StockShortageQuestion(s("S2")));
 }
 
-TEST(LineServices, DeletingASavedLineIsLogged)
-{
+TEST(LineServices, DeletingASavedLineIsLogged) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     for (int sh : {1, 2, 3})
-        f.exec(s("INSERT INTO LRBILL_2 (BILLCODE, SH, SPCODE) VALUES ('LR.20260314-00001', %1, 'S1')").arg(sh));
+        f.exec(
+            s("INSERT INTO LRBILL_2 (BILLCODE, SH, SPCODE) VALUES ('LR.20260314-00001', %1, 'S1')").arg(sh));
     f.exec(s("INSERT INTO LRBILL_2 (BILLCODE, SH, SPCODE) VALUES ('LR.20260314-00002', 2, 'S1')"));
 
     EXPECT_EQ(DeleteLineQuestion(), s("是否要删除选中的信息行？删除后不能恢复。"));
     EXPECT_TRUE(DeleteDetailInfo(dm, s("LRBILL_2"), s("LR.20260314-00001"), 2));
     EXPECT_EQ(f.scalar(s("SELECT COUNT(*) FROM LRBILL_2 WHERE BILLCODE='LR.20260314-00001'")), s("2"));
-    EXPECT_EQ(f.scalar(s("SELECT COUNT(*) FROM LRBILL_2 WHERE BILLCODE='LR.20260314-00001' AND SH=2")), s("0"));
+    EXPECT_EQ(f.scalar(s("SELECT COUNT(*) FROM LRBILL_2 WHERE BILLCODE='LR.20260314-00001' AND SH=2")),
+              s("0"));
     EXPECT_EQ(f.scalar(s("SELECT COUNT(*) FROM LRBILL_2 WHERE BILLCODE='LR.20260314-00002'")), s("1"));
     EXPECT_EQ(f.scalar(s("SELECT FIELD04 FROM TABLE_EX2")),
               s("删除了单据编码为【LR.20260314-00001】关联的明细表序号为【2】的数据"));
@@ -249,15 +242,16 @@ TEST(LineServices, DeletingASavedLineIsLogged)
     EXPECT_EQ(f.scalar(s("SELECT COUNT(*) FROM TABLE_EX2")), s("1"));
 }
 
-TEST(LineServices, CountingDeviceRowsIntoTheBill)
-{
+TEST(LineServices, CountingDeviceRowsIntoTheBill) {
     test::DmFixture f;
-    f.exec(s("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPDW, SPNOTE) VALUES ('S1', '螺丝', '6901', '个', '备注')"));
+    f.exec(s("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN, SPDW, SPNOTE) VALUES ('S1', '螺丝', '6901', '个', "
+             "'备注')"));
     f.exec(s("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSN) VALUES ('S2', '螺母', '6902')"));
     f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S1', 5.25)"));
     f.exec(s("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('副仓', 'S2', 1)"));
 
-    QList<CountRow> rows{{s("6901"), s("7")}, {s("6902"), s("1")}, {QString(), QString()}, {s("6999"), s("2")}};
+    QList<CountRow> rows{
+        {s("6901"), s("7")}, {s("6902"), s("1")}, {QString(), QString()}, {s("6999"), s("2")}};
     for (int i = rows.size(); i < 250; ++i)
         rows.append({s("6901"), s("1")});
     const QList<GridLine> grid = FillGridFromCountRows(f.dm(), s("主仓"), rows);
@@ -268,9 +262,9 @@ TEST(LineServices, CountingDeviceRowsIntoTheBill)
     EXPECT_EQ(grid[0].spName, s("螺丝"));
     EXPECT_EQ(grid[0].spDw, s("个"));
     EXPECT_EQ(grid[0].note, s("备注"));
-    EXPECT_EQ(grid[0].sysQty, s("5.25"));   // plain decimal text
+    EXPECT_EQ(grid[0].sysQty, s("5.25")); // plain decimal text
     EXPECT_EQ(grid[0].pdQty, s("7"));
-    EXPECT_EQ(grid[0].qty, s("2"));         // 1.75 in the quantity format "0."
+    EXPECT_EQ(grid[0].qty, s("2")); // 1.75 in the quantity format "0."
     // No stock row in this warehouse, no goods with the barcode, no barcode: the rows stay empty.
     for (int i : {1, 2, 3}) {
         EXPECT_TRUE(grid[i].spCode.isEmpty()) << i;

@@ -6,10 +6,11 @@ using namespace vx;
 
 namespace {
 
-Currency c(const char* s) { return *Currency::parse(QString::fromLatin1(s)); }
+Currency c(const char* s) {
+    return *Currency::parse(QString::fromLatin1(s));
+}
 
-StockRow row(const char* qty, const char* price)
-{
+StockRow row(const char* qty, const char* price) {
     StockRow r;
     r.exists = true;
     r.qty = c(qty);
@@ -18,8 +19,7 @@ StockRow row(const char* qty, const char* price)
     return r;
 }
 
-PostingStep step(StockDirection dir, bool cost, const char* qty, const char* money, const char* ref)
-{
+PostingStep step(StockDirection dir, bool cost, const char* qty, const char* money, const char* ref) {
     PostingStep s;
     s.direction = dir;
     s.carriesCost = cost;
@@ -34,14 +34,13 @@ constexpr auto Out = StockDirection::Out;
 
 } // namespace
 
-TEST(PostingStep, MovingAverageCases)
-{
+TEST(PostingStep, MovingAverageCases) {
     struct Case {
         const char* name;
         StockRow old;
         PostingStep step;
         const char* qty;
-        const char* price;   // nullptr: no cost price on the row
+        const char* price; // nullptr: no cost price on the row
     };
     const Case cases[] = {
         {"receipt averages", row("10", "5"), step(In, true, "5", "40", "8"), "15", "6"},
@@ -72,8 +71,7 @@ TEST(PostingStep, MovingAverageCases)
     }
 }
 
-TEST(PostingStep, LineStepsPerType)
-{
+TEST(PostingStep, LineStepsPerType) {
     BillHeader header;
     header.ckName = QStringLiteral("主仓");
     header.inCk = QStringLiteral("B");
@@ -90,10 +88,11 @@ TEST(PostingStep, LineStepsPerType)
         bool cost;
         const char* ref;
     };
-    const Case cases[] = {{BillCode::JH, In, true, "3.2"}, {BillCode::TH, Out, true, "4"}, {BillCode::XS, Out, false, "0"},
-                          {BillCode::XT, In, false, "0"},  {BillCode::LR, Out, false, "0"}, {BillCode::LT, In, false, "0"},
-                          {BillCode::SC, In, true, "4"},   {BillCode::RK, In, true, "4"},   {BillCode::CK, Out, false, "0"},
-                          {BillCode::PD, In, false, "0"}};
+    const Case cases[] = {{BillCode::JH, In, true, "3.2"}, {BillCode::TH, Out, true, "4"},
+                          {BillCode::XS, Out, false, "0"}, {BillCode::XT, In, false, "0"},
+                          {BillCode::LR, Out, false, "0"}, {BillCode::LT, In, false, "0"},
+                          {BillCode::SC, In, true, "4"},   {BillCode::RK, In, true, "4"},
+                          {BillCode::CK, Out, false, "0"}, {BillCode::PD, In, false, "0"}};
     for (const Case& k : cases) {
         const auto confirm = LinePostingSteps(BillType(k.type), header, line, true);
         ASSERT_EQ(confirm.size(), 1);
@@ -107,7 +106,7 @@ TEST(PostingStep, LineStepsPerType)
     }
     const auto transfer = LinePostingSteps(BillType(BillCode::DB), header, line, true);
     ASSERT_EQ(transfer.size(), 2);
-    EXPECT_EQ(transfer[0].ckName, QStringLiteral("B"));   // receiving side first
+    EXPECT_EQ(transfer[0].ckName, QStringLiteral("B")); // receiving side first
     EXPECT_EQ(transfer[0].direction, In);
     EXPECT_TRUE(transfer[0].carriesCost);
     EXPECT_EQ(transfer[1].ckName, QStringLiteral("A"));

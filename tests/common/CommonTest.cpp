@@ -44,9 +44,9 @@ TEST(CommonText, SqlHeadBeforeWhere) {
 }
 
 TEST(CommonDates, IsDateTextAcceptsTrimmedValidDates) {
-    for (const char *good : {"2024-02-29", " 2024-01-05 ", "2024-1-5"})
+    for (const char* good : {"2024-02-29", " 2024-01-05 ", "2024-1-5"})
         EXPECT_TRUE(IsDateText(QString::fromUtf8(good))) << good;
-    for (const char *bad :
+    for (const char* bad :
          {"", "2023-02-29", "2024-13-01", "2024/01/05", "24-01-05", "2024-01-05 10:00", "今天"})
         EXPECT_FALSE(IsDateText(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(ParseDateText(QStringLiteral(" 2024-1-5")), QDate(2024, 1, 5));
@@ -74,7 +74,7 @@ TEST(CommonDates, StampsAndDates) {
 }
 
 TEST(CommonFormats, ThousandsSeparatedAmounts) {
-    const auto c = [](const char *t) { return *Currency::parse(QString::fromUtf8(t)); };
+    const auto c = [](const char* t) { return *Currency::parse(QString::fromUtf8(t)); };
     EXPECT_EQ(FormatThousands(c("1234567.891"), 2), QStringLiteral("1,234,567.89"));
     EXPECT_EQ(FormatThousands(c("-1234"), 0), QStringLiteral("-1,234"));
     EXPECT_EQ(FormatThousands(c("999"), 2), QStringLiteral("999.00"));
@@ -86,7 +86,7 @@ TEST(CommonFormats, ThousandsSeparatedAmounts) {
 // Restores one environment variable when the test ends.
 class EnvGuard {
 public:
-    explicit EnvGuard(const char *name)
+    explicit EnvGuard(const char* name)
         : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {}
     ~EnvGuard() {
         if (m_had)
@@ -96,7 +96,7 @@ public:
     }
 
 private:
-    const char *m_name;
+    const char* m_name;
     bool m_had;
     QByteArray m_old;
 };

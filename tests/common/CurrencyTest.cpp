@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 namespace vx {
-void PrintTo(const Currency &c, std::ostream *os) {
+void PrintTo(const Currency& c, std::ostream* os) {
     *os << c.toString().toStdString();
 }
 } // namespace vx
@@ -18,7 +18,7 @@ using vx::Currency;
 constexpr qint64 kMax = std::numeric_limits<qint64>::max();
 constexpr qint64 kMin = std::numeric_limits<qint64>::min();
 
-Currency num(const char *text) {
+Currency num(const char* text) {
     const auto c = Currency::parse(QString::fromUtf8(text));
     if (!c)
         throw std::invalid_argument(text);
@@ -26,7 +26,7 @@ Currency num(const char *text) {
 }
 
 struct ParseCase {
-    const char *text;
+    const char* text;
     qint64 raw;
 };
 
@@ -53,7 +53,7 @@ TEST(CurrencyParse, AcceptsNumbersAndRoundsBeyondFourPlacesHalfToEven) {
         {"-0.00025", -2},
         {"2.99995", 30000}, // carries into the integer part
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto parsed = Currency::parse(QString::fromUtf8(c.text));
         ASSERT_TRUE(parsed.has_value()) << c.text;
         EXPECT_EQ(parsed->raw(), c.raw) << c.text;
@@ -61,7 +61,7 @@ TEST(CurrencyParse, AcceptsNumbersAndRoundsBeyondFourPlacesHalfToEven) {
 }
 
 TEST(CurrencyParse, RejectsNonNumbersAndOverflow) {
-    const char *cases[] = {
+    const char* cases[] = {
         "",
         "   ",
         "abc",
@@ -90,7 +90,7 @@ TEST(CurrencyParse, RejectsNonNumbersAndOverflow) {
         "99999999999999999999",
         "922337203685477.58075", // rounds up past the largest value
     };
-    for (const char *text : cases)
+    for (const char* text : cases)
         EXPECT_FALSE(Currency::parse(QString::fromUtf8(text)).has_value()) << text;
 }
 
@@ -115,9 +115,9 @@ TEST(CurrencyText, ToStringIsMinimal) {
 }
 
 struct BinaryCase {
-    const char *a;
-    const char *b;
-    const char *expected;
+    const char* a;
+    const char* b;
+    const char* expected;
 };
 
 TEST(CurrencyArithmetic, ProductIsRoundedOnceHalfToEven) {
@@ -137,7 +137,7 @@ TEST(CurrencyArithmetic, ProductIsRoundedOnceHalfToEven) {
         {"12.3456", "7.891", "97.4191"},                  // 97.4191296
         {"99999999.9999", "99999.9999", "9999999989990"}, // 9999999989990.00000001
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(num(c.a) * num(c.b), num(c.expected)) << c.a << " * " << c.b;
 }
 
@@ -159,7 +159,7 @@ TEST(CurrencyArithmetic, QuotientIsRoundedOnceHalfToEven) {
         // moving average: (10 * 3.3333 + 20 * 3.3334) / 30, computed from the four-place amounts
         {"100.0010", "30", "3.3334"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(num(c.a) / num(c.b), num(c.expected)) << c.a << " / " << c.b;
 }
 
@@ -192,7 +192,7 @@ TEST(CurrencyArithmetic, ComparesByValue) {
 struct ScaledCase {
     qint64 value;
     int scale;
-    const char *expected;
+    const char* expected;
 };
 
 TEST(CurrencyFromScaled, MapsExactNumericsToFourPlaces) {
@@ -205,7 +205,7 @@ TEST(CurrencyFromScaled, MapsExactNumericsToFourPlaces) {
         {50, -6, "0"},           {150, -6, "0.0002"},       {0, -2, "0"},
         {kMax, -18, "9.2234"},   {kMax, -30, "0"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(Currency::fromScaled(c.value, c.scale), num(c.expected)) << c.value << "e" << c.scale;
         EXPECT_EQ(vx::BcdToMoney(c.value, c.scale), num(c.expected)) << c.value << "e" << c.scale;
     }
@@ -224,9 +224,9 @@ TEST(CurrencyRound, NamedRoundingModes) {
 }
 
 struct FormatCase {
-    const char *value;
-    const char *fmt;
-    const char *expected;
+    const char* value;
+    const char* fmt;
+    const char* expected;
 };
 
 TEST(CurrencyFormat, DisplayFormatsRoundTheShownValueHalfAwayFromZero) {
@@ -248,7 +248,7 @@ TEST(CurrencyFormat, DisplayFormatsRoundTheShownValueHalfAwayFromZero) {
         {"1234.5678", "", "1234.57"},
         {"1234.5678", "0.00000", "1234.57"},
     };
-    for (const auto &c : cases)
+    for (const auto& c : cases)
         EXPECT_EQ(num(c.value).format(QString::fromUtf8(c.fmt)), QString::fromUtf8(c.expected))
             << c.value << " as " << c.fmt;
 }
@@ -256,7 +256,7 @@ TEST(CurrencyFormat, DisplayFormatsRoundTheShownValueHalfAwayFromZero) {
 TEST(CurrencyFormat, RecognisesOnlyTheFiveDisplayFormats) {
     EXPECT_EQ(vx::DisplayDecimals(u"0."), 0);
     EXPECT_EQ(vx::DisplayDecimals(u"0.0000"), 4);
-    for (const char16_t *bad : {u"", u"0", u"0.00000", u"0.0a", u"#.00", u"0,00", u" 0.00"})
+    for (const char16_t* bad : {u"", u"0", u"0.00000", u"0.0a", u"#.00", u"0,00", u" 0.00"})
         EXPECT_FALSE(vx::IsDisplayFormat(bad)) << QString::fromUtf16(bad).toStdString();
 }
 

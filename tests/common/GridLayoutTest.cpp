@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 namespace vx {
-void PrintTo(const GridColumnLayout &c, std::ostream *os) {
+void PrintTo(const GridColumnLayout& c, std::ostream* os) {
     *os << c.fieldName.toStdString() << '/' << c.width << '/' << (c.visible ? "shown" : "hidden");
 }
 } // namespace vx
@@ -16,7 +16,7 @@ namespace {
 
 using vx::GridColumnLayout;
 
-GridColumnLayout col(const char *field, int width, bool visible = true) {
+GridColumnLayout col(const char* field, int width, bool visible = true) {
     return {QString::fromUtf8(field), width, visible};
 }
 

@@ -46,7 +46,7 @@ protected:
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("SysSet.ini"));
 
-    void writeRaw(const QByteArray &bytes) {
+    void writeRaw(const QByteArray& bytes) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
@@ -165,7 +165,7 @@ TEST_F(IniFileTest, WriteFailuresNameTheFile) {
     try {
         IniFile(blocked).writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("V"));
         FAIL() << "no exception";
-    } catch (const std::runtime_error &e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).contains(blocked)) << e.what();
     }
     EXPECT_THROW(IniFile(path).writeString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("a\nb")),

@@ -37,9 +37,9 @@ QByteArray gbk(const QString& text) {
     return enc(text);
 }
 
-QList<QStringList> entriesOf(const IniFile &ini, const QString &section) {
+QList<QStringList> entriesOf(const IniFile& ini, const QString& section) {
     QList<QStringList> rows;
-    for (const IniValue &v : ini.entries(section))
+    for (const IniValue& v : ini.entries(section))
         rows.append({v.key, v.value});
     return rows;
 }

@@ -15,11 +15,11 @@ namespace {
 using vx::SingleInstance;
 
 // The test binary run again as a second program: VX_GUARD_CHILD = "<mode>:<folder>".
-const char *const kChildVar = "VX_GUARD_CHILD";
+const char* const kChildVar = "VX_GUARD_CHILD";
 constexpr int kChildAcquired = 10;
 constexpr int kChildRefused = 11;
 
-int runChild(const QString &mode, const QString &folder) {
+int runChild(const QString& mode, const QString& folder) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kChildVar), mode + u':' + folder);

@@ -16,24 +16,24 @@ namespace {
 QByteArray randomBytes(qsizetype size, unsigned seed = 7) {
     std::mt19937 gen(seed);
     QByteArray out(size, Qt::Uninitialized);
-    for (char &c : out)
+    for (char& c : out)
         c = char(gen() & 0xFF);
     return out;
 }
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes) {
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
 // Runs the verifier over `backup` in pieces of `step` bytes.
-void verifyInPieces(const QByteArray &backup, qsizetype step) {
+void verifyInPieces(const QByteArray& backup, qsizetype step) {
     vx::BackupStreamVerifier verifier;
     for (qsizetype at = 0; at < backup.size(); at += step)
         verifier.feed(QByteArrayView(backup.constData() + at, std::min(step, backup.size() - at)));
@@ -45,7 +45,7 @@ std::string corruptText() {
 }
 
 struct RoundTripCase {
-    const char *name;
+    const char* name;
     QByteArray raw;
 };
 
@@ -56,7 +56,7 @@ TEST(BackupFile, RoundTripKeepsBytesAndWritesLittleEndianLength) {
         {"incompressible", randomBytes(300001)},
         {"highly compressible", QByteArray(2 * 1024 * 1024, 'x')},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray backup = vx::MakeBackupBytes(c.raw);
         ASSERT_GE(backup.size(), 4);
@@ -69,7 +69,7 @@ TEST(BackupFile, RoundTripKeepsBytesAndWritesLittleEndianLength) {
 }
 
 struct DamageCase {
-    const char *name;
+    const char* name;
     std::function<QByteArray(QByteArray)> damage;
 };
 
@@ -94,13 +94,13 @@ TEST(BackupFile, DamagedBackupIsRefused) {
         {"trailing byte", [](QByteArray b) { return b + "x"; }},
         {"not zlib at all", [](QByteArray b) { return b.left(4) + QByteArray(200, 'z'); }},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bad = c.damage(good);
         try {
             vx::ReadBackupBytes(bad);
             ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error &e) {
+        } catch (const std::runtime_error& e) {
             EXPECT_EQ(e.what(), corruptText());
         }
         EXPECT_THROW(verifyInPieces(bad, 1000), std::runtime_error);
@@ -109,7 +109,7 @@ TEST(BackupFile, DamagedBackupIsRefused) {
 
 class BackupFileOnDisk : public ::testing::Test {
 protected:
-    QString path(const QString &name) const { return tmp.filePath(name); }
+    QString path(const QString& name) const { return tmp.filePath(name); }
     // Every file left in the folder, sorted, for readable comparisons.
     std::string entries() const {
         return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString();
@@ -161,7 +161,7 @@ TEST_F(BackupFileOnDisk, FileOverFourGibibytesIsRefusedBeforeReading) {
     try {
         vx::WriteBackupFile(big.fileName(), path(QStringLiteral("big.fbz")));
         ADD_FAILURE() << "accepted";
-    } catch (const std::runtime_error &e) {
+    } catch (const std::runtime_error& e) {
         EXPECT_TRUE(QString::fromStdString(e.what()).contains(QStringLiteral("4 GB"))) << e.what();
     }
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("big.fbz"))));

@@ -33,26 +33,26 @@ constexpr int kClientWaitMs = 20000;
 QByteArray randomBytes(qsizetype size) {
     std::mt19937 gen(42);
     QByteArray out(size, Qt::Uninitialized);
-    for (char &c : out)
+    for (char& c : out)
         c = char(gen() & 0xFF);
     return out;
 }
 
-QByteArray readAll(const QString &path) {
+QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeAll(const QString &path, const QByteArray &bytes) {
+void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-QString errorText(const std::function<void()> &call) {
+QString errorText(const std::function<void()>& call) {
     try {
         call();
-    } catch (const CompanionError &e) {
+    } catch (const CompanionError& e) {
         return QString::fromStdString(e.what());
     }
     return QStringLiteral("<no CompanionError>");
@@ -83,7 +83,7 @@ public:
 
 private:
     QThread thread_;
-    CompanionServer *server_ = nullptr;
+    CompanionServer* server_ = nullptr;
     quint16 port_ = 0;
 };
 
@@ -93,7 +93,7 @@ class ScriptedPeer {
 public:
     class Io {
     public:
-        explicit Io(QTcpSocket &s) : socket(s) {}
+        explicit Io(QTcpSocket& s) : socket(s) {}
         // Empty once the client has gone.
         QByteArray readLine() {
             while (!socket.canReadLine())
@@ -101,7 +101,7 @@ public:
                     return {};
             return socket.readLine().trimmed();
         }
-        void write(const QByteArray &bytes) {
+        void write(const QByteArray& bytes) {
             socket.write(bytes);
             while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kClientWaitMs)) {
             }
@@ -115,9 +115,9 @@ public:
         }
         void close() { socket.disconnectFromHost(); }
 
-        QTcpSocket &socket;
+        QTcpSocket& socket;
     };
-    using Script = std::function<void(Io &)>;
+    using Script = std::function<void(Io&)>;
 
     explicit ScriptedPeer(Script script) {
         auto portFuture = port_.get_future();
@@ -164,7 +164,7 @@ protected:
         if (!QCoreApplication::instance()) {
             static int argc = 1;
             static char name[] = "vx_tests_data";
-            static char *argv[] = {name, nullptr};
+            static char* argv[] = {name, nullptr};
             app_ = new QCoreApplication(argc, argv);
         }
     }
@@ -188,14 +188,14 @@ protected:
         return CompanionClient(QStringLiteral("127.0.0.1"), server_->port(), kClientWaitMs);
     }
 
-    QByteArray addAccountSet(const QString &name, qsizetype size) {
+    QByteArray addAccountSet(const QString& name, qsizetype size) {
         const QByteArray raw = randomBytes(size);
         writeAll(dataDir_ + u'/' + name + QStringLiteral(".FDB"), raw);
         return raw;
     }
 
     QStringList backups() const { return QDir(backupDir_).entryList(QDir::Files | QDir::Hidden); }
-    std::string filesIn(const QString &dir) const {
+    std::string filesIn(const QString& dir) const {
         return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name).join(u' ').toStdString();
     }
 
@@ -205,7 +205,7 @@ protected:
     std::unique_ptr<ServerThread> server_;
 
 private:
-    static inline QCoreApplication *app_ = nullptr;
+    static inline QCoreApplication* app_ = nullptr;
 };
 
 TEST_F(CompanionTest, DataDirIsAbsoluteWithTrailingSeparator) {
@@ -291,7 +291,7 @@ TEST_F(CompanionTest, NamesReachingOutsideTheDataFolderAreRefused) {
 
     const QString names[] = {QStringLiteral("../outside"), QStringLiteral("sub/abc"),
                              QStringLiteral("sub\\abc"), QStringLiteral(".."), QString()};
-    for (const QString &name : names) {
+    for (const QString& name : names) {
         SCOPED_TRACE(name.toStdString());
         const QString answer = client().serverBackup(name);
         EXPECT_TRUE(answer.startsWith(QStringLiteral("服务器备份失败"))) << answer.toStdString();
@@ -331,9 +331,9 @@ TEST_F(CompanionTest, RefusedConnectionIsAnError) {
 }
 
 struct FaultyServerCase {
-    const char *name;
+    const char* name;
     ScriptedPeer::Script script;
-    const char16_t *expectedText; // part of the error text
+    const char16_t* expectedText; // part of the error text
     bool expectEnd;               // the connection was still open, so the client said "END"
 };
 
@@ -343,7 +343,7 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
     auto record = [&](QList<QByteArray> lines) { seen = std::move(lines); };
     const FaultyServerCase cases[] = {
         {"closes in the middle of a chunk",
-         [&](ScriptedPeer::Io &io) {
+         [&](ScriptedPeer::Io& io) {
              io.readLine();
              io.write("100000\r\n");
              io.readLine();
@@ -352,14 +352,14 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
          },
          u"断开了连接", false},
         {"size line is not a number",
-         [&](ScriptedPeer::Io &io) {
+         [&](ScriptedPeer::Io& io) {
              io.readLine();
              io.write("disk full\r\n");
              record(io.linesUntilGone());
          },
          u"disk full", true},
         {"chunk larger than asked",
-         [&](ScriptedPeer::Io &io) {
+         [&](ScriptedPeer::Io& io) {
              io.readLine();
              io.write("10\r\n");
              io.readLine();
@@ -369,7 +369,7 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
          },
          u"多于请求", true},
         {"backup bytes are not a backup",
-         [&](ScriptedPeer::Io &io) {
+         [&](ScriptedPeer::Io& io) {
              io.readLine();
              io.write("10\r\n");
              io.readLine();
@@ -379,7 +379,7 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
          u"已损坏", true},
     };
     QTemporaryDir tmp;
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         record({});
         const QString target = tmp.filePath(QStringLiteral("out.fbz"));
@@ -399,7 +399,7 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
 }
 
 TEST(CompanionFaultyServer, OptionalTimeoutEndsAWaitForASilentServer) {
-    ScriptedPeer peer([](ScriptedPeer::Io &io) { io.linesUntilGone(); });
+    ScriptedPeer peer([](ScriptedPeer::Io& io) { io.linesUntilGone(); });
     CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, 200);
     EXPECT_TRUE(errorText([&] { client.dataDir(); }).contains(QStringLiteral("超时")));
 }

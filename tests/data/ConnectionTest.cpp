@@ -13,8 +13,7 @@ using namespace vx;
 
 namespace {
 
-QString connectError(Tdm& dm)
-{
+QString connectError(Tdm& dm) {
     try {
         dm.DataModuleCreate();
     } catch (const ConnectError& e) {
@@ -24,16 +23,14 @@ QString connectError(Tdm& dm)
 }
 
 // An account set placed where the private server can open it.
-QString serverCopy(const test::TempAppDir& app, const QString& name)
-{
+QString serverCopy(const test::TempAppDir& app, const QString& name) {
     const QString target = test::PrivateServer::instance().dataDir() + name + QStringLiteral(".FDB");
     QFile::remove(target);
     EXPECT_TRUE(QFile::copy(app.dataDir() + TemplateFileName(), target));
     return target;
 }
 
-void writeServerSettings(const QString& ini, const QString& port, const QString& password)
-{
+void writeServerSettings(const QString& ini, const QString& port, const QString& password) {
     IniFile f(ini);
     f.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
     if (!port.isEmpty())
@@ -44,8 +41,7 @@ void writeServerSettings(const QString& ini, const QString& port, const QString&
 
 } // namespace
 
-TEST(LocalMode, ConnectsAndWritesFreshSettings)
-{
+TEST(LocalMode, ConnectsAndWritesFreshSettings) {
     test::TempAppDir app;
     app.addAccountSetFile(QStringLiteral("本地"));
     test::ScriptedMessages msgs;
@@ -61,8 +57,7 @@ TEST(LocalMode, ConnectsAndWritesFreshSettings)
     EXPECT_TRUE(dm.CompanyName.isEmpty());
 }
 
-TEST(LocalMode, FailuresGiveTheirTexts)
-{
+TEST(LocalMode, FailuresGiveTheirTexts) {
     test::TempAppDir app;
     test::ScriptedMessages msgs;
     Tdm dm(app.appPath(), msgs);
@@ -79,8 +74,7 @@ TEST(LocalMode, FailuresGiveTheirTexts)
     EXPECT_FALSE(dm.conn().isConnected());
 }
 
-TEST(LocalMode, FileHeldByAServerGivesAClearMessage)
-{
+TEST(LocalMode, FileHeldByAServerGivesAClearMessage) {
     test::TempAppDir app;
     const QString path = serverCopy(app, QStringLiteral("held"));
     auto& srv = test::PrivateServer::instance();
@@ -103,30 +97,31 @@ TEST(LocalMode, FileHeldByAServerGivesAClearMessage)
         FAIL() << "opened a file the server holds";
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.isDatabaseInUse()) << e.text().toStdString();
-        EXPECT_EQ(ConnectFailureText(e), QStringLiteral("账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。"));
+        EXPECT_EQ(ConnectFailureText(e),
+                  QStringLiteral("账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。"));
     }
 }
 
-TEST(NetworkMode, ConnectsWithUserAndPasswordFromSettings)
-{
+TEST(NetworkMode, ConnectsWithUserAndPasswordFromSettings) {
     test::TempAppDir app;
     serverCopy(app, QStringLiteral("网络账套"));
     auto& srv = test::PrivateServer::instance();
     test::ScriptedMessages msgs;
     Tdm dm(app.appPath(), msgs);
-    writeServerSettings(dm.iniPath(), QStringLiteral(" %1 ").arg(srv.port()), QStringLiteral("  ") + srv.password() + QStringLiteral(" "));
+    writeServerSettings(dm.iniPath(), QStringLiteral(" %1 ").arg(srv.port()),
+                        QStringLiteral("  ") + srv.password() + QStringLiteral(" "));
     dm.DBType = 929;
     dm.ServerDir = srv.dataDir();
     dm.CurDBName = QStringLiteral("网络账套");
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.conn().isConnected());
     EXPECT_FALSE(dm.conn().params().embedded);
-    EXPECT_EQ(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")).right(6),
-              QStringLiteral("-00001"));
+    EXPECT_EQ(
+        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")).right(6),
+        QStringLiteral("-00001"));
 }
 
-TEST(NetworkMode, FailuresArePrefixed)
-{
+TEST(NetworkMode, FailuresArePrefixed) {
     test::TempAppDir app;
     serverCopy(app, QStringLiteral("网络账套2"));
     auto& srv = test::PrivateServer::instance();
@@ -148,8 +143,7 @@ TEST(NetworkMode, FailuresArePrefixed)
     EXPECT_FALSE(dm.conn().isConnected());
 }
 
-TEST(NetworkMode, UndecodablePasswordFallsBackToTheDefaultAndIsNamed)
-{
+TEST(NetworkMode, UndecodablePasswordFallsBackToTheDefaultAndIsNamed) {
     test::TempAppDir app;
     serverCopy(app, QStringLiteral("网络账套3"));
     auto& srv = test::PrivateServer::instance();
@@ -159,37 +153,38 @@ TEST(NetworkMode, UndecodablePasswordFallsBackToTheDefaultAndIsNamed)
     dm.ServerDir = srv.dataDir();
     dm.CurDBName = QStringLiteral("网络账套3");
     writeServerSettings(dm.iniPath(), QString::number(srv.port()), QString());
-    IniFile(dm.iniPath()).writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), QStringLiteral("%%%"));
+    IniFile(dm.iniPath())
+        .writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), QStringLiteral("%%%"));
 
     // The built-in default is not the server's password: the failure says which setting is bad.
     const QString text = connectError(dm);
     EXPECT_TRUE(text.startsWith(QStringLiteral("连接到远程服务器失败。"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(UnreadablePwdText())) << text.toStdString();
 
-    IniFile(dm.iniPath()).writeString(QStringLiteral("Servercfg"), QStringLiteral("DefaultPWD"),
-                                      EncodePwd(srv.password()));
+    IniFile(dm.iniPath())
+        .writeString(QStringLiteral("Servercfg"), QStringLiteral("DefaultPWD"), EncodePwd(srv.password()));
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.conn().isConnected());
 }
 
-TEST(CloudMode, TenantKeyGivesHostAndPassword)
-{
+TEST(CloudMode, TenantKeyGivesHostAndPassword) {
     test::TempAppDir app;
     serverCopy(app, QStringLiteral("云账套"));
     auto& srv = test::PrivateServer::instance();
     test::ScriptedMessages msgs;
     Tdm dm(app.appPath(), msgs);
-    IniFile(dm.iniPath()).writeString(QStringLiteral("Servercfg"), QStringLiteral("CloudPort"), QString::number(srv.port()));
+    IniFile(dm.iniPath())
+        .writeString(QStringLiteral("Servercfg"), QStringLiteral("CloudPort"), QString::number(srv.port()));
     dm.DBType = 912;
     dm.ServerDir = srv.dataDir();
     dm.CurDBName = QStringLiteral("云账套");
-    dm.CloudKey = QString::fromLatin1(QStringLiteral("7 tenant x 127.0.0.1 %1 extra").arg(srv.password()).toUtf8().toBase64());
+    dm.CloudKey = QString::fromLatin1(
+        QStringLiteral("7 tenant x 127.0.0.1 %1 extra").arg(srv.password()).toUtf8().toBase64());
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.conn().isConnected());
 }
 
-TEST(CloudMode, KeysThatDoNotDecodeAreRefused)
-{
+TEST(CloudMode, KeysThatDoNotDecodeAreRefused) {
     const QStringList bad = {QString(), QStringLiteral("%%%not base64"),
                              QString::fromLatin1(QByteArray("only four fields here").toBase64())};
     for (const QString& key : bad) {
@@ -200,39 +195,44 @@ TEST(CloudMode, KeysThatDoNotDecodeAreRefused)
         dm.CurDBName = QStringLiteral("x");
         dm.CloudKey = key;
         const QString text = connectError(dm);
-        EXPECT_TRUE(text.startsWith(QStringLiteral("连接到远程服务器失败。云端身份验证密匙无效"))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("连接到远程服务器失败。云端身份验证密匙无效")))
+            << text.toStdString();
     }
-    const CloudKeyInfo k = DecodeCloudKey(QString::fromLatin1(QByteArray("a  b c  host.example  pw123").toBase64()));
+    const CloudKeyInfo k =
+        DecodeCloudKey(QString::fromLatin1(QByteArray("a  b c  host.example  pw123").toBase64()));
     EXPECT_EQ(k.host, QStringLiteral("host.example"));
     EXPECT_EQ(k.password, QStringLiteral("pw123"));
 }
 
-TEST(InitVarLoad, CompanyAndCaptionsComeFromTheAccountSet)
-{
+TEST(InitVarLoad, CompanyAndCaptionsComeFromTheAccountSet) {
     test::DmFixture f;
-    f.exec(QStringLiteral("INSERT INTO ZLCOMPANY (COMPANYNAME, COMPANYPHONE) VALUES ('  维克五金  ', '010-1')"));
-    f.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES ('BUSBILL', 'FIELD2', '车牌', 'SXCH')"));
+    f.exec(
+        QStringLiteral("INSERT INTO ZLCOMPANY (COMPANYNAME, COMPANYPHONE) VALUES ('  维克五金  ', '010-1')"));
+    f.exec(QStringLiteral("INSERT INTO SYSFIELDINFO (FTABLENAME, FFIELDNAME, SHOWNAME, FLAG) VALUES "
+                          "('BUSBILL', 'FIELD2', '车牌', 'SXCH')"));
     f.dm().InitVar();
     EXPECT_EQ(f.dm().CompanyName, QStringLiteral("维克五金"));
     EXPECT_EQ(f.dm().CompanyPhone, QStringLiteral("010-1"));
     EXPECT_TRUE(f.dm().CompanyFax.isEmpty());
-    EXPECT_EQ(f.dm().GetFieldInfo(QStringLiteral("busbill"), QStringLiteral("sxch"), QStringLiteral("field2")),
-              QStringLiteral("车牌"));
+    EXPECT_EQ(
+        f.dm().GetFieldInfo(QStringLiteral("busbill"), QStringLiteral("sxch"), QStringLiteral("field2")),
+        QStringLiteral("车牌"));
 }
 
-TEST(AccountSetFiles, CreatedFromTemplateWithListRow)
-{
+TEST(AccountSetFiles, CreatedFromTemplateWithListRow) {
     test::TempAppDir app;
     db::Attachment list;
     ConnectLocalList(list, app.appPath());
-    CreateAccountSet(list, app.appPath(), QStringLiteral(" 二号店 "), QStringLiteral("分店"), QStringLiteral("123"));
+    CreateAccountSet(list, app.appPath(), QStringLiteral(" 二号店 "), QStringLiteral("分店"),
+                     QStringLiteral("123"));
     EXPECT_TRUE(QFile::exists(app.dataDir() + QStringLiteral("二号店.FDB")));
     const auto rows = ListAccountSets(list);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].name, QStringLiteral("二号店"));
     EXPECT_EQ(rows[0].created, QDate::currentDate());
 
-    for (const QString& name : {QStringLiteral("vxsale.fdb"), QStringLiteral("二号店"), QStringLiteral("../up"), QString()}) {
+    for (const QString& name :
+         {QStringLiteral("vxsale.fdb"), QStringLiteral("二号店"), QStringLiteral("../up"), QString()}) {
         try {
             CreateAccountSet(list, app.appPath(), name, QString(), QStringLiteral("123"));
             ADD_FAILURE() << "accepted " << name.toStdString();

@@ -7,14 +7,16 @@
 using namespace vx;
 
 namespace {
-QString today() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
+QString today() {
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
 } // namespace
 
-TEST(BillNumbers, CountPerPrefixTableAndDay)
-{
+TEST(BillNumbers, CountPerPrefixTableAndDay) {
     test::DmFixture f;
     Tdm& dm = f.dm();
-    const QString xs1 = dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
+    const QString xs1 =
+        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
     EXPECT_EQ(xs1, QStringLiteral("XS.") + today() + QStringLiteral("-00001"));
     EXPECT_EQ(xs1.size(), 17);
     // A bill dated another day still draws from today's series.
@@ -25,21 +27,23 @@ TEST(BillNumbers, CountPerPrefixTableAndDay)
               QStringLiteral("XT.") + today() + QStringLiteral("-00001"));
     EXPECT_EQ(dm.GetBillCode(QStringLiteral("LRBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")),
               QStringLiteral("XS.") + today() + QStringLiteral("-00001"));
-    EXPECT_TRUE(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral(" "), QStringLiteral("XS.")).isEmpty());
+    EXPECT_TRUE(
+        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral(" "), QStringLiteral("XS.")).isEmpty());
     // Yesterday's numbers do not count.
     f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('JH.20000101-00042')"));
-    EXPECT_EQ(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("JH.")).right(5),
-              QStringLiteral("00001"));
+    EXPECT_EQ(
+        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("JH.")).right(5),
+        QStringLiteral("00001"));
     // A serial that is no number is the caller's problem, not a silent restart.
     f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('TH.%1-ABCDE')").arg(today()));
-    EXPECT_THROW(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("TH.")), db::DbError);
+    EXPECT_THROW(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("TH.")),
+                 db::DbError);
     EXPECT_THROW(dm.GetBillCode(QStringLiteral("BUSBILL; DELETE FROM BUSBILL"), QStringLiteral("BillCode"),
                                 QStringLiteral("TH.")),
                  db::DbError);
 }
 
-TEST(AutoCodes, FollowTheLargestCode)
-{
+TEST(AutoCodes, FollowTheLargestCode) {
     struct Case {
         QStringList existing;
         QString next;
@@ -47,33 +51,37 @@ TEST(AutoCodes, FollowTheLargestCode)
     const QList<Case> cases = {
         {{}, QStringLiteral("S00001")},
         {{QStringLiteral("S00009")}, QStringLiteral("S00010")},
-        {{QStringLiteral("S00001"), QStringLiteral("S00012"), QStringLiteral("S9")}, QStringLiteral("S00010")},
+        {{QStringLiteral("S00001"), QStringLiteral("S00012"), QStringLiteral("S9")},
+         QStringLiteral("S00010")},
         {{QStringLiteral("K00001")}, QStringLiteral("S00001")},
     };
     for (const Case& c : cases) {
         test::DmFixture f;
         for (const QString& code : c.existing)
             f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE) VALUES ('%1')").arg(code));
-        EXPECT_EQ(f.dm().GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")), c.next)
+        EXPECT_EQ(
+            f.dm().GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")),
+            c.next)
             << c.existing.join(u',').toStdString();
         EXPECT_TRUE(f.messages().log.isEmpty());
     }
 }
 
-TEST(AutoCodes, ANonNumericMaximumIsReported)
-{
+TEST(AutoCodes, ANonNumericMaximumIsReported) {
     test::DmFixture f;
     f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE) VALUES ('SX1')"));
-    EXPECT_TRUE(f.dm().GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")).isEmpty());
+    EXPECT_TRUE(f.dm()
+                    .GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"))
+                    .isEmpty());
     ASSERT_EQ(f.messages().log.size(), 1);
     EXPECT_EQ(f.messages().log[0].kind, MessageKind::Information);
     EXPECT_EQ(f.messages().log[0].caption, QStringLiteral("友情提示"));
-    EXPECT_EQ(f.messages().log[0].text, QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"));
+    EXPECT_EQ(f.messages().log[0].text,
+              QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"));
     EXPECT_TRUE(f.dm().GetAutoCode(QStringLiteral("ZlSpInfo"), QString(), QStringLiteral("S")).isEmpty());
 }
 
-TEST(Lookups, StockDefaultsAndExistence)
-{
+TEST(Lookups, StockDefaultsAndExistence) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 5)"));
@@ -97,8 +105,10 @@ TEST(Lookups, StockDefaultsAndExistence)
     EXPECT_TRUE(dm.GetDefaultCK().isEmpty());
 
     f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME) VALUES ('K1', 'O''Brien')"));
-    EXPECT_TRUE(dm.HaveValue(QStringLiteral("ZlCustom"), QStringLiteral("CusName"), QStringLiteral("O'Brien")));
-    EXPECT_FALSE(dm.HaveValue(QStringLiteral("ZlCustom"), QStringLiteral("CusName"), QStringLiteral("' OR ''='")));
+    EXPECT_TRUE(
+        dm.HaveValue(QStringLiteral("ZlCustom"), QStringLiteral("CusName"), QStringLiteral("O'Brien")));
+    EXPECT_FALSE(
+        dm.HaveValue(QStringLiteral("ZlCustom"), QStringLiteral("CusName"), QStringLiteral("' OR ''='")));
 
     f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (3, 0, ' 销售部 ')"));
     f.exec(QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (12, 0, '五金')"));
@@ -108,8 +118,7 @@ TEST(Lookups, StockDefaultsAndExistence)
     EXPECT_TRUE(dm.GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), 13).isEmpty());
 }
 
-TEST(Lookups, StockWarningOnlyForLimitsThatAreSet)
-{
+TEST(Lookups, StockWarningOnlyForLimitsThatAreSet) {
     test::DmFixture f;
     Tdm& dm = f.dm();
     EXPECT_FALSE(dm.IfShowStockWarning());
@@ -126,8 +135,7 @@ TEST(Lookups, StockWarningOnlyForLimitsThatAreSet)
     EXPECT_EQ(db::toText(rows.rows[0][rows.columnIndex(QStringLiteral("SPCODE"))]), QStringLiteral("C"));
 }
 
-TEST(OperationLog, WritesOperatorTimeAndText)
-{
+TEST(OperationLog, WritesOperatorTimeAndText) {
     test::DmFixture f;
     f.dm().CurUserName = QStringLiteral("王五");
     f.dm().WriteLog(QStringLiteral("  删除了单据编码为【XS.20260101-00001】关联的明细表序号为【2】的数据 "));
@@ -135,51 +143,52 @@ TEST(OperationLog, WritesOperatorTimeAndText)
               QStringLiteral("王五|删除了单据编码为【XS.20260101-00001】关联的明细表序号为【2】的数据"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT FIELD03 FROM TABLE_EX2")).size(), 19);
     f.conn().disconnect();
-    f.dm().WriteLog(QStringLiteral("swallowed"));   // no connection: no exception
+    f.dm().WriteLog(QStringLiteral("swallowed")); // no connection: no exception
 }
 
-TEST(Rights, MenuAndControlDecisions)
-{
+TEST(Rights, MenuAndControlDecisions) {
     const QList<UserModuleRow> rows = {
-        {100, 0, QStringLiteral("mmSXCH"), 1, 1},
-        {101, 100, QStringLiteral("btnAdd"), 0, 0},
-        {102, 100, QStringLiteral("btnDel"), 1, 0},
-        {200, 0, QStringLiteral("mmCKJH"), 0, 1},
-        {201, 200, QStringLiteral("btnAdd"), 1, 0},
-        {300, 0, QStringLiteral("mmInOutSum"), 0, 0},
+        {100, 0, QStringLiteral("mmSXCH"), 1, 1},   {101, 100, QStringLiteral("btnAdd"), 0, 0},
+        {102, 100, QStringLiteral("btnDel"), 1, 0}, {200, 0, QStringLiteral("mmCKJH"), 0, 1},
+        {201, 200, QStringLiteral("btnAdd"), 1, 0}, {300, 0, QStringLiteral("mmInOutSum"), 0, 0},
     };
-    const QStringList menu = {QStringLiteral("mmSxch"), QStringLiteral("mmCKJH"), QStringLiteral("mmInOutSum"),
-                              QStringLiteral("mmAbout")};
+    const QStringList menu = {QStringLiteral("mmSxch"), QStringLiteral("mmCKJH"),
+                              QStringLiteral("mmInOutSum"), QStringLiteral("mmAbout")};
     const auto decisions = MenuPopDecisions(QStringLiteral("E00001"), rows, menu);
     EXPECT_EQ(decisions.value(QStringLiteral("mmSxch")), true);
     EXPECT_EQ(decisions.value(QStringLiteral("mmCKJH")), false);
-    EXPECT_FALSE(decisions.contains(QStringLiteral("mmInOutSum")));   // not a window row
-    EXPECT_FALSE(decisions.contains(QStringLiteral("mmAbout")));      // no row: keeps its state
-    EXPECT_EQ(MenuItemsToDisable(QStringLiteral("E00001"), rows, menu), QStringList{QStringLiteral("mmCKJH")});
+    EXPECT_FALSE(decisions.contains(QStringLiteral("mmInOutSum"))); // not a window row
+    EXPECT_FALSE(decisions.contains(QStringLiteral("mmAbout")));    // no row: keeps its state
+    EXPECT_EQ(MenuItemsToDisable(QStringLiteral("E00001"), rows, menu),
+              QStringList{QStringLiteral("mmCKJH")});
 
-    const QStringList controls = {QStringLiteral("BTNADD"), QStringLiteral("btnDel"), QStringLiteral("btnPrint")};
+    const QStringList controls = {QStringLiteral("BTNADD"), QStringLiteral("btnDel"),
+                                  QStringLiteral("btnPrint")};
     EXPECT_EQ(ControlsToDisable(QStringLiteral("E00001"), rows, QStringLiteral("MMSXCH"), controls),
               QStringList{QStringLiteral("BTNADD")});
-    EXPECT_TRUE(ControlsToDisable(QStringLiteral("E00001"), rows, QStringLiteral("mmCKJH"), controls).isEmpty());
-    EXPECT_TRUE(ControlsToDisable(QStringLiteral("E00001"), rows, QStringLiteral("mmNone"), controls).isEmpty());
+    EXPECT_TRUE(
+        ControlsToDisable(QStringLiteral("E00001"), rows, QStringLiteral("mmCKJH"), controls).isEmpty());
+    EXPECT_TRUE(
+        ControlsToDisable(QStringLiteral("E00001"), rows, QStringLiteral("mmNone"), controls).isEmpty());
     for (const QString& admin : {QStringLiteral("admin"), QStringLiteral("ADMIN"), QStringLiteral("Admin")}) {
         EXPECT_TRUE(MenuPopDecisions(admin, rows, menu).isEmpty());
         EXPECT_TRUE(ControlsToDisable(admin, rows, QStringLiteral("mmSXCH"), controls).isEmpty());
     }
 }
 
-TEST(Rights, MenuPopReadsTheOperatorsRows)
-{
+TEST(Rights, MenuPopReadsTheOperatorsRows) {
     test::DmFixture f;
-    f.exec(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
-                          "SELECT 'E01', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 0 FROM ZLFUNMODULE"));
+    f.exec(QStringLiteral(
+        "INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, CANPOP) "
+        "SELECT 'E01', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, 0 FROM ZLFUNMODULE"));
     f.exec(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E01' AND MODULEENNAME='mmSXCH'"));
     f.dm().CurUserCode = QStringLiteral("E01");
     const auto d = f.dm().MenuPop({QStringLiteral("mmSXCH"), QStringLiteral("mmCKJH")});
     EXPECT_TRUE(d.value(QStringLiteral("mmSXCH")));
     EXPECT_FALSE(d.value(QStringLiteral("mmCKJH"), true));
-    EXPECT_EQ(f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnClose")}),
-              QStringList{QStringLiteral("btnAdd")});
+    EXPECT_EQ(
+        f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnClose")}),
+        QStringList{QStringLiteral("btnAdd")});
 
     // The one rule the windows and vxcli ask: the window, then its control.
     f.dm().RequireRight(QStringLiteral("mmSXCH"));
@@ -196,13 +205,14 @@ TEST(Rights, MenuPopReadsTheOperatorsRows)
     f.dm().RequireRight(QStringLiteral("mmCKJH"), QStringLiteral("btnAdd"));
 }
 
-TEST(Captions, LaterRowsOverrideAndFlagsSeparateLists)
-{
+TEST(Captions, LaterRowsOverrideAndFlagsSeparateLists) {
     FieldCaptionTable t;
-    t.setRows({{QStringLiteral("BUSBILL"), QStringLiteral("FIELD2"), QStringLiteral("甲"), QStringLiteral("SXCH")},
-               {QStringLiteral("BUSBILL"), QStringLiteral("FIELD2"), QStringLiteral("乙"), QStringLiteral("CKJH")},
-               {QStringLiteral("busbill"), QStringLiteral("field2"), QStringLiteral(" 丙 "), QStringLiteral("sxch")},
-               {QStringLiteral("ZLSPINFO"), QStringLiteral("SPFIELD1"), QStringLiteral("产地"), QString()}});
+    t.setRows(
+        {{QStringLiteral("BUSBILL"), QStringLiteral("FIELD2"), QStringLiteral("甲"), QStringLiteral("SXCH")},
+         {QStringLiteral("BUSBILL"), QStringLiteral("FIELD2"), QStringLiteral("乙"), QStringLiteral("CKJH")},
+         {QStringLiteral("busbill"), QStringLiteral("field2"), QStringLiteral(" 丙 "),
+          QStringLiteral("sxch")},
+         {QStringLiteral("ZLSPINFO"), QStringLiteral("SPFIELD1"), QStringLiteral("产地"), QString()}});
     const auto sx = t.captionsFor(QStringLiteral("BUSBILL"), QStringLiteral("SXCH"),
                                   {QStringLiteral("Field2"), QStringLiteral("FIELD3")});
     EXPECT_EQ(sx.value(QStringLiteral("Field2")), QStringLiteral("丙"));
@@ -210,19 +220,23 @@ TEST(Captions, LaterRowsOverrideAndFlagsSeparateLists)
     EXPECT_EQ(t.captionsFor(QStringLiteral("BUSBILL"), QStringLiteral("CKJH"), {QStringLiteral("FIELD2")})
                   .value(QStringLiteral("FIELD2")),
               QStringLiteral("乙"));
-    EXPECT_EQ(t.captionsFor(QStringLiteral("ZLSPINFO"), QString(), {QStringLiteral("SPFIELD1")}).value(QStringLiteral("SPFIELD1")),
+    EXPECT_EQ(t.captionsFor(QStringLiteral("ZLSPINFO"), QString(), {QStringLiteral("SPFIELD1")})
+                  .value(QStringLiteral("SPFIELD1")),
               QStringLiteral("产地"));
-    EXPECT_EQ(t.caption(QStringLiteral("BUSBILL"), QStringLiteral("SXCH"), QStringLiteral("FIELD2")), QStringLiteral("甲"));
-    EXPECT_TRUE(t.caption(QStringLiteral("BUSBILL"), QStringLiteral("SXTH"), QStringLiteral("FIELD2")).isEmpty());
+    EXPECT_EQ(t.caption(QStringLiteral("BUSBILL"), QStringLiteral("SXCH"), QStringLiteral("FIELD2")),
+              QStringLiteral("甲"));
+    EXPECT_TRUE(
+        t.caption(QStringLiteral("BUSBILL"), QStringLiteral("SXTH"), QStringLiteral("FIELD2")).isEmpty());
 
-    EXPECT_EQ(FooterSumColumns({QStringLiteral("商品"), QStringLiteral("采购收货数量"), QStringLiteral("采购收货金额")},
-                               QStringLiteral("采购收货数量,采购收货金额,采购退货数量")),
+    EXPECT_EQ(FooterSumColumns(
+                  {QStringLiteral("商品"), QStringLiteral("采购收货数量"), QStringLiteral("采购收货金额")},
+                  QStringLiteral("采购收货数量,采购收货金额,采购退货数量")),
               (QList<int>{1, 2}));
 }
 
-TEST(NoGet, IsReceivableLessReceived)
-{
+TEST(NoGet, IsReceivableLessReceived) {
     EXPECT_EQ(CalcNoGet(Currency::fromInt(100), db::Null{})->toString(), QStringLiteral("100"));
-    EXPECT_EQ(CalcNoGet(*Currency::parse(u"100.5"), *Currency::parse(u"30.25"))->toString(), QStringLiteral("70.25"));
+    EXPECT_EQ(CalcNoGet(*Currency::parse(u"100.5"), *Currency::parse(u"30.25"))->toString(),
+              QStringLiteral("70.25"));
     EXPECT_FALSE(CalcNoGet(db::Null{}, Currency::fromInt(3)).has_value());
 }

@@ -11,8 +11,7 @@ namespace {
 
 class FbLayer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         db::ConnectParams p;
         p.database = app.addAccountSetFile(QStringLiteral("fb"));
         att.connect(p);
@@ -26,14 +25,16 @@ protected:
 
 } // namespace
 
-TEST_F(FbLayer, ValuesRoundTripExactly)
-{
+TEST_F(FbLayer, ValuesRoundTripExactly) {
     QByteArray big(100000, '\0');
     for (int i = 0; i < big.size(); ++i)
         big[i] = char(i * 7);
     {
         Transaction tr(att);
-        Query ins(att, QStringLiteral("INSERT INTO T (ID, N, N2, B, D, S, BL, TX) VALUES (:id, :n, :n2, :b, :d, :s, :bl, :tx)"));
+        Query ins(
+            att,
+            QStringLiteral(
+                "INSERT INTO T (ID, N, N2, B, D, S, BL, TX) VALUES (:id, :n, :n2, :b, :d, :s, :bl, :tx)"));
         ins.bind(QStringLiteral("id"), qint64(1))
             .bind(QStringLiteral("n"), *Currency::parse(u"12345678901234.5678"))
             .bind(QStringLiteral("n2"), *Currency::parse(u"-0.05"))
@@ -68,8 +69,7 @@ TEST_F(FbLayer, ValuesRoundTripExactly)
     EXPECT_FALSE(q.next());
 }
 
-TEST_F(FbLayer, ParametersAreNamedAndNeverSpliced)
-{
+TEST_F(FbLayer, ParametersAreNamedAndNeverSpliced) {
     Transaction tr(att);
     Query ins(att, QStringLiteral("INSERT INTO T (ID, S) VALUES (:id, :s)"));
     ins.bind(QStringLiteral(":ID"), qint64(1)).bind(QStringLiteral("s"), QStringLiteral("x'; --"));
@@ -87,16 +87,14 @@ TEST_F(FbLayer, ParametersAreNamedAndNeverSpliced)
     EXPECT_THROW(unbound.execute(tr), db::DbError);
 }
 
-TEST_F(FbLayer, TextLongerThanItsColumnIsRefused)
-{
+TEST_F(FbLayer, TextLongerThanItsColumnIsRefused) {
     Transaction tr(att);
     Query ins(att, QStringLiteral("INSERT INTO T (ID, S) VALUES (1, :s)"));
     ins.bind(QStringLiteral("s"), QString(11, u'字'));
     EXPECT_THROW(ins.execute(tr), db::DbError);
 }
 
-TEST_F(FbLayer, UncommittedWorkIsRolledBack)
-{
+TEST_F(FbLayer, UncommittedWorkIsRolledBack) {
     {
         Transaction tr(att);
         Query ins(att, QStringLiteral("INSERT INTO T (ID) VALUES (7)"));
@@ -109,8 +107,7 @@ TEST_F(FbLayer, UncommittedWorkIsRolledBack)
     EXPECT_EQ(q.integer(QStringLiteral("C")), 0);
 }
 
-TEST_F(FbLayer, ErrorsCarryCodeAndText)
-{
+TEST_F(FbLayer, ErrorsCarryCodeAndText) {
     Transaction tr(att);
     Query ins(att, QStringLiteral("INSERT INTO T (ID) VALUES (1)"));
     ins.execute(tr);
@@ -120,13 +117,13 @@ TEST_F(FbLayer, ErrorsCarryCodeAndText)
     } catch (const db::DbError& e) {
         EXPECT_TRUE(e.isUniqueViolation());
         EXPECT_NE(e.code(), 0);
-        EXPECT_TRUE(e.text().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("PRIMARY"), Qt::CaseInsensitive))
+            << e.text().toStdString();
     }
     EXPECT_THROW(Query(att, QStringLiteral("SELEC nonsense")).execute(tr), db::DbError);
 }
 
-TEST_F(FbLayer, ConcurrentUpdateWaitsThenReportsConflict)
-{
+TEST_F(FbLayer, ConcurrentUpdateWaitsThenReportsConflict) {
     {
         Transaction tr(att);
         Query(att, QStringLiteral("INSERT INTO T (ID, N) VALUES (1, 0)")).execute(tr);
@@ -149,10 +146,10 @@ TEST_F(FbLayer, ConcurrentUpdateWaitsThenReportsConflict)
     }
 }
 
-TEST(SqlScript, SplitsAtLineEndSemicolonsOutsideQuotes)
-{
-    const QStringList s = db::SplitSqlScript(QStringLiteral(
-        "-- comment;\nCREATE TABLE A (X INTEGER);\n\nINSERT INTO A VALUES ('a;\nb');\nINSERT INTO A VALUES ('it''s');\n"));
+TEST(SqlScript, SplitsAtLineEndSemicolonsOutsideQuotes) {
+    const QStringList s =
+        db::SplitSqlScript(QStringLiteral("-- comment;\nCREATE TABLE A (X INTEGER);\n\nINSERT INTO A VALUES "
+                                          "('a;\nb');\nINSERT INTO A VALUES ('it''s');\n"));
     ASSERT_EQ(s.size(), 3);
     EXPECT_EQ(s[0], QStringLiteral("CREATE TABLE A (X INTEGER)"));
     EXPECT_EQ(s[1], QStringLiteral("INSERT INTO A VALUES ('a;\nb')"));

@@ -1,5 +1,5 @@
-#include "data/GridQuery.h"
 #include "common/Text.h"
+#include "data/GridQuery.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -12,23 +12,20 @@ using namespace vx;
 
 namespace {
 
-
 class GridTest : public ::testing::Test {
 protected:
     test::DmFixture fx;
     GridQuery grid{fx.conn()};
 
     // Goods S00001 .. S<n> named "n1".., purchase price = number / 2.
-    void addGoods(int n)
-    {
+    void addGoods(int n) {
         fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE) "
                                "WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
                                "SELECT n + 1 FROM r WHERE n < %1) "
                                "SELECT 'S' || LPAD(n, 5, '0'), 'n' || n, n / 2.0 FROM r")
                     .arg(n));
     }
-    QStringList column(const QString& field, const GridSortProxy* sorted = nullptr)
-    {
+    QStringList column(const QString& field, const GridSortProxy* sorted = nullptr) {
         QStringList out;
         for (int r = 0; r < grid.rowCount(); ++r)
             out.append(grid.text(sorted ? sorted->sourceRow(r) : r, field));
@@ -36,8 +33,7 @@ protected:
     }
 };
 
-TEST_F(GridTest, OpensWithOneBatchAndReadsTheRestOnDemand)
-{
+TEST_F(GridTest, OpensWithOneBatchAndReadsTheRestOnDemand) {
     addGoods(1000);
     grid.setBatchSize(100);
     grid.open(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
@@ -61,8 +57,7 @@ TEST_F(GridTest, OpensWithOneBatchAndReadsTheRestOnDemand)
     EXPECT_EQ(grid.locate(QStringLiteral("SPCODE"), QStringLiteral("S99999")), -1);
 }
 
-TEST_F(GridTest, AnOpenCursorDoesNotHoldBackWriters)
-{
+TEST_F(GridTest, AnOpenCursorDoesNotHoldBackWriters) {
     addGoods(50);
     grid.setBatchSize(10);
     grid.open(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
@@ -72,11 +67,10 @@ TEST_F(GridTest, AnOpenCursorDoesNotHoldBackWriters)
     fx.exec(QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE='S00050'"));
     grid.fetchAll();
     EXPECT_EQ(grid.rowCount(), 49);
-    EXPECT_EQ(grid.text(0, QStringLiteral("SPNAME")), QStringLiteral("n1"));   // as read
+    EXPECT_EQ(grid.text(0, QStringLiteral("SPNAME")), QStringLiteral("n1")); // as read
 }
 
-TEST_F(GridTest, EmptyClosedAndFailedStatements)
-{
+TEST_F(GridTest, EmptyClosedAndFailedStatements) {
     grid.open(QStringLiteral("SELECT * FROM ZLSPINFO"));
     EXPECT_TRUE(grid.isOpen());
     EXPECT_TRUE(grid.isEmpty());
@@ -94,8 +88,7 @@ TEST_F(GridTest, EmptyClosedAndFailedStatements)
     EXPECT_EQ(grid.rowCount(), 0);
 }
 
-TEST_F(GridTest, DisplayFieldsPickAndOrderTheColumns)
-{
+TEST_F(GridTest, DisplayFieldsPickAndOrderTheColumns) {
     addGoods(2);
     grid.setDisplayFields({QStringLiteral("SPNAME"), QStringLiteral("spcode"), QStringLiteral("NOGET")});
     grid.addComputedField(QStringLiteral("NOGET"), [](const GridRow& r) -> db::Value {
@@ -105,7 +98,7 @@ TEST_F(GridTest, DisplayFieldsPickAndOrderTheColumns)
     ASSERT_EQ(grid.columnCount(), 3);
     EXPECT_EQ(grid.data(grid.index(1, 0)).toString(), QStringLiteral("n2"));
     EXPECT_EQ(grid.data(grid.index(1, 1)).toString(), QStringLiteral("S00002"));
-    EXPECT_EQ(grid.data(grid.index(1, 2)).toString(), QStringLiteral("2"));   // 2 / 2 + 1
+    EXPECT_EQ(grid.data(grid.index(1, 2)).toString(), QStringLiteral("2")); // 2 / 2 + 1
     const db::Value v = grid.data(grid.index(0, 2), GridQuery::ValueRole).value<db::Value>();
     EXPECT_EQ(db::toCurrency(v), Currency::parse(u"1.5"));
     grid.setColumnTitle(0, S(u"商品名称"));
@@ -113,8 +106,7 @@ TEST_F(GridTest, DisplayFieldsPickAndOrderTheColumns)
     EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("spcode"));
 }
 
-TEST_F(GridTest, SortingFetchesEverythingAndOrdersByValue)
-{
+TEST_F(GridTest, SortingFetchesEverythingAndOrdersByValue) {
     addGoods(30);
     fx.exec(QStringLiteral("UPDATE ZLSPINFO SET SPINPRICE=NULL WHERE SPCODE='S00007'"));
     grid.setBatchSize(5);
@@ -126,9 +118,9 @@ TEST_F(GridTest, SortingFetchesEverythingAndOrdersByValue)
     EXPECT_TRUE(grid.atEnd());
     ASSERT_EQ(sorted.rowCount(), 30);
     const QStringList byPrice = column(QStringLiteral("SPCODE"), &sorted);
-    EXPECT_EQ(byPrice.first(), QStringLiteral("S00030"));   // 15 before 9.5 (not as text)
+    EXPECT_EQ(byPrice.first(), QStringLiteral("S00030")); // 15 before 9.5 (not as text)
     EXPECT_EQ(byPrice.at(1), QStringLiteral("S00029"));
-    EXPECT_EQ(byPrice.last(), QStringLiteral("S00007"));   // NULL lowest
+    EXPECT_EQ(byPrice.last(), QStringLiteral("S00007")); // NULL lowest
 
     // Names as numbers in text: n10 sorts before n2.
     sorted.sort(1, Qt::AscendingOrder);
@@ -141,19 +133,18 @@ TEST_F(GridTest, SortingFetchesEverythingAndOrdersByValue)
     EXPECT_EQ(grid.text(sorted.sourceRow(0), QStringLiteral("SPCODE")), QStringLiteral("S00030"));
 }
 
-TEST_F(GridTest, ChineseTextSortsInPinyinOrder)
-{
+TEST_F(GridTest, ChineseTextSortsInPinyinOrder) {
     for (const QString& n : {S(u"中国"), S(u"北京"), S(u"上海"), S(u"安徽")})
         fx.exec(QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, \"TYPE\") VALUES ('%1', 1)").arg(n));
     grid.open(QStringLiteral("SELECT TYPENAME FROM ZLTYPE"));
     GridSortProxy sorted;
     sorted.setGridQuery(&grid);
     sorted.sort(0);
-    EXPECT_EQ(column(QStringLiteral("TYPENAME"), &sorted), (QStringList{S(u"安徽"), S(u"北京"), S(u"上海"), S(u"中国")}));
+    EXPECT_EQ(column(QStringLiteral("TYPENAME"), &sorted),
+              (QStringList{S(u"安徽"), S(u"北京"), S(u"上海"), S(u"中国")}));
 }
 
-TEST(ListStatements, FilterIsBoundNeverSpliced)
-{
+TEST(ListStatements, FilterIsBoundNeverSpliced) {
     const QList<SearchField> fields = {{QStringLiteral("SPNAME"), S(u"名称")},
                                        {QStringLiteral("SPSTATE"), S(u"状态"), true}};
     struct Case {
@@ -163,11 +154,15 @@ TEST(ListStatements, FilterIsBoundNeverSpliced)
     };
     const Case cases[] = {
         {{{}, QStringLiteral("SpName"), QStringLiteral("  "), true}, QStringLiteral(" WHERE 1=1"), {}},
-        {{{}, QStringLiteral("SpName"), QStringLiteral(" O'Brien "), true}, QStringLiteral(" WHERE 1=1 AND SPNAME=:sKey"),
+        {{{}, QStringLiteral("SpName"), QStringLiteral(" O'Brien "), true},
+         QStringLiteral(" WHERE 1=1 AND SPNAME=:sKey"),
          QStringLiteral("O'Brien")},
         {{{}, QStringLiteral("SpName"), QStringLiteral("5%_a\\"), false},
-         QStringLiteral(" WHERE 1=1 AND SPNAME LIKE :sKey ESCAPE '\\'"), QStringLiteral("%5\\%\\_a\\\\%")},
-        {{{}, QStringLiteral("SpState"), S(u"停用"), false}, QStringLiteral(" WHERE 1=1 AND SPSTATE=:sKey"), {}},
+         QStringLiteral(" WHERE 1=1 AND SPNAME LIKE :sKey ESCAPE '\\'"),
+         QStringLiteral("%5\\%\\_a\\\\%")},
+        {{{}, QStringLiteral("SpState"), S(u"停用"), false},
+         QStringLiteral(" WHERE 1=1 AND SPSTATE=:sKey"),
+         {}},
         {{{}, QStringLiteral("SpState"), S(u"也许"), false}, QStringLiteral(" WHERE 1=1 AND 1=0"), {}},
         {{{7, 9}, {}, {}, false}, QStringLiteral(" WHERE 1=1 AND (CLASSID IN (7,9))"), {}},
     };
@@ -191,15 +186,15 @@ TEST(ListStatements, FilterIsBoundNeverSpliced)
     EXPECT_EQ(ClassIdCondition(many).count(QStringLiteral("CLASSID IN (")), 3);
 }
 
-TEST(ListStatements, FilterRunsAgainstTheTable)
-{
+TEST(ListStatements, FilterRunsAgainstTheTable) {
     test::DmFixture fx;
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S1', 'O''Brien 5%')"));
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S2', 'Brien 50')"));
     const QList<SearchField> fields = {{QStringLiteral("SPNAME"), S(u"名称")}};
     GridQuery g(fx.conn());
-    const QList<QPair<QString, bool>> searches = {
-        {QStringLiteral("O'Brien"), false}, {QStringLiteral("5%"), false}, {QStringLiteral("O'Brien 5%"), true}};
+    const QList<QPair<QString, bool>> searches = {{QStringLiteral("O'Brien"), false},
+                                                  {QStringLiteral("5%"), false},
+                                                  {QStringLiteral("O'Brien 5%"), true}};
     for (const auto& s : searches) {
         ListFilter f;
         f.field = QStringLiteral("SPNAME");
@@ -212,28 +207,32 @@ TEST(ListStatements, FilterRunsAgainstTheTable)
     }
 }
 
-TEST(ColumnSettings, FlagFollowsTheBillListsOnly)
-{
+TEST(ColumnSettings, FlagFollowsTheBillListsOnly) {
     EXPECT_EQ(ColumnSettingsFlag(QStringLiteral("frmSXCH")), QStringLiteral("SXCH"));
     EXPECT_EQ(ColumnSettingsFlag(QStringLiteral("FRMscrk")), QStringLiteral("SCRK"));
     EXPECT_EQ(ColumnSettingsFlag(QStringLiteral("frmZlSp")), QString());
     EXPECT_EQ(ColumnSettingsFlag(QStringLiteral("frmCKDB")), QString());
 }
 
-TEST(ColumnSettings, CaptionUpdatesTheFirstMatchingRowOrAppends)
-{
+TEST(ColumnSettings, CaptionUpdatesTheFirstMatchingRowOrAppends) {
     test::DmFixture fx;
     Tdm& dm = fx.dm();
     SaveFieldCaption(dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), S(u"品名"), QString()});
-    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"单号"), QStringLiteral("SXCH")});
-    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"进货单号"), QStringLiteral("CKJH")});
-    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"送货单号"), QStringLiteral("SXCH")});
+    SaveFieldCaption(
+        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"单号"), QStringLiteral("SXCH")});
+    SaveFieldCaption(
+        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"进货单号"), QStringLiteral("CKJH")});
+    SaveFieldCaption(
+        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"送货单号"), QStringLiteral("SXCH")});
     SaveFieldCaption(dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), S(u"商品"), QString()});
 
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSFIELDINFO")), QStringLiteral("3"));
-    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FLAG='SXCH'")), S(u"送货单号"));
-    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FTABLENAME='ZLSPINFO'")), S(u"商品"));
-    EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("BUSBILL"), QStringLiteral("CKJH"), QStringLiteral("BILLCODE")), S(u"进货单号"));
+    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FLAG='SXCH'")),
+              S(u"送货单号"));
+    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FTABLENAME='ZLSPINFO'")),
+              S(u"商品"));
+    EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("BUSBILL"), QStringLiteral("CKJH"), QStringLiteral("BILLCODE")),
+              S(u"进货单号"));
     EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("ZLSPINFO"), QString(), QStringLiteral("SPNAME")), S(u"商品"));
     EXPECT_EQ(dm.FieldCaptions.rows().size(), 3);
 }

@@ -11,42 +11,55 @@ using namespace vx;
 namespace {
 
 // "TABLE COLUMN TYPE" lines as the engine describes the database.
-QSet<QString> describe(const QString& dbPath)
-{
+QSet<QString> describe(const QString& dbPath) {
     db::Attachment att;
     db::ConnectParams p;
     p.database = dbPath;
     att.connect(p);
     db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
-    db::Query q(att, QStringLiteral(
-        "SELECT TRIM(rf.RDB$RELATION_NAME) AS T, TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS FT, "
-        "f.RDB$FIELD_SUB_TYPE AS ST, f.RDB$FIELD_PRECISION AS P, f.RDB$FIELD_SCALE AS SC, "
-        "f.RDB$CHARACTER_LENGTH AS CL FROM RDB$RELATION_FIELDS rf "
-        "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
-        "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0"));
+    db::Query q(
+        att,
+        QStringLiteral(
+            "SELECT TRIM(rf.RDB$RELATION_NAME) AS T, TRIM(rf.RDB$FIELD_NAME) AS C, f.RDB$FIELD_TYPE AS FT, "
+            "f.RDB$FIELD_SUB_TYPE AS ST, f.RDB$FIELD_PRECISION AS P, f.RDB$FIELD_SCALE AS SC, "
+            "f.RDB$CHARACTER_LENGTH AS CL FROM RDB$RELATION_FIELDS rf "
+            "JOIN RDB$RELATIONS r ON r.RDB$RELATION_NAME = rf.RDB$RELATION_NAME "
+            "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0"));
     q.execute(tr);
     QSet<QString> out;
     while (q.next()) {
         QString type;
         switch (q.integer(QStringLiteral("FT"))) {
-        case 37: type = QStringLiteral("VARCHAR(%1)").arg(q.integer(QStringLiteral("CL"))); break;
-        case 8: type = QStringLiteral("INTEGER"); break;
-        case 12: type = QStringLiteral("DATE"); break;
-        case 23: type = QStringLiteral("BOOLEAN"); break;
-        case 261: type = QStringLiteral("BLOB"); break;
-        case 16:
-            type = QStringLiteral("NUMERIC(%1,%2)").arg(q.integer(QStringLiteral("P"))).arg(-q.integer(QStringLiteral("SC")));
+        case 37:
+            type = QStringLiteral("VARCHAR(%1)").arg(q.integer(QStringLiteral("CL")));
             break;
-        default: type = QStringLiteral("TYPE%1").arg(q.integer(QStringLiteral("FT")));
+        case 8:
+            type = QStringLiteral("INTEGER");
+            break;
+        case 12:
+            type = QStringLiteral("DATE");
+            break;
+        case 23:
+            type = QStringLiteral("BOOLEAN");
+            break;
+        case 261:
+            type = QStringLiteral("BLOB");
+            break;
+        case 16:
+            type = QStringLiteral("NUMERIC(%1,%2)")
+                       .arg(q.integer(QStringLiteral("P")))
+                       .arg(-q.integer(QStringLiteral("SC")));
+            break;
+        default:
+            type = QStringLiteral("TYPE%1").arg(q.integer(QStringLiteral("FT")));
         }
         out.insert(q.str(QStringLiteral("T")) + u' ' + q.str(QStringLiteral("C")) + u' ' + type);
     }
     return out;
 }
 
-QSet<QString> expected(bool listDatabase)
-{
+QSet<QString> expected(bool listDatabase) {
     QFile f(QStringLiteral(VX_SOURCE_DIR "/tests/data/schema_expected.txt"));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QSet<QString> out;
@@ -64,8 +77,7 @@ QSet<QString> expected(bool listDatabase)
     return out;
 }
 
-void expectSame(const QSet<QString>& actual, const QSet<QString>& wanted)
-{
+void expectSame(const QSet<QString>& actual, const QSet<QString>& wanted) {
     for (const QString& w : wanted)
         EXPECT_TRUE(actual.contains(w)) << "missing or of another type: " << w.toStdString();
     for (const QString& a : actual)
@@ -74,31 +86,32 @@ void expectSame(const QSet<QString>& actual, const QSet<QString>& wanted)
 
 } // namespace
 
-TEST(Schema, TemplateHoldsEveryTableAndColumn)
-{
+TEST(Schema, TemplateHoldsEveryTableAndColumn) {
     test::TempAppDir app;
     expectSame(describe(app.dataDir() + TemplateFileName()), expected(false));
 }
 
-TEST(Schema, ListDatabaseHoldsItsTables)
-{
+TEST(Schema, ListDatabaseHoldsItsTables) {
     test::TempAppDir app;
     expectSame(describe(app.dataDir() + ListDatabaseFileName()), expected(true));
 }
 
-TEST(Schema, TemplateStartsWithAdminAndRightsModules)
-{
+TEST(Schema, TemplateStartsWithAdminAndRightsModules) {
     test::DmFixture f;
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("1"));
-    EXPECT_EQ(f.scalar(QStringLiteral("SELECT USESTATE FROM ZLUSERINFO WHERE USERCODE='admin' AND USERNAME='admin' "
-                                      "AND COALESCE(USERPASSWORD,'')=''")),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        f.scalar(QStringLiteral("SELECT USESTATE FROM ZLUSERINFO WHERE USERCODE='admin' AND USERNAME='admin' "
+                                "AND COALESCE(USERPASSWORD,'')=''")),
+        QStringLiteral("1"));
     // Every governed window of the rights table has its menu module, and buttons hang under a module.
-    for (const char* m : {"mmSpInfo", "mmCustom", "mmEmp", "mmCkInfo", "mmSXCH", "mmSXTH", "mmCKJH", "mmCKTH",
-                          "mmLRCH", "mmLRTH", "mmSCRK", "mmSPRK", "mmSPCK", "mmCKDB", "mmCKPD", "mmViewStock"})
-        EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPPER(MODULEENNAME)=UPPER('%1') AND UPKEY=0")
-                               .arg(QString::fromLatin1(m))),
-                  QStringLiteral("1"))
+    for (const char* m :
+         {"mmSpInfo", "mmCustom", "mmEmp", "mmCkInfo", "mmSXCH", "mmSXTH", "mmCKJH", "mmCKTH", "mmLRCH",
+          "mmLRTH", "mmSCRK", "mmSPRK", "mmSPCK", "mmCKDB", "mmCKPD", "mmViewStock"})
+        EXPECT_EQ(
+            f.scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM ZLFUNMODULE WHERE UPPER(MODULEENNAME)=UPPER('%1') AND UPKEY=0")
+                         .arg(QString::fromLatin1(m))),
+            QStringLiteral("1"))
             << m;
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE c WHERE c.UPKEY<>0 AND NOT EXISTS "
                                       "(SELECT 1 FROM ZLFUNMODULE p WHERE p.MAINKEY=c.UPKEY AND p.UPKEY=0)")),
@@ -108,12 +121,12 @@ TEST(Schema, TemplateStartsWithAdminAndRightsModules)
               QStringLiteral("1"));
 }
 
-TEST(Schema, KeysRejectDuplicatesAndOverlongCodes)
-{
+TEST(Schema, KeysRejectDuplicatesAndOverlongCodes) {
     test::DmFixture f;
     f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 1)"));
-    EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 2)")),
-                 db::DbError);
+    EXPECT_THROW(
+        f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 2)")),
+        db::DbError);
     f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', 'a')"));
     EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', 'b')")),
                  db::DbError);

@@ -14,13 +14,16 @@ namespace {
 
 using namespace vx;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class EmployeesTest : public ::testing::Test {
 protected:
-    EmployeesTest() { fx.exec(S("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (2, 0, '销售部')")); }
-    static EmployeeInput person(const char* code, const char* name)
-    {
+    EmployeesTest() {
+        fx.exec(S("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (2, 0, '销售部')"));
+    }
+    static EmployeeInput person(const char* code, const char* name) {
         EmployeeInput in;
         in.code = S(code);
         in.name = S(name);
@@ -39,16 +42,16 @@ protected:
     EmployeeFlow flow{fx.dm()};
 };
 
-TEST_F(EmployeesTest, SavingWithTheDefaultSwitchMakesTheNextBillsHandler)
-{
+TEST_F(EmployeesTest, SavingWithTheDefaultSwitchMakesTheNextBillsHandler) {
     EmployeeInput in = person("", " 欧'阳 ");
     in.makeDefault = true;
     QString code;
     ASSERT_TRUE(flow.SaveAddRecord(in, true, &code));
     EXPECT_EQ(code, S("E00001"));
-    EXPECT_EQ(fx.scalar(S("SELECT EMPNAME||'|'||EMPSEX||'|'||EMPINDATE||'|'||EMPSTATE||'|'||IMCODE||'|'||CLASSID"
-                          " FROM ZLEMPLOYEE")),
-              S("欧'阳|男性|2024-03-01|TRUE|OY|2"));
+    EXPECT_EQ(
+        fx.scalar(S("SELECT EMPNAME||'|'||EMPSEX||'|'||EMPINDATE||'|'||EMPSTATE||'|'||IMCODE||'|'||CLASSID"
+                    " FROM ZLEMPLOYEE")),
+        S("欧'阳|男性|2024-03-01|TRUE|OY|2"));
     EXPECT_EQ(fx.dm().Set.DefaultEmp, S("欧'阳"));
     EXPECT_EQ(iniDefault(), S("欧'阳"));
     EXPECT_EQ(fx.dm().GetDefaultEmp(), S("欧'阳"));
@@ -60,8 +63,7 @@ TEST_F(EmployeesTest, SavingWithTheDefaultSwitchMakesTheNextBillsHandler)
     EXPECT_FALSE(svc.load(S("E2")).makeDefault);
 }
 
-TEST_F(EmployeesTest, CheckDataRefusesInTheDialogsOrder)
-{
+TEST_F(EmployeesTest, CheckDataRefusesInTheDialogsOrder) {
     svc.saveNew(person("E1", "张三"), false);
     struct Case {
         const char* what;
@@ -71,9 +73,19 @@ TEST_F(EmployeesTest, CheckDataRefusesInTheDialogsOrder)
     };
     const QList<Case> cases = {
         {"number", [](EmployeeInput& e) { e.code.clear(); }, "工号不能为空。", "edtCode"},
-        {"name", [](EmployeeInput& e) { e.name.clear(); e.sex.clear(); }, "姓名不能为空。", "edtName"},
+        {"name",
+         [](EmployeeInput& e) {
+             e.name.clear();
+             e.sex.clear();
+         },
+         "姓名不能为空。", "edtName"},
         {"sex", [](EmployeeInput& e) { e.sex.clear(); }, "请选择性别。", "cbbSex"},
-        {"department", [](EmployeeInput& e) { e.category.clear(); e.state.clear(); }, "请选择所属分类。", "edtClass"},
+        {"department",
+         [](EmployeeInput& e) {
+             e.category.clear();
+             e.state.clear();
+         },
+         "请选择所属分类。", "edtClass"},
         {"state", [](EmployeeInput& e) { e.state.clear(); }, "请选择职员状态。", "cbbState"},
         {"duplicate", [](EmployeeInput& e) { e.code = S("E1 "); }, "系统已存在相同的工号。", "edtCode"},
     };
@@ -91,8 +103,7 @@ TEST_F(EmployeesTest, CheckDataRefusesInTheDialogsOrder)
     EXPECT_EQ(count(S("ZLEMPLOYEE")), S("1"));
 }
 
-TEST_F(EmployeesTest, EditingMayChangeTheStaffNumberButNotToAnotherOnes)
-{
+TEST_F(EmployeesTest, EditingMayChangeTheStaffNumberButNotToAnotherOnes) {
     svc.saveNew(person("E1", "张三"), false);
     svc.saveNew(person("E2", "李四"), false);
     EmployeeInput in = svc.load(S("E1"));
@@ -113,8 +124,7 @@ TEST_F(EmployeesTest, EditingMayChangeTheStaffNumberButNotToAnotherOnes)
     EXPECT_EQ(count(S("ZLEMPLOYEE WHERE EMPCODE='E1'")), S("0"));
 }
 
-TEST_F(EmployeesTest, DeletingNeedsNoUsageTestAndBillsKeepTheName)
-{
+TEST_F(EmployeesTest, DeletingNeedsNoUsageTestAndBillsKeepTheName) {
     svc.saveNew(person("E1", "张三"), false);
     fx.exec(S("INSERT INTO BUSBILL (BILLCODE, BILLMAN) VALUES ('XS.1', '张三')"));
     fx.messages().answers = {false, true};
@@ -127,8 +137,7 @@ TEST_F(EmployeesTest, DeletingNeedsNoUsageTestAndBillsKeepTheName)
     EXPECT_EQ(last().text, S("当前没有员工记录。"));
 }
 
-TEST_F(EmployeesTest, ListAndPickerQueries)
-{
+TEST_F(EmployeesTest, ListAndPickerQueries) {
     svc.saveNew(person("E1", "张三"), false);
     EmployeeInput left = person("E2", "张四");
     left.state = S("离职");

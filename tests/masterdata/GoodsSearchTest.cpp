@@ -9,13 +9,14 @@ namespace {
 
 using namespace vx;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class GoodsSearchTest : public ::testing::Test {
 protected:
-    void add(const char* code, const char* name, qint64 classId = 1, bool inUse = true, const char* barcode = "",
-             const char* note = "")
-    {
+    void add(const char* code, const char* name, qint64 classId = 1, bool inUse = true,
+             const char* barcode = "", const char* note = "") {
         GoodsInput in;
         in.code = S(code);
         in.name = S(name);
@@ -25,16 +26,14 @@ protected:
         in.remark = S(note);
         GoodsService(fx.dm()).saveNew(in, false);
     }
-    static QStringList codes(const db::ResultTable& t)
-    {
+    static QStringList codes(const db::ResultTable& t) {
         QStringList r;
         const int c = t.columnIndex(S("SPCODE"));
         for (const auto& row : t.rows)
             r.append(db::toText(row[c]));
         return r;
     }
-    QStringList listed(const char* field, const char* key, bool exact = false)
-    {
+    QStringList listed(const char* field, const char* key, bool exact = false) {
         GoodsListFilter f;
         f.field = S(field);
         f.key = S(key);
@@ -46,8 +45,7 @@ protected:
     test::DmFixture fx;
 };
 
-TEST_F(GoodsSearchTest, TheListHoldsEveryItemInCodeOrder)
-{
+TEST_F(GoodsSearchTest, TheListHoldsEveryItemInCodeOrder) {
     for (int i = 60; i >= 1; --i)
         add(QStringLiteral("S%1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData(), "螺丝");
     const db::ResultTable all = GoodsListRows(fx.dm(), {});
@@ -59,8 +57,7 @@ TEST_F(GoodsSearchTest, TheListHoldsEveryItemInCodeOrder)
 }
 
 // Keys go in as bound parameters and LIKE patterns escape their wildcards.
-TEST_F(GoodsSearchTest, ListSearchMatchesKeysLiterally)
-{
+TEST_F(GoodsSearchTest, ListSearchMatchesKeysLiterally) {
     add("S1", "100%纯棉");
     add("S2", "1000纯棉");
     add("S3", "O'Brien");
@@ -92,8 +89,7 @@ TEST_F(GoodsSearchTest, ListSearchMatchesKeysLiterally)
     EXPECT_THROW(listed("SPNAME=SPNAME OR 1", "x"), UserError) << "only the window's search fields";
 }
 
-TEST_F(GoodsSearchTest, CategoryAndStateNarrowTheList)
-{
+TEST_F(GoodsSearchTest, CategoryAndStateNarrowTheList) {
     add("S1", "甲", 1);
     add("S2", "乙", 2);
     add("S3", "丙", 3, false);
@@ -108,8 +104,7 @@ TEST_F(GoodsSearchTest, CategoryAndStateNarrowTheList)
     EXPECT_TRUE(q.sql.endsWith(S(" ORDER BY SPCODE ASC")));
 }
 
-TEST_F(GoodsSearchTest, ThePickerOffersGoodsInUseByAnyOfItsColumns)
-{
+TEST_F(GoodsSearchTest, ThePickerOffersGoodsInUseByAnyOfItsColumns) {
     add("S1", "可口可乐 500ml", 1, true, "6901234567892");
     add("S2", "百事可乐", 2, false);
     add("S3", "雪碧", 2, true, "", "买一送一 50%");
@@ -122,7 +117,7 @@ TEST_F(GoodsSearchTest, ThePickerOffersGoodsInUseByAnyOfItsColumns)
         {"", {S("S1"), S("S3"), S("S4")}},
         {"kkkl", {S("S1")}}, // the mnemonic code is compared without regard to case
         {"KK", {S("S1"), S("S4")}},
-        {"可乐", {S("S1")}},  // S2 is disabled
+        {"可乐", {S("S1")}}, // S2 is disabled
         {"6901234", {S("S1")}},
         {"S3", {S("S3")}},
         {"%", {S("S3")}},
@@ -136,15 +131,14 @@ TEST_F(GoodsSearchTest, ThePickerOffersGoodsInUseByAnyOfItsColumns)
     EXPECT_EQ(codes(GoodsPickRows(fx.dm(), {{2}, QString()})), QStringList{S("S3")});
 }
 
-TEST_F(GoodsSearchTest, PickerPriceColumnAndStockLabel)
-{
+TEST_F(GoodsSearchTest, PickerPriceColumnAndStockLabel) {
     struct Case {
         const char* type;
         const char* column;
     };
-    for (const Case& c : {Case{"JH", "SPINPRICE"}, Case{"pd", "SPINPRICE"}, Case{"LR", "SPINPRICE"},
-                          Case{"XS", "SPOUTPRICE"}, Case{"CK", "SPOUTPRICE"}, Case{"XT", "SPOUTPRICE"},
-                          Case{"", ""}, Case{"SK", ""}})
+    for (const Case& c :
+         {Case{"JH", "SPINPRICE"}, Case{"pd", "SPINPRICE"}, Case{"LR", "SPINPRICE"}, Case{"XS", "SPOUTPRICE"},
+          Case{"CK", "SPOUTPRICE"}, Case{"XT", "SPOUTPRICE"}, Case{"", ""}, Case{"SK", ""}})
         EXPECT_EQ(GoodsPickPriceColumn(S(c.type)), S(c.column)) << c.type;
 
     fx.dm().Set.CountSet = S("0.00");

@@ -10,17 +10,17 @@ namespace {
 
 using namespace vx;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class GoodsTest : public ::testing::Test {
 protected:
-    GoodsTest()
-    {
+    GoodsTest() {
         fx.exec(S("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '五金')"));
         fx.exec(S("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (2, 0, '饮料')"));
     }
-    static GoodsInput item(const char* code, const char* name)
-    {
+    static GoodsInput item(const char* code, const char* name) {
         GoodsInput in;
         in.code = S(code);
         in.name = S(name);
@@ -28,12 +28,10 @@ protected:
         in.state = S("启用");
         return in;
     }
-    void add(const char* code, const char* name = nullptr)
-    {
+    void add(const char* code, const char* name = nullptr) {
         GoodsService(fx.dm()).saveNew(item(code, name ? name : code), false);
     }
-    QString col(const char* column, const char* code)
-    {
+    QString col(const char* column, const char* code) {
         return fx.scalar(S("SELECT ") + S(column) + S(" FROM ZLSPINFO WHERE SPCODE='") + S(code) + u'\'');
     }
     QString count(const QString& sql) { return fx.scalar(S("SELECT COUNT(*) FROM ") + sql); }
@@ -44,8 +42,7 @@ protected:
     GoodsFlow flow{fx.dm()};
 };
 
-TEST_F(GoodsTest, ANewItemIsStoredAsTheDialogShowsIt)
-{
+TEST_F(GoodsTest, ANewItemIsStoredAsTheDialogShowsIt) {
     fx.dm().Set.PriceSet = S("0.00");
     fx.dm().Set.CountSet = S("0.");
     GoodsInput in = item(" S1 ", "O'Ring 螺丝");
@@ -58,9 +55,10 @@ TEST_F(GoodsTest, ANewItemIsStoredAsTheDialogShowsIt)
     QString code;
     ASSERT_TRUE(flow.SaveAddRecord(in, false, &code));
     EXPECT_EQ(code, S("S1"));
-    EXPECT_EQ(fx.scalar(S("SELECT SPNAME||'|'||SPKG||'|'||IMCODE||'|'||SPINPRICE||'|'||SPOUTPRICE||'|'||SPHI||'|'||"
-                          "CLASSID||'|'||SPSTATE||'|'||OPERMAN FROM ZLSPINFO WHERE SPCODE='S1'")),
-              S("O'Ring 螺丝|M6|ORINGLS|12.3500|0.0000|11.0000|1|TRUE|admin"));
+    EXPECT_EQ(
+        fx.scalar(S("SELECT SPNAME||'|'||SPKG||'|'||IMCODE||'|'||SPINPRICE||'|'||SPOUTPRICE||'|'||SPHI||'|'||"
+                    "CLASSID||'|'||SPSTATE||'|'||OPERMAN FROM ZLSPINFO WHERE SPCODE='S1'")),
+        S("O'Ring 螺丝|M6|ORINGLS|12.3500|0.0000|11.0000|1|TRUE|admin"));
     const QString stamp = col("INPUTDATE", "S1");
     EXPECT_TRUE(QDateTime::fromString(stamp, DateTimeFormat()).isValid()) << stamp.toStdString();
     EXPECT_EQ(stamp, col("LASTDATE", "S1"));
@@ -73,8 +71,7 @@ TEST_F(GoodsTest, ANewItemIsStoredAsTheDialogShowsIt)
     EXPECT_TRUE(fx.messages().log.isEmpty());
 }
 
-TEST_F(GoodsTest, CheckDataRefusesWithTheDialogsWarnings)
-{
+TEST_F(GoodsTest, CheckDataRefusesWithTheDialogsWarnings) {
     add("S1", "螺丝");
     GoodsInput other = item("S2", "扳手");
     other.spec = S("M6");
@@ -90,17 +87,24 @@ TEST_F(GoodsTest, CheckDataRefusesWithTheDialogsWarnings)
     const QList<Case> cases = {
         {"empty code", [](GoodsInput& g) { g.code = S("  "); }, true, 0, 0, "商品编码不能为空。", "edtCode"},
         {"empty name", [](GoodsInput& g) { g.name.clear(); }, true, 0, 0, "商品名称不能为空。", "edtName"},
-        {"empty category", [](GoodsInput& g) { g.category.clear(); }, true, 0, 0, "该商品所属类别不能为空。", "cbbCls"},
+        {"empty category", [](GoodsInput& g) { g.category.clear(); }, true, 0, 0, "该商品所属类别不能为空。",
+         "cbbCls"},
         {"empty state", [](GoodsInput& g) { g.state.clear(); }, true, 0, 0, "使用状态不能为空。", "cbbState"},
         {"price no number", [](GoodsInput& g) { g.outPrice = S("1.2.3"); }, true, 0, 0,
          "送货单价：请输入一个合法的数值。", "edtOutPrice"},
         {"duplicate code", [](GoodsInput& g) { g.code = S(" S1 "); }, true, 0, 0,
          "注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。", "edtCode"},
         {"same name allowed", [](GoodsInput& g) { g.name = S("螺丝"); }, true, 0, 0, nullptr, ""},
-        {"same name refused", [](GoodsInput& g) { g.name = S("螺丝 "); }, true, 1, 0, "已存在相同商品名称， 不能录入。",
-         "edtName"},
-        {"same name on edit", [](GoodsInput& g) { g.code = S("S1"); g.name = S("扳手"); }, false, 1, 1, nullptr, ""},
-        {"same spec refused", [](GoodsInput& g) { g.spec = S("M6"); }, true, 0, 1, "已存在相同商品规格， 不能录入。", "edtKG"},
+        {"same name refused", [](GoodsInput& g) { g.name = S("螺丝 "); }, true, 1, 0,
+         "已存在相同商品名称， 不能录入。", "edtName"},
+        {"same name on edit",
+         [](GoodsInput& g) {
+             g.code = S("S1");
+             g.name = S("扳手");
+         },
+         false, 1, 1, nullptr, ""},
+        {"same spec refused", [](GoodsInput& g) { g.spec = S("M6"); }, true, 0, 1,
+         "已存在相同商品规格， 不能录入。", "edtKG"},
         {"empty spec never repeats", [](GoodsInput&) {}, true, 1, 1, nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -130,8 +134,7 @@ TEST_F(GoodsTest, CheckDataRefusesWithTheDialogsWarnings)
     EXPECT_EQ(count(S("ZLSPINFO")), S("2"));
 }
 
-TEST_F(GoodsTest, DisablingAnItemIsAskedFirst)
-{
+TEST_F(GoodsTest, DisablingAnItemIsAskedFirst) {
     GoodsInput in = item("S1", "螺丝");
     in.state = S("停用");
     fx.messages().answers = {false, true};
@@ -145,8 +148,7 @@ TEST_F(GoodsTest, DisablingAnItemIsAskedFirst)
     EXPECT_EQ(count(S("ZLSPINFO WHERE SPCODE='S1' AND SPSTATE=FALSE")), S("1"));
 }
 
-TEST_F(GoodsTest, AutomaticCodesAreDrawnAfreshOnSave)
-{
+TEST_F(GoodsTest, AutomaticCodesAreDrawnAfreshOnSave) {
     EXPECT_EQ(svc.nextCode(), S("S00001"));
     QString code;
     ASSERT_TRUE(flow.SaveAddRecord(item("S00001", "甲"), true, &code));
@@ -158,8 +160,7 @@ TEST_F(GoodsTest, AutomaticCodesAreDrawnAfreshOnSave)
     EXPECT_EQ(svc.nextCode(), S("S00010"));
 }
 
-TEST_F(GoodsTest, AutoCodeAndHideDisabledSwitchesAreWrittenToTheSettingsFile)
-{
+TEST_F(GoodsTest, AutoCodeAndHideDisabledSwitchesAreWrittenToTheSettingsFile) {
     svc.setAutoCode(false);
     svc.setHideDisabled(true);
     const IniFile ini(fx.dm().iniPath());
@@ -169,8 +170,7 @@ TEST_F(GoodsTest, AutoCodeAndHideDisabledSwitchesAreWrittenToTheSettingsFile)
     EXPECT_EQ(fx.dm().Set.SpState, 1);
 }
 
-TEST_F(GoodsTest, EditingCopiesTheDescriptionToStockButNotToBills)
-{
+TEST_F(GoodsTest, EditingCopiesTheDescriptionToStockButNotToBills) {
     add("S1", "螺丝");
     fx.exec(S("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('主仓', 'S1', '螺丝', 5)"));
     fx.exec(S("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY) VALUES ('分仓', 'S1', '螺丝', 0)"));
@@ -187,11 +187,11 @@ TEST_F(GoodsTest, EditingCopiesTheDescriptionToStockButNotToBills)
     EXPECT_EQ(fx.scalar(S("SELECT SPNAME FROM BUSBILL_2")), S("螺丝"));
 }
 
-TEST_F(GoodsTest, ACodeChangeRewritesEveryLineTableAndStockTogether)
-{
+TEST_F(GoodsTest, ACodeChangeRewritesEveryLineTableAndStockTogether) {
     add("S1", "螺丝");
     add("S2", "扳手");
-    const QStringList lineTables = {S("BUSBILL_2"), S("RKBILL_2"), S("LRBILL_2"), S("DBBILL_2"), S("PDBILL_2")};
+    const QStringList lineTables = {S("BUSBILL_2"), S("RKBILL_2"), S("LRBILL_2"), S("DBBILL_2"),
+                                    S("PDBILL_2")};
     for (const QString& t : lineTables)
         fx.exec(S("INSERT INTO ") + t + S(" (BILLCODE, SPCODE) VALUES ('B', 'S1')"));
     fx.exec(S("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S1', 1)"));
@@ -225,9 +225,9 @@ TEST_F(GoodsTest, ACodeChangeRewritesEveryLineTableAndStockTogether)
     EXPECT_EQ(fx.messages().log.size(), before + 1) << "an empty answer does nothing after the prompt";
 }
 
-TEST_F(GoodsTest, AnItemNamedInAnyBillLineOrStockRowCannotBeDeleted)
-{
-    const QStringList uses = {S("BUSBILL_2"), S("RKBILL_2"), S("LRBILL_2"), S("PDBILL_2"), S("DBBILL_2"), S("STOCKINFO")};
+TEST_F(GoodsTest, AnItemNamedInAnyBillLineOrStockRowCannotBeDeleted) {
+    const QStringList uses = {S("BUSBILL_2"), S("RKBILL_2"), S("LRBILL_2"),
+                              S("PDBILL_2"),  S("DBBILL_2"), S("STOCKINFO")};
     add("S1");
     GoodsSelection sel;
     for (const QString& t : uses) {
@@ -253,8 +253,7 @@ TEST_F(GoodsTest, AnItemNamedInAnyBillLineOrStockRowCannotBeDeleted)
     EXPECT_EQ(last().text, S("当前没有商品记录。"));
 }
 
-TEST_F(GoodsTest, DeletingMarkedItemsKeepsTheUsedOnesAndNamesThem)
-{
+TEST_F(GoodsTest, DeletingMarkedItemsKeepsTheUsedOnesAndNamesThem) {
     add("S1");
     add("S2");
     add("S3");
@@ -268,11 +267,11 @@ TEST_F(GoodsTest, DeletingMarkedItemsKeepsTheUsedOnesAndNamesThem)
     EXPECT_TRUE(flow.DelRecord(sel, QString()));
     EXPECT_EQ(last().kind, MessageKind::Information);
     EXPECT_EQ(last().text, S("商品编码：S1,S3, 已经在出入库单据中使用，不能删除。"));
-    EXPECT_EQ(fx.scalar(S("SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE)")), S("S1,S3"));
+    EXPECT_EQ(fx.scalar(S("SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM ZLSPINFO ORDER BY SPCODE)")),
+              S("S1,S3"));
 }
 
-TEST_F(GoodsTest, BatchOperationsReachEveryListedItemNotOnlyFifty)
-{
+TEST_F(GoodsTest, BatchOperationsReachEveryListedItemNotOnlyFifty) {
     for (int i = 1; i <= 60; ++i)
         add(QStringLiteral("A%1").arg(i, 3, 10, QChar(u'0')).toUtf8().constData());
     GoodsInput drink = item("B001", "可乐");
@@ -317,8 +316,7 @@ TEST_F(GoodsTest, BatchOperationsReachEveryListedItemNotOnlyFifty)
     EXPECT_EQ(last().text, S("当前没有商品记录。"));
 }
 
-TEST_F(GoodsTest, MnemonicCodesAreRegeneratedForTheListedItems)
-{
+TEST_F(GoodsTest, MnemonicCodesAreRegeneratedForTheListedItems) {
     add("S1", "可口可乐");
     add("S2", "佛山");
     fx.exec(S("UPDATE ZLSPINFO SET IMCODE=NULL"));

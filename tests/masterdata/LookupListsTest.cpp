@@ -10,14 +10,12 @@ using namespace vx;
 
 namespace {
 
-
 class LookupListsTest : public ::testing::Test {
 protected:
     test::DmFixture fx;
     LookupList units{fx.dm(), LookupDW};
 
-    QStringList names(const LookupList& l)
-    {
+    QStringList names(const LookupList& l) {
         QStringList out;
         for (const LookupEntry& e : l.load())
             out.append(e.typeName);
@@ -25,8 +23,7 @@ protected:
     }
 };
 
-TEST_F(LookupListsTest, EntriesAreTrimmedKeptPerListAndMayRepeat)
-{
+TEST_F(LookupListsTest, EntriesAreTrimmedKeptPerListAndMayRepeat) {
     units.add(S(u" 箱 "));
     units.add(S(u"箱"));
     LookupList colours(fx.dm(), LookupColor);
@@ -37,8 +34,7 @@ TEST_F(LookupListsTest, EntriesAreTrimmedKeptPerListAndMayRepeat)
         EXPECT_EQ(e.type, 6);
 }
 
-TEST_F(LookupListsTest, EmptyNameIsRefusedWithAWarning)
-{
+TEST_F(LookupListsTest, EmptyNameIsRefusedWithAWarning) {
     for (const QString& bad : {QString(), QStringLiteral("  ")}) {
         try {
             units.add(bad);
@@ -53,8 +49,7 @@ TEST_F(LookupListsTest, EmptyNameIsRefusedWithAWarning)
     EXPECT_EQ(units.entry(id)->typeName, S(u"个"));
 }
 
-TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText)
-{
+TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText) {
     const int id = units.add(S(u"箱"));
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPDW) VALUES ('S1', '%1')").arg(S(u"箱")));
     units.rename(id, S(u" O'Brien 箱 "));
@@ -70,8 +65,7 @@ TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText)
     EXPECT_FALSE(units.remove(std::nullopt, fx.messages()));
 }
 
-TEST(LookupListCaptions, EveryListNumberHasItsCaptionAndMenuEntry)
-{
+TEST(LookupListCaptions, EveryListNumberHasItsCaptionAndMenuEntry) {
     EXPECT_EQ(LookupListCaption(1), S(u"商品颜色管理"));
     EXPECT_EQ(LookupListCaption(10), S(u"入库类型管理"));
     EXPECT_EQ(LookupListCaption(11), S(u"出库类型管理"));

@@ -9,13 +9,16 @@ namespace {
 
 using namespace vx;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class TradingUnitsTest : public ::testing::Test {
 protected:
-    TradingUnitsTest() { fx.exec(S("INSERT INTO ZLCUSTOMCLASS (ID, PARENTID, CLASSNAME) VALUES (3, 0, '批发客户')")); }
-    static TradingUnitInput unit(const char* code, const char* name)
-    {
+    TradingUnitsTest() {
+        fx.exec(S("INSERT INTO ZLCUSTOMCLASS (ID, PARENTID, CLASSNAME) VALUES (3, 0, '批发客户')"));
+    }
+    static TradingUnitInput unit(const char* code, const char* name) {
         TradingUnitInput in;
         in.code = S(code);
         in.name = S(name);
@@ -31,8 +34,7 @@ protected:
     TradingUnitFlow flow{fx.dm()};
 };
 
-TEST_F(TradingUnitsTest, ANewUnitStartsWithZeroBalancesWhichEditingNeverTouches)
-{
+TEST_F(TradingUnitsTest, ANewUnitStartsWithZeroBalancesWhichEditingNeverTouches) {
     TradingUnitInput in = unit("", "O'Neil 五金店");
     in.man = S(" 张三 ");
     in.phone = S("0571-1234");
@@ -40,8 +42,9 @@ TEST_F(TradingUnitsTest, ANewUnitStartsWithZeroBalancesWhichEditingNeverTouches)
     ASSERT_TRUE(flow.CheckData(unit("K00001", "x"), true).ok);
     ASSERT_TRUE(flow.SaveAddRecord(in, true, &code));
     EXPECT_EQ(code, S("K00001"));
-    EXPECT_EQ(fx.scalar(S("SELECT CUSNAME||'|'||CUSMAN||'|'||IMCODE||'|'||YSMONEY||'|'||YFMONEY||'|'||CLASSID||'|'||"
-                          "CUSSTATE||'|'||OPERMAN FROM ZLCUSTOM")),
+    EXPECT_EQ(fx.scalar(S(
+                  "SELECT CUSNAME||'|'||CUSMAN||'|'||IMCODE||'|'||YSMONEY||'|'||YFMONEY||'|'||CLASSID||'|'||"
+                  "CUSSTATE||'|'||OPERMAN FROM ZLCUSTOM")),
               S("O'Neil 五金店|张三|ONEILWJD|0.0000|0.0000|3|TRUE|admin"));
 
     fx.exec(S("UPDATE ZLCUSTOM SET YSMONEY=5"));
@@ -53,8 +56,7 @@ TEST_F(TradingUnitsTest, ANewUnitStartsWithZeroBalancesWhichEditingNeverTouches)
     EXPECT_EQ(fx.scalar(S("SELECT CUSNAME||'|'||IMCODE||'|'||YSMONEY FROM ZLCUSTOM")), S("新名|XM|5.0000"));
 }
 
-TEST_F(TradingUnitsTest, CheckDataRefusesInTheDialogsOrder)
-{
+TEST_F(TradingUnitsTest, CheckDataRefusesInTheDialogsOrder) {
     svc.saveNew(unit("K1", "甲"), false);
     struct Case {
         const char* what;
@@ -63,12 +65,23 @@ TEST_F(TradingUnitsTest, CheckDataRefusesInTheDialogsOrder)
         const char* field;
     };
     const QList<Case> cases = {
-        {"code", [](TradingUnitInput& u) { u.code.clear(); u.name.clear(); }, "编码不能为空。", "edtCode"},
+        {"code",
+         [](TradingUnitInput& u) {
+             u.code.clear();
+             u.name.clear();
+         },
+         "编码不能为空。", "edtCode"},
         {"name", [](TradingUnitInput& u) { u.name = S(" "); }, "名称不能为空。", "edtName"},
-        {"state before category", [](TradingUnitInput& u) { u.state.clear(); u.category.clear(); },
+        {"state before category",
+         [](TradingUnitInput& u) {
+             u.state.clear();
+             u.category.clear();
+         },
          "使用状态不能为空。", "cbbState"},
-        {"category", [](TradingUnitInput& u) { u.category = S("批发客户"); }, "所属分类不能为空。", "edtClass"},
-        {"duplicate", [](TradingUnitInput& u) { u.code = S("K1"); }, "系统已存在相同的编码，请重新录入。", "edtCode"},
+        {"category", [](TradingUnitInput& u) { u.category = S("批发客户"); }, "所属分类不能为空。",
+         "edtClass"},
+        {"duplicate", [](TradingUnitInput& u) { u.code = S("K1"); }, "系统已存在相同的编码，请重新录入。",
+         "edtCode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,8 +103,7 @@ TEST_F(TradingUnitsTest, CheckDataRefusesInTheDialogsOrder)
     EXPECT_EQ(last().text, S("是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？"));
 }
 
-TEST_F(TradingUnitsTest, ACodeChangeReachesBillHeadersButNotReceipts)
-{
+TEST_F(TradingUnitsTest, ACodeChangeReachesBillHeadersButNotReceipts) {
     svc.saveNew(unit("K1", "甲"), false);
     svc.saveNew(unit("K2", "乙"), false);
     fx.exec(S("INSERT INTO BUSBILL (BILLCODE, CUSCODE) VALUES ('XS.1', 'K1')"));
@@ -109,8 +121,7 @@ TEST_F(TradingUnitsTest, ACodeChangeReachesBillHeadersButNotReceipts)
     EXPECT_EQ(fx.scalar(S("SELECT CUSNAME FROM ZLCUSTOM WHERE CUSCODE='K9'")), S("甲"));
 }
 
-TEST_F(TradingUnitsTest, OnlyBillHeadersCountAsUse)
-{
+TEST_F(TradingUnitsTest, OnlyBillHeadersCountAsUse) {
     svc.saveNew(unit("K1", "甲"), false);
     svc.saveNew(unit("K2", "乙"), false);
     svc.saveNew(unit("K3", "丙"), false);
@@ -128,8 +139,7 @@ TEST_F(TradingUnitsTest, OnlyBillHeadersCountAsUse)
     EXPECT_EQ(last().text, S("当前没有记录。"));
 }
 
-TEST_F(TradingUnitsTest, ThePickerOffersUnitsInUseAndComparesWithRegardToCase)
-{
+TEST_F(TradingUnitsTest, ThePickerOffersUnitsInUseAndComparesWithRegardToCase) {
     svc.saveNew(unit("K1", "可口可乐公司"), false);
     TradingUnitInput off = unit("K2", "可乐批发");
     off.state = S("停用");
@@ -148,7 +158,8 @@ TEST_F(TradingUnitsTest, ThePickerOffersUnitsInUseAndComparesWithRegardToCase)
     ListFilter f;
     f.field = S("CusName");
     f.key = S("可乐");
-    EXPECT_EQ(FetchBound(fx.dm(), TradingUnitListQuery(f)).rows.size(), 2) << "the list shows units not in use";
+    EXPECT_EQ(FetchBound(fx.dm(), TradingUnitListQuery(f)).rows.size(), 2)
+        << "the list shows units not in use";
 
     fx.exec(S("UPDATE ZLCUSTOM SET IMCODE=NULL"));
     ASSERT_TRUE(flow.MakeIMCodes({}));
@@ -156,8 +167,7 @@ TEST_F(TradingUnitsTest, ThePickerOffersUnitsInUseAndComparesWithRegardToCase)
     EXPECT_EQ(fx.scalar(S("SELECT IMCODE FROM ZLCUSTOM WHERE CUSCODE='K2'")), S("KLPF"));
 }
 
-TEST_F(TradingUnitsTest, TheAutoCodeSwitchIsRemembered)
-{
+TEST_F(TradingUnitsTest, TheAutoCodeSwitchIsRemembered) {
     svc.setAutoCode(false);
     EXPECT_EQ(IniFile(fx.dm().iniPath()).readInteger(S("SysSet"), S("AutoCusCode"), -1), 0);
     EXPECT_EQ(fx.dm().Set.AutoCusCode, 0);

@@ -9,12 +9,13 @@ namespace {
 
 using namespace vx;
 
-QString S(const char* utf8) { return QString::fromUtf8(utf8); }
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 class WarehousesTest : public ::testing::Test {
 protected:
-    static WarehouseInput warehouse(const char* name)
-    {
+    static WarehouseInput warehouse(const char* name) {
         WarehouseInput in;
         in.name = S(name);
         in.keeper = S("张三");
@@ -29,13 +30,13 @@ protected:
     WarehouseFlow flow{fx.dm()};
 };
 
-TEST_F(WarehousesTest, ANewDefaultWarehouseIsTheNextBillsWarehouse)
-{
+TEST_F(WarehousesTest, ANewDefaultWarehouseIsTheNextBillsWarehouse) {
     WarehouseInput in = warehouse(" 主'仓 ");
     in.makeDefault = true;
     ASSERT_TRUE(flow.CheckData(in, true).ok);
     ASSERT_TRUE(flow.SaveAddRecord(in));
-    EXPECT_EQ(fx.scalar(S("SELECT CKNAME||'|'||CKMAN||'|'||CKSTATE||'|'||OPERMAN FROM ZLCKINFO")), S("主'仓|张三|TRUE|admin"));
+    EXPECT_EQ(fx.scalar(S("SELECT CKNAME||'|'||CKMAN||'|'||CKSTATE||'|'||OPERMAN FROM ZLCKINFO")),
+              S("主'仓|张三|TRUE|admin"));
     EXPECT_EQ(fx.dm().GetDefaultCK(), S("主'仓"));
     EXPECT_EQ(IniFile(fx.dm().iniPath()).readString(S("SysSet"), S("DefaultCK")), S("主'仓"));
 
@@ -49,8 +50,7 @@ TEST_F(WarehousesTest, ANewDefaultWarehouseIsTheNextBillsWarehouse)
     EXPECT_EQ(fx.dm().Set.DefaultCK, S("主'仓")) << "unticking keeps the default";
 }
 
-TEST_F(WarehousesTest, CheckDataRefusesEmptyFieldsAndATakenName)
-{
+TEST_F(WarehousesTest, CheckDataRefusesEmptyFieldsAndATakenName) {
     svc.saveNew(warehouse("主仓"));
     struct Case {
         const char* what;
@@ -59,10 +59,16 @@ TEST_F(WarehousesTest, CheckDataRefusesEmptyFieldsAndATakenName)
         const char* field;
     };
     const QList<Case> cases = {
-        {"name", [](WarehouseInput& w) { w.name = S(" "); w.keeper.clear(); }, "仓库名称不能为空。", "edtCode"},
+        {"name",
+         [](WarehouseInput& w) {
+             w.name = S(" ");
+             w.keeper.clear();
+         },
+         "仓库名称不能为空。", "edtCode"},
         {"keeper", [](WarehouseInput& w) { w.keeper.clear(); }, "仓管员不能为空。", "edtMan"},
         {"state", [](WarehouseInput& w) { w.state.clear(); }, "请选择使用状态。", "cbbState"},
-        {"taken", [](WarehouseInput& w) { w.name = S("主仓 "); }, "已存在该仓库名称，请重新输入一个。", "edtCode"},
+        {"taken", [](WarehouseInput& w) { w.name = S("主仓 "); }, "已存在该仓库名称，请重新输入一个。",
+         "edtCode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,8 +83,7 @@ TEST_F(WarehousesTest, CheckDataRefusesEmptyFieldsAndATakenName)
     EXPECT_EQ(count(S("ZLCKINFO")), S("1"));
 }
 
-TEST_F(WarehousesTest, ARenameRewritesBillsTransfersAndStockTogether)
-{
+TEST_F(WarehousesTest, ARenameRewritesBillsTransfersAndStockTogether) {
     svc.saveNew(warehouse("主仓"));
     svc.saveNew(warehouse("分仓"));
     for (const char* t : {"BUSBILL", "RKBILL", "LRBILL", "PDBILL"})
@@ -111,8 +116,7 @@ TEST_F(WarehousesTest, ARenameRewritesBillsTransfersAndStockTogether)
     EXPECT_EQ(fx.dm().Set.DefaultCK, S("主仓")) << "a rename leaves the default setting alone";
 }
 
-TEST_F(WarehousesTest, UsedWarehousesStayButATransferSourceDoesNotCount)
-{
+TEST_F(WarehousesTest, UsedWarehousesStayButATransferSourceDoesNotCount) {
     svc.saveNew(warehouse("甲"));
     struct Case {
         const char* sql;

@@ -2,15 +2,17 @@
 
 namespace vx::test {
 
-void AddSampleMasterData(DmFixture& f, int goods)
-{
+void AddSampleMasterData(DmFixture& f, int goods) {
     for (int i = 1; i <= goods; ++i)
         f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPDW, SPINPRICE, SPOUTPRICE, SPSTATE) "
-                              "VALUES ('S%1', '商品%1', '个', 2, 3, TRUE)").arg(i));
+                              "VALUES ('S%1', '商品%1', '个', 2, 3, TRUE)")
+                   .arg(i));
     f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('主仓', TRUE)"));
     f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, CKSTATE) VALUES ('分仓', TRUE)"));
-    f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E00001', '张三', TRUE)"));
-    f.exec(QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, EMPSTATE) VALUES ('E00001', '张三', TRUE)"));
+    f.exec(
+        QStringLiteral("INSERT INTO ZLCUSTOM (CUSCODE, CUSNAME, CUSSTATE) VALUES ('K1', '供应商甲', TRUE)"));
     f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (1, 0, '生产部')"));
 }
 
@@ -57,10 +59,10 @@ BillDocument MakeBill(BillCode type, const QList<BillLine>& lines, const QString
     return d;
 }
 
-QString StockOf(DmFixture& f, const QString& ck, const QString& sp)
-{
+QString StockOf(DmFixture& f, const QString& ck, const QString& sp) {
     db::Transaction tr(f.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(f.conn(), QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:sp"));
+    db::Query q(f.conn(),
+                QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:sp"));
     q.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("sp"), sp);
     q.execute(tr);
     if (!q.next())

@@ -21,7 +21,9 @@ public:
     QList<bool> answers;
     QStringList inputs;
 
-    void information(const QString& t, const QString& c) override { log.append({MessageKind::Information, c, t}); }
+    void information(const QString& t, const QString& c) override {
+        log.append({MessageKind::Information, c, t});
+    }
     void warning(const QString& t, const QString& c) override { log.append({MessageKind::Warning, c, t}); }
     void error(const QString& t, const QString& c) override { log.append({MessageKind::Error, c, t}); }
     bool question(const QString& t, const QString& c) override {

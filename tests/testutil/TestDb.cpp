@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QFile>
 #include <QProcess>
 #include <QTcpServer>
 
@@ -21,13 +21,15 @@ namespace {
 
 // Template files built once per schema and shared by every test process: ctest runs each test
 // in its own process, and building the template takes seconds.
-QString cachedDataDir()
-{
+QString cachedDataDir() {
     static QString dir;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QByteArray schema = (SchemaScript(QStringLiteral("vxSale.sql")) + SchemaScript(QStringLiteral("MUTILDB.sql"))).toUtf8();
-        const QString key = QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12));
+        const QByteArray schema =
+            (SchemaScript(QStringLiteral("vxSale.sql")) + SchemaScript(QStringLiteral("MUTILDB.sql")))
+                .toUtf8();
+        const QString key =
+            QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12));
         const QString root = QDir::tempPath() + QStringLiteral("/vxtest-template-") + key + u'/';
         QDir().mkpath(root);
         QLockFile lock(root + QStringLiteral("build.lock"));
@@ -44,18 +46,17 @@ QString cachedDataDir()
     return dir;
 }
 
-void copyOrThrow(const QString& from, const QString& to)
-{
+void copyOrThrow(const QString& from, const QString& to) {
     QFile::remove(to);
     if (!QFile::copy(from, to))
-        throw std::runtime_error((QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to).toStdString());
+        throw std::runtime_error(
+            (QStringLiteral("cannot copy ") + from + QStringLiteral(" to ") + to).toStdString());
     QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace
 
-TempAppDir::TempAppDir() : m_dir(QDir::tempPath() + QStringLiteral("/vxtest-app-XXXXXX"))
-{
+TempAppDir::TempAppDir() : m_dir(QDir::tempPath() + QStringLiteral("/vxtest-app-XXXXXX")) {
     m_appPath = m_dir.path() + u'/';
     QDir().mkpath(dataDir());
     const QString src = cachedDataDir();
@@ -63,15 +64,13 @@ TempAppDir::TempAppDir() : m_dir(QDir::tempPath() + QStringLiteral("/vxtest-app-
     copyOrThrow(src + ListDatabaseFileName(), dataDir() + ListDatabaseFileName());
 }
 
-QString TempAppDir::addAccountSetFile(const QString& name) const
-{
+QString TempAppDir::addAccountSetFile(const QString& name) const {
     const QString path = dataDir() + name + QStringLiteral(".FDB");
     copyOrThrow(dataDir() + TemplateFileName(), path);
     return path;
 }
 
-DmFixture::DmFixture()
-{
+DmFixture::DmFixture() {
     const QString name = QStringLiteral("测试账套");
     m_dbPath = m_app.addAccountSetFile(name);
     m_dm = std::make_unique<Tdm>(m_app.appPath(), m_messages);
@@ -81,18 +80,18 @@ DmFixture::DmFixture()
     m_dm->CurUserName = QStringLiteral("admin");
 }
 
-DmFixture::~DmFixture() { m_dm.reset(); }
+DmFixture::~DmFixture() {
+    m_dm.reset();
+}
 
-void DmFixture::exec(const QString& sql)
-{
+void DmFixture::exec(const QString& sql) {
     db::Transaction tr(conn());
     db::Query q(conn(), sql);
     q.execute(tr);
     tr.commit();
 }
 
-QString DmFixture::scalar(const QString& sql)
-{
+QString DmFixture::scalar(const QString& sql) {
     db::Transaction tr(conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(conn(), sql);
     q.execute(tr);
@@ -102,30 +101,29 @@ QString DmFixture::scalar(const QString& sql)
     return r;
 }
 
-int FreeLoopbackPort()
-{
+int FreeLoopbackPort() {
     QTcpServer s;
     if (!s.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
         throw std::runtime_error("no free port");
     return s.serverPort();
 }
 
-PrivateServer& PrivateServer::instance()
-{
+PrivateServer& PrivateServer::instance() {
     static PrivateServer server;
     return server;
 }
 
-PrivateServer::PrivateServer()
-{
-    m_root = QDir::tempPath() + QStringLiteral("/vxtest-fbsrv-") + QString::number(QCoreApplication::applicationPid());
+PrivateServer::PrivateServer() {
+    m_root = QDir::tempPath() + QStringLiteral("/vxtest-fbsrv-") +
+             QString::number(QCoreApplication::applicationPid());
     QDir(m_root).removeRecursively();
     QDir().mkpath(m_root);
     const QString script = QStringLiteral(VX_SOURCE_DIR "/scripts/fbserver.sh");
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
         m_port = FreeLoopbackPort();
         QProcess p;
-        p.start(QStringLiteral("bash"), {script, QStringLiteral("start"), m_root, QString::number(m_port), password()});
+        p.start(QStringLiteral("bash"),
+                {script, QStringLiteral("start"), m_root, QString::number(m_port), password()});
         p.waitForFinished(60000);
         if (p.exitCode() == 0)
             m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();
@@ -137,8 +135,7 @@ PrivateServer::PrivateServer()
     QDir().mkpath(dataDir());
 }
 
-PrivateServer::~PrivateServer()
-{
+PrivateServer::~PrivateServer() {
     // Plain system() here: this runs during static destruction.
     const std::string cmd = "bash '" VX_SOURCE_DIR "/scripts/fbserver.sh' stop '" + m_root.toStdString() +
                             "' && rm -rf '" + m_root.toStdString() + "'";

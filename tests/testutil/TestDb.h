@@ -18,7 +18,7 @@ namespace vx::test {
 class TempAppDir {
 public:
     TempAppDir();
-    QString appPath() const { return m_appPath; }       // ends with '/'
+    QString appPath() const { return m_appPath; } // ends with '/'
     QString dataDir() const { return m_appPath + QStringLiteral("Data/"); }
     // Copies the template to Data/<name>.FDB and returns its path (no list row).
     QString addAccountSetFile(const QString& name) const;

@@ -33,19 +33,19 @@ public:
         Done,    // closing
     };
 
-    Session(quint64 id, QTcpSocket *socket, QObject *parent) : QObject(parent), id(id), socket(socket) {
+    Session(quint64 id, QTcpSocket* socket, QObject* parent) : QObject(parent), id(id), socket(socket) {
         socket->setParent(this);
     }
 
-    void writeLine(const QString &text) { socket->write(text.toUtf8() + "\r\n"); }
+    void writeLine(const QString& text) { socket->write(text.toUtf8() + "\r\n"); }
 
     const quint64 id;
-    QTcpSocket *const socket;
+    QTcpSocket* const socket;
     State state = State::Request;
     QByteArray backup;
 };
 
-CompanionServer::CompanionServer(Options options, QObject *parent)
+CompanionServer::CompanionServer(Options options, QObject* parent)
     : QObject(parent), dataDir_(withSlash(QDir(options.dataDir).absolutePath())),
       backupDir_(options.backupDir.isEmpty() ? QDir::cleanPath(dataDir_ + QStringLiteral("../Backup"))
                                              : QDir(options.backupDir).absolutePath()),
@@ -57,7 +57,7 @@ CompanionServer::~CompanionServer() {
     // A finished worker only posts to this object, and posted events die with it.
     workers_.waitForDone();
     server_.close();
-    for (Session *session : std::as_const(sessions_)) {
+    for (Session* session : std::as_const(sessions_)) {
         session->socket->disconnect(this);
         delete session;
     }
@@ -68,21 +68,21 @@ bool CompanionServer::listen() {
     return server_.listen(bindAddress_, port_);
 }
 
-bool CompanionServer::isSafeName(const QString &name) {
+bool CompanionServer::isSafeName(const QString& name) {
     if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\') || name.contains(QStringLiteral("..")))
         return false;
     return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
 void CompanionServer::accept() {
-    while (QTcpSocket *socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
         const quint64 id = nextId_++;
         sessions_.insert(id, new Session(id, socket, this));
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { serve(id); });
         // The session may be in the middle of a call when the peer goes, so
         // it is deleted later, from the event loop.
         connect(socket, &QTcpSocket::disconnected, this, [this, id] {
-            if (Session *session = sessions_.take(id))
+            if (Session* session = sessions_.take(id))
                 session->deleteLater();
         });
         serve(id);
@@ -90,11 +90,11 @@ void CompanionServer::accept() {
 }
 
 void CompanionServer::serve(quint64 id) {
-    Session *session = sessions_.value(id);
+    Session* session = sessions_.value(id);
     if (!session)
         return;
     while (session->state == Session::State::Request || session->state == Session::State::Serving) {
-        QTcpSocket *socket = session->socket;
+        QTcpSocket* socket = session->socket;
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kMaxLineBytes)
                 finish(*session);
@@ -106,7 +106,7 @@ void CompanionServer::serve(quint64 id) {
     }
 }
 
-void CompanionServer::handleLine(Session &session, const QString &line) {
+void CompanionServer::handleLine(Session& session, const QString& line) {
     if (session.state == Session::State::Serving) {
         if (line == QStringLiteral("END"))
             finish(session);
@@ -127,7 +127,7 @@ void CompanionServer::handleLine(Session &session, const QString &line) {
     }
 }
 
-void CompanionServer::startBackup(Session &session, const QString &name) {
+void CompanionServer::startBackup(Session& session, const QString& name) {
     session.state = Session::State::Working;
     const quint64 id = session.id;
     workers_.start([this, id, name] {
@@ -135,7 +135,7 @@ void CompanionServer::startBackup(Session &session, const QString &name) {
         QMetaObject::invokeMethod(
             this,
             [this, id, result] {
-                if (Session *session = sessions_.value(id)) {
+                if (Session* session = sessions_.value(id)) {
                     session->writeLine(result);
                     finish(*session);
                 }
@@ -144,7 +144,7 @@ void CompanionServer::startBackup(Session &session, const QString &name) {
     });
 }
 
-void CompanionServer::startDownload(Session &session, const QString &name) {
+void CompanionServer::startDownload(Session& session, const QString& name) {
     const QString source = dataDir_ + name + QStringLiteral(".FDB");
     if (!isSafeName(name) || !QFileInfo(source).isFile()) {
         // Size 0: nothing to fetch; the client still ends with "END".
@@ -159,13 +159,13 @@ void CompanionServer::startDownload(Session &session, const QString &name) {
         QString failure;
         try {
             backup = MakeBackupBytesFromFile(source);
-        } catch (const std::exception &e) {
+        } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
         }
         QMetaObject::invokeMethod(
             this,
             [this, id, backup, failure] {
-                Session *session = sessions_.value(id);
+                Session* session = sessions_.value(id);
                 if (!session)
                     return;
                 if (!failure.isEmpty()) {
@@ -183,7 +183,7 @@ void CompanionServer::startDownload(Session &session, const QString &name) {
     });
 }
 
-void CompanionServer::sendChunk(Session &session, const QString &offsetLine) {
+void CompanionServer::sendChunk(Session& session, const QString& offsetLine) {
     bool ok = false;
     const qint64 offset = offsetLine.toLongLong(&ok);
     const qint64 size = session.backup.size();
@@ -194,13 +194,13 @@ void CompanionServer::sendChunk(Session &session, const QString &offsetLine) {
     session.socket->write(session.backup.constData() + offset, std::min(kChunkSize, size - offset));
 }
 
-void CompanionServer::finish(Session &session) {
+void CompanionServer::finish(Session& session) {
     session.state = Session::State::Done;
     session.backup.clear();
     session.socket->disconnectFromHost();
 }
 
-QString CompanionServer::makeBackup(const QString &name) const {
+QString CompanionServer::makeBackup(const QString& name) const {
     const QString failed = QStringLiteral("服务器备份失败：%1");
     if (!isSafeName(name))
         return failed.arg(QStringLiteral("账套名称无效。"));
@@ -213,7 +213,7 @@ QString CompanionServer::makeBackup(const QString &name) const {
     const QString target = QDir(backupDir_).filePath(name + u'_' + stamp + QStringLiteral(".fbz"));
     try {
         WriteBackupFile(source, target);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         return failed.arg(QString::fromStdString(e.what()));
     }
     return QStringLiteral("服务器备份成功，备份文件：%1").arg(target);

@@ -31,30 +31,30 @@ public:
         quint16 port = 9290; // 0 picks a free one
     };
 
-    explicit CompanionServer(Options options, QObject *parent = nullptr);
+    explicit CompanionServer(Options options, QObject* parent = nullptr);
     ~CompanionServer() override;
 
     bool listen();
     quint16 serverPort() const { return server_.serverPort(); }
     QString errorString() const { return server_.errorString(); }
 
-    const QString &dataDir() const { return dataDir_; }
-    const QString &backupDir() const { return backupDir_; }
+    const QString& dataDir() const { return dataDir_; }
+    const QString& backupDir() const { return backupDir_; }
 
     // A name arrives from the network: it must not reach outside the data folder.
-    static bool isSafeName(const QString &name);
+    static bool isSafeName(const QString& name);
 
 private:
     class Session;
 
     void accept();
     void serve(quint64 id);
-    void handleLine(Session &session, const QString &line);
-    void startBackup(Session &session, const QString &name);
-    void startDownload(Session &session, const QString &name);
-    void sendChunk(Session &session, const QString &offsetLine);
-    void finish(Session &session);
-    QString makeBackup(const QString &name) const;
+    void handleLine(Session& session, const QString& line);
+    void startBackup(Session& session, const QString& name);
+    void startDownload(Session& session, const QString& name);
+    void sendChunk(Session& session, const QString& offsetLine);
+    void finish(Session& session);
+    QString makeBackup(const QString& name) const;
 
     QString dataDir_;
     QString backupDir_;
@@ -62,7 +62,7 @@ private:
     quint16 port_;
     // Children, so that moveToThread() takes them along.
     QTcpServer server_{this};
-    QHash<quint64, Session *> sessions_;
+    QHash<quint64, Session*> sessions_;
     quint64 nextId_ = 1;
     QThreadPool workers_{this};
 };

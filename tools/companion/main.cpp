@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QTextStream>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vxcompanion"));
 
@@ -30,7 +30,7 @@ int main(int argc, char *argv[]) {
     parser.process(app);
 
     QTextStream err(stderr);
-    auto usageError = [&](const QString &text) {
+    auto usageError = [&](const QString& text) {
         err << text << Qt::endl;
         return 2;
     };

@@ -16,7 +16,6 @@ namespace vx::cli {
 
 namespace {
 
-
 // Line and column (1-based, in characters) of a byte offset.
 QString position(const QByteArray& json, qsizetype offset) {
     offset = std::clamp<qsizetype>(offset, 0, json.size());

@@ -37,7 +37,6 @@ using namespace vx;
 
 namespace {
 
-
 const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"

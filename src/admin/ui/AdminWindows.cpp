@@ -9,8 +9,7 @@
 
 namespace vx {
 
-void RegisterAdminWindows(WindowRegistry& registry)
-{
+void RegisterAdminWindows(WindowRegistry& registry) {
     registry.addPage(QStringLiteral("mmOperMan"), QStringLiteral("TfrmUserManager"),
                      [](AppContext& ctx) { return new TfrmUserManager(ctx); });
     registry.addDialog(QStringLiteral("mmModPas"), [](AppContext& ctx, QWidget* parent) {

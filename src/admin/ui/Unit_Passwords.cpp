@@ -1,13 +1,13 @@
 #include "admin/ui/Unit_Passwords.h"
 #include "common/Text.h"
 
-#include "common/FieldError.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/Passwords.h"
-#include "ui/AppContext.h"
+#include "common/FieldError.h"
 #include "common/Messages.h"
 #include "data/UnitDm.h"
+#include "ui/AppContext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,9 +22,7 @@ namespace vx {
 
 namespace {
 
-
-QLineEdit* edit(QWidget* parent, const char* name, bool secret = false)
-{
+QLineEdit* edit(QWidget* parent, const char* name, bool secret = false) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setMinimumWidth(220);
@@ -33,8 +31,7 @@ QLineEdit* edit(QWidget* parent, const char* name, bool secret = false)
     return e;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char16_t* caption)
-{
+QPushButton* button(QWidget* parent, const char* name, const char16_t* caption) {
     auto* b = new QPushButton(S(caption), parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setMinimumSize(92, 30);
@@ -42,15 +39,13 @@ QPushButton* button(QWidget* parent, const char* name, const char16_t* caption)
     return b;
 }
 
-QString dbText(const std::exception& e)
-{
+QString dbText(const std::exception& e) {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         return d->text();
     return QString::fromUtf8(e.what());
 }
 
-QVBoxLayout* dialogLayout(QWidget* w, QFormLayout*& form)
-{
+QVBoxLayout* dialogLayout(QWidget* w, QFormLayout*& form) {
     auto* root = new QVBoxLayout(w);
     root->setContentsMargins(28, 22, 28, 16);
     form = new QFormLayout;
@@ -65,8 +60,7 @@ QVBoxLayout* dialogLayout(QWidget* w, QFormLayout*& form)
 
 // ---------------------------------------------------------------- TfrmModPWD
 
-TfrmModPWD::TfrmModPWD(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmModPWD::TfrmModPWD(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmModPWD"));
     setWindowTitle(S(u"修改当前用户密码"));
     QFormLayout* form;
@@ -94,10 +88,10 @@ TfrmModPWD::TfrmModPWD(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     edtOldPWD->setFocus();
 }
 
-void TfrmModPWD::save()
-{
+void TfrmModPWD::save() {
     try {
-        ChangeOwnPassword(m_ctx.dm, edtCurUser->text(), edtOldPWD->text(), edtNewPWD->text(), edtNewPWD2->text());
+        ChangeOwnPassword(m_ctx.dm, edtCurUser->text(), edtOldPWD->text(), edtNewPWD->text(),
+                          edtNewPWD2->text());
     } catch (const FieldError& e) {
         e.showIn(m_ctx.messages);
         if (auto* w = findChild<QLineEdit*>(e.field())) {
@@ -115,8 +109,7 @@ void TfrmModPWD::save()
 
 // ---------------------------------------------------------------- TfrmModWenTi
 
-TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmModWenTi"));
     setWindowTitle(S(u"修改当前操作员的密码提示问题"));
     QFormLayout* form;
@@ -161,10 +154,10 @@ TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent),
     }
 }
 
-void TfrmModWenTi::save()
-{
+void TfrmModWenTi::save() {
     if (edtCode->text().trimmed().isEmpty()) {
-        m_ctx.messages.warning(S(u"当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"), captionWarning());
+        m_ctx.messages.warning(S(u"当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"),
+                               captionWarning());
         return;
     }
     try {
@@ -183,8 +176,7 @@ void TfrmModWenTi::save()
 
 // ---------------------------------------------------------------- TfrmLockSys
 
-TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmLockSys"));
     setWindowTitle(S(u"系统锁定"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -209,8 +201,7 @@ TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     edtPWD->setFocus();
 }
 
-void TfrmLockSys::unlock()
-{
+void TfrmLockSys::unlock() {
     if (!UnlockMatches(edtPWD->text(), m_ctx.dm.CurUserPassWord)) {
         m_ctx.messages.warning(S(u"当前用户密码错误，不能解锁，请输入正确的密码！"), captionWarning());
         edtPWD->selectAll();
@@ -221,8 +212,7 @@ void TfrmLockSys::unlock()
     accept();
 }
 
-void TfrmLockSys::quit()
-{
+void TfrmLockSys::quit() {
     if (!m_ctx.messages.question(S(u"退出系统吗？"), captionQuestion()))
         return;
     m_quit = true;
@@ -230,8 +220,7 @@ void TfrmLockSys::quit()
     QDialog::reject();
 }
 
-void TfrmLockSys::reject()
-{
+void TfrmLockSys::reject() {
     if (!m_mayClose) {
         m_ctx.messages.warning(S(u"请输入正确的密码解锁。"), captionWarning());
         return;
@@ -239,8 +228,7 @@ void TfrmLockSys::reject()
     QDialog::reject();
 }
 
-void TfrmLockSys::closeEvent(QCloseEvent* event)
-{
+void TfrmLockSys::closeEvent(QCloseEvent* event) {
     if (!m_mayClose) {
         event->ignore();
         m_ctx.messages.warning(S(u"请输入正确的密码解锁。"), captionWarning());

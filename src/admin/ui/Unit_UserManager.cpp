@@ -1,12 +1,12 @@
 #include "admin/ui/Unit_UserManager.h"
 #include "common/Text.h"
 
-#include "ui/AppContext.h"
-#include "ui/UnitBase.h"
-#include "ui/WindowRegistry.h"
 #include "common/Messages.h"
 #include "common/Progress.h"
 #include "data/UnitDm.h"
+#include "ui/AppContext.h"
+#include "ui/UnitBase.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -28,9 +28,7 @@ namespace vx {
 
 namespace {
 
-
-QTableView* makeGrid(QWidget* parent, QStandardItemModel* model)
-{
+QTableView* makeGrid(QWidget* parent, QStandardItemModel* model) {
     auto* grid = new QTableView(parent);
     grid->setObjectName(QStringLiteral("DBGrid"));
     grid->setModel(model);
@@ -44,8 +42,7 @@ QTableView* makeGrid(QWidget* parent, QStandardItemModel* model)
 }
 
 // Only typed characters are checked: editing keys and shortcuts (Ctrl+A, Ctrl+C ...) pass.
-bool isPasswordKey(const QKeyEvent* event)
-{
+bool isPasswordKey(const QKeyEvent* event) {
     const QString text = event->text();
     if (text.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return true;
@@ -54,8 +51,8 @@ bool isPasswordKey(const QKeyEvent* event)
             return true;
     for (QChar c : text) {
         const ushort u = c.unicode();
-        const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u == '!' ||
-                        u == '.' || u == '_' || u == '~';
+        const bool ok = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
+                        u == '!' || u == '.' || u == '_' || u == '~';
         if (!ok)
             return false;
     }
@@ -67,8 +64,7 @@ bool isPasswordKey(const QKeyEvent* event)
 // ---------------------------------------------------------------- TfrmUserManager
 
 TfrmUserManager::TfrmUserManager(AppContext& ctx, QWidget* parent)
-    : QWidget(parent), m_ctx(ctx), m_admin(ctx.dm, ctx.messages)
-{
+    : QWidget(parent), m_ctx(ctx), m_admin(ctx.dm, ctx.messages) {
     setObjectName(QStringLiteral("frmUserManager"));
     setWindowTitle(S(u"操作员权限管理"));
 
@@ -163,8 +159,7 @@ TfrmUserManager::TfrmUserManager(AppContext& ctx, QWidget* parent)
     loadTree();
 }
 
-void TfrmUserManager::showEvent(QShowEvent* event)
-{
+void TfrmUserManager::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
@@ -172,8 +167,7 @@ void TfrmUserManager::showEvent(QShowEvent* event)
     }
 }
 
-void TfrmUserManager::reload()
-{
+void TfrmUserManager::reload() {
     m_rows.clear();
     m_model->removeRows(0, m_model->rowCount());
     try {
@@ -188,8 +182,7 @@ void TfrmUserManager::reload()
         DBGrid->selectRow(0);
 }
 
-bool TfrmUserManager::selectOperator(const QString& code)
-{
+bool TfrmUserManager::selectOperator(const QString& code) {
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].code.trimmed() == code.trimmed()) {
             DBGrid->selectRow(i);
@@ -199,14 +192,12 @@ bool TfrmUserManager::selectOperator(const QString& code)
     return false;
 }
 
-const OperatorRow* TfrmUserManager::selectedOperator() const
-{
+const OperatorRow* TfrmUserManager::selectedOperator() const {
     const QModelIndex i = DBGrid->currentIndex();
     return i.isValid() && i.row() < m_rows.size() ? &m_rows[i.row()] : nullptr;
 }
 
-void TfrmUserManager::loadTree()
-{
+void TfrmUserManager::loadTree() {
     tvQX->clear();
     const OperatorRow* r = selectedOperator();
     if (!r)
@@ -239,31 +230,27 @@ void TfrmUserManager::loadTree()
         tvQX->expandAll();
 }
 
-QList<QPair<int, bool>> TfrmUserManager::treeStates() const
-{
+QList<QPair<int, bool>> TfrmUserManager::treeStates() const {
     QList<QPair<int, bool>> out;
     for (QTreeWidgetItemIterator it(tvQX); *it; ++it)
         out.append({(*it)->data(0, Qt::UserRole).toInt(), (*it)->checkState(0) == Qt::Checked});
     return out;
 }
 
-void TfrmUserManager::setAllChecked(bool checked)
-{
+void TfrmUserManager::setAllChecked(bool checked) {
     for (QTreeWidgetItemIterator it(tvQX); *it; ++it)
         if ((*it)->flags() & Qt::ItemIsUserCheckable)
             (*it)->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-void TfrmUserManager::addOperator()
-{
+void TfrmUserManager::addOperator() {
     TfrmEditUser dlg(m_ctx, OperatorEditMode::Add, this);
     dlg.exec();
     reload();
     loadTree();
 }
 
-void TfrmUserManager::editOperator()
-{
+void TfrmUserManager::editOperator() {
     const OperatorRow* r = selectedOperator();
     if (!m_admin.canModify(r))
         return;
@@ -275,24 +262,21 @@ void TfrmUserManager::editOperator()
     selectOperator(code);
 }
 
-void TfrmUserManager::deleteOperator()
-{
+void TfrmUserManager::deleteOperator() {
     if (m_admin.remove(selectedOperator())) {
         reload();
         loadTree();
     }
 }
 
-void TfrmUserManager::saveRights()
-{
+void TfrmUserManager::saveRights() {
     m_admin.saveRights(selectedOperator(), treeStates());
 }
 
 // ---------------------------------------------------------------- TfrmEditUser
 
 TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_mode(mode)
-{
+    : QDialog(parent), m_ctx(ctx), m_mode(mode) {
     setObjectName(QStringLiteral("frmEditUser"));
     setWindowTitle(mode == OperatorEditMode::Add ? S(u"新增操作员") : S(u"修改操作员"));
     auto* root = new QVBoxLayout(this);
@@ -381,22 +365,19 @@ TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* pare
         edtEmp->setFocus();
 }
 
-void TfrmEditUser::fill(const OperatorRow& row)
-{
+void TfrmEditUser::fill(const OperatorRow& row) {
     m_code = row.code.trimmed();
     edtEmp->setText(row.name.trimmed());
     mmNote->setPlainText(row.note.trimmed());
     cbbState->setCurrentIndex(row.state == 1 ? 0 : 1);
 }
 
-void TfrmEditUser::setEmployee(const QString& code, const QString& name)
-{
+void TfrmEditUser::setEmployee(const QString& code, const QString& name) {
     m_code = code.trimmed();
     edtEmp->setText(name.trimmed());
 }
 
-OperatorInput TfrmEditUser::input() const
-{
+OperatorInput TfrmEditUser::input() const {
     OperatorInput in;
     in.code = m_code;
     in.name = edtEmp->text();
@@ -409,8 +390,7 @@ OperatorInput TfrmEditUser::input() const
     return in;
 }
 
-bool TfrmEditUser::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmEditUser::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((watched == edtPwd1 || watched == edtPwd2) && !isPasswordKey(key)) {
@@ -423,8 +403,7 @@ bool TfrmEditUser::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmEditUser::pickEmployee()
-{
+void TfrmEditUser::pickEmployee() {
     std::optional<WindowRegistry::Employee> chosen;
     if (m_ctx.windows && m_ctx.windows->employeePicker) {
         chosen = m_ctx.windows->employeePicker(m_ctx, this);
@@ -437,8 +416,7 @@ void TfrmEditUser::pickEmployee()
         setEmployee(chosen->code, chosen->name);
 }
 
-void TfrmEditUser::save()
-{
+void TfrmEditUser::save() {
     const SaveResult r = OperatorAdmin(m_ctx.dm, m_ctx.messages).save(m_mode, input());
     if (r.saved) {
         accept();
@@ -453,8 +431,7 @@ void TfrmEditUser::save()
 
 // ---------------------------------------------------------------- EmployeeChooser
 
-EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx)
-{
+EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmChooseEmp"));
     setWindowTitle(S(u"员工选择"));
     m_model = new QStandardItemModel(0, 2, this);
@@ -470,8 +447,9 @@ EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(par
     resize(380, 360);
     try {
         db::Transaction tr(ctx.dm.conn(), db::Transaction::Mode::ReadOnly);
-        db::Query q(ctx.dm.conn(), QStringLiteral("SELECT EMPCODE, EMPNAME FROM ZLEMPLOYEE WHERE EMPSTATE=TRUE "
-                                                  "ORDER BY EMPCODE ASC"));
+        db::Query q(ctx.dm.conn(),
+                    QStringLiteral("SELECT EMPCODE, EMPNAME FROM ZLEMPLOYEE WHERE EMPSTATE=TRUE "
+                                   "ORDER BY EMPCODE ASC"));
         q.execute(tr);
         while (q.next())
             m_model->appendRow({new QStandardItem(q.str(QStringLiteral("EMPCODE")).trimmed()),
@@ -486,8 +464,7 @@ EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(par
     connect(DBGrid, &QTableView::doubleClicked, this, &EmployeeChooser::choose);
 }
 
-void EmployeeChooser::choose()
-{
+void EmployeeChooser::choose() {
     const QModelIndex i = DBGrid->currentIndex();
     if (!i.isValid()) {
         m_ctx.messages.warning(S(u"没有职员信息。"), captionWarning());

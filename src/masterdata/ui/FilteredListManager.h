@@ -14,14 +14,14 @@ class TfrmFilteredListManager : public TfrmBaseBaseInfoLeftManager {
     Q_OBJECT
 public:
     struct ListSource {
-        QString table;                                   // "ZLCUSTOM"
-        QString keyColumn;                               // "CUSCODE"
+        QString table;     // "ZLCUSTOM"
+        QString keyColumn; // "CUSCODE"
         std::function<const QList<SearchField>&()> searchFields;
         std::function<BoundSql(const ListFilter&)> listQuery;
     };
 
-    TfrmFilteredListManager(AppContext& ctx, const QString& formName, const QString& caption, ListSource source,
-                            QWidget* parent = nullptr);
+    TfrmFilteredListManager(AppContext& ctx, const QString& formName, const QString& caption,
+                            ListSource source, QWidget* parent = nullptr);
 
     void RefreshRecord(const ListFilter& AFilter) override;
     void FillComboBoxField() override;

@@ -4,8 +4,8 @@
 #include "masterdata/ui/MasterDataWindows.h"
 
 #include "masterdata/LookupLists.h"
-#include "masterdata/ui/Unit_Custom.h"
 #include "masterdata/ui/Unit_CkInfo.h"
+#include "masterdata/ui/Unit_Custom.h"
 #include "masterdata/ui/Unit_Emp.h"
 #include "masterdata/ui/Unit_Group.h"
 #include "masterdata/ui/Unit_SelectEmp.h"
@@ -15,8 +15,7 @@
 
 namespace vx {
 
-void RegisterMasterDataWindows(WindowRegistry& registry)
-{
+void RegisterMasterDataWindows(WindowRegistry& registry) {
     registry.addPage(QStringLiteral("mmSpInfo"), QStringLiteral("TfrmZlSp"),
                      [](AppContext& ctx) -> QWidget* { return new TfrmZlSp(ctx); });
     registry.addPage(QStringLiteral("mmCustom"), QStringLiteral("TfrmZlCustom"),
@@ -25,7 +24,8 @@ void RegisterMasterDataWindows(WindowRegistry& registry)
                      [](AppContext& ctx) -> QWidget* { return new TfrmZlEmployee(ctx); });
     registry.addPage(QStringLiteral("mmCkInfo"), QStringLiteral("TfrmZlCkInfo"),
                      [](AppContext& ctx) -> QWidget* { return new TfrmZlCkInfo(ctx); });
-    registry.employeePicker = [](AppContext& ctx, QWidget* parent) -> std::optional<WindowRegistry::Employee> {
+    registry.employeePicker = [](AppContext& ctx,
+                                 QWidget* parent) -> std::optional<WindowRegistry::Employee> {
         const std::optional<PickedEmployee> picked = PickEmployee(ctx, parent);
         if (!picked)
             return std::nullopt;

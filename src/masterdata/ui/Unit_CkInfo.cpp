@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_CkInfo.h"
 
-#include "ui/AppContext.h"
 #include "masterdata/ui/Unit_EditCkInfo.h"
+#include "ui/AppContext.h"
 
 #include <QLineEdit>
 #include <QToolButton>
@@ -9,8 +9,7 @@
 namespace vx {
 
 TfrmZlCkInfo::TfrmZlCkInfo(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoNotLeftManager(ctx, QStringLiteral("frmZlCkInfo"), QStringLiteral("仓库设置"), parent)
-{
+    : TfrmBaseBaseInfoNotLeftManager(ctx, QStringLiteral("frmZlCkInfo"), QStringLiteral("仓库设置"), parent) {
     GridColumn state = MakeColumn(QStringLiteral("CKSTATE"), QStringLiteral("使用状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
     state.falseText = QStringLiteral("停用");
@@ -29,8 +28,7 @@ TfrmZlCkInfo::TfrmZlCkInfo(AppContext& ctx, QWidget* parent)
     setRightsModule(QStringLiteral("mmCkInfo"));
 }
 
-void TfrmZlCkInfo::reload(const QString& locateName)
-{
+void TfrmZlCkInfo::reload(const QString& locateName) {
     const BoundSql q = WarehouseListQuery();
     if (!OpenList(q.sql, q.params))
         return;
@@ -41,13 +39,11 @@ void TfrmZlCkInfo::reload(const QString& locateName)
     }
 }
 
-void TfrmZlCkInfo::RefreshRecord(const ListFilter&)
-{
+void TfrmZlCkInfo::RefreshRecord(const ListFilter&) {
     reload(DBGrid->text(QStringLiteral("CKNAME")).trimmed());
 }
 
-void TfrmZlCkInfo::AddRecord()
-{
+void TfrmZlCkInfo::AddRecord() {
     QString saved;
     RunInputDialog([&] {
         TfrmEditCkInfo dlg(m_ctx, this);
@@ -58,8 +54,7 @@ void TfrmZlCkInfo::AddRecord()
     reload(saved);
 }
 
-void TfrmZlCkInfo::EditRecord()
-{
+void TfrmZlCkInfo::EditRecord() {
     const QString name = DBGrid->text(QStringLiteral("CKNAME")).trimmed();
     if (!flow().CanEdit(name))
         return;
@@ -73,8 +68,7 @@ void TfrmZlCkInfo::EditRecord()
     reload(shownName);
 }
 
-void TfrmZlCkInfo::DelRecord()
-{
+void TfrmZlCkInfo::DelRecord() {
     if (flow().DelRecord(DBGrid->text(QStringLiteral("CKNAME")).trimmed()))
         reload();
 }

@@ -2,8 +2,8 @@
 
 // "仓库设置": the warehouse list (no search bar, no tree).
 
-#include "ui/AppContext.h"
 #include "masterdata/Warehouses.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseManager.h"
 
 namespace vx {

@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_Custom.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
 #include "masterdata/ui/Unit_EditCustom.h"
 #include "masterdata/ui/Unit_ImportCustom.h"
+#include "ui/AppContext.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -13,8 +13,9 @@ namespace vx {
 
 TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
     : TfrmFilteredListManager(ctx, QStringLiteral("frmZlCustom"), QStringLiteral("客户供应商资料管理"),
-                              {QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), TradingUnitSearchFields, TradingUnitListQuery}, parent)
-{
+                              {QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), TradingUnitSearchFields,
+                               TradingUnitListQuery},
+                              parent) {
     GridColumn state = MakeColumn(QStringLiteral("CUSSTATE"), QStringLiteral("状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
     state.falseText = QStringLiteral("停用");
@@ -38,7 +39,8 @@ TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
         MakeColumn(QStringLiteral("IMCODE"), QStringLiteral("拼音简码")),
     });
     DBGrid->setRowColor([](const GridQuery& q, int row) {
-        return db::toBool(q.value(row, QStringLiteral("CUSSTATE"))) ? QColor(Qt::black) : QColor(128, 128, 128);
+        return db::toBool(q.value(row, QStringLiteral("CUSSTATE"))) ? QColor(Qt::black)
+                                                                    : QColor(128, 128, 128);
     });
     setTableName(QStringLiteral("ZLCUSTOM"));
     setRightsModule(QStringLiteral("mmCustom"));
@@ -58,8 +60,7 @@ TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
     });
 }
 
-void TfrmZlCustom::AddRecord()
-{
+void TfrmZlCustom::AddRecord() {
     QString saved;
     RunInputDialog([&] {
         TfrmEditCustom dlg(m_ctx, this);
@@ -70,8 +71,7 @@ void TfrmZlCustom::AddRecord()
     reload(saved);
 }
 
-void TfrmZlCustom::EditRecord()
-{
+void TfrmZlCustom::EditRecord() {
     const QString code = currentKey();
     if (!flow().CanEdit(code))
         return;
@@ -85,14 +85,12 @@ void TfrmZlCustom::EditRecord()
     reload(shownCode);
 }
 
-void TfrmZlCustom::DelRecord()
-{
+void TfrmZlCustom::DelRecord() {
     if (flow().DelRecord(currentKey()))
         reload();
 }
 
-void TfrmZlCustom::PrintRecord()
-{
+void TfrmZlCustom::PrintRecord() {
     RunInputDialog([&] {
         TfrmExcelToCustom dlg(m_ctx, this);
         dlg.exec();

@@ -2,9 +2,9 @@
 
 // "客户供应商资料管理": the trading-unit list with its category tree.
 
-#include "ui/AppContext.h"
 #include "masterdata/TradingUnits.h"
 #include "masterdata/ui/FilteredListManager.h"
+#include "ui/AppContext.h"
 
 namespace vx {
 
@@ -16,7 +16,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void PrintRecord() override;   // "导入"
+    void PrintRecord() override; // "导入"
 
     QAction* N9;
 

@@ -1,8 +1,8 @@
 #include "masterdata/ui/Unit_EditCkInfo.h"
 
+#include "masterdata/ui/Unit_SelectEmp.h"
 #include "ui/AppContext.h"
 #include "ui/DataGrid.h"
-#include "masterdata/ui/Unit_SelectEmp.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +15,7 @@
 namespace vx {
 
 TfrmEditCkInfo::TfrmEditCkInfo(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCkInfo"), parent)
-{
+    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCkInfo"), parent) {
     setWindowTitle(QStringLiteral("仓库资料"));
     QWidget* b = body();
     QGridLayout* g = fieldGrid();
@@ -60,12 +59,11 @@ TfrmEditCkInfo::TfrmEditCkInfo(AppContext& ctx, QWidget* parent)
         if (name.isEmpty())
             return;
         edtCode->setText(name);
-        reject();   // the other fields are not saved
+        reject(); // the other fields are not saved
     });
 }
 
-void TfrmEditCkInfo::ApplyListCaptions(const DataGrid* grid)
-{
+void TfrmEditCkInfo::ApplyListCaptions(const DataGrid* grid) {
     if (!grid || !grid->isOpen())
         return;
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
@@ -75,8 +73,7 @@ void TfrmEditCkInfo::ApplyListCaptions(const DataGrid* grid)
     }
 }
 
-void TfrmEditCkInfo::AddRecord()
-{
+void TfrmEditCkInfo::AddRecord() {
     btnEditCode->hide();
     beginAdd(false);
     cbbState->setCurrentIndex(0);
@@ -85,16 +82,14 @@ void TfrmEditCkInfo::AddRecord()
     ShowModal();
 }
 
-void TfrmEditCkInfo::EditRecord(const QString& ACode)
-{
+void TfrmEditCkInfo::EditRecord(const QString& ACode) {
     SetEditMode();
     edtCode->setEnabled(false);
     btnEditCode->show();
     loadAndShow(ACode, edtCode);
 }
 
-void TfrmEditCkInfo::LoadRecord(const QString& ACode)
-{
+void TfrmEditCkInfo::LoadRecord(const QString& ACode) {
     const WarehouseInput in = WarehouseService(dm()).load(ACode);
     edtCode->setText(in.name);
     edtAddr->setText(in.addr);
@@ -105,8 +100,7 @@ void TfrmEditCkInfo::LoadRecord(const QString& ACode)
     btnDefault->setChecked(in.makeDefault);
 }
 
-WarehouseInput TfrmEditCkInfo::input() const
-{
+WarehouseInput TfrmEditCkInfo::input() const {
     WarehouseInput in;
     in.name = edtCode->text();
     in.addr = edtAddr->text();
@@ -118,15 +112,13 @@ WarehouseInput TfrmEditCkInfo::input() const
     return in;
 }
 
-bool TfrmEditCkInfo::CheckData()
-{
+bool TfrmEditCkInfo::CheckData() {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
     return acceptCheck(c);
 }
 
-bool TfrmEditCkInfo::SaveAddRecord()
-{
+bool TfrmEditCkInfo::SaveAddRecord() {
     if (!flow().SaveAddRecord(m_checked))
         return false;
     m_savedName = m_checked.name.trimmed();
@@ -134,8 +126,7 @@ bool TfrmEditCkInfo::SaveAddRecord()
     return true;
 }
 
-bool TfrmEditCkInfo::SaveEditRecord()
-{
+bool TfrmEditCkInfo::SaveEditRecord() {
     if (!flow().SaveEditRecord(m_checked))
         return false;
     btnDefault->setChecked(false);

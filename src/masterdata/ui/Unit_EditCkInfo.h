@@ -2,8 +2,8 @@
 
 // The warehouse input dialog with "修改名称" and the default-warehouse switch.
 
-#include "ui/AppContext.h"
 #include "masterdata/Warehouses.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseInput.h"
 
 #include <QHash>
@@ -21,14 +21,14 @@ class TfrmEditCkInfo : public TfrmBaseBaseInfoInput {
 public:
     explicit TfrmEditCkInfo(AppContext& ctx, QWidget* parent = nullptr);
 
-    QPushButton* btnEditCode;   // 修改名称
+    QPushButton* btnEditCode; // 修改名称
     QLineEdit* edtAddr;
     QLineEdit* edtMan;
     QToolButton* btnMan;
     QLineEdit* edtPhone;
     QComboBox* cbbState;
     QLineEdit* edtNote;
-    QCheckBox* btnDefault;      // 设为默认仓库
+    QCheckBox* btnDefault; // 设为默认仓库
 
     void AddRecord() override;
     void EditRecord(const QString& ACode) override;

@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_EditCustom.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
-#include "data/Categories.h"
 #include "common/IMCode.h"
+#include "data/Categories.h"
+#include "data/UnitDm.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 #include "ui/Unit_ClassSelect.h"
 
@@ -19,8 +19,7 @@
 namespace vx {
 
 TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCustom"), parent)
-{
+    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCustom"), parent) {
     setWindowTitle(QStringLiteral("往来单位资料"));
     QWidget* b = body();
     QGridLayout* g = fieldGrid();
@@ -99,7 +98,8 @@ TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
     g->setColumnStretch(4, 1);
     edtName->setMinimumWidth(220);
 
-    connect(edtName, &QLineEdit::textChanged, this, [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
+    connect(edtName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
     connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
         try {
             TradingUnitService(dm()).setAutoCode(on);
@@ -123,8 +123,7 @@ TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
             [this] { edtClass->setText(PickClass(m_ctx, ZlCustomClassTable(), this)); });
 }
 
-void TfrmEditCustom::ApplyListCaptions(const DataGrid* grid)
-{
+void TfrmEditCustom::ApplyListCaptions(const DataGrid* grid) {
     if (!grid || !grid->isOpen())
         return;
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
@@ -134,17 +133,16 @@ void TfrmEditCustom::ApplyListCaptions(const DataGrid* grid)
     }
 }
 
-void TfrmEditCustom::AddRecord()
-{
+void TfrmEditCustom::AddRecord() {
     btnEditCode->hide();
     beginAdd(false);
     cbbState->setCurrentText(QStringLiteral("启用"));
-    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoCusCode == 1, [&] { return TradingUnitService(dm()).nextCode(); }, edtName);
+    applyAutoCodeSwitch(
+        btnAutoCode, dm().Set.AutoCusCode == 1, [&] { return TradingUnitService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
-void TfrmEditCustom::EditRecord(const QString& ACode)
-{
+void TfrmEditCustom::EditRecord(const QString& ACode) {
     SetEditMode();
     btnAutoCode->setEnabled(false);
     btnEditCode->show();
@@ -152,8 +150,7 @@ void TfrmEditCustom::EditRecord(const QString& ACode)
     loadAndShow(ACode, edtName);
 }
 
-void TfrmEditCustom::LoadRecord(const QString& ACode)
-{
+void TfrmEditCustom::LoadRecord(const QString& ACode) {
     const TradingUnitInput in = TradingUnitService(dm()).load(ACode);
     edtCode->setText(in.code);
     edtName->setText(in.name);
@@ -171,8 +168,7 @@ void TfrmEditCustom::LoadRecord(const QString& ACode)
     cbbState->setCurrentText(in.state);
 }
 
-TradingUnitInput TfrmEditCustom::input() const
-{
+TradingUnitInput TfrmEditCustom::input() const {
     TradingUnitInput in;
     in.code = edtCode->text();
     in.name = edtName->text();
@@ -191,15 +187,13 @@ TradingUnitInput TfrmEditCustom::input() const
     return in;
 }
 
-bool TfrmEditCustom::CheckData()
-{
+bool TfrmEditCustom::CheckData() {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
     return acceptCheck(c);
 }
 
-bool TfrmEditCustom::SaveAddRecord()
-{
+bool TfrmEditCustom::SaveAddRecord() {
     QString code;
     if (!flow().SaveAddRecord(m_checked, btnAutoCode->isChecked(), &code))
         return false;
@@ -207,6 +201,8 @@ bool TfrmEditCustom::SaveAddRecord()
     return true;
 }
 
-bool TfrmEditCustom::SaveEditRecord() { return flow().SaveEditRecord(m_checked); }
+bool TfrmEditCustom::SaveEditRecord() {
+    return flow().SaveEditRecord(m_checked);
+}
 
 } // namespace vx

@@ -2,8 +2,8 @@
 
 // The trading-unit input dialog: add, edit (with "修改编码") through the trading-unit service.
 
-#include "ui/AppContext.h"
 #include "masterdata/TradingUnits.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseInput.h"
 
 #include <QHash>
@@ -34,7 +34,7 @@ public:
     QLineEdit* edtAcc;
     QLineEdit* edtTax;
     QLineEdit* edtRemark;
-    QLineEdit* edtClass;   // "3)批发客户", read-only
+    QLineEdit* edtClass; // "3)批发客户", read-only
     QToolButton* btnClass;
     QComboBox* cbbState;
     QLineEdit* edtIMCode;

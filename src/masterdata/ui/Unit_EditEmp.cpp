@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_EditEmp.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
-#include "data/Categories.h"
 #include "common/IMCode.h"
+#include "data/Categories.h"
+#include "data/UnitDm.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 #include "ui/Unit_ClassSelect.h"
 
@@ -20,8 +20,7 @@
 namespace vx {
 
 TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditEmployee"), parent)
-{
+    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditEmployee"), parent) {
     setWindowTitle(QStringLiteral("职员资料"));
     QWidget* b = body();
     QGridLayout* g = fieldGrid();
@@ -36,9 +35,8 @@ TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
         c->addItems(items);
         return c;
     };
-    const auto place = [&](const QString& field, const QString& label, QWidget* w, QWidget* beside = nullptr) {
-        m_labels.insert(field, addField(label, w, beside));
-    };
+    const auto place = [&](const QString& field, const QString& label, QWidget* w,
+                           QWidget* beside = nullptr) { m_labels.insert(field, addField(label, w, beside)); };
 
     lblCode->setText(QStringLiteral("职员工号"));
     m_labels.insert(QStringLiteral("EMPCODE"), lblCode);
@@ -80,7 +78,8 @@ TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
     place(QStringLiteral("IMCODE"), QStringLiteral("拼音简码"), edtIMCode);
     g->addWidget(btnDefault, g->rowCount(), 1, 1, 2);
 
-    connect(edtName, &QLineEdit::textChanged, this, [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
+    connect(edtName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
     connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) {
         try {
             EmployeeService(dm()).setAutoCode(on);
@@ -97,8 +96,7 @@ TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
             [this] { edtClass->setText(PickClass(m_ctx, ZlEmployeeClassTable(), this)); });
 }
 
-void TfrmEditEmployee::ApplyListCaptions(const DataGrid* grid)
-{
+void TfrmEditEmployee::ApplyListCaptions(const DataGrid* grid) {
     if (!grid || !grid->isOpen())
         return;
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
@@ -108,25 +106,23 @@ void TfrmEditEmployee::ApplyListCaptions(const DataGrid* grid)
     }
 }
 
-void TfrmEditEmployee::AddRecord()
-{
+void TfrmEditEmployee::AddRecord() {
     beginAdd(false);
     cbbSex->setCurrentIndex(0);
     cbbState->setCurrentIndex(0);
-    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoEmpCode == 1, [&] { return EmployeeService(dm()).nextCode(); }, edtName);
+    applyAutoCodeSwitch(
+        btnAutoCode, dm().Set.AutoEmpCode == 1, [&] { return EmployeeService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
-void TfrmEditEmployee::EditRecord(const QString& ACode)
-{
+void TfrmEditEmployee::EditRecord(const QString& ACode) {
     SetEditMode();
     btnAutoCode->setEnabled(false);
-    edtCode->setEnabled(true);   // the staff number itself can be edited
+    edtCode->setEnabled(true); // the staff number itself can be edited
     loadAndShow(ACode, edtName);
 }
 
-void TfrmEditEmployee::LoadRecord(const QString& ACode)
-{
+void TfrmEditEmployee::LoadRecord(const QString& ACode) {
     const EmployeeInput in = EmployeeService(dm()).load(ACode);
     m_originalCode = in.code;
     edtCode->setText(in.code);
@@ -142,8 +138,7 @@ void TfrmEditEmployee::LoadRecord(const QString& ACode)
     btnDefault->setChecked(in.makeDefault);
 }
 
-EmployeeInput TfrmEditEmployee::input() const
-{
+EmployeeInput TfrmEditEmployee::input() const {
     EmployeeInput in;
     in.code = edtCode->text();
     in.name = edtName->text();
@@ -158,15 +153,13 @@ EmployeeInput TfrmEditEmployee::input() const
     return in;
 }
 
-bool TfrmEditEmployee::CheckData()
-{
+bool TfrmEditEmployee::CheckData() {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
     return acceptCheck(c);
 }
 
-bool TfrmEditEmployee::SaveAddRecord()
-{
+bool TfrmEditEmployee::SaveAddRecord() {
     QString code;
     if (!flow().SaveAddRecord(m_checked, btnAutoCode->isChecked(), &code))
         return false;
@@ -175,8 +168,7 @@ bool TfrmEditEmployee::SaveAddRecord()
     return true;
 }
 
-bool TfrmEditEmployee::SaveEditRecord()
-{
+bool TfrmEditEmployee::SaveEditRecord() {
     if (!flow().SaveEditRecord(m_originalCode, m_checked))
         return false;
     btnDefault->setChecked(false);

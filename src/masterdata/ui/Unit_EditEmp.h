@@ -2,8 +2,8 @@
 
 // The employee input dialog with the default-handler switch.
 
-#include "ui/AppContext.h"
 #include "masterdata/Employees.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseInput.h"
 
 #include <QHash>
@@ -30,7 +30,7 @@ public:
     QLineEdit* edtAddr;
     QDateEdit* dDate;
     QComboBox* cbbState;
-    QLineEdit* edtClass;   // "2)销售部", read-only
+    QLineEdit* edtClass; // "2)销售部", read-only
     QToolButton* btnClass;
     QPlainTextEdit* mmNote;
     QLineEdit* edtIMCode;

@@ -1,13 +1,13 @@
 #include "masterdata/ui/Unit_EditSp.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
-#include "data/Categories.h"
 #include "common/IMCode.h"
+#include "data/Categories.h"
+#include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
+#include "masterdata/ui/Unit_Group.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 #include "ui/Unit_ClassSelect.h"
-#include "masterdata/ui/Unit_Group.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,8 +23,7 @@ namespace vx {
 
 namespace {
 
-QToolButton* pickButton(QWidget* parent, const char* name)
-{
+QToolButton* pickButton(QWidget* parent, const char* name) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setText(QStringLiteral("..."));
@@ -34,8 +33,7 @@ QToolButton* pickButton(QWidget* parent, const char* name)
 } // namespace
 
 TfrmEditSp::TfrmEditSp(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditSp"), parent)
-{
+    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditSp"), parent) {
     setWindowTitle(QStringLiteral("商品资料"));
     QWidget* b = body();
     QGridLayout* g = fieldGrid();
@@ -121,14 +119,15 @@ TfrmEditSp::TfrmEditSp(AppContext& ctx, QWidget* parent)
     g->setColumnStretch(4, 1);
     edtName->setMinimumWidth(220);
 
-    connect(edtName, &QLineEdit::textChanged, this, [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
+    connect(edtName, &QLineEdit::textChanged, this,
+            [this](const QString& t) { edtIMCode->setText(MakeIMCode(t)); });
     connect(btnAutoCode, &QCheckBox::clicked, this, [this](bool on) { autoCodeClicked(on); });
     connect(btnEditCode, &QPushButton::clicked, this, [this] {
         const QString code = flow().EditCode(edtCode->text().trimmed());
         if (code.isEmpty())
             return;
         edtCode->setText(code);
-        reject();   // the other fields are not saved
+        reject(); // the other fields are not saved
     });
     const auto lookup = [this](QLineEdit* field, int type) {
         const QString picked = PickLookup(m_ctx, type, this);
@@ -139,11 +138,11 @@ TfrmEditSp::TfrmEditSp(AppContext& ctx, QWidget* parent)
     connect(btnPinPai, &QToolButton::clicked, this, [this, lookup] { lookup(edtPinPai, LookupPinPai); });
     connect(btnColor, &QToolButton::clicked, this, [this, lookup] { lookup(edtColor, LookupColor); });
     connect(btnDW, &QToolButton::clicked, this, [this, lookup] { lookup(edtDW, LookupDW); });
-    connect(btnCls, &QToolButton::clicked, this, [this] { cbbCls->setText(PickClass(m_ctx, ZlSpClassTable(), this)); });
+    connect(btnCls, &QToolButton::clicked, this,
+            [this] { cbbCls->setText(PickClass(m_ctx, ZlSpClassTable(), this)); });
 }
 
-void TfrmEditSp::ApplyListCaptions(const DataGrid* grid)
-{
+void TfrmEditSp::ApplyListCaptions(const DataGrid* grid) {
     if (!grid || !grid->isOpen())
         return;
     for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
@@ -153,8 +152,7 @@ void TfrmEditSp::ApplyListCaptions(const DataGrid* grid)
     }
 }
 
-void TfrmEditSp::autoCodeClicked(bool on)
-{
+void TfrmEditSp::autoCodeClicked(bool on) {
     try {
         GoodsService(dm()).setAutoCode(on);
     } catch (const std::exception& e) {
@@ -167,17 +165,16 @@ void TfrmEditSp::autoCodeClicked(bool on)
         edtCode->clear();
 }
 
-void TfrmEditSp::AddRecord()
-{
+void TfrmEditSp::AddRecord() {
     btnEditCode->hide();
     beginAdd(false);
     cbbState->setCurrentText(QStringLiteral("启用"));
-    applyAutoCodeSwitch(btnAutoCode, dm().Set.AutoSpCode == 1, [&] { return GoodsService(dm()).nextCode(); }, edtName);
+    applyAutoCodeSwitch(
+        btnAutoCode, dm().Set.AutoSpCode == 1, [&] { return GoodsService(dm()).nextCode(); }, edtName);
     ShowModal();
 }
 
-void TfrmEditSp::EditRecord(const QString& ACode)
-{
+void TfrmEditSp::EditRecord(const QString& ACode) {
     SetEditMode();
     btnAutoCode->setEnabled(false);
     btnEditCode->show();
@@ -185,8 +182,7 @@ void TfrmEditSp::EditRecord(const QString& ACode)
     loadAndShow(ACode, edtName);
 }
 
-void TfrmEditSp::LoadRecord(const QString& ACode)
-{
+void TfrmEditSp::LoadRecord(const QString& ACode) {
     const GoodsInput in = GoodsService(dm()).load(ACode);
     edtCode->setText(in.code);
     edtName->setText(in.name);
@@ -204,8 +200,7 @@ void TfrmEditSp::LoadRecord(const QString& ACode)
     edtRemark->setText(in.remark);
 }
 
-GoodsInput TfrmEditSp::input() const
-{
+GoodsInput TfrmEditSp::input() const {
     GoodsInput in;
     in.code = edtCode->text();
     in.name = edtName->text();
@@ -224,8 +219,7 @@ GoodsInput TfrmEditSp::input() const
     return in;
 }
 
-bool TfrmEditSp::CheckData()
-{
+bool TfrmEditSp::CheckData() {
     m_checked = input();
     const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
     // Empty prices and limits come back as zero in their formats.
@@ -236,8 +230,7 @@ bool TfrmEditSp::CheckData()
     return acceptCheck(c);
 }
 
-bool TfrmEditSp::SaveAddRecord()
-{
+bool TfrmEditSp::SaveAddRecord() {
     QString code;
     if (!flow().SaveAddRecord(m_checked, btnAutoCode->isChecked(), &code))
         return false;
@@ -245,6 +238,8 @@ bool TfrmEditSp::SaveAddRecord()
     return true;
 }
 
-bool TfrmEditSp::SaveEditRecord() { return flow().SaveEditRecord(m_checked); }
+bool TfrmEditSp::SaveEditRecord() {
+    return flow().SaveEditRecord(m_checked);
+}
 
 } // namespace vx

@@ -2,8 +2,8 @@
 
 // The goods input dialog: add, edit (with "修改编码") through the goods service.
 
-#include "ui/AppContext.h"
 #include "masterdata/Goods.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseInput.h"
 
 #include <QHash>
@@ -28,7 +28,7 @@ public:
     QLineEdit* edtKG;
     QLineEdit* edtPinPai;
     QLineEdit* edtColor;
-    QLineEdit* cbbCls;      // "12)五金", read-only
+    QLineEdit* cbbCls; // "12)五金", read-only
     QLineEdit* edtDW;
     QLineEdit* edtInPrice;
     QLineEdit* edtOutPrice;
@@ -64,7 +64,7 @@ private:
 
     GoodsInput m_checked;
     QString m_savedCode;
-    QHash<QString, QLabel*> m_labels;   // list column -> label
+    QHash<QString, QLabel*> m_labels; // list column -> label
 };
 
 } // namespace vx

@@ -1,9 +1,9 @@
 #include "masterdata/ui/Unit_Emp.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
 #include "masterdata/ui/Unit_EditEmp.h"
 #include "masterdata/ui/Unit_ImportEmp.h"
+#include "ui/AppContext.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -12,9 +12,10 @@
 namespace vx {
 
 TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
-    : TfrmFilteredListManager(ctx, QStringLiteral("frmZlEmployee"), QStringLiteral("员工资料管理"),
-                              {QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), EmployeeSearchFields, EmployeeListQuery}, parent)
-{
+    : TfrmFilteredListManager(
+          ctx, QStringLiteral("frmZlEmployee"), QStringLiteral("员工资料管理"),
+          {QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), EmployeeSearchFields, EmployeeListQuery},
+          parent) {
     GridColumn state = MakeColumn(QStringLiteral("EMPSTATE"), QStringLiteral("在职状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("在职");
     state.falseText = QStringLiteral("离职");
@@ -33,7 +34,8 @@ TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
         MakeColumn(QStringLiteral("LASTDATE"), QStringLiteral("最后修改时间")),
     });
     DBGrid->setRowColor([](const GridQuery& q, int row) {
-        return db::toBool(q.value(row, QStringLiteral("EMPSTATE"))) ? QColor(Qt::black) : QColor(128, 128, 128);
+        return db::toBool(q.value(row, QStringLiteral("EMPSTATE"))) ? QColor(Qt::black)
+                                                                    : QColor(128, 128, 128);
     });
     setTableName(QStringLiteral("ZLEMPLOYEE"));
     setRightsModule(QStringLiteral("mmEmp"));
@@ -52,8 +54,7 @@ TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
     });
 }
 
-void TfrmZlEmployee::AddRecord()
-{
+void TfrmZlEmployee::AddRecord() {
     QString saved;
     RunInputDialog([&] {
         TfrmEditEmployee dlg(m_ctx, this);
@@ -64,8 +65,7 @@ void TfrmZlEmployee::AddRecord()
     reload(saved);
 }
 
-void TfrmZlEmployee::EditRecord()
-{
+void TfrmZlEmployee::EditRecord() {
     const QString code = currentKey();
     if (!flow().CanEdit(code))
         return;
@@ -79,14 +79,12 @@ void TfrmZlEmployee::EditRecord()
     reload(shownCode);
 }
 
-void TfrmZlEmployee::DelRecord()
-{
+void TfrmZlEmployee::DelRecord() {
     if (flow().DelRecord(currentKey()))
         reload();
 }
 
-void TfrmZlEmployee::PrintRecord()
-{
+void TfrmZlEmployee::PrintRecord() {
     RunInputDialog([&] {
         TfrmExceltoEmp dlg(m_ctx, this);
         dlg.exec();

@@ -2,9 +2,9 @@
 
 // "员工资料管理": the employee list with its department tree.
 
-#include "ui/AppContext.h"
 #include "masterdata/Employees.h"
 #include "masterdata/ui/FilteredListManager.h"
+#include "ui/AppContext.h"
 
 namespace vx {
 
@@ -16,7 +16,7 @@ public:
     void AddRecord() override;
     void EditRecord() override;
     void DelRecord() override;
-    void PrintRecord() override;   // "导入"
+    void PrintRecord() override; // "导入"
 
     QAction* N9;
 

@@ -1,10 +1,10 @@
 #include "masterdata/ui/Unit_Group.h"
 #include "common/Text.h"
 
-#include "ui/AppContext.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -18,9 +18,7 @@ namespace vx {
 
 namespace {
 
-
-QString errorText(const std::exception& e)
-{
+QString errorText(const std::exception& e) {
     if (auto* u = dynamic_cast<const UserError*>(&e))
         return u->text();
     if (auto* db = dynamic_cast<const db::DbError*>(&e))
@@ -32,8 +30,8 @@ QString errorText(const std::exception& e)
 
 // ---------------------------------------------------------------- TfrmEditType
 
-TfrmEditType::TfrmEditType(AppContext& ctx, QWidget* parent) : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditType"), parent)
-{
+TfrmEditType::TfrmEditType(AppContext& ctx, QWidget* parent)
+    : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditType"), parent) {
     lblCode->hide();
     edtCode->hide();
     edtName = new QLineEdit(body());
@@ -42,8 +40,7 @@ TfrmEditType::TfrmEditType(AppContext& ctx, QWidget* parent) : TfrmBaseBaseInfoI
     addField(S(u"输入名称"), edtName);
 }
 
-bool TfrmEditType::CheckData()
-{
+bool TfrmEditType::CheckData() {
     if (edtName->text().trimmed().isEmpty()) {
         messages().warning(S(u"名称不能为空。"), captionWarning());
         edtName->setFocus();
@@ -52,8 +49,7 @@ bool TfrmEditType::CheckData()
     return true;
 }
 
-bool TfrmEditType::SaveAddRecord()
-{
+bool TfrmEditType::SaveAddRecord() {
     try {
         m_lastId = LookupList(dm(), FType).add(edtName->text());
     } catch (const std::exception& e) {
@@ -64,8 +60,7 @@ bool TfrmEditType::SaveAddRecord()
     return true;
 }
 
-bool TfrmEditType::SaveEditRecord()
-{
+bool TfrmEditType::SaveEditRecord() {
     try {
         LookupList(dm(), FType).rename(m_id, edtName->text());
     } catch (const std::exception& e) {
@@ -76,8 +71,7 @@ bool TfrmEditType::SaveEditRecord()
     return true;
 }
 
-void TfrmEditType::LoadRecord(const QString& ACode)
-{
+void TfrmEditType::LoadRecord(const QString& ACode) {
     m_id = ACode.toInt();
     const std::optional<LookupEntry> e = LookupList(dm(), FType).entry(m_id);
     if (e) {
@@ -87,8 +81,7 @@ void TfrmEditType::LoadRecord(const QString& ACode)
     edtName->setFocus();
 }
 
-bool TfrmEditType::enterPressed(QWidget* control)
-{
+bool TfrmEditType::enterPressed(QWidget* control) {
     if (control == edtName) {
         btnSave->click();
         return true;
@@ -98,8 +91,7 @@ bool TfrmEditType::enterPressed(QWidget* control)
 
 // ---------------------------------------------------------------- TfrmGroup
 
-TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmGroup"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -108,8 +100,9 @@ TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     DBGrid = new DataGrid(ctx.dm, this);
     GridColumn name = MakeColumn(QStringLiteral("TYPENAME"), S(u"名称"));
     name.width = 280;
-    DBGrid->setColumns({MakeColumn(QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Integer, false), name,
-                        MakeColumn(QStringLiteral("TYPE"), QStringLiteral("TYPE"), ColumnKind::Integer, false)});
+    DBGrid->setColumns(
+        {MakeColumn(QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Integer, false), name,
+         MakeColumn(QStringLiteral("TYPE"), QStringLiteral("TYPE"), ColumnKind::Integer, false)});
 
     DBGrid->view()->horizontalHeader()->setStretchLastSection(true);
 
@@ -146,22 +139,19 @@ TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     connect(DBGrid, &DataGrid::rowDoubleClicked, this, [this] { BitBtn1Click(); });
 }
 
-void TfrmGroup::Prepare(int type)
-{
+void TfrmGroup::Prepare(int type) {
     FTableType = type;
     FClassName.clear();
     setWindowTitle(LookupListCaption(type));
     reload(0);
 }
 
-void TfrmGroup::ShowME(int type)
-{
+void TfrmGroup::ShowME(int type) {
     Prepare(type);
     exec();
 }
 
-void TfrmGroup::reload(int keepId)
-{
+void TfrmGroup::reload(int keepId) {
     try {
         DBGrid->open(LookupListSql(FTableType));
     } catch (const db::DbError& e) {
@@ -175,13 +165,11 @@ void TfrmGroup::reload(int keepId)
     }
 }
 
-int TfrmGroup::currentId() const
-{
+int TfrmGroup::currentId() const {
     return DBGrid->currentRow() < 0 ? 0 : int(db::toInt(DBGrid->value(QStringLiteral("ID"))));
 }
 
-void TfrmGroup::btnAddClick()
-{
+void TfrmGroup::btnAddClick() {
     int added = 0;
     try {
         TfrmEditType dlg(m_ctx, this);
@@ -194,8 +182,7 @@ void TfrmGroup::btnAddClick()
     reload(added > 0 ? added : currentId());
 }
 
-void TfrmGroup::btnModClick()
-{
+void TfrmGroup::btnModClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty() || DBGrid->currentRow() < 0) {
         m_ctx.messages.warning(S(u"当前没有数据。"), captionWarning());
         return;
@@ -211,8 +198,7 @@ void TfrmGroup::btnModClick()
     reload(id);
 }
 
-void TfrmGroup::btnDelClick()
-{
+void TfrmGroup::btnDelClick() {
     const int row = DBGrid->currentRow();
     std::optional<int> id;
     if (row >= 0)
@@ -221,8 +207,7 @@ void TfrmGroup::btnDelClick()
         reload(0);
 }
 
-void TfrmGroup::BitBtn1Click()
-{
+void TfrmGroup::BitBtn1Click() {
     if (DBGrid->currentRow() < 0)
         return;
     const QString name = DBGrid->text(QStringLiteral("TYPENAME")).trimmed();
@@ -232,14 +217,12 @@ void TfrmGroup::BitBtn1Click()
     accept();
 }
 
-void TfrmGroup::done(int result)
-{
+void TfrmGroup::done(int result) {
     DBGrid->close();
     TfrmBase::done(result);
 }
 
-QString PickLookup(AppContext& ctx, int type, QWidget* parent)
-{
+QString PickLookup(AppContext& ctx, int type, QWidget* parent) {
     TfrmGroup dlg(ctx, parent);
     dlg.ShowME(type);
     return dlg.FClassName;

@@ -18,7 +18,7 @@ class TfrmEditType : public TfrmBaseBaseInfoInput {
 public:
     explicit TfrmEditType(AppContext& ctx, QWidget* parent = nullptr);
 
-    int FType = 0;          // list number of new entries
+    int FType = 0; // list number of new entries
     QLineEdit* edtName;
 
     bool CheckData() override;

@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_ImportBase.h"
 
-#include "ui/AppContext.h"
 #include "data/UnitDm.h"
+#include "ui/AppContext.h"
 #include "ui/Unit_ClassSelect.h"
 
 #include <QDesktopServices>
@@ -19,14 +19,12 @@
 
 namespace vx {
 
-void PickComboBox::showPopup()
-{
+void PickComboBox::showPopup() {
     if (onDropDown)
         onDropDown();
 }
 
-void PickComboBox::keyPressEvent(QKeyEvent* event)
-{
+void PickComboBox::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
         event->key() == Qt::Key_Backtab) {
         QComboBox::keyPressEvent(event);
@@ -43,8 +41,7 @@ public:
     using QComboBox::QComboBox;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
+    void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Tab ||
             event->key() == Qt::Key_Backtab || event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
             QComboBox::keyPressEvent(event);
@@ -56,10 +53,9 @@ protected:
 
 } // namespace
 
-TfrmImportBase::TfrmImportBase(AppContext& ctx, const QString& formName, const QString& caption, ImportKind kind,
-                               QWidget* parent)
-    : TfrmBase(parent), m_ctx(ctx), m_kind(kind)
-{
+TfrmImportBase::TfrmImportBase(AppContext& ctx, const QString& formName, const QString& caption,
+                               ImportKind kind, QWidget* parent)
+    : TfrmBase(parent), m_ctx(ctx), m_kind(kind) {
     setObjectName(formName);
     setWindowTitle(caption);
     resize(860, 640);
@@ -145,10 +141,11 @@ TfrmImportBase::TfrmImportBase(AppContext& ctx, const QString& formName, const Q
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-Tdm& TfrmImportBase::dm() const { return m_ctx.dm; }
+Tdm& TfrmImportBase::dm() const {
+    return m_ctx.dm;
+}
 
-void TfrmImportBase::placeInMap(const QString& label, QWidget* w)
-{
+void TfrmImportBase::placeInMap(const QString& label, QWidget* w) {
     // Three label/field pairs per row.
     const int row = m_mapCount / 3;
     const int col = (m_mapCount % 3) * 2;
@@ -160,8 +157,7 @@ void TfrmImportBase::placeInMap(const QString& label, QWidget* w)
     ++m_mapCount;
 }
 
-QComboBox* TfrmImportBase::addMapping(const QString& label, const char* name)
-{
+QComboBox* TfrmImportBase::addMapping(const QString& label, const char* name) {
     auto* c = new NoTypingComboBox(m_mapBox);
     c->setObjectName(QLatin1String(name));
     c->setMinimumWidth(130);
@@ -170,8 +166,7 @@ QComboBox* TfrmImportBase::addMapping(const QString& label, const char* name)
     return c;
 }
 
-QComboBox* TfrmImportBase::addFixed(const QString& label, const char* name, const QStringList& items)
-{
+QComboBox* TfrmImportBase::addFixed(const QString& label, const char* name, const QStringList& items) {
     auto* c = new NoTypingComboBox(m_mapBox);
     c->setObjectName(QLatin1String(name));
     c->addItems(items);
@@ -179,8 +174,7 @@ QComboBox* TfrmImportBase::addFixed(const QString& label, const char* name, cons
     return c;
 }
 
-QComboBox* TfrmImportBase::addCategory(const QString& label, const char* name, const QString& classTable)
-{
+QComboBox* TfrmImportBase::addCategory(const QString& label, const char* name, const QString& classTable) {
     auto* c = new PickComboBox(m_mapBox);
     c->setObjectName(QLatin1String(name));
     c->onDropDown = [this, c, classTable] {
@@ -193,10 +187,11 @@ QComboBox* TfrmImportBase::addCategory(const QString& label, const char* name, c
     return c;
 }
 
-QString TfrmImportBase::mapped(const QComboBox* combo) { return combo ? combo->currentText().trimmed() : QString(); }
+QString TfrmImportBase::mapped(const QComboBox* combo) {
+    return combo ? combo->currentText().trimmed() : QString();
+}
 
-bool TfrmImportBase::OpenFile(const QString& path)
-{
+bool TfrmImportBase::OpenFile(const QString& path) {
     std::optional<Workbook> book = OpenImportWorkbook(path, m_ctx.messages);
     if (!book)
         return false;
@@ -210,8 +205,7 @@ bool TfrmImportBase::OpenFile(const QString& path)
     return true;
 }
 
-void TfrmImportBase::LoadSheet(int index)
-{
+void TfrmImportBase::LoadSheet(int index) {
     if (!m_book || index < 0)
         return;
     try {
@@ -237,25 +231,23 @@ void TfrmImportBase::LoadSheet(int index)
     fillMappings();
 }
 
-void TfrmImportBase::fillMappings()
-{
+void TfrmImportBase::fillMappings() {
     for (QComboBox* c : m_mappings) {
         const QString keep = c->currentText();
         c->clear();
-        c->addItem(QString());   // not mapped
+        c->addItem(QString()); // not mapped
         c->addItems(m_sheet.columns);
         const int i = c->findText(keep);
         c->setCurrentIndex(i < 0 ? 0 : i);
     }
 }
 
-void TfrmImportBase::btnYesClick()
-{
+void TfrmImportBase::btnYesClick() {
     m_result = runImport();
     if (m_result.outcome == ImportResult::Outcome::Incomplete) {
         if (auto* c = findChild<QComboBox*>(m_result.combo)) {
             c->setFocus();
-            if (!qobject_cast<PickComboBox*>(c))   // the category combo opens a dialog instead
+            if (!qobject_cast<PickComboBox*>(c)) // the category combo opens a dialog instead
                 c->showPopup();
         }
         return;

@@ -4,8 +4,8 @@
 // showing it, the mapping combo boxes, the template and help buttons. The rules of the
 // import itself are in ImportService.
 
-#include "ui/UnitBase.h"
 #include "masterdata/ImportService.h"
+#include "ui/UnitBase.h"
 
 #include <QComboBox>
 

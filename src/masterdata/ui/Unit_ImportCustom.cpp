@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_ImportCustom.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
+#include "ui/AppContext.h"
 
 #include <QGroupBox>
 
@@ -9,8 +9,7 @@ namespace vx {
 
 TfrmExcelToCustom::TfrmExcelToCustom(AppContext& ctx, QWidget* parent)
     : TfrmImportBase(ctx, QStringLiteral("frmExcelToCustom"), QStringLiteral("往来单位EXCEL文件导入"),
-                     ImportKind::Customs, parent)
-{
+                     ImportKind::Customs, parent) {
     mappingBox()->setTitle(QStringLiteral("请选择与系统商品表对应的字段"));
     cbbCode = addMapping(QStringLiteral("客户编码"), "cbbCode");
     cbbName = addMapping(QStringLiteral("客户名称"), "cbbName");
@@ -25,11 +24,11 @@ TfrmExcelToCustom::TfrmExcelToCustom(AppContext& ctx, QWidget* parent)
     cbbTax = addMapping(QStringLiteral("税号"), "cbbTax");
     cbbNote = addMapping(QStringLiteral("备注"), "cbbNote");
     cbbClass = addCategory(QStringLiteral("所属分类"), "cbbClass", ZlCustomClassTable());
-    cbbState = addFixed(QStringLiteral("使用状态"), "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
+    cbbState =
+        addFixed(QStringLiteral("使用状态"), "cbbState", {QStringLiteral("启用"), QStringLiteral("停用")});
 }
 
-CustomImportMap TfrmExcelToCustom::map() const
-{
+CustomImportMap TfrmExcelToCustom::map() const {
     CustomImportMap m;
     m.code = mapped(cbbCode);
     m.name = mapped(cbbName);
@@ -48,6 +47,8 @@ CustomImportMap TfrmExcelToCustom::map() const
     return m;
 }
 
-ImportResult TfrmExcelToCustom::runImport() { return ImportService(dm()).ImportCustoms(sheet(), map()); }
+ImportResult TfrmExcelToCustom::runImport() {
+    return ImportService(dm()).ImportCustoms(sheet(), map());
+}
 
 } // namespace vx

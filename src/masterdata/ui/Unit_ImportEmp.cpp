@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_ImportEmp.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
+#include "ui/AppContext.h"
 
 #include <QGroupBox>
 
@@ -9,8 +9,7 @@ namespace vx {
 
 TfrmExceltoEmp::TfrmExceltoEmp(AppContext& ctx, QWidget* parent)
     : TfrmImportBase(ctx, QStringLiteral("frmExceltoEmp"), QStringLiteral("职员信息EXCEL文件导入"),
-                     ImportKind::Employees, parent)
-{
+                     ImportKind::Employees, parent) {
     mappingBox()->setTitle(QStringLiteral("请选择与系统商品表对应的字段"));
     cbbCode = addMapping(QStringLiteral("工号"), "cbbCode");
     cbbName = addMapping(QStringLiteral("姓名"), "cbbName");
@@ -18,13 +17,14 @@ TfrmExceltoEmp::TfrmExceltoEmp(AppContext& ctx, QWidget* parent)
     cbbAddr = addMapping(QStringLiteral("联系地址"), "cbbAddr");
     cbbDate = addMapping(QStringLiteral("入职日期"), "cbbDate");
     cbbNote = addMapping(QStringLiteral("备注"), "cbbNote");
-    cbbSex = addFixed(QStringLiteral("姓别"), "cbbSex", {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")});
-    cbbState = addFixed(QStringLiteral("在职状态"), "cbbState", {QStringLiteral("在职"), QStringLiteral("离职")});
+    cbbSex = addFixed(QStringLiteral("姓别"), "cbbSex",
+                      {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")});
+    cbbState =
+        addFixed(QStringLiteral("在职状态"), "cbbState", {QStringLiteral("在职"), QStringLiteral("离职")});
     cbbClass = addCategory(QStringLiteral("所属分类"), "cbbClass", ZlEmployeeClassTable());
 }
 
-EmployeeImportMap TfrmExceltoEmp::map() const
-{
+EmployeeImportMap TfrmExceltoEmp::map() const {
     EmployeeImportMap m;
     m.code = mapped(cbbCode);
     m.name = mapped(cbbName);
@@ -38,6 +38,8 @@ EmployeeImportMap TfrmExceltoEmp::map() const
     return m;
 }
 
-ImportResult TfrmExceltoEmp::runImport() { return ImportService(dm()).ImportEmployees(sheet(), map()); }
+ImportResult TfrmExceltoEmp::runImport() {
+    return ImportService(dm()).ImportEmployees(sheet(), map());
+}
 
 } // namespace vx

@@ -1,7 +1,7 @@
 #include "masterdata/ui/Unit_ImportSp.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
+#include "ui/AppContext.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -10,15 +10,18 @@
 namespace vx {
 
 TfrmExcelToSp::TfrmExcelToSp(AppContext& ctx, QWidget* parent)
-    : TfrmImportBase(ctx, QStringLiteral("frmExcelToSp"), QStringLiteral("商品资料导入"), ImportKind::Goods, parent)
-{
+    : TfrmImportBase(ctx, QStringLiteral("frmExcelToSp"), QStringLiteral("商品资料导入"), ImportKind::Goods,
+                     parent) {
     const auto note = [this](const QString& text) {
         auto* l = new QLabel(text, this);
         l->setWordWrap(true);
         notesLayout()->addWidget(l);
     };
-    note(QStringLiteral("第一步：点击“打开要导入的EXCEL文件”按钮选择要导入的 XLS文件，也可以点窗口底下的“打开导入模版”按钮查看表格的格式，一般只要有：编码、名称、单价 这些列即可"));
-    note(QStringLiteral("第二步：在下面的下拉列表框中点击选择对应的EXCEL列名，会把对应的EXCEL列内容导入到软件对应的列中"));
+    note(QStringLiteral("第一步：点击“打开要导入的EXCEL文件”按钮选择要导入的 "
+                        "XLS文件，也可以点窗口底下的“打开导入模版”按钮查看表格的格式，一般只要有：编码、名称"
+                        "、单价 这些列即可"));
+    note(QStringLiteral(
+        "第二步：在下面的下拉列表框中点击选择对应的EXCEL列名，会把对应的EXCEL列内容导入到软件对应的列中"));
 
     cbbSpCode = addMapping(QStringLiteral("商品编码"), "cbbSpCode");
     cbbSpSn = addMapping(QStringLiteral("商品条码"), "cbbSpSn");
@@ -33,11 +36,11 @@ TfrmExcelToSp::TfrmExcelToSp(AppContext& ctx, QWidget* parent)
     cbbLOW = addMapping(QStringLiteral("库存下限"), "cbbLOW");
     cbbSpNote = addMapping(QStringLiteral("备注"), "cbbSpNote");
     cbbSpClass = addCategory(QStringLiteral("所属类别"), "cbbSpClass", ZlSpClassTable());
-    cbbSpState = addFixed(QStringLiteral("使用状态"), "cbbSpState", {QStringLiteral("启用"), QStringLiteral("停用")});
+    cbbSpState =
+        addFixed(QStringLiteral("使用状态"), "cbbSpState", {QStringLiteral("启用"), QStringLiteral("停用")});
 }
 
-GoodsImportMap TfrmExcelToSp::map() const
-{
+GoodsImportMap TfrmExcelToSp::map() const {
     GoodsImportMap m;
     m.code = mapped(cbbSpCode);
     m.barcode = mapped(cbbSpSn);
@@ -56,6 +59,8 @@ GoodsImportMap TfrmExcelToSp::map() const
     return m;
 }
 
-ImportResult TfrmExcelToSp::runImport() { return ImportService(dm()).ImportGoods(sheet(), map()); }
+ImportResult TfrmExcelToSp::runImport() {
+    return ImportService(dm()).ImportGoods(sheet(), map());
+}
 
 } // namespace vx

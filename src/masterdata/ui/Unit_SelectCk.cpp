@@ -1,8 +1,8 @@
 #include "masterdata/ui/Unit_SelectCk.h"
 
-#include "ui/AppContext.h"
 #include "common/Messages.h"
 #include "masterdata/Warehouses.h"
+#include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
@@ -11,8 +11,7 @@
 
 namespace vx {
 
-TfrmSelectCk::TfrmSelectCk(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx)
-{
+TfrmSelectCk::TfrmSelectCk(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSelectCk"));
     setWindowTitle(QStringLiteral("仓库选择"));
     resize(640, 400);
@@ -48,11 +47,10 @@ TfrmSelectCk::TfrmSelectCk(AppContext& ctx, QWidget* parent) : TfrmBase(parent),
     connect(gdGrid, &DataGrid::rowDoubleClicked, this, [this] { btnSelectClick(); });
 }
 
-void TfrmSelectCk::Prepare()
-{
+void TfrmSelectCk::Prepare() {
     try {
         BoundSql q = WarehouseListQuery();
-        q.sql += QStringLiteral(" AND CKSTATE=TRUE");   // only warehouses in use are offered
+        q.sql += QStringLiteral(" AND CKSTATE=TRUE"); // only warehouses in use are offered
         gdGrid->open(q.sql, q.params);
     } catch (const std::exception& e) {
         m_ctx.messages.information(QStringLiteral("错误信息：") + ErrorText(e), captionInfo());
@@ -60,14 +58,12 @@ void TfrmSelectCk::Prepare()
     gdGrid->restoreLayout(objectName());
 }
 
-void TfrmSelectCk::ShowMe()
-{
+void TfrmSelectCk::ShowMe() {
     Prepare();
     exec();
 }
 
-void TfrmSelectCk::btnSelectClick()
-{
+void TfrmSelectCk::btnSelectClick() {
     if (!gdGrid->isOpen() || gdGrid->isEmpty()) {
         m_ctx.messages.warning(QStringLiteral("没有仓库信息。"), captionWarning());
         return;
@@ -76,8 +72,7 @@ void TfrmSelectCk::btnSelectClick()
     accept();
 }
 
-bool TfrmSelectCk::enterPressed(QWidget* control)
-{
+bool TfrmSelectCk::enterPressed(QWidget* control) {
     if (gdGrid->owns(control)) {
         btnSelectClick();
         return true;
@@ -85,8 +80,7 @@ bool TfrmSelectCk::enterPressed(QWidget* control)
     return TfrmBase::enterPressed(control);
 }
 
-void TfrmSelectCk::done(int result)
-{
+void TfrmSelectCk::done(int result) {
     try {
         gdGrid->saveLayout(objectName());
     } catch (...) {
@@ -95,8 +89,7 @@ void TfrmSelectCk::done(int result)
     TfrmBase::done(result);
 }
 
-std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent)
-{
+std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent) {
     TfrmSelectCk dlg(ctx, parent);
     dlg.ShowMe();
     if (!dlg.FIsSelect)

@@ -4,8 +4,8 @@
 // the rows in use. TfrmSelectBase holds what the goods, trading-unit and employee pickers
 // share; TfrmSelectCustom picks one trading unit.
 
-#include "ui/UnitBase.h"
 #include "masterdata/MasterCommon.h"
+#include "ui/UnitBase.h"
 
 class QHBoxLayout;
 class QLineEdit;
@@ -24,8 +24,8 @@ class TfrmSelectBase : public TfrmBase {
     Q_OBJECT
 public:
     // searchName: objectName of the search box (edtCustom, edtSpKey).
-    TfrmSelectBase(AppContext& ctx, const QString& formName, const QString& caption, const QString& classTable,
-                   const QString& searchName, QWidget* parent = nullptr);
+    TfrmSelectBase(AppContext& ctx, const QString& formName, const QString& caption,
+                   const QString& classTable, const QString& searchName, QWidget* parent = nullptr);
 
     // True after the user chose; the chosen row is the grid's current row (the goods picker:
     // its marked rows).

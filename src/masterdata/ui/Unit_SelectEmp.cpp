@@ -1,17 +1,16 @@
 #include "masterdata/ui/Unit_SelectEmp.h"
 
-#include "ui/AppContext.h"
 #include "data/Categories.h"
 #include "masterdata/Employees.h"
-#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_EditEmp.h"
+#include "ui/AppContext.h"
+#include "ui/DataGrid.h"
 
 namespace vx {
 
 TfrmSelectEmp::TfrmSelectEmp(AppContext& ctx, QWidget* parent)
     : TfrmSelectBase(ctx, QStringLiteral("frmSelectEmp"), QStringLiteral("员工选择"), ZlEmployeeClassTable(),
-                     QStringLiteral("edtCustom"), parent)
-{
+                     QStringLiteral("edtCustom"), parent) {
     GridColumn state = MakeColumn(QStringLiteral("EMPSTATE"), QStringLiteral("在职状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("在职");
     state.falseText = QStringLiteral("离职");
@@ -30,19 +29,25 @@ TfrmSelectEmp::TfrmSelectEmp(AppContext& ctx, QWidget* parent)
     });
 }
 
-BoundSql TfrmSelectEmp::pickQuery(const PickFilter& filter) const { return EmployeePickQuery(filter); }
-QString TfrmSelectEmp::placeholder() const { return EmployeePickPlaceholder(); }
-QString TfrmSelectEmp::nothingText() const { return QStringLiteral("没有职员信息。"); }
-QString TfrmSelectEmp::loadErrorPrefix() const { return QStringLiteral("错误信息："); }
+BoundSql TfrmSelectEmp::pickQuery(const PickFilter& filter) const {
+    return EmployeePickQuery(filter);
+}
+QString TfrmSelectEmp::placeholder() const {
+    return EmployeePickPlaceholder();
+}
+QString TfrmSelectEmp::nothingText() const {
+    return QStringLiteral("没有职员信息。");
+}
+QString TfrmSelectEmp::loadErrorPrefix() const {
+    return QStringLiteral("错误信息：");
+}
 
-void TfrmSelectEmp::openAddDialog()
-{
+void TfrmSelectEmp::openAddDialog() {
     TfrmEditEmployee dlg(m_ctx, this);
     dlg.AddRecord();
 }
 
-std::optional<PickedEmployee> PickEmployee(AppContext& ctx, QWidget* parent)
-{
+std::optional<PickedEmployee> PickEmployee(AppContext& ctx, QWidget* parent) {
     TfrmSelectEmp dlg(ctx, parent);
     dlg.ShowMe();
     if (!dlg.FIsSelect)

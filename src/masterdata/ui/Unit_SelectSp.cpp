@@ -1,11 +1,11 @@
 #include "masterdata/ui/Unit_SelectSp.h"
 
-#include "ui/AppContext.h"
-#include "data/UnitDm.h"
 #include "data/Categories.h"
+#include "data/UnitDm.h"
 #include "masterdata/GoodsSearch.h"
-#include "ui/DataGrid.h"
 #include "masterdata/ui/Unit_EditSp.h"
+#include "ui/AppContext.h"
+#include "ui/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -17,8 +17,7 @@ namespace vx {
 
 TfrmSelectSp::TfrmSelectSp(AppContext& ctx, QWidget* parent)
     : TfrmSelectBase(ctx, QStringLiteral("frmSelectSp"), QStringLiteral("商品选择"), ZlSpClassTable(),
-                     QStringLiteral("edtSpKey"), parent)
-{
+                     QStringLiteral("edtSpKey"), parent) {
     GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), QStringLiteral("使用状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
     state.falseText = QStringLiteral("停用");
@@ -84,8 +83,7 @@ TfrmSelectSp::TfrmSelectSp(AppContext& ctx, QWidget* parent)
     btnAddUnit->setEnabled(menu.value(QStringLiteral("mmCustom"), true));
 }
 
-void TfrmSelectSp::PrepareSpInfo(const QString& billType)
-{
+void TfrmSelectSp::PrepareSpInfo(const QString& billType) {
     m_billType = billType;
     m_skipInitialLoad = bIsSnScan;
     Prepare();
@@ -100,70 +98,71 @@ void TfrmSelectSp::PrepareSpInfo(const QString& billType)
     lbQty->setVisible(stock);
 }
 
-void TfrmSelectSp::ShowSpInfo(const QString& billType)
-{
+void TfrmSelectSp::ShowSpInfo(const QString& billType) {
     PrepareSpInfo(billType);
     exec();
 }
 
-void TfrmSelectSp::showStockOf(int row)
-{
+void TfrmSelectSp::showStockOf(int row) {
     if (!lbQty->isVisible() && FCKName.trimmed().isEmpty())
         return;
     if (row < 0 || !gdGrid->isOpen() || row >= gdGrid->query()->fetchedRows())
         return;
     try {
-        lbQty->setText(GoodsStockQtyText(dm(), FCKName, gdGrid->query()->text(row, QStringLiteral("SPCODE"))));
+        lbQty->setText(
+            GoodsStockQtyText(dm(), FCKName, gdGrid->query()->text(row, QStringLiteral("SPCODE"))));
     } catch (const std::exception& e) {
         lbQty->setText(QStringLiteral("0"));
         messages().information(QStringLiteral("错误信息：") + ErrorText(e), captionInfo());
     }
 }
 
-QList<int> TfrmSelectSp::chosenRows() const { return gdGrid->selectedRows(); }
+QList<int> TfrmSelectSp::chosenRows() const {
+    return gdGrid->selectedRows();
+}
 
-QStringList TfrmSelectSp::chosenCodes() const
-{
+QStringList TfrmSelectSp::chosenCodes() const {
     QStringList codes;
     for (int row : chosenRows())
         codes.append(gdGrid->query()->text(row, QStringLiteral("SPCODE")).trimmed());
     return codes;
 }
 
-void TfrmSelectSp::markCurrentRow()
-{
+void TfrmSelectSp::markCurrentRow() {
     const int p = gdGrid->proxy()->proxyRow(gdGrid->currentRow());
     if (p >= 0)
         gdGrid->view()->selectionModel()->select(gdGrid->proxy()->index(p, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
-void TfrmSelectSp::beforeChoose()
-{
+void TfrmSelectSp::beforeChoose() {
     if (gdGrid->selectedRows().isEmpty())
         markCurrentRow();
 }
 
-bool TfrmSelectSp::enterPressed(QWidget* control)
-{
+bool TfrmSelectSp::enterPressed(QWidget* control) {
     if (gdGrid->owns(control) && gdGrid->isOpen() && !gdGrid->isEmpty())
         markCurrentRow();
     return TfrmSelectBase::enterPressed(control);
 }
 
-BoundSql TfrmSelectSp::pickQuery(const PickFilter& filter) const
-{
+BoundSql TfrmSelectSp::pickQuery(const PickFilter& filter) const {
     if (filter.key == GoodsPickPlaceholder())
         return GoodsPickQuery(PickFilter{filter.classIds, {}});
     return GoodsPickQuery(filter);
 }
 
-QString TfrmSelectSp::placeholder() const { return GoodsPickPlaceholder(); }
-QString TfrmSelectSp::nothingText() const { return QStringLiteral("没有商品信息。"); }
-QString TfrmSelectSp::loadErrorPrefix() const { return QStringLiteral("错误信息："); }
+QString TfrmSelectSp::placeholder() const {
+    return GoodsPickPlaceholder();
+}
+QString TfrmSelectSp::nothingText() const {
+    return QStringLiteral("没有商品信息。");
+}
+QString TfrmSelectSp::loadErrorPrefix() const {
+    return QStringLiteral("错误信息：");
+}
 
-void TfrmSelectSp::openAddDialog()
-{
+void TfrmSelectSp::openAddDialog() {
     TfrmEditSp dlg(m_ctx, this);
     dlg.AddRecord();
 }

@@ -28,7 +28,7 @@ public:
     void PrepareSpInfo(const QString& billType);
     QString billType() const { return m_billType; }
 
-    QPushButton* ToolButton1;   // 选择 (btnSelect)
+    QPushButton* ToolButton1; // 选择 (btnSelect)
     QPushButton* btnSelectAll;
     QPushButton* btnClean;
     QLabel* lbQtyCaption;

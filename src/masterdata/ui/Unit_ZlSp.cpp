@@ -1,20 +1,20 @@
 #include "masterdata/ui/Unit_ZlSp.h"
 
-#include "ui/AppContext.h"
-#include "ui/WindowRegistry.h"
-#include "data/UnitDm.h"
 #include "data/Categories.h"
+#include "data/UnitDm.h"
 #include "masterdata/ui/Unit_CkInfo.h"
-#include "ui/Unit_ClassSelect.h"
 #include "masterdata/ui/Unit_Custom.h"
 #include "masterdata/ui/Unit_EditSp.h"
 #include "masterdata/ui/Unit_Emp.h"
 #include "masterdata/ui/Unit_ImportSp.h"
 #include "masterdata/ui/Unit_SelectEmp.h"
+#include "ui/AppContext.h"
+#include "ui/Unit_ClassSelect.h"
+#include "ui/WindowRegistry.h"
 
-#include <QLineEdit>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,8 +23,7 @@
 namespace vx {
 
 TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
-    : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlSp"), QStringLiteral("商品资料管理"), parent)
-{
+    : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlSp"), QStringLiteral("商品资料管理"), parent) {
     GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), QStringLiteral("状态"), ColumnKind::Bool);
     state.trueText = QStringLiteral("启用");
     state.falseText = QStringLiteral("停用");
@@ -48,7 +47,8 @@ TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
         MakeColumn(QStringLiteral("SPOUTPRICE"), QStringLiteral("预设出库价"), ColumnKind::Price),
     });
     DBGrid->setRowColor([](const GridQuery& q, int row) {
-        return db::toBool(q.value(row, QStringLiteral("SPSTATE"))) ? QColor(Qt::black) : QColor(128, 128, 128);
+        return db::toBool(q.value(row, QStringLiteral("SPSTATE"))) ? QColor(Qt::black)
+                                                                   : QColor(128, 128, 128);
     });
     setTableName(QStringLiteral("ZLSPINFO"));
     setRightsModule(QStringLiteral("mmSpInfo"));
@@ -81,7 +81,7 @@ TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
     RadioButton1->hide();
     RadioButton2->hide();
     QHBoxLayout* bar = searchBarLayout();
-    const int stretchAt = bar->count() - 1;   // in front of the closing stretch
+    const int stretchAt = bar->count() - 1; // in front of the closing stretch
     bar->insertWidget(stretchAt, RadioButton2);
     bar->insertWidget(stretchAt, RadioButton1);
     bar->insertWidget(stretchAt, btnState);
@@ -107,7 +107,8 @@ TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
     connect(btnPrintBarCode, &QPushButton::clicked, this, [this] {
         // The label window belongs to the printing windows; it is reached through the registry.
         if (m_ctx.windows)
-            if (const WindowRegistry::Entry* e = m_ctx.windows->find(QStringLiteral("frmPrintBarCode")); e && e->dialog)
+            if (const WindowRegistry::Entry* e = m_ctx.windows->find(QStringLiteral("frmPrintBarCode"));
+                e && e->dialog)
                 e->dialog(m_ctx, this);
     });
 
@@ -158,10 +159,11 @@ TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
     });
 }
 
-GoodsFlow TfrmZlSp::flow() const { return GoodsFlow(m_ctx.dm, m_ctx.messages); }
+GoodsFlow TfrmZlSp::flow() const {
+    return GoodsFlow(m_ctx.dm, m_ctx.messages);
+}
 
-GoodsSelection TfrmZlSp::selection() const
-{
+GoodsSelection TfrmZlSp::selection() const {
     GoodsSelection sel;
     sel.filter = m_filter;
     sel.multiSelect = CheckBox1->isChecked();
@@ -171,8 +173,7 @@ GoodsSelection TfrmZlSp::selection() const
     return sel;
 }
 
-void TfrmZlSp::setMultiSelect(bool on)
-{
+void TfrmZlSp::setMultiSelect(bool on) {
     RadioButton1->setVisible(on);
     RadioButton2->setVisible(on);
     RadioButton1->setAutoExclusive(false);
@@ -181,12 +182,12 @@ void TfrmZlSp::setMultiSelect(bool on)
     RadioButton1->setAutoExclusive(true);
     DBGrid->setSelection(on ? DataGrid::Selection::MarkRows : DataGrid::Selection::SingleRow);
     if (on)
-        messages().information(QStringLiteral("多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"),
-                               captionInfo());
+        messages().information(
+            QStringLiteral("多项选择后可以点击工具条的【更多】按钮执行批量操作菜单或批量删除"),
+            captionInfo());
 }
 
-void TfrmZlSp::reload(const QString& locateCode)
-{
+void TfrmZlSp::reload(const QString& locateCode) {
     const BoundSql q = GoodsListQuery(m_filter);
     if (!OpenList(q.sql, q.params))
         return;
@@ -197,8 +198,7 @@ void TfrmZlSp::reload(const QString& locateCode)
     }
 }
 
-void TfrmZlSp::RefreshRecord(const ListFilter& AFilter)
-{
+void TfrmZlSp::RefreshRecord(const ListFilter& AFilter) {
     const bool plain = AFilter.classIds.isEmpty() && AFilter.key.trimmed().isEmpty();
     const bool hide = m_filter.hideDisabled;
     m_filter = GoodsListFilter{};
@@ -207,14 +207,12 @@ void TfrmZlSp::RefreshRecord(const ListFilter& AFilter)
     reload(plain ? DBGrid->text(QStringLiteral("SPCODE")).trimmed() : QString());
 }
 
-void TfrmZlSp::FillComboBoxField()
-{
+void TfrmZlSp::FillComboBoxField() {
     for (const SearchField& f : GoodsSearchFields())
         addSearchField(f.enName, f.chName);
 }
 
-void TfrmZlSp::AddRecord()
-{
+void TfrmZlSp::AddRecord() {
     QString saved;
     RunInputDialog([&] {
         TfrmEditSp dlg(m_ctx, this);
@@ -225,8 +223,7 @@ void TfrmZlSp::AddRecord()
     reload(saved);
 }
 
-void TfrmZlSp::EditRecord()
-{
+void TfrmZlSp::EditRecord() {
     const QString code = DBGrid->text(QStringLiteral("SPCODE")).trimmed();
     if (code.isEmpty()) {
         messages().warning(QStringLiteral("当前没有商品记录。"), captionWarning());
@@ -242,14 +239,12 @@ void TfrmZlSp::EditRecord()
     reload(shownCode);
 }
 
-void TfrmZlSp::DelRecord()
-{
+void TfrmZlSp::DelRecord() {
     if (flow().DelRecord(selection(), DBGrid->text(QStringLiteral("SPCODE")).trimmed()))
         reload();
 }
 
-void TfrmZlSp::PrintRecord()
-{
+void TfrmZlSp::PrintRecord() {
     RunInputDialog([&] {
         TfrmExcelToSp dlg(m_ctx, this);
         dlg.exec();

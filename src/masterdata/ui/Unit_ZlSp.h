@@ -3,9 +3,9 @@
 // "商品资料管理": the goods list with its category tree, multi-select mode and batch menu.
 // The list holds every goods item that passes the filter; the grid fetches rows as it scrolls.
 
-#include "ui/AppContext.h"
-#include "masterdata/GoodsSearch.h"
 #include "masterdata/Goods.h"
+#include "masterdata/GoodsSearch.h"
+#include "ui/AppContext.h"
 #include "ui/UnitBaseManager.h"
 
 class QRadioButton;
@@ -29,8 +29,8 @@ public:
     void FillComboBoxField() override;
 
     QPushButton* btnPrintBarCode;
-    QCheckBox* CheckBox1;   // 批量选择
-    QCheckBox* btnState;    // 不显示已停用商品
+    QCheckBox* CheckBox1; // 批量选择
+    QCheckBox* btnState;  // 不显示已停用商品
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QAction* N9;
@@ -46,7 +46,6 @@ public:
     GoodsSelection selection() const;
 
 protected:
-
 private:
     void reload(const QString& locateCode = {});
     void setMultiSelect(bool on);
