@@ -22,7 +22,9 @@ namespace vx {
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
 
@@ -31,8 +33,7 @@ enum Column { ColId, ColPwd, ColName, ColDate, ColNote, ColumnCount };
 TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbType, Progress* progress,
                            QWidget* parent)
     : TfrmBase(parent), m_msg(messages), m_appPath(WithTrailingSlash(appPath)), m_dbType(dbType),
-      m_progress(progress)
-{
+      m_progress(progress) {
     setObjectName(QStringLiteral("frmSelectDB"));
     setWindowTitle(S(u"账套文件管理"));
     setFixedSize(579, 300);
@@ -41,8 +42,8 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     banner->setGeometry(0, 0, 579, 70);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"),
-                                        S(u"账套说明")});
+    m_model->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"), S(u"账套说明")});
     DBGrid = new QTableView(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setModel(m_model);
@@ -71,7 +72,9 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     connect(btnDel, &QPushButton::clicked, this, &TfrmSelectDB::remove);
     connect(btnMod, &QPushButton::clicked, this, &TfrmSelectDB::changePassword);
 
-    showServerSettings = [this](int type) { ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this); };
+    showServerSettings = [this](int type) {
+        ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this);
+    };
     if (m_dbType != DBTypeLocal) {
         btnNew->hide();
         btnDel->hide();
@@ -79,8 +82,7 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     }
 }
 
-TfrmSelectDB::~TfrmSelectDB()
-{
+TfrmSelectDB::~TfrmSelectDB() {
     m_list.disconnect();
 }
 
@@ -98,30 +100,10 @@ void TfrmSelectDB::connectList() {
     }
     const ServerSettings set = settings().server();
     ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
-    if (m_dbType == DBTypeServer) {
-        sServerDir = AskServerDataDir(set.ServerIP);
-        try {
-            ConnectRemoteList(m_list, set.ServerIP, set.ServerPort, sServerDir, set.LoginNetName, set.PWD);
-        } catch (const ConnectError& e) {
-            if (!set.PWDUnreadable)
-                throw;
-            throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
-        }
-        return;
-    }
-    strUKEY = set.UKEY;
-    CloudKeyInfo key;
-    try {
-        key = DecodeCloudKey(strUKEY);
-    } catch (const ConnectError& e) {
-        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
-    }
-    sServerDir = AskServerDataDir(key.host);
-    ConnectRemoteList(m_list, key.host, set.CloudPort, sServerDir, QStringLiteral("SYSDBA"), key.password);
+    ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY);
 }
 
-bool TfrmSelectDB::openList()
-{
+bool TfrmSelectDB::openList() {
     if (m_dbType != DBTypeLocal && m_dbType != DBTypeServer && m_dbType != DBTypeCloud) {
         m_msg.warning(S(u"没有该软件连接类型"), captionWarning());
         return false;
@@ -138,8 +120,7 @@ bool TfrmSelectDB::openList()
     return true;
 }
 
-void TfrmSelectDB::reload()
-{
+void TfrmSelectDB::reload() {
     m_rows.clear();
     m_model->removeRows(0, m_model->rowCount());
     try {
@@ -163,8 +144,7 @@ void TfrmSelectDB::reload()
         DBGrid->selectRow(0);
 }
 
-bool TfrmSelectDB::selectAccountSet(const QString& name)
-{
+bool TfrmSelectDB::selectAccountSet(const QString& name) {
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].name.trimmed() == name) {
             DBGrid->selectRow(i);
@@ -173,16 +153,14 @@ bool TfrmSelectDB::selectAccountSet(const QString& name)
     return false;
 }
 
-const AccountSetRow* TfrmSelectDB::currentRow() const
-{
+const AccountSetRow* TfrmSelectDB::currentRow() const {
     const QModelIndex current = DBGrid->currentIndex();
     if (!current.isValid() || current.row() >= m_rows.size())
         return nullptr;
     return &m_rows[current.row()];
 }
 
-void TfrmSelectDB::enter()
-{
+void TfrmSelectDB::enter() {
     const AccountSetRow* row = m_list.isConnected() ? currentRow() : nullptr;
     if (!row) {
         m_msg.error(S(u"当前没有账套信息，不能进入系统。"), captionError());
@@ -199,8 +177,7 @@ void TfrmSelectDB::enter()
     accept();
 }
 
-void TfrmSelectDB::create()
-{
+void TfrmSelectDB::create() {
     if (m_dbType != DBTypeLocal || !m_list.isConnected())
         return;
     TfrmAddDB dlg(m_msg, m_list, m_appPath, this);
@@ -208,16 +185,14 @@ void TfrmSelectDB::create()
     reload();
 }
 
-void TfrmSelectDB::remove()
-{
+void TfrmSelectDB::remove() {
     if (m_dbType != DBTypeLocal)
         return;
     if (DeleteAccountSet(m_list, m_appPath, currentRow(), m_msg, settings().defaultPassword()))
         reload();
 }
 
-void TfrmSelectDB::changePassword()
-{
+void TfrmSelectDB::changePassword() {
     if (m_dbType != DBTypeLocal)
         return;
     const int row = DBGrid->currentIndex().row();
@@ -231,8 +206,7 @@ void TfrmSelectDB::changePassword()
 // ---------------------------------------------------------------- TfrmAddDB
 
 TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent)
-    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath)
-{
+    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath) {
     setObjectName(QStringLiteral("frmAddDB"));
     setWindowTitle(S(u"新建账套"));
     setFixedSize(400, 250);
@@ -256,8 +230,7 @@ TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmAddDB::save()
-{
+void TfrmAddDB::save() {
     try {
         CreateAccountSet(m_list, m_appPath, edtName->text(), mmNote->toPlainText(),
                          DefaultPassword(SysSetIniPath(m_appPath)));

@@ -70,6 +70,9 @@ struct ServerSettings {
     // The database port in cloud mode; a setting of its own for private test servers.
     QString CloudPort;
     QString UKEY;
+    // The companion server beside the database server, and how long one of its answers may take.
+    quint16 CompanionPort = 9290;
+    int CompanionTimeoutMs = 10000;
 };
 
 // Section names as the program writes them.
@@ -139,12 +142,12 @@ private:
 SysSettings LoadSettings(const QString& iniPath, const QString& appPath);
 void WriteFreshSettings(const QString& iniPath, const QString& appPath);
 int ReadDBType(const QString& iniPath);
-QString DefaultPassword(const QString &iniPath);
+QString DefaultPassword(const QString& iniPath);
 
 // PWD is stored as Base64 of its UTF-8 bytes. Text that is no valid Base64 of UTF-8 decodes to
 // empty in DecodePwd and to none in DecodePwdStrict.
-QString EncodePwd(const QString &password);
-QString DecodePwd(const QString &stored);
+QString EncodePwd(const QString& password);
+QString DecodePwd(const QString& stored);
 std::optional<QString> DecodePwdStrict(const QString& stored);
 
 } // namespace vx

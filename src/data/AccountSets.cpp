@@ -11,32 +11,53 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <optional>
+
 namespace vx {
 
 namespace {
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
-bool isDdl(const QString& stmt)
-{
+// The list file in the data folder under either spelling (the usual one first), or the path
+// under the usual name when there is none.
+QString localListPath(const QString& dataDir) {
+    const QDir dir(dataDir);
+    if (dir.exists(ListDatabaseFileName()))
+        return dir.filePath(ListDatabaseFileName());
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(ListDatabaseFileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return dir.filePath(ListDatabaseFileName());
+}
+
+bool isDdl(const QString& stmt) {
     const QString head = stmt.trimmed().section(u' ', 0, 0).toUpper();
-    return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") || head == QLatin1String("DROP") ||
-           head == QLatin1String("RECREATE") || head == QLatin1String("COMMENT");
+    return head == QLatin1String("CREATE") || head == QLatin1String("ALTER") ||
+           head == QLatin1String("DROP") || head == QLatin1String("RECREATE") ||
+           head == QLatin1String("COMMENT");
 }
 } // namespace
 
-QString TemplateFileName() { return QStringLiteral("vxSale.FDB"); }
-QString ListDatabaseFileName() { return QStringLiteral("MUTILDB.FDB"); }
+QString TemplateFileName() {
+    return QStringLiteral("vxSale.FDB");
+}
+QString ListDatabaseFileName() {
+    return QStringLiteral("MUTILDB.FDB");
+}
+QString ListDatabaseOtherFileName() {
+    return QStringLiteral("Mutildb.FDB");
+}
 
-QString SchemaScript(const QString& fileName)
-{
+QString SchemaScript(const QString& fileName) {
     QFile f(QStringLiteral(":/db/") + fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw db::DbError(S(u"找不到数据库脚本：") + fileName);
     return QString::fromUtf8(f.readAll());
 }
 
-void CreateDatabaseFromScript(const QString& path, const QString& script)
-{
+void CreateDatabaseFromScript(const QString& path, const QString& script) {
     const QString tmp = path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
@@ -74,22 +95,20 @@ void CreateDatabaseFromScript(const QString& path, const QString& script)
     }
 }
 
-void EnsureDataFiles(const QString& appPath)
-{
+void EnsureDataFiles(const QString& appPath) {
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data"));
     QDir().mkpath(dir);
     const QString tpl = dir + u'/' + TemplateFileName();
     if (!QFileInfo::exists(tpl))
         CreateDatabaseFromScript(tpl, SchemaScript(QStringLiteral("vxSale.sql")));
-    const QString list = dir + u'/' + ListDatabaseFileName();
+    const QString list = localListPath(dir);
     if (!QFileInfo::exists(list))
         CreateDatabaseFromScript(list, SchemaScript(QStringLiteral("MUTILDB.sql")));
 }
 
-void ConnectLocalList(db::Attachment& att, const QString& appPath)
-{
+void ConnectLocalList(db::Attachment& att, const QString& appPath) {
     db::ConnectParams p;
-    p.database = QDir(appPath).filePath(QStringLiteral("Data/")) + ListDatabaseFileName();
+    p.database = localListPath(QDir(appPath).filePath(QStringLiteral("Data")));
     try {
         att.connect(p);
     } catch (const db::DbError& e) {
@@ -98,8 +117,7 @@ void ConnectLocalList(db::Attachment& att, const QString& appPath)
     }
 }
 
-QList<AccountSetRow> ListAccountSets(db::Attachment& listDb)
-{
+QList<AccountSetRow> ListAccountSets(db::Attachment& listDb) {
     QList<AccountSetRow> out;
     db::Transaction tr(listDb, db::Transaction::Mode::ReadOnly);
     db::Query q(listDb, QStringLiteral("SELECT ID, DBPWD, DBNAME , DBDATE , DBNOTE  FROM MUTILDBTABLE"));
@@ -112,9 +130,8 @@ QList<AccountSetRow> ListAccountSets(db::Attachment& listDb)
     return out;
 }
 
-void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QString& name, const QString& note,
-                      const QString& password)
-{
+void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QString& name,
+                      const QString& note, const QString& password) {
     const QString n = name.trimmed();
     if (n.isEmpty())
         throw UserError(MessageKind::Warning, S(u"请输入账套名称，请使用数字或字母。"));
@@ -149,18 +166,15 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
     }
 }
 
-QString AccountSetPath(const QString& appPath, const QString& name)
-{
+QString AccountSetPath(const QString& appPath, const QString& name) {
     return QDir(appPath).filePath(QStringLiteral("Data/")) + name + QStringLiteral(".FDB");
 }
 
-bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed)
-{
+bool AccountSetPasswordMatches(const AccountSetRow& row, const QString& typed) {
     return VerifyPassword(row.password.trimmed(), typed.trimmed());
 }
 
-void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password)
-{
+void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& password) {
     db::Transaction tr(listDb);
     db::Query q(listDb, QStringLiteral("UPDATE MUTILDBTABLE SET DBPWD=:p WHERE ID=:id"));
     q.bind(QStringLiteral("p"), HashPassword(password.trimmed())).bind(QStringLiteral("id"), qint64(id));
@@ -168,9 +182,8 @@ void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& passwo
     tr.commit();
 }
 
-bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row, Messages& messages,
-                      const QString& defaultPassword)
-{
+bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
+                      Messages& messages, const QString& defaultPassword) {
     if (!row) {
         messages.warning(S(u"当前没有账套信息。"), captionWarning());
         return false;
@@ -186,10 +199,11 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
             messages.error(S(u"当前选中的账套文件不存在，删除失败。"), captionError());
             return false;
         }
-        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"), captionQuestion()))
+        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"),
+                               captionQuestion()))
             return false;
-        const QString typed = messages.textInput(S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')',
-                                                 QString());
+        const QString typed = messages.textInput(
+            S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')', QString());
         if (!AccountSetPasswordMatches(*row, typed)) {
             messages.warning(S(u"您提供的账套密码不正确，不能删除。"), captionWarning());
             return false;
@@ -213,8 +227,7 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
 }
 
 bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
-                              Messages& messages, const QString& defaultPassword)
-{
+                              Messages& messages, const QString& defaultPassword) {
     if (!row) {
         messages.warning(S(u"当前没有账套信息。"), captionWarning());
         return false;
@@ -229,7 +242,8 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
         return false;
     }
     const QString caption = S(u"账套密码");
-    const QString oldPwd = messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
+    const QString oldPwd =
+        messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
     const QString newPwd = messages.textInput(caption, S(u"请输入新密码："), QString());
     const QString again = messages.textInput(caption, S(u"请再次输入新密码："), QString());
     if (newPwd.trimmed() != again.trimmed()) {
@@ -253,38 +267,77 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const QString& host, quint16 port)
-{
+QString AskServerDataDir(const QString& host, quint16 port, int timeoutMs) {
     try {
-        return CompanionClient(host.trimmed(), port).dataDir();
+        return CompanionClient(host.trimmed(), port, timeoutMs).dataDir();
     } catch (const CompanionError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }
 }
 
-void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port, const QString& serverDir,
-                       const QString& user, const QString& password)
-{
+void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port,
+                       const QString& serverDir, const QString& user, const QString& password) {
     db::ConnectParams p;
-    p.database = RemoteDatabase(host, port, serverDir + QStringLiteral("Mutildb.FDB"));
     p.user = user.trimmed();
     p.password = password.trimmed();
     p.embedded = false;
-    try {
-        att.connect(p);
-    } catch (const db::DbError& e) {
-        att.disconnect();
-        throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(e));
+    // The client cannot list the server's folder, so the other spelling is tried when the
+    // engine finds no file under the usual one; its first failure is the one reported.
+    std::optional<db::DbError> first;
+    for (const QString& name : {ListDatabaseFileName(), ListDatabaseOtherFileName()}) {
+        p.database = RemoteDatabase(host, port, serverDir + name);
+        try {
+            att.connect(p);
+            return;
+        } catch (const db::DbError& e) {
+            att.disconnect();
+            if (!first)
+                first = e;
+            if (!e.isFileMissing())
+                break;
+        }
     }
+    throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(*first));
 }
 
-QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey)
-{
+void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
+                           QString& serverDir, QString& cloudKey) {
+    serverDir.clear();
+    if (dbType == DBTypeLocal) {
+        ConnectLocalList(att, appPath);
+        return;
+    }
+    if (dbType == DBTypeServer) {
+        serverDir = AskServerDataDir(set.ServerIP, set.CompanionPort, set.CompanionTimeoutMs);
+        try {
+            ConnectRemoteList(att, set.ServerIP, set.ServerPort, serverDir, set.LoginNetName, set.PWD);
+        } catch (const ConnectError& e) {
+            if (!set.PWDUnreadable)
+                throw;
+            throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
+        }
+        return;
+    }
+    if (dbType != DBTypeCloud)
+        throw ConnectError(S(u"没有该软件连接类型"));
+    cloudKey = set.UKEY;
+    CloudKeyInfo key;
+    try {
+        key = DecodeCloudKey(cloudKey);
+    } catch (const ConnectError& e) {
+        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+    }
+    serverDir = AskServerDataDir(key.host, set.CompanionPort, set.CompanionTimeoutMs);
+    ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);
+}
+
+QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey) {
     QList<AccountSetRow> out;
     db::Transaction tr(listDb, db::Transaction::Mode::ReadOnly);
-    db::Query q(listDb, QStringLiteral("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
-                                       "ZlCustom b where a.UID=b.iID AND b.UKEY=") +
-                            QuotedStr(cloudKey));
+    db::Query q(listDb,
+                QStringLiteral("SELECT a.ID, a.DBPWD, a.DBName, a.DBDate , a.DBNote FROM MutilDBTable a, "
+                               "ZlCustom b where a.UID=b.iID AND b.UKEY=") +
+                    QuotedStr(cloudKey));
     q.execute(tr);
     while (q.next())
         out.append({int(q.integer(QStringLiteral("ID"))), q.str(QStringLiteral("DBNAME")),

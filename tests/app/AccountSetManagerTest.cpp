@@ -1,17 +1,22 @@
+#include "UiDriver.h"
 #include "app/Unit_MultiDB.h"
+#include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
-#include "common/AppPaths.h"
 #include "common/Settings.h"
 #include "data/AccountSets.h"
+#include "testutil/CompanionThread.h"
 #include "testutil/TestDb.h"
-#include "UiDriver.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -19,20 +24,20 @@ using namespace vx;
 
 namespace {
 
-QString S(const char16_t* s) { return QString::fromUtf16(s); }
+QString S(const char16_t* s) {
+    return QString::fromUtf16(s);
+}
 
 struct Manager {
     test::TempAppDir app;
     test::ScriptedMessages messages;
     std::unique_ptr<TfrmSelectDB> window;
 
-    Manager(int dbType = DBTypeLocal)
-    {
+    Manager(int dbType = DBTypeLocal) {
         window = std::make_unique<TfrmSelectDB>(messages, app.appPath(), dbType);
     }
     // Creates an account set through TfrmAddDB as a user would.
-    void create(const QString& name, const QString& note = {})
-    {
+    void create(const QString& name, const QString& note = {}) {
         test::onNextModal([&](QWidget* w) {
             auto* dlg = test::as<TfrmAddDB>(w);
             ASSERT_NE(dlg, nullptr);
@@ -49,8 +54,7 @@ struct Manager {
 
 } // namespace
 
-TEST(AccountSetManager, CreateListAndEnter)
-{
+TEST(AccountSetManager, CreateListAndEnter) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     EXPECT_EQ(m.window->rowCount(), 0);
@@ -84,8 +88,7 @@ TEST(AccountSetManager, CreateListAndEnter)
     EXPECT_EQ(m.window->ServerDir(), QString());
 }
 
-TEST(AccountSetManager, CreationRefusals)
-{
+TEST(AccountSetManager, CreationRefusals) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     struct Case {
@@ -118,8 +121,7 @@ TEST(AccountSetManager, CreationRefusals)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, DeleteNeedsTheRightPassword)
-{
+TEST(AccountSetManager, DeleteNeedsTheRightPassword) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     m.create(QStringLiteral("A1"));
@@ -152,8 +154,7 @@ TEST(AccountSetManager, DeleteNeedsTheRightPassword)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, ChangePassword)
-{
+TEST(AccountSetManager, ChangePassword) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
     m.create(QStringLiteral("B2"));
@@ -185,8 +186,7 @@ TEST(AccountSetManager, ChangePassword)
     EXPECT_EQ(m.window->rowCount(), 0);
 }
 
-TEST(AccountSetManager, ServerModeOffersOnlyEntering)
-{
+TEST(AccountSetManager, ServerModeOffersOnlyEntering) {
     for (int type : {DBTypeServer, DBTypeCloud}) {
         Manager m(type);
         IniFile ini(SysSetIniPath(m.app.appPath()));
@@ -212,15 +212,69 @@ TEST(AccountSetManager, ServerModeOffersOnlyEntering)
     }
 }
 
-TEST(AccountSetManager, UnknownConnectionModeEnds)
-{
+TEST(AccountSetManager, ServerModeOpensTheListTheProgramMadeOnItsFirstStart) {
+    auto& srv = test::PrivateServer::instance();
+    const QString serverApp = srv.dataDir() + QUuid::createUuid().toString(QUuid::Id128) + u'/';
+    EnsureDataFiles(serverApp);
+    {
+        db::Attachment list;
+        ConnectLocalList(list, serverApp);
+        CreateAccountSet(list, serverApp, S(u"总店"), QString(), QStringLiteral("pw"));
+    }
+    test::CompanionThread companion(serverApp + QStringLiteral("Data"));
+    ASSERT_NE(companion.port(), 0);
+
+    Manager m(DBTypeServer);
+    IniFile ini(SysSetIniPath(m.app.appPath()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerPort"), QString::number(srv.port()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("LoginNetName"), srv.user());
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(companion.port()));
+    m.window->showServerSettings = [](int) { ADD_FAILURE() << "server settings shown"; };
+
+    ASSERT_TRUE(m.window->openList()) << m.lastText().toStdString();
+    ASSERT_EQ(m.window->rowCount(), 1);
+    m.window->btnIn->click();
+    EXPECT_TRUE(m.window->CanLogin());
+    EXPECT_EQ(m.window->CurDBName(), S(u"总店"));
+    EXPECT_EQ(QDir(m.window->ServerDir()).canonicalPath(),
+              QDir(serverApp + QStringLiteral("Data")).canonicalPath());
+    QDir(serverApp).removeRecursively();
+}
+
+TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
+    // The system accepts connections on a listening socket; nobody ever reads or answers.
+    QTcpServer hung;
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+    Manager m(DBTypeServer);
+    IniFile ini(SysSetIniPath(m.app.appPath()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(hung.serverPort()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTimeout"), QStringLiteral("1"));
+    int settingsShown = 0;
+    m.window->showServerSettings = [&](int t) {
+        EXPECT_EQ(t, DBTypeServer);
+        ++settingsShown;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(m.window->openList());
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(m.lastText(), S(u"连接到远程服务器失败。等待服务器127.0.0.1应答超时。"));
+    EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
+    EXPECT_EQ(settingsShown, 1);
+}
+
+TEST(AccountSetManager, UnknownConnectionModeEnds) {
     Manager m(555);
     EXPECT_FALSE(m.window->openList());
     EXPECT_EQ(m.lastText(), S(u"没有该软件连接类型"));
 }
 
-TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand)
-{
+TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand) {
     test::TempAppDir app;
     test::ScriptedMessages messages;
     db::Attachment list;
@@ -231,7 +285,7 @@ TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand)
     dlg.edtName->setFocus();
     test::keyClick(dlg.edtName, Qt::Key_Return);
     EXPECT_EQ(dlg.focusWidget(), dlg.mmNote);
-    EXPECT_TRUE(messages.log.isEmpty());   // Enter did not press "确定"
+    EXPECT_TRUE(messages.log.isEmpty()); // Enter did not press "确定"
     EXPECT_EQ(dlg.btnYes->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_EQ(dlg.btnClose->cursor().shape(), Qt::PointingHandCursor);
     dlg.reject();
