@@ -97,26 +97,7 @@ void TfrmSelectDB::connectList() {
     }
     const ServerSettings set = settings().server();
     ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
-    if (m_dbType == DBTypeServer) {
-        sServerDir = AskServerDataDir(set.ServerIP);
-        try {
-            ConnectRemoteList(m_list, set.ServerIP, set.ServerPort, sServerDir, set.LoginNetName, set.PWD);
-        } catch (const ConnectError& e) {
-            if (!set.PWDUnreadable)
-                throw;
-            throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
-        }
-        return;
-    }
-    strUKEY = set.UKEY;
-    CloudKeyInfo key;
-    try {
-        key = DecodeCloudKey(strUKEY);
-    } catch (const ConnectError& e) {
-        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
-    }
-    sServerDir = AskServerDataDir(key.host);
-    ConnectRemoteList(m_list, key.host, set.CloudPort, sServerDir, QStringLiteral("SYSDBA"), key.password);
+    ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY);
 }
 
 bool TfrmSelectDB::openList() {

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -78,6 +80,8 @@ const KeyDef kKeys[] = {
     {u"Servercfg", u"LoginNetName", Kind::Text, &SysSettings::LoginNetName, u"SYSDBA", u"SYSDBA"},
     {u"Servercfg", u"UKEY", Kind::Text, &SysSettings::UKEY, u"", nullptr},
     {u"Servercfg", u"CloudPort", Kind::Text, {}, u"9291", nullptr},
+    {u"Servercfg", u"CompanionPort", Kind::Text, {}, u"9290", nullptr},
+    {u"Servercfg", u"CompanionTimeout", Kind::Text, {}, u"10", nullptr},
 };
 
 const KeyDef& def(const char16_t* key) {
@@ -116,6 +120,12 @@ ServerSettings serverOf(const IniDocument& doc, const QString& appPath) {
     s.LoginNetName = keyText(doc, u"LoginNetName", appPath);
     s.CloudPort = keyText(doc, u"CloudPort", appPath);
     s.UKEY = keyText(doc, u"UKEY", appPath);
+    bool ok = false;
+    const int port = keyText(doc, u"CompanionPort", appPath).trimmed().toInt(&ok);
+    s.CompanionPort = ok && port > 0 && port <= 65535 ? quint16(port) : quint16(9290);
+    const int seconds = keyText(doc, u"CompanionTimeout", appPath).trimmed().toInt(&ok);
+    // 0 or a bad value would mean waiting for ever, which is what the setting is there to prevent.
+    s.CompanionTimeoutMs = (ok && seconds > 0 ? std::min(seconds, 3600) : 10) * 1000;
     const QString stored = doc.value(SectionServercfg(), QStringLiteral("PWD")).trimmed();
     const std::optional<QString> decoded = stored.isEmpty() ? std::nullopt : DecodePwdStrict(stored);
     s.PWD = decoded ? *decoded : defaultPasswordOf(doc);

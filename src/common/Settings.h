@@ -70,6 +70,9 @@ struct ServerSettings {
     // The database port in cloud mode; a setting of its own for private test servers.
     QString CloudPort;
     QString UKEY;
+    // The companion server beside the database server, and how long one of its answers may take.
+    quint16 CompanionPort = 9290;
+    int CompanionTimeoutMs = 10000;
 };
 
 // Section names as the program writes them.

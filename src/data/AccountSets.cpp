@@ -12,9 +12,23 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <optional>
+
 namespace vx {
 
 namespace {
+
+// The list file in the data folder under either spelling (the usual one first), or the path
+// under the usual name when there is none.
+QString localListPath(const QString& dataDir) {
+    const QDir dir(dataDir);
+    if (dir.exists(ListDatabaseFileName()))
+        return dir.filePath(ListDatabaseFileName());
+    for (const QString& name : dir.entryList(QDir::Files))
+        if (name.compare(ListDatabaseFileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    return dir.filePath(ListDatabaseFileName());
+}
 
 bool isDdl(const QString& stmt) {
     const QString head = stmt.trimmed().section(u' ', 0, 0).toUpper();
@@ -29,6 +43,9 @@ QString TemplateFileName() {
 }
 QString ListDatabaseFileName() {
     return QStringLiteral("MUTILDB.FDB");
+}
+QString ListDatabaseOtherFileName() {
+    return QStringLiteral("Mutildb.FDB");
 }
 
 QString SchemaScript(const QString& fileName) {
@@ -82,14 +99,14 @@ void EnsureDataFiles(const QString& appPath) {
     const QString tpl = dir + u'/' + TemplateFileName();
     if (!QFileInfo::exists(tpl))
         CreateDatabaseFromScript(tpl, SchemaScript(QStringLiteral("vxSale.sql")));
-    const QString list = dir + u'/' + ListDatabaseFileName();
+    const QString list = localListPath(dir);
     if (!QFileInfo::exists(list))
         CreateDatabaseFromScript(list, SchemaScript(QStringLiteral("MUTILDB.sql")));
 }
 
 void ConnectLocalList(db::Attachment& att, const QString& appPath) {
     db::ConnectParams p;
-    p.database = QDir(appPath).filePath(QStringLiteral("Data/")) + ListDatabaseFileName();
+    p.database = localListPath(QDir(appPath).filePath(QStringLiteral("Data")));
     try {
         att.connect(p);
     } catch (const db::DbError& e) {
@@ -248,9 +265,9 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const QString& host, quint16 port) {
+QString AskServerDataDir(const QString& host, quint16 port, int timeoutMs) {
     try {
-        return CompanionClient(host.trimmed(), port).dataDir();
+        return CompanionClient(host.trimmed(), port, timeoutMs).dataDir();
     } catch (const CompanionError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }
@@ -259,16 +276,57 @@ QString AskServerDataDir(const QString& host, quint16 port) {
 void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port,
                        const QString& serverDir, const QString& user, const QString& password) {
     db::ConnectParams p;
-    p.database = RemoteDatabase(host, port, serverDir + QStringLiteral("Mutildb.FDB"));
     p.user = user.trimmed();
     p.password = password.trimmed();
     p.embedded = false;
-    try {
-        att.connect(p);
-    } catch (const db::DbError& e) {
-        att.disconnect();
-        throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(e));
+    // The client cannot list the server's folder, so the other spelling is tried when the
+    // engine finds no file under the usual one; its first failure is the one reported.
+    std::optional<db::DbError> first;
+    for (const QString& name : {ListDatabaseFileName(), ListDatabaseOtherFileName()}) {
+        p.database = RemoteDatabase(host, port, serverDir + name);
+        try {
+            att.connect(p);
+            return;
+        } catch (const db::DbError& e) {
+            att.disconnect();
+            if (!first)
+                first = e;
+            if (!e.isFileMissing())
+                break;
+        }
     }
+    throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(*first));
+}
+
+void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
+                           QString& serverDir, QString& cloudKey) {
+    serverDir.clear();
+    if (dbType == DBTypeLocal) {
+        ConnectLocalList(att, appPath);
+        return;
+    }
+    if (dbType == DBTypeServer) {
+        serverDir = AskServerDataDir(set.ServerIP, set.CompanionPort, set.CompanionTimeoutMs);
+        try {
+            ConnectRemoteList(att, set.ServerIP, set.ServerPort, serverDir, set.LoginNetName, set.PWD);
+        } catch (const ConnectError& e) {
+            if (!set.PWDUnreadable)
+                throw;
+            throw ConnectError(e.text() + u'\n' + UnreadablePwdText());
+        }
+        return;
+    }
+    if (dbType != DBTypeCloud)
+        throw ConnectError(S(u"没有该软件连接类型"));
+    cloudKey = set.UKEY;
+    CloudKeyInfo key;
+    try {
+        key = DecodeCloudKey(cloudKey);
+    } catch (const ConnectError& e) {
+        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+    }
+    serverDir = AskServerDataDir(key.host, set.CompanionPort, set.CompanionTimeoutMs);
+    ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);
 }
 
 QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey) {

@@ -4,6 +4,7 @@
 // schema scripts, and the account sets copied from the template.
 
 #include "common/Messages.h"
+#include "common/Settings.h"
 #include "data/FbDatabase.h"
 
 #include <QDate>
@@ -23,7 +24,10 @@ void CreateDatabaseFromScript(const QString& path, const QString& script);
 void EnsureDataFiles(const QString& appPath);
 
 QString TemplateFileName();     // "vxSale.FDB"
-QString ListDatabaseFileName(); // "MUTILDB.FDB"
+QString ListDatabaseFileName(); // "MUTILDB.FDB", the name the program makes
+// The other spelling, "Mutildb.FDB", found on servers set up by hand; opened when the
+// usual name is missing, since a case-sensitive file system tells them apart.
+QString ListDatabaseOtherFileName();
 
 struct AccountSetRow {
     int id = 0;
@@ -63,13 +67,21 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
 
 // --- network and cloud modes
 
-// Asks the companion server on `host` for its data folder ("dir"). Throws ConnectError with
-// "连接到远程服务器失败。" and the reason.
-QString AskServerDataDir(const QString& host, quint16 port = 9290);
-// Opens the server's list database serverDir + "Mutildb.FDB"; throws ConnectError with
-// "连接到远程服务器失败。" and the engine's text.
+// Asks the companion server on `host` for its data folder ("dir"), waiting at most timeoutMs
+// for each step. Throws ConnectError with "连接到远程服务器失败。" and the reason.
+QString AskServerDataDir(const QString& host, quint16 port = 9290, int timeoutMs = 10000);
+// Opens the server's list database serverDir + ListDatabaseFileName(), or the other spelling
+// when the server has only that one; throws ConnectError with "连接到远程服务器失败。" and
+// the engine's text.
 void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& port,
                        const QString& serverDir, const QString& user, const QString& password);
+// Opens the account-set list of connection mode `dbType` (local, network or cloud) as every
+// front end does: locally from the data folder, otherwise from the folder the companion
+// server answers. Sets serverDir (empty in local mode) and, in cloud mode, cloudKey.
+// Throws ConnectError with the text to show.
+void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
+                           QString& serverDir, QString& cloudKey);
+
 // The tenant's rows of the list (cloud mode), selected by the key as stored.
 QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey);
 

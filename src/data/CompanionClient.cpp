@@ -162,6 +162,10 @@ void CompanionClient::sayGoodbye(QTcpSocket& socket) noexcept {
 void CompanionClient::connectTo(QTcpSocket& socket) {
     socket.connectToHost(host_, port_);
     if (!socket.waitForConnected(waitMs())) {
+        if (socket.error() == QAbstractSocket::SocketTimeoutError) {
+            socket.abort();
+            fail(QStringLiteral("连接服务器%1（端口%2）上的辅助程序超时。").arg(host_).arg(port_));
+        }
         QString text = QStringLiteral("无法连接到服务器%1（端口%2）上的辅助程序：%3")
                            .arg(host_)
                            .arg(port_)

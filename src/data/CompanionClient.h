@@ -39,7 +39,7 @@ public:
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
     // timeoutMs bounds each single wait (connect, one answer, one chunk);
-    // 0 waits for ever, as the program does by default.
+    // 0 waits for ever (the account-set manager passes the CompanionTimeout setting).
     explicit CompanionClient(QString host, quint16 port = kDefaultPort, int timeoutMs = 0);
 
     // "dir": the server's data folder, ending with a path separator.

@@ -191,6 +191,11 @@ bool DbError::isDatabaseInUse() const {
            text().contains(QStringLiteral("already opened"), Qt::CaseInsensitive);
 }
 
+bool DbError::isFileMissing() const {
+    return (hasCode(isc_io_error) || text().contains(QStringLiteral("I/O error"), Qt::CaseInsensitive)) &&
+           text().contains(QStringLiteral("No such file"), Qt::CaseInsensitive);
+}
+
 bool isNull(const Value& v) {
     return std::holds_alternative<Null>(v);
 }

@@ -41,6 +41,7 @@ public:
     bool isLockConflict() const;    // concurrent update of the same row, or lock time-out
     bool isUniqueViolation() const; // primary key or unique constraint
     bool isDatabaseInUse() const;   // the file is held by another program or engine
+    bool isFileMissing() const;     // the database file does not exist
 private:
     QList<long> m_codes;
 };

@@ -6,13 +6,18 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
+#include "testutil/CompanionThread.h"
 #include "testutil/TestDb.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -202,6 +207,62 @@ TEST(AccountSetManager, ServerModeOffersOnlyEntering) {
             EXPECT_EQ(settingsShown, 1);
         }
     }
+}
+
+TEST(AccountSetManager, ServerModeOpensTheListTheProgramMadeOnItsFirstStart) {
+    auto& srv = test::PrivateServer::instance();
+    const QString serverApp = srv.dataDir() + QUuid::createUuid().toString(QUuid::Id128) + u'/';
+    EnsureDataFiles(serverApp);
+    {
+        db::Attachment list;
+        ConnectLocalList(list, serverApp);
+        CreateAccountSet(list, serverApp, S(u"总店"), QString(), QStringLiteral("pw"));
+    }
+    test::CompanionThread companion(serverApp + QStringLiteral("Data"));
+    ASSERT_NE(companion.port(), 0);
+
+    Manager m(DBTypeServer);
+    IniFile ini(SysSetIniPath(m.app.appPath()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerPort"), QString::number(srv.port()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("LoginNetName"), srv.user());
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(companion.port()));
+    m.window->showServerSettings = [](int) { ADD_FAILURE() << "server settings shown"; };
+
+    ASSERT_TRUE(m.window->openList()) << m.lastText().toStdString();
+    ASSERT_EQ(m.window->rowCount(), 1);
+    m.window->btnIn->click();
+    EXPECT_TRUE(m.window->CanLogin());
+    EXPECT_EQ(m.window->CurDBName(), S(u"总店"));
+    EXPECT_EQ(QDir(m.window->ServerDir()).canonicalPath(),
+              QDir(serverApp + QStringLiteral("Data")).canonicalPath());
+    QDir(serverApp).removeRecursively();
+}
+
+TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
+    // The system accepts connections on a listening socket; nobody ever reads or answers.
+    QTcpServer hung;
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+    Manager m(DBTypeServer);
+    IniFile ini(SysSetIniPath(m.app.appPath()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(hung.serverPort()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTimeout"), QStringLiteral("1"));
+    int settingsShown = 0;
+    m.window->showServerSettings = [&](int t) {
+        EXPECT_EQ(t, DBTypeServer);
+        ++settingsShown;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(m.window->openList());
+    EXPECT_LT(clock.elapsed(), 8000);
+    EXPECT_EQ(m.lastText(), S(u"连接到远程服务器失败。等待服务器127.0.0.1应答超时。"));
+    EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
+    EXPECT_EQ(settingsShown, 1);
 }
 
 TEST(AccountSetManager, UnknownConnectionModeEnds) {

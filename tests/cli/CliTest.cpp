@@ -2,14 +2,19 @@
 
 #include "CliJson.h"
 #include "common/IniFile.h"
+#include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/FbDatabase.h"
 #include "masterdata/ImportService.h"
 #include "spreadsheet/SheetReader.h"
+#include "testutil/CompanionThread.h"
 #include "testutil/SheetFixtures.h"
+#include "testutil/TestDb.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -377,6 +382,39 @@ TEST_F(Cli, GoodsPrintsWhatThePickerFinds) {
         EXPECT_EQ(codesOf(goodsOf(run(d + QStringList{QStringLiteral("--key"), QString::fromUtf8(c.key)}))),
                   c.codes);
     }
+}
+
+TEST_F(Cli, NetworkModeFindsTheServersFolderThroughTheCompanion) {
+    setUpAccountSet();
+    // The companion's thread runs an event loop, which needs an application object.
+    static int argc = 1;
+    static char name[] = "vx_tests_cli";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* qapp = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)qapp;
+    auto& srv = test::PrivateServer::instance();
+    test::CompanionThread companion(app + QStringLiteral("/Data"));
+    ASSERT_NE(companion.port(), 0);
+    QTemporaryDir client{QDir::tempPath() + QStringLiteral("/vxcli-client-XXXXXX")};
+    IniFile ini(client.path() + QStringLiteral("/SysSet.ini"));
+    ini.writeString(QStringLiteral("SysSet"), QStringLiteral("DBType"), QStringLiteral("929"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerPort"), QString::number(srv.port()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("LoginNetName"), srv.user());
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(companion.port()));
+
+    const QString serverApp = app;
+    app = client.path();
+    const Result goods = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")});
+    const Result unlisted = run({QStringLiteral("-d"), QStringLiteral("别店"), QStringLiteral("goods")});
+    app = serverApp;
+    ASSERT_EQ(goods.code, 0) << goods.err.toStdString();
+    EXPECT_EQ(codesOf(goodsOf(goods)), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+    EXPECT_NE(unlisted.code, 0);
+    EXPECT_EQ(unlisted.err, QStringLiteral("账套列表中没有该账套：别店"));
+    EXPECT_FALSE(QFileInfo::exists(client.path() + QStringLiteral("/Data/店.FDB")));
 }
 
 TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile) {

@@ -25,6 +25,7 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -234,6 +235,39 @@ void connectWaiting(Tdm& dm, int seconds) {
     }
 }
 
+// Opens the account-set list as the account-set manager does in every mode, which in network
+// and cloud mode also learns the server's data folder from the companion server, and refuses
+// a name the list does not hold. A local list held by a window is waited for like the
+// account set.
+void enterFromList(Tdm& dm, const QString& appPath, int seconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    const ServerSettings set = SettingsStore::ForApp(appPath)->server();
+    db::Attachment list;
+    QString serverDir;
+    QString cloudKey;
+    for (;;) {
+        try {
+            ConnectAccountSetList(list, dm.DBType, appPath, set, serverDir, cloudKey);
+            break;
+        } catch (const ConnectError&) {
+            if (dm.DBType != DBTypeLocal || Clock::now() >= deadline ||
+                !localAccountSetInUse(appPath + QStringLiteral("Data/") + ListDatabaseFileName()))
+                throw;
+            QThread::msleep(250);
+        }
+    }
+    const QList<AccountSetRow> rows =
+        dm.DBType == DBTypeCloud ? ListCloudAccountSets(list, cloudKey) : ListAccountSets(list);
+    list.disconnect();
+    const bool listed = std::any_of(rows.begin(), rows.end(),
+                                    [&](const AccountSetRow& r) { return r.name.trimmed() == dm.CurDBName; });
+    if (!listed)
+        throw Failure{S(u"账套列表中没有该账套：") + dm.CurDBName};
+    dm.ServerDir = serverDir.trimmed();
+    dm.CloudKey = cloudKey;
+}
+
 // Text of a row for put: no control characters, no longer than its column.
 void checkRowTexts(Tdm& dm, const MasterTable& t, const QList<Row>& rows) {
     const TableDescription desc = DescribeTable(dm.conn(), t.table);
@@ -423,6 +457,7 @@ int run(const Args& a) {
     Tdm dm(appPath, messages);
     dm.DBType = ReadDBType(SysSetIniPath(appPath));
     dm.CurDBName = a.db.trimmed();
+    enterFromList(dm, appPath, a.waitSeconds);
     connectWaiting(dm, a.waitSeconds);
     if (!CheckLogin(dm, a.user, passwordOf(a)))
         throw Failure{S(u"操作员或密码不正确。")};
