@@ -4,6 +4,8 @@
 #include "ui/AppContext.h"
 #include "ui/Unit_ClassSelect.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -217,11 +219,16 @@ void TfrmImportBase::LoadSheet(int index) {
     DBGrid->clear();
     DBGrid->setColumnCount(int(m_sheet.columns.size()));
     DBGrid->setHorizontalHeaderLabels(m_sheet.columns);
-    DBGrid->setRowCount(int(m_sheet.rows.size()));
-    for (int r = 0; r < m_sheet.rows.size(); ++r) {
-        const QVector<SheetCell>& row = m_sheet.rows.at(r);
+    // The preview shows the first rows only: a sheet may hold (or claim) a million rows, and
+    // every row is imported whatever is shown.
+    constexpr qsizetype previewRows = 1000;
+    const int shown = int(std::min(m_sheet.rows.size(), previewRows));
+    DBGrid->setRowCount(shown);
+    for (int r = 0; r < shown; ++r) {
+        const QVector<SheetCell> row = m_sheet.rows.at(r);
         for (int c = 0; c < row.size(); ++c)
-            DBGrid->setItem(r, c, new QTableWidgetItem(row.at(c).displayText()));
+            if (const QString text = row.at(c).displayText(); !text.isEmpty())
+                DBGrid->setItem(r, c, new QTableWidgetItem(text));
     }
     // Best fit plus 20 pixels, as the grid shows sheets.
     DBGrid->resizeColumnsToContents();
