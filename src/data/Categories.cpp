@@ -1,4 +1,5 @@
 #include "data/Categories.h"
+#include "common/Error.h"
 #include "common/Text.h"
 
 #include "common/Messages.h"
@@ -9,16 +10,6 @@
 #include <algorithm>
 
 namespace vx {
-
-namespace {
-
-QString errorText(const std::exception& e) {
-    if (auto* db = dynamic_cast<const db::DbError*>(&e))
-        return db->text();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- the tree
 
@@ -119,7 +110,7 @@ bool CategoryMaintenance::addUnder(int parentId) {
         m_lastAdded = id;
         return true;
     } catch (const std::exception& e) {
-        m_messages.error(S(u"保存失败：") + errorText(e), captionError());
+        m_messages.error(S(u"保存失败：") + ErrorText(e), captionError());
         return false;
     }
 }
@@ -167,7 +158,7 @@ bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selecte
         q.execute(tr);
         tr.commit();
     } catch (const std::exception& e) {
-        m_messages.error(S(u"保存失败：") + errorText(e), captionError());
+        m_messages.error(S(u"保存失败：") + ErrorText(e), captionError());
         return false;
     }
     notice(S(u"修改成功"));
@@ -213,7 +204,7 @@ bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optio
         tr.commit();
         return true;
     } catch (const std::exception& e) {
-        m_messages.error(S(u"删除失败：") + errorText(e), captionError());
+        m_messages.error(S(u"删除失败：") + ErrorText(e), captionError());
         return false;
     }
 }

@@ -30,14 +30,6 @@ namespace vx {
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* u = dynamic_cast<const UserError*>(&e))
-        return u->text();
-    if (auto* db = dynamic_cast<const db::DbError*>(&e))
-        return db->text();
-    return QString::fromUtf8(e.what());
-}
-
 // A widget that only holds others (disabling it would disable what it holds).
 bool isContainer(const QWidget* w) {
     const QLatin1String name(w->metaObject()->className());
@@ -287,7 +279,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick() {
             if (!SaveAddRecord())
                 return;
         } catch (const std::exception& e) {
-            messages().error(S(u"保存失败，错误信息：") + errorText(e), captionError());
+            messages().error(S(u"保存失败，错误信息：") + ErrorText(e), captionError());
             return;
         }
         messages().information(S(u"保存成功，可继续录入下笔记录。"), captionInfo());
@@ -298,7 +290,7 @@ void TfrmBaseBaseInfoInput::btnSaveClick() {
             if (!SaveEditRecord())
                 return;
         } catch (const std::exception& e) {
-            messages().error(S(u"修改失败，错误信息：") + errorText(e), captionError());
+            messages().error(S(u"修改失败，错误信息：") + ErrorText(e), captionError());
             return;
         }
         messages().information(S(u"保存成功，即将关闭该窗口。"), captionInfo());

@@ -1,4 +1,5 @@
 #include "ui/UnitBaseManager.h"
+#include "common/Error.h"
 #include "common/Text.h"
 
 #include "common/AppPaths.h"
@@ -32,12 +33,6 @@
 namespace vx {
 
 namespace {
-
-QString errorText(const std::exception& e) {
-    if (auto* db = dynamic_cast<const db::DbError*>(&e))
-        return db->text();
-    return QString::fromUtf8(e.what());
-}
 
 // The toolbar strip: a light gradient behind the buttons.
 class ToolbarFrame : public QFrame {
@@ -265,7 +260,7 @@ bool TfrmBaseBaseInfoManager::OpenList(const QString& sql, const QList<QPair<QSt
         runWithProgress([&] { DBGrid->open(sql, params); });
         return true;
     } catch (const std::exception& e) {
-        messages().error(errorText(e), captionError());
+        messages().error(ErrorText(e), captionError());
         return false;
     }
 }
@@ -274,7 +269,7 @@ void TfrmBaseBaseInfoManager::RunInputDialog(const std::function<void()>& open) 
     try {
         open();
     } catch (const std::exception& e) {
-        messages().error(S(u"打开窗体失败。") + errorText(e), captionError());
+        messages().error(S(u"打开窗体失败。") + ErrorText(e), captionError());
     }
 }
 
@@ -421,7 +416,7 @@ void TfrmBaseBaseInfoLeftManager::categoriesChanged(const QString& table) {
     // The tree is rebuilt with the same category chosen; the list is left as it is.
     const std::optional<int> current = tvClass->classIdOf(tvClass->currentItem());
     const QSignalBlocker quiet(tvClass);
-    tvClass->LoadClassTree(dm(), messages(), m_classTable);
+    ReloadClassTree();
     if (current)
         tvClass->selectClass(*current);
 }

@@ -1,4 +1,5 @@
 #include "masterdata/ui/Unit_Group.h"
+#include "common/Error.h"
 #include "common/Text.h"
 
 #include "common/UserError.h"
@@ -15,18 +16,6 @@
 #include <QVBoxLayout>
 
 namespace vx {
-
-namespace {
-
-QString errorText(const std::exception& e) {
-    if (auto* u = dynamic_cast<const UserError*>(&e))
-        return u->text();
-    if (auto* db = dynamic_cast<const db::DbError*>(&e))
-        return db->text();
-    return QString::fromUtf8(e.what());
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- TfrmEditType
 
@@ -53,7 +42,7 @@ bool TfrmEditType::SaveAddRecord() {
     try {
         m_lastId = LookupList(dm(), FType).add(edtName->text());
     } catch (const std::exception& e) {
-        messages().warning(S(u"提示：") + errorText(e), captionWarning());
+        messages().warning(S(u"提示：") + ErrorText(e), captionWarning());
         return false;
     }
     edtName->setFocus();
@@ -64,7 +53,7 @@ bool TfrmEditType::SaveEditRecord() {
     try {
         LookupList(dm(), FType).rename(m_id, edtName->text());
     } catch (const std::exception& e) {
-        messages().warning(S(u"提示：") + errorText(e), captionWarning());
+        messages().warning(S(u"提示：") + ErrorText(e), captionWarning());
         return false;
     }
     m_lastId = m_id;
@@ -177,7 +166,7 @@ void TfrmGroup::btnAddClick() {
         dlg.AddRecord();
         added = dlg.lastSavedId();
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"打开窗体失败。") + errorText(e), captionError());
+        m_ctx.messages.error(S(u"打开窗体失败。") + ErrorText(e), captionError());
     }
     reload(added > 0 ? added : currentId());
 }
@@ -193,7 +182,7 @@ void TfrmGroup::btnModClick() {
         dlg.FType = FTableType;
         dlg.EditRecord(QString::number(id));
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"打开窗体失败。") + errorText(e), captionError());
+        m_ctx.messages.error(S(u"打开窗体失败。") + ErrorText(e), captionError());
     }
     reload(id);
 }
