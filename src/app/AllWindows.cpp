@@ -1,6 +1,7 @@
 #include "app/AllWindows.h"
 
 #include "admin/ui/AdminWindows.h"
+#include "bills/ui/BillWindows.h"
 #include "masterdata/ui/MasterDataWindows.h"
 
 namespace vx {
@@ -8,6 +9,7 @@ namespace vx {
 void RegisterAllWindows(WindowRegistry& registry) {
     RegisterAdminWindows(registry);
     RegisterMasterDataWindows(registry);
+    RegisterBillWindows(registry);
 }
 
 } // namespace vx
