@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace vx;
+using namespace vx::bills;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::admin {
 
 namespace {
 
@@ -115,4 +115,4 @@ void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, 
     tr.commit();
 }
 
-} // namespace vx
+} // namespace vx::admin

@@ -6,8 +6,10 @@
 #include <QStringList>
 
 namespace vx {
-
 class Tdm;
+} // namespace vx
+
+namespace vx::admin {
 
 // Names offered in the login window: "SELECT UserName FROM ZlUserInfo where UseState=1".
 QStringList ActiveOperatorNames(Tdm& dm);
@@ -29,4 +31,4 @@ bool HintAnswerMatches(Tdm& dm, const QString& name, const QString& question, co
 void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, const QString& answer,
                          const QString& newPassword);
 
-} // namespace vx
+} // namespace vx::admin

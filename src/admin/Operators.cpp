@@ -8,7 +8,7 @@
 
 #include <QHash>
 
-namespace vx {
+namespace vx::admin {
 
 namespace {
 
@@ -304,4 +304,4 @@ void OperatorAdmin::updateOperator(const OperatorInput& in) {
     tr.commit();
 }
 
-} // namespace vx
+} // namespace vx::admin

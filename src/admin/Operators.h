@@ -9,9 +9,11 @@
 #include <QStringList>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::admin {
 
 struct OperatorRow {
     QString code;
@@ -87,4 +89,4 @@ private:
     Messages& m_msg;
 };
 
-} // namespace vx
+} // namespace vx::admin

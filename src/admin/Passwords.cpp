@@ -5,7 +5,7 @@
 #include "common/PasswordHash.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::admin {
 
 void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldPassword,
                        const QString& newPassword, const QString& newPassword2) {
@@ -58,4 +58,4 @@ bool UnlockMatches(const QString& typed, const QString& sessionPassword) {
     return typed.toLower() == sessionPassword.toLower();
 }
 
-} // namespace vx
+} // namespace vx::admin

@@ -5,8 +5,10 @@
 #include <QString>
 
 namespace vx {
-
 class Tdm;
+} // namespace vx
+
+namespace vx::admin {
 
 // Changes the password of the operator `operatorName` (the session's operator). The old
 // password is compared with the one typed at login (CurUserPassWord). Refusals throw
@@ -24,4 +26,4 @@ bool ChangeHintQuestion(Tdm& dm, const QString& operatorName, const QString& pas
 // The screen lock: the typed password against the one typed at login, letter case ignored.
 bool UnlockMatches(const QString& typed, const QString& sessionPassword);
 
-} // namespace vx
+} // namespace vx::admin

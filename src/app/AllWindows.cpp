@@ -7,8 +7,8 @@
 namespace vx {
 
 void RegisterAllWindows(WindowRegistry& registry) {
-    RegisterAdminWindows(registry);
-    RegisterMasterDataWindows(registry);
+    admin::RegisterAdminWindows(registry);
+    masterdata::RegisterMasterDataWindows(registry);
     RegisterBillWindows(registry);
 }
 

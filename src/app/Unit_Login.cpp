@@ -70,7 +70,7 @@ TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* p
     big.setPointSize(12);
     cbbName->setFont(big);
     cbbName->setGeometry(196, 122, 230, 32);
-    cbbName->loadNames = [this] { return ActiveOperatorNames(m_dm); };
+    cbbName->loadNames = [this] { return admin::ActiveOperatorNames(m_dm); };
 
     auto* pwdLabel = new QLabel(S(u"密    码"), this);
     pwdLabel->setGeometry(130, 170, 60, 28);
@@ -146,7 +146,7 @@ void TfrmLogin::login() {
     bool ok = false;
     try {
         ProgressScope progress(m_progress, S(u"正在登入系统..."));
-        ok = CheckLogin(m_dm, name, edtPassWord->text());
+        ok = admin::CheckLogin(m_dm, name, edtPassWord->text());
     } catch (const db::DbError& e) {
         m_msg.error(e.text(), captionError());
         return;
@@ -242,7 +242,7 @@ void TfrmGetPassWord::showQuestion() {
     if (name.isEmpty() || m_answered)
         return;
     try {
-        const QString question = HintQuestionOf(m_dm, name);
+        const QString question = admin::HintQuestionOf(m_dm, name);
         if (!question.isEmpty())
             edtWen->setText(question);
     } catch (const db::DbError& e) {
@@ -271,7 +271,7 @@ void TfrmGetPassWord::submit() {
         return;
     }
     try {
-        if (!HintAnswerMatches(m_dm, edtUserCode->text(), edtWen->text(), edtTi->text())) {
+        if (!admin::HintAnswerMatches(m_dm, edtUserCode->text(), edtWen->text(), edtTi->text())) {
             m_msg.warning(S(u"密码找回失败，请正确填入您的信息。"), captionWarning());
             return;
         }
@@ -296,7 +296,8 @@ void TfrmGetPassWord::setNewPassword() {
         return;
     }
     try {
-        ResetPasswordByHint(m_dm, edtUserCode->text(), edtWen->text(), edtTi->text(), edtNewPWD->text());
+        admin::ResetPasswordByHint(m_dm, edtUserCode->text(), edtWen->text(), edtTi->text(),
+                                   edtNewPWD->text());
     } catch (const UserError& e) {
         e.showIn(m_msg);
         return;

@@ -10,7 +10,7 @@
 
 #include <variant>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -291,4 +291,4 @@ BillLine LineFromRow(const Row& row) {
     return fromRow(lineFields(), row);
 }
 
-} // namespace vx
+} // namespace vx::bills

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace vx {
+namespace vx::bills {
 
 // The header columns of the five header tables (BUSBILL, LRBILL, RKBILL, DBBILL, PDBILL).
 struct BillHeader {
@@ -87,4 +87,4 @@ db::Value ColumnValue(const BillLine& line, const QString& column);
 BillHeader HeaderFromRow(const Row& row);
 BillLine LineFromRow(const Row& row);
 
-} // namespace vx
+} // namespace vx::bills

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -719,4 +719,4 @@ bool BillService::DelRecord(const QString& billCode) {
     return false;
 }
 
-} // namespace vx
+} // namespace vx::bills

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace vx {
+namespace vx::bills {
 
 // A save stopped by a No to the stock shortage question: nothing was written, and there is
 // nothing more to tell the user.
@@ -74,4 +74,4 @@ private:
     Tdm& m_dm;
 };
 
-} // namespace vx
+} // namespace vx::bills

@@ -1,6 +1,6 @@
 #include "bills/BillTypes.h"
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -162,4 +162,4 @@ const BillTypeInfo* FindBillType(const QString& typeCodeOrBillCode) {
     return nullptr;
 }
 
-} // namespace vx
+} // namespace vx::bills

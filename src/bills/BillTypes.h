@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vx {
+namespace vx::bills {
 
 enum class BillFamily { Business, Requisition, OtherInOut, StockTaking, Transfer };
 
@@ -54,4 +54,4 @@ inline StockDirection Opposite(StockDirection d) {
     return d == StockDirection::In ? StockDirection::Out : StockDirection::In;
 }
 
-} // namespace vx
+} // namespace vx::bills

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -154,4 +154,4 @@ void CheckCountGrid(const QList<CountRow>& grid) {
         throw UserError(MessageKind::Information, QStringLiteral("请导入盘点机的TXT文件数据。"));
 }
 
-} // namespace vx
+} // namespace vx::bills

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace vx {
+namespace vx::bills {
 
 // The import grid holds this many rows; lines beyond the free ones are dropped.
 inline constexpr int CountGridRows = 1000;
@@ -55,4 +55,4 @@ CountFileResult ReadCountFile(const QString& path, CountSeparator separator, con
 // UserError(Information) "请导入盘点机的TXT文件数据。".
 void CheckCountGrid(const QList<CountRow>& grid);
 
-} // namespace vx
+} // namespace vx::bills

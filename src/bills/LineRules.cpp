@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -477,4 +477,4 @@ BillLine LineRowFromGrid(BillCode type, const GridLine& line) {
     return r;
 }
 
-} // namespace vx
+} // namespace vx::bills

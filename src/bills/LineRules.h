@@ -22,7 +22,7 @@
 
 #include <optional>
 
-namespace vx {
+namespace vx::bills {
 
 // The four grid layouts of the entry windows.
 //  Business (XS, JH):            0 序号, 1-7 goods, 8 单价, 9 数量, 10 折扣, 11 折后价, 12 金额, 13 备注, 14
@@ -210,4 +210,4 @@ inline Currency SpInMoney(Currency qty, Currency inPrice) {
 // throws the conversion error.
 BillLine LineRowFromGrid(BillCode type, const GridLine& line);
 
-} // namespace vx
+} // namespace vx::bills

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-namespace vx {
+namespace vx::bills {
 
 StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spCode) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
@@ -232,4 +232,4 @@ QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QLis
     return grid;
 }
 
-} // namespace vx
+} // namespace vx::bills

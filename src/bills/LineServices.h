@@ -14,7 +14,7 @@
 #include <QList>
 #include <QString>
 
-namespace vx {
+namespace vx::bills {
 
 // --- a new row
 
@@ -102,4 +102,4 @@ QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QLis
 // Rows of an entry grid.
 inline constexpr int BillGridRows = 200;
 
-} // namespace vx
+} // namespace vx::bills

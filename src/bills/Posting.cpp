@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -157,4 +157,4 @@ void StockPoster::post(db::Transaction& tr, const PostingStep& step) {
     q.execute(tr);
 }
 
-} // namespace vx
+} // namespace vx::bills

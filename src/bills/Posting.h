@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-namespace vx {
+namespace vx::bills {
 
 struct StockRow {
     bool exists = false;
@@ -59,4 +59,4 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-} // namespace vx
+} // namespace vx::bills

@@ -6,7 +6,7 @@
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -262,4 +262,4 @@ bool EmployeeFlow::MakeIMCodes(const ListFilter& f) {
     }
 }
 
-} // namespace vx
+} // namespace vx::masterdata

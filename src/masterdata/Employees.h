@@ -10,9 +10,11 @@
 #include <QDate>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // The fields of the input dialog as entered.
 struct EmployeeInput {
@@ -90,4 +92,4 @@ private:
     EmployeeService m_svc;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -527,4 +527,4 @@ bool GoodsFlow::SetCategory(const GoodsSelection& sel,
                     [&] { m_svc.setCategory(sel, *classId); });
 }
 
-} // namespace vx
+} // namespace vx::masterdata

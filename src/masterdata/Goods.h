@@ -14,9 +14,11 @@
 #include <optional>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // The fields of the goods input dialog as typed.
 struct GoodsInput {
@@ -140,4 +142,4 @@ private:
     GoodsService m_svc;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -3,7 +3,7 @@
 
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 const QList<SearchField>& GoodsSearchFields() {
     static const QList<SearchField> fields = {
@@ -84,4 +84,4 @@ QString GoodsStockQtyText(Tdm& dm, const QString& ckName, const QString& spCode)
     return text;
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -11,8 +11,10 @@
 #include <QStringList>
 
 namespace vx {
-
 class Tdm;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // The goods list window's filter: category node, search bar and "不显示已停用商品".
 struct GoodsListFilter : ListFilter {
@@ -45,4 +47,4 @@ QString GoodsPickPriceColumn(const QString& billType);
 // "0" without a stock row.
 QString GoodsStockQtyText(Tdm& dm, const QString& ckName, const QString& spCode);
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace vx {
+namespace vx::masterdata {
 namespace {
 
 // A cell the import cannot take; the text is what the user is told.
@@ -535,4 +535,4 @@ QString ImportTemplatePath(const QString& appPath, ImportKind kind, QString* err
     return WriteImportTemplate(kind, path, error) ? path : QString();
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -10,9 +10,11 @@
 #include <optional>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 enum class ImportKind { Goods, Customs, Employees };
 
@@ -74,4 +76,4 @@ QString ImportTemplatePath(const QString& appPath, ImportKind kind, QString* err
 // prices and dates.
 bool WriteImportTemplate(ImportKind kind, const QString& fileName, QString* error = nullptr);
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -5,7 +5,7 @@
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 QString LookupListCaption(int type) {
     switch (type) {
@@ -122,4 +122,4 @@ bool LookupList::remove(std::optional<int> id, Messages& messages) {
     }
 }
 
-} // namespace vx
+} // namespace vx::masterdata

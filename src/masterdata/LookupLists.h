@@ -10,9 +10,11 @@
 #include <optional>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // List numbers.
 enum LookupListType : int {
@@ -72,4 +74,4 @@ private:
     int m_type;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

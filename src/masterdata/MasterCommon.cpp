@@ -7,7 +7,7 @@
 #include "common/Settings.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 int RegenerateIMCodes(Tdm& dm, const QString& table, const QString& codeColumn, const QString& nameColumn,
                       const BoundSql& where) {
@@ -140,4 +140,4 @@ QString InsertWithCode(bool autoCode, const QString& typedCode, const std::funct
     }
 }
 
-} // namespace vx
+} // namespace vx::masterdata

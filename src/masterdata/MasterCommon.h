@@ -19,9 +19,11 @@
 #include <optional>
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // An input the dialog refuses: the warning text and the control (objectName) to focus.
 class InputError : public FieldError {
@@ -69,4 +71,4 @@ struct DeleteTexts {
 bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const std::function<bool()>& isUsed,
                const std::function<void()>& remove);
 
-} // namespace vx
+} // namespace vx::masterdata

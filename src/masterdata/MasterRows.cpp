@@ -9,7 +9,7 @@
 #include "masterdata/Goods.h"
 #include "masterdata/TradingUnits.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -140,4 +140,4 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
     return result;
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -8,7 +8,7 @@
 #include "data/Rows.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 struct MasterTable {
     QString table;  // "ZLSPINFO"
@@ -29,4 +29,4 @@ struct PutResult {
 // dialog would refuse (the text starts with the row's key); nothing is written then.
 PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& rows);
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -315,4 +315,4 @@ bool TradingUnitFlow::MakeIMCodes(const ListFilter& f) {
     }
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -8,9 +8,11 @@
 #include "masterdata/MasterCommon.h"
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // The fields of the input dialog as typed.
 struct TradingUnitInput {
@@ -93,4 +95,4 @@ private:
     TradingUnitService m_svc;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

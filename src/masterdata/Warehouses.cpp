@@ -5,7 +5,7 @@
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -208,4 +208,4 @@ bool WarehouseFlow::DelRecord(const QString& name) {
         [&] { return m_svc.isUsed(name); }, [&] { m_svc.remove(name); });
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -7,9 +7,11 @@
 #include "masterdata/MasterCommon.h"
 
 namespace vx {
-
 class Tdm;
 class Messages;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // The fields of the input dialog as typed.
 struct WarehouseInput {
@@ -73,4 +75,4 @@ private:
     WarehouseService m_svc;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

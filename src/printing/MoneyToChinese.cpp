@@ -1,6 +1,6 @@
 #include "printing/MoneyToChinese.h"
 
-namespace vx {
+namespace vx::printing {
 
 QString MoneyToChinese(Currency amount) {
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");
@@ -25,4 +25,4 @@ QString MoneyToChinese(Currency amount) {
     return out;
 }
 
-} // namespace vx
+} // namespace vx::printing

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace vx {
+namespace vx::printing {
 
 // An amount in capital numerals as printed on bills: 1005.2 -> 壹仟零佰零拾伍元贰角零分.
 // Every digit keeps its unit (zeros are not collapsed) and no 整 is added. Rounded to
@@ -12,4 +12,4 @@ namespace vx {
 // gives an empty text.
 QString MoneyToChinese(Currency amount);
 
-} // namespace vx
+} // namespace vx::printing

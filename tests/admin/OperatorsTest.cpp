@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

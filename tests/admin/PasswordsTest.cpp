@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

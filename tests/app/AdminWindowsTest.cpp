@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

@@ -48,6 +48,8 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::admin;
+using namespace vx::masterdata;
 
 namespace {
 

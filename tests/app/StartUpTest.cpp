@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

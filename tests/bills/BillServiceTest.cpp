@@ -7,6 +7,7 @@
 #include <functional>
 
 using namespace vx;
+using namespace vx::bills;
 using test::Line;
 using test::MakeBill;
 using test::StockOf;

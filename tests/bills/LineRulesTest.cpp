@@ -6,6 +6,7 @@
 #include <functional>
 
 using namespace vx;
+using namespace vx::bills;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 using namespace vx;
+using namespace vx::bills;
 
 namespace {
 

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::bills;
+using namespace vx::masterdata;
 
 namespace {
 

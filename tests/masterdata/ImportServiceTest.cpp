@@ -15,6 +15,7 @@
 namespace {
 
 using namespace vx;
+using namespace vx::masterdata;
 using vx::test::TestSheet;
 using Outcome = ImportResult::Outcome;
 

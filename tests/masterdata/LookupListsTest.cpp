@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::masterdata;
 
 namespace {
 

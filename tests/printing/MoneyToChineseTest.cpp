@@ -5,6 +5,7 @@
 namespace {
 
 using namespace vx;
+using namespace vx::printing;
 
 struct MoneyCase {
     const char* amount;

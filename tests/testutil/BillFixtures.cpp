@@ -2,6 +2,8 @@
 
 namespace vx::test {
 
+using namespace vx::bills;
+
 void AddSampleMasterData(DmFixture& f, int goods) {
     for (int i = 1; i <= goods; ++i)
         f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPDW, SPINPRICE, SPOUTPRICE, SPSTATE) "

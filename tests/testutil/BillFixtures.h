@@ -7,6 +7,10 @@
 
 namespace vx::test {
 
+using bills::BillCode;
+using bills::BillDocument;
+using bills::BillLine;
+
 // Goods S1..Sn (purchase price 2, sales price 3), warehouses 主仓 and 分仓, employee 张三,
 // supplier K1 and department 1.
 void AddSampleMasterData(DmFixture& f, int goods = 3);

@@ -14,6 +14,9 @@ using vx::S;
 
 namespace vx::cli {
 
+using namespace vx::bills;
+using namespace vx::masterdata;
+
 namespace {
 
 // Line and column (1-based, in characters) of a byte offset.

@@ -10,6 +10,8 @@
 
 namespace vx::cli {
 
+using bills::BillDocument;
+
 // JSON numbers outside strings turned into strings, so nothing passes through a double. A
 // number JSON does not allow (leading zeros, "12-34") throws UserError with its line and column.
 QByteArray QuoteNumbers(const QByteArray& json);

@@ -35,6 +35,9 @@
 #include <unistd.h>
 
 using namespace vx;
+using namespace vx::admin;
+using namespace vx::bills;
+using namespace vx::masterdata;
 
 namespace {
 

@@ -43,6 +43,8 @@
 
 namespace vx {
 
+using namespace vx::masterdata;
+
 namespace {
 
 // Answers the category dialog's name prompt with the name given.

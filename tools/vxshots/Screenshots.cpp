@@ -40,6 +40,7 @@
 #include <cstdio>
 
 using namespace vx;
+using namespace vx::admin;
 
 namespace {
 

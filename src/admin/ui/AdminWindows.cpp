@@ -7,7 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
-namespace vx {
+namespace vx::admin {
 
 void RegisterAdminWindows(WindowRegistry& registry) {
     registry.addPage(QStringLiteral("mmOperMan"), QStringLiteral("TfrmUserManager"),
@@ -28,4 +28,4 @@ void RegisterAdminWindows(WindowRegistry& registry) {
     });
 }
 
-} // namespace vx
+} // namespace vx::admin

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::admin {
 
 namespace {
 
@@ -237,4 +237,4 @@ void TfrmLockSys::closeEvent(QCloseEvent* event) {
     TfrmBase::closeEvent(event);
 }
 
-} // namespace vx
+} // namespace vx::admin

@@ -9,8 +9,10 @@ class QLineEdit;
 class QPushButton;
 
 namespace vx {
-
 struct AppContext;
+} // namespace vx
+
+namespace vx::admin {
 
 // "修改当前用户密码".
 class TfrmModPWD : public TfrmBase {
@@ -73,4 +75,4 @@ private:
     bool m_quit = false;
 };
 
-} // namespace vx
+} // namespace vx::admin

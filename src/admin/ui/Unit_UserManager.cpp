@@ -24,7 +24,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::admin {
 
 namespace {
 
@@ -475,4 +475,4 @@ void EmployeeChooser::choose() {
     accept();
 }
 
-} // namespace vx
+} // namespace vx::admin

@@ -15,8 +15,10 @@ class QTableView;
 class QTreeWidget;
 
 namespace vx {
-
 struct AppContext;
+} // namespace vx
+
+namespace vx::admin {
 
 // "操作员权限管理": the operators and the rights tree of the selected one.
 class TfrmUserManager : public QWidget {
@@ -112,4 +114,4 @@ private:
     QString m_name;
 };
 
-} // namespace vx
+} // namespace vx::admin

@@ -2,7 +2,7 @@
 
 #include "ui/DataGrid.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmFilteredListManager::TfrmFilteredListManager(AppContext& ctx, const QString& formName,
                                                  const QString& caption, ListSource source, QWidget* parent)
@@ -35,4 +35,4 @@ void TfrmFilteredListManager::FillComboBoxField() {
         addSearchField(f.enName, f.chName);
 }
 
-} // namespace vx
+} // namespace vx::masterdata

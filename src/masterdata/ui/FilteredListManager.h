@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmFilteredListManager : public TfrmBaseBaseInfoLeftManager {
     Q_OBJECT
@@ -38,4 +38,4 @@ private:
     ListSource m_source;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

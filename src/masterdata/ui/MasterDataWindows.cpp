@@ -13,7 +13,7 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 void RegisterMasterDataWindows(WindowRegistry& registry) {
     registry.addPage(QStringLiteral("mmSpInfo"), QStringLiteral("TfrmZlSp"),
@@ -41,4 +41,4 @@ void RegisterMasterDataWindows(WindowRegistry& registry) {
     }
 }
 
-} // namespace vx
+} // namespace vx::masterdata

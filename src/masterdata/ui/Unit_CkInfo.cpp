@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmZlCkInfo::TfrmZlCkInfo(AppContext& ctx, QWidget* parent)
     : TfrmBaseBaseInfoNotLeftManager(ctx, QStringLiteral("frmZlCkInfo"), QStringLiteral("仓库设置"), parent) {
@@ -73,4 +73,4 @@ void TfrmZlCkInfo::DelRecord() {
         reload();
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/UnitBaseManager.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmZlCkInfo : public TfrmBaseBaseInfoNotLeftManager {
     Q_OBJECT
@@ -23,4 +23,4 @@ private:
     WarehouseFlow flow() const { return WarehouseFlow(m_ctx.dm, m_ctx.messages); }
 };
 
-} // namespace vx
+} // namespace vx::masterdata

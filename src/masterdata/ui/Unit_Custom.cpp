@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmZlCustom::TfrmZlCustom(AppContext& ctx, QWidget* parent)
     : TfrmFilteredListManager(ctx, QStringLiteral("frmZlCustom"), QStringLiteral("客户供应商资料管理"),
@@ -98,4 +98,4 @@ void TfrmZlCustom::PrintRecord() {
     RefreshRecord(ListFilter{});
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "masterdata/ui/FilteredListManager.h"
 #include "ui/AppContext.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmZlCustom : public TfrmFilteredListManager {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     TradingUnitFlow flow() const { return TradingUnitFlow(m_ctx.dm, m_ctx.messages); }
 };
 
-} // namespace vx
+} // namespace vx::masterdata

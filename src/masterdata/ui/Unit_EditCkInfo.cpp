@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmEditCkInfo::TfrmEditCkInfo(AppContext& ctx, QWidget* parent)
     : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCkInfo"), parent) {
@@ -133,4 +133,4 @@ bool TfrmEditCkInfo::SaveEditRecord() {
     return true;
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -13,8 +13,10 @@ class QComboBox;
 class QToolButton;
 
 namespace vx {
-
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmEditCkInfo : public TfrmBaseBaseInfoInput {
     Q_OBJECT
@@ -50,4 +52,4 @@ private:
     QHash<QString, QLabel*> m_labels;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

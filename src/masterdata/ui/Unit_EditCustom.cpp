@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
     : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditCustom"), parent) {
@@ -205,4 +205,4 @@ bool TfrmEditCustom::SaveEditRecord() {
     return flow().SaveEditRecord(m_checked);
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -13,8 +13,10 @@ class QComboBox;
 class QToolButton;
 
 namespace vx {
-
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmEditCustom : public TfrmBaseBaseInfoInput {
     Q_OBJECT
@@ -59,4 +61,4 @@ private:
     QHash<QString, QLabel*> m_labels;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
     : TfrmBaseBaseInfoInput(ctx, QStringLiteral("frmEditEmployee"), parent) {
@@ -175,4 +175,4 @@ bool TfrmEditEmployee::SaveEditRecord() {
     return true;
 }
 
-} // namespace vx
+} // namespace vx::masterdata

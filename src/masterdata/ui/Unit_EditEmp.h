@@ -15,8 +15,10 @@ class QPlainTextEdit;
 class QToolButton;
 
 namespace vx {
-
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmEditEmployee : public TfrmBaseBaseInfoInput {
     Q_OBJECT
@@ -57,4 +59,4 @@ private:
     QHash<QString, QLabel*> m_labels;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

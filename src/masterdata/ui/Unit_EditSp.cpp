@@ -19,7 +19,7 @@
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 namespace {
 
@@ -242,4 +242,4 @@ bool TfrmEditSp::SaveEditRecord() {
     return flow().SaveEditRecord(m_checked);
 }
 
-} // namespace vx
+} // namespace vx::masterdata

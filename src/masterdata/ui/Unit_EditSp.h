@@ -13,8 +13,10 @@ class QComboBox;
 class QToolButton;
 
 namespace vx {
-
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmEditSp : public TfrmBaseBaseInfoInput {
     Q_OBJECT
@@ -67,4 +69,4 @@ private:
     QHash<QString, QLabel*> m_labels; // list column -> label
 };
 
-} // namespace vx
+} // namespace vx::masterdata

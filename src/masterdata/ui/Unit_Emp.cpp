@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmZlEmployee::TfrmZlEmployee(AppContext& ctx, QWidget* parent)
     : TfrmFilteredListManager(
@@ -92,4 +92,4 @@ void TfrmZlEmployee::PrintRecord() {
     RefreshRecord(ListFilter{});
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "masterdata/ui/FilteredListManager.h"
 #include "ui/AppContext.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmZlEmployee : public TfrmFilteredListManager {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     EmployeeFlow flow() const { return EmployeeFlow(m_ctx.dm, m_ctx.messages); }
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::masterdata {
 
 // ---------------------------------------------------------------- TfrmEditType
 
@@ -217,4 +217,4 @@ QString PickLookup(AppContext& ctx, int type, QWidget* parent) {
     return dlg.FClassName;
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -9,9 +9,11 @@ class QLineEdit;
 class QPushButton;
 
 namespace vx {
-
 struct AppContext;
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmEditType : public TfrmBaseBaseInfoInput {
     Q_OBJECT
@@ -75,4 +77,4 @@ private:
 // Lookup list `type` for picking: the trimmed text picked, or empty.
 QString PickLookup(AppContext& ctx, int type, QWidget* parent = nullptr);
 
-} // namespace vx
+} // namespace vx::masterdata

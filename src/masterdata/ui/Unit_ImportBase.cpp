@@ -19,7 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::masterdata {
 
 void PickComboBox::showPopup() {
     if (onDropDown)
@@ -262,4 +262,4 @@ void TfrmImportBase::btnYesClick() {
     accept();
 }
 
-} // namespace vx
+} // namespace vx::masterdata

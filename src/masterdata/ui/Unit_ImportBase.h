@@ -20,8 +20,10 @@ class QTableWidget;
 class QVBoxLayout;
 
 namespace vx {
-
 struct AppContext;
+} // namespace vx
+
+namespace vx::masterdata {
 
 // A combo box of fixed values whose drop-down runs `onDropDown` instead of showing a list
 // (the category fields open the category dialog). Typing is ignored.
@@ -96,4 +98,4 @@ private:
     int m_mapCount = 0;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

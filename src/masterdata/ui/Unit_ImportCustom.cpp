@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmExcelToCustom::TfrmExcelToCustom(AppContext& ctx, QWidget* parent)
     : TfrmImportBase(ctx, QStringLiteral("frmExcelToCustom"), QStringLiteral("往来单位EXCEL文件导入"),
@@ -51,4 +51,4 @@ ImportResult TfrmExcelToCustom::runImport() {
     return ImportService(dm()).ImportCustoms(sheet(), map());
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -5,7 +5,7 @@
 
 #include <QGroupBox>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmExceltoEmp::TfrmExceltoEmp(AppContext& ctx, QWidget* parent)
     : TfrmImportBase(ctx, QStringLiteral("frmExceltoEmp"), QStringLiteral("职员信息EXCEL文件导入"),
@@ -42,4 +42,4 @@ ImportResult TfrmExceltoEmp::runImport() {
     return ImportService(dm()).ImportEmployees(sheet(), map());
 }
 
-} // namespace vx
+} // namespace vx::masterdata

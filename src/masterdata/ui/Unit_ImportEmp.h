@@ -4,7 +4,7 @@
 
 #include "masterdata/ui/Unit_ImportBase.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmExceltoEmp : public TfrmImportBase {
     Q_OBJECT
@@ -27,4 +27,4 @@ protected:
     ImportResult runImport() override;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmExcelToSp::TfrmExcelToSp(AppContext& ctx, QWidget* parent)
     : TfrmImportBase(ctx, QStringLiteral("frmExcelToSp"), QStringLiteral("商品资料导入"), ImportKind::Goods,
@@ -63,4 +63,4 @@ ImportResult TfrmExcelToSp::runImport() {
     return ImportService(dm()).ImportGoods(sheet(), map());
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -4,7 +4,7 @@
 
 #include "masterdata/ui/Unit_ImportBase.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmExcelToSp : public TfrmImportBase {
     Q_OBJECT
@@ -32,4 +32,4 @@ protected:
     ImportResult runImport() override;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

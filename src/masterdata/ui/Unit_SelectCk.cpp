@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmSelectCk::TfrmSelectCk(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSelectCk"));
@@ -97,4 +97,4 @@ std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent) {
     return dlg.gdGrid->text(QStringLiteral("CKNAME")).trimmed();
 }
 
-} // namespace vx
+} // namespace vx::masterdata

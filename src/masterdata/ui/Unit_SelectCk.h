@@ -9,9 +9,11 @@
 class QPushButton;
 
 namespace vx {
-
 struct AppContext;
 class DataGrid;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmSelectCk : public TfrmBase {
     Q_OBJECT
@@ -41,4 +43,4 @@ private:
 // The chosen warehouse's name; nothing when closed without a choice.
 std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent = nullptr);
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -14,7 +14,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-namespace vx {
+namespace vx::masterdata {
 
 // ---------------------------------------------------------------- TfrmSelectBase
 
@@ -227,4 +227,4 @@ std::optional<PickedCustom> PickCustom(AppContext& ctx, QWidget* parent) {
                         g->text(QStringLiteral("CUSMAN"))};
 }
 
-} // namespace vx
+} // namespace vx::masterdata

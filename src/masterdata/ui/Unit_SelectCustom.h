@@ -13,12 +13,14 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace vx {
-
 struct AppContext;
 class ClassTreeView;
 class DataGrid;
 class Messages;
 class Tdm;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmSelectBase : public TfrmBase {
     Q_OBJECT
@@ -106,4 +108,4 @@ struct PickedCustom {
 };
 std::optional<PickedCustom> PickCustom(AppContext& ctx, QWidget* parent = nullptr);
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -6,7 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/DataGrid.h"
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmSelectEmp::TfrmSelectEmp(AppContext& ctx, QWidget* parent)
     : TfrmSelectBase(ctx, QStringLiteral("frmSelectEmp"), QStringLiteral("员工选择"), ZlEmployeeClassTable(),
@@ -56,4 +56,4 @@ std::optional<PickedEmployee> PickEmployee(AppContext& ctx, QWidget* parent) {
                           dlg.gdGrid->text(QStringLiteral("EMPNAME")).trimmed()};
 }
 
-} // namespace vx
+} // namespace vx::masterdata

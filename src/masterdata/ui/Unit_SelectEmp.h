@@ -5,8 +5,10 @@
 #include "masterdata/ui/Unit_SelectCustom.h"
 
 namespace vx {
-
 class WindowRegistry;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmSelectEmp : public TfrmSelectBase {
     Q_OBJECT
@@ -27,4 +29,4 @@ struct PickedEmployee {
 // The employee picker: nothing when closed without a choice.
 std::optional<PickedEmployee> PickEmployee(AppContext& ctx, QWidget* parent = nullptr);
 
-} // namespace vx
+} // namespace vx::masterdata

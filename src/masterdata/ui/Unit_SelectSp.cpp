@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmSelectSp::TfrmSelectSp(AppContext& ctx, QWidget* parent)
     : TfrmSelectBase(ctx, QStringLiteral("frmSelectSp"), QStringLiteral("商品选择"), ZlSpClassTable(),
@@ -167,4 +167,4 @@ void TfrmSelectSp::openAddDialog() {
     dlg.AddRecord();
 }
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -9,7 +9,7 @@
 
 class QLabel;
 
-namespace vx {
+namespace vx::masterdata {
 
 class TfrmSelectSp : public TfrmSelectBase {
     Q_OBJECT
@@ -54,4 +54,4 @@ private:
     QString m_billType;
 };
 
-} // namespace vx
+} // namespace vx::masterdata

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
-namespace vx {
+namespace vx::masterdata {
 
 TfrmZlSp::TfrmZlSp(AppContext& ctx, QWidget* parent)
     : TfrmBaseBaseInfoLeftManager(ctx, QStringLiteral("frmZlSp"), QStringLiteral("商品资料管理"), parent) {
@@ -252,4 +252,4 @@ void TfrmZlSp::PrintRecord() {
     RefreshRecord(ListFilter{});
 }
 
-} // namespace vx
+} // namespace vx::masterdata

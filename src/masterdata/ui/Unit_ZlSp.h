@@ -11,8 +11,10 @@
 class QRadioButton;
 
 namespace vx {
-
 class WindowRegistry;
+} // namespace vx
+
+namespace vx::masterdata {
 
 class TfrmZlSp : public TfrmBaseBaseInfoLeftManager {
     Q_OBJECT
@@ -57,4 +59,4 @@ private:
 // The master-data pages and dialogs of the main menu: goods, trading units, employees,
 // warehouses.
 
-} // namespace vx
+} // namespace vx::masterdata
