@@ -360,6 +360,7 @@ void TfrmBaseBillForm::buildGrid() {
     strGrid->verticalHeader()->setDefaultSectionSize(24);
     strGrid->horizontalHeader()->setMinimumHeight(30);
     strGrid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    strGrid->horizontalHeader()->setStretchLastSection(true); // the note takes a wide window's room
     strGrid->setAlternatingRowColors(true);
     strGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     strGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
