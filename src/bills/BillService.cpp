@@ -230,9 +230,8 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
     db::Query stock(att,
                     QStringLiteral("SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:ck AND SPCODE=:c"));
     const QString ck = doc.header.ckName.trimmed();
-    const int priceDecimals = std::max(0, DisplayDecimals(m_dm.Set.PriceSet));
+    const SysSettings& set = m_dm.Set;
 
-    Currency sumQty, sumMoney;
     int position = 0;
     for (BillLine& l : doc.lines) {
         ++position;
@@ -257,50 +256,34 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
             setDefault(l.spPinPai, g->spPinPai);
             setDefault(l.spColor, g->spColor);
         }
-        if (t.family == BillFamily::StockTaking) {
-            if (!l.spSysQty) {
+        if (t.family == BillFamily::StockTaking && !l.spSysQty) {
+            stock.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("c"), code);
+            stock.execute(tr);
+            l.spSysQty = stock.next() ? stock.money(QStringLiteral("SPQTY")) : Currency();
+            stock.close();
+        }
+        // Prices, amounts and differences rounded as the entry window shows them.
+        CompleteLineFigures(t.code, l, set);
+        if (t.family != BillFamily::Business)
+            continue;
+        const bool isReturn = t.code == BillCode::XT || t.code == BillCode::TH;
+        if (isReturn) {
+            l.spInPrice = Currency();
+        } else if (!l.spInPrice) {
+            Currency cost;
+            if (t.code == BillCode::JH) {
+                cost = g ? g->spInPrice.value_or(Currency()) : Currency();
+            } else {
+                // A delivery line costs what the stock row holds when the goods are entered.
                 stock.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("c"), code);
                 stock.execute(tr);
-                l.spSysQty = stock.next() ? stock.money(QStringLiteral("SPQTY")) : Currency();
+                if (stock.next())
+                    cost = AsShown(stock.money(QStringLiteral("SPPRICE")), set.PriceSet);
                 stock.close();
             }
-            l.spQty = l.spPdQty.value_or(Currency()) - *l.spSysQty;
-            sumQty += *l.spQty;
-            continue;
+            l.spInPrice = cost;
         }
-        const Currency qty = l.spQty.value_or(Currency());
-        const Currency price = l.spPrice.value_or(Currency());
-        if (t.family == BillFamily::Business) {
-            const bool isReturn = t.code == BillCode::XT || t.code == BillCode::TH;
-            if (isReturn) {
-                l.jk = Currency::fromInt(1);
-                l.jkPrice = price;
-            }
-            setDefault(l.jk, Currency::fromInt(1));
-            setDefault(l.jkPrice, price * *l.jk);
-            setDefault(l.spMoney, qty * *l.jkPrice);
-            if (isReturn) {
-                l.spInPrice = Currency();
-            } else if (!l.spInPrice) {
-                Currency cost;
-                if (t.code == BillCode::JH) {
-                    cost = g ? g->spInPrice.value_or(Currency()) : Currency();
-                } else {
-                    // A delivery line costs what the stock row holds when the goods are entered.
-                    stock.bind(QStringLiteral("ck"), ck).bind(QStringLiteral("c"), code);
-                    stock.execute(tr);
-                    if (stock.next())
-                        cost = stock.money(QStringLiteral("SPPRICE")).roundHalfUp(priceDecimals);
-                    stock.close();
-                }
-                l.spInPrice = cost;
-            }
-            l.spInMoney = isReturn ? Currency() : SpInMoney(qty, *l.spInPrice);
-        } else {
-            setDefault(l.spMoney, qty * price);
-        }
-        sumQty += qty;
-        sumMoney += *l.spMoney;
+        l.spInMoney = isReturn ? Currency() : SpInMoney(l.spQty.value_or(Currency()), *l.spInPrice);
     }
 
     BillHeader& h = doc.header;
@@ -320,18 +303,22 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
     }
     if (!h.dDate.isValid())
         h.dDate = QDate::currentDate();
-    if (t.family != BillFamily::StockTaking) {
-        h.billQty = sumQty;
-        h.billMoney = sumMoney;
-    }
-    if (t.hasTypeColumn)
-        h.billType = t.typeCode;
     if (t.family == BillFamily::Business) {
         if (t.tracksSettlement)
             setDefault(h.yhMoney, Currency());
         else
             h.yhMoney = Currency();
-        h.ysMoney = AmountDue(t.code, sumMoney, *h.yhMoney);
+    }
+    if (t.family != BillFamily::StockTaking) {
+        const BillTotals totals = ShownTotals(t.code, doc.lines, h.yhMoney.value_or(Currency()), set);
+        h.billQty = totals.billQty;
+        h.billMoney = totals.billMoney;
+        if (t.family == BillFamily::Business)
+            h.ysMoney = totals.ysMoney;
+    }
+    if (t.hasTypeColumn)
+        h.billType = t.typeCode;
+    if (t.family == BillFamily::Business) {
         setDefault(h.getedMoney, Currency());
         setDefault(h.wlMoney, Currency());
     }

@@ -222,6 +222,11 @@ QStringList GridLine::toCells(LineLayout layout) const {
     return cells;
 }
 
+Currency AsShown(Currency value, const QString& fmt) {
+    // The shown text is the rule: a value reads back as exactly what the cell displays.
+    return *Currency::parse(value.format(fmt));
+}
+
 bool IsFilled(const QString& cell) {
     return !cell.trimmed().isEmpty();
 }
@@ -423,6 +428,38 @@ Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney) {
     if (type == BillCode::XS || type == BillCode::JH)
         return billMoney - yhMoney;
     return billMoney;
+}
+
+void CompleteLineFigures(BillCode type, BillLine& line, const SysSettings& set) {
+    const LineLayout layout = LayoutOf(type);
+    if (layout == LineLayout::StockTaking) {
+        line.spQty =
+            AsShown(line.spPdQty.value_or(Currency()) - line.spSysQty.value_or(Currency()), set.CountSet);
+        return;
+    }
+    const Currency qty = line.spQty.value_or(Currency());
+    const Currency price = line.spPrice.value_or(Currency());
+    if (layout == LineLayout::Return) {
+        line.jk = Currency::fromInt(1);
+        line.jkPrice = price;
+    } else if (layout == LineLayout::Business) {
+        if (!line.jk)
+            line.jk = Currency::fromInt(1);
+        if (!line.jkPrice)
+            line.jkPrice = AsShown(price * *line.jk, set.PriceSet);
+    }
+    if (!line.spMoney)
+        line.spMoney = AsShown(qty * (layout == LineLayout::Business ? *line.jkPrice : price), set.MoneySet);
+}
+
+BillTotals ShownTotals(BillCode type, const QList<BillLine>& lines, Currency yhMoney,
+                       const SysSettings& set) {
+    const LineTotals sum = SumLineRows(lines);
+    BillTotals t;
+    t.billQty = AsShown(sum.billQty, set.CountSet);
+    t.billMoney = AsShown(sum.billMoney, set.MoneySet);
+    t.ysMoney = AsShown(AmountDue(type, t.billMoney, yhMoney), set.MoneySet);
+    return t;
 }
 
 namespace {

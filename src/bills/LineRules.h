@@ -79,6 +79,12 @@ struct GridCursor {
     int column = -1;
 };
 
+// A value as a cell or box shown in the display format fmt holds it: rounded half away from
+// zero to the format's decimals (two for a text that is no format). Every value the services
+// fill in for a bill goes through this, so a stored bill holds what the entry window would
+// have shown and saved.
+Currency AsShown(Currency value, const QString& fmt);
+
 // A cell counts as filled when its trimmed text is not empty.
 bool IsFilled(const QString& cell);
 
@@ -195,6 +201,16 @@ struct LineTotals {
 LineTotals SumLineRows(const QList<BillLine>& lines);
 // YSMONEY: BILLMONEY - YHMONEY for XS and JH; the bill amount for the returns (no discount).
 Currency AmountDue(BillCode type, Currency billMoney, Currency yhMoney);
+
+// What a bill's services fill in where the entry window would have: a line's discounted price
+// (PriceSet), amount (MoneySet) and stock-taking difference (CountSet), from the figures given.
+// Only empty fields are filled; a difference is always recomputed.
+void CompleteLineFigures(BillCode type, BillLine& line, const SysSettings& set);
+// BILLQTY (CountSet), BILLMONEY and YSMONEY (MoneySet) as the window's total boxes show them.
+struct BillTotals {
+    Currency billQty, billMoney, ysMoney;
+};
+BillTotals ShownTotals(BillCode type, const QList<BillLine>& lines, Currency yhMoney, const SysSettings& set);
 // SPINMONEY = SPQTY x SPINPRICE, four places, half to even.
 inline Currency SpInMoney(Currency qty, Currency inPrice) {
     return qty * inPrice;

@@ -396,3 +396,46 @@ TEST_F(Bills, PostingEdgeCasesOfEachType) {
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT SPNAME FROM STOCKINFO WHERE CKNAME='主仓' AND SPCODE='S2'")),
               QStringLiteral("新名称"));
 }
+
+// What the services fill in is rounded as the entry window shows it, so that a stored amount
+// due is one a typed payment can equal.
+TEST_F(Bills, FilledInFiguresAreRoundedAsTheWindowShowsThem) {
+    f.dm().Set.PriceSet = QStringLiteral("0.00");
+    f.dm().Set.CountSet = QStringLiteral("0.");
+    f.dm().Set.MoneySet = QStringLiteral("0.00");
+    f.exec(QStringLiteral(
+        "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('主仓', 'S1', 5, 12.3456)"));
+    struct Case {
+        BillCode type;
+        const char *qty, *price, *jk, *yh;
+        const char *jkPrice, *money, *billMoney, *ysMoney;
+    };
+    const Case cases[] = {
+        // 1.2345 x 0.85 = 1.0493 shows 1.05; 3 x 1.05 = 3.15; 3.15 - 0.0049 shows 3.15.
+        {BillCode::XS, "3", "1.2345", "0.85", "0.0049", "1.05", "3.15", "3.15", "3.15"},
+        {BillCode::JH, "1.5", "2.3456", "1", "0", "2.35", "3.53", "3.53", "3.53"},
+        // Returns take the price as it is: 2 x 1.2345 = 2.469 shows 2.47.
+        {BillCode::XT, "2", "1.2345", nullptr, nullptr, "1.2345", "2.47", "2.47", "2.47"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(BillType(c.type).typeCode.toStdString());
+        BillDocument doc = MakeBill(c.type, {Line(QStringLiteral("S1"), c.qty, c.price)});
+        if (c.jk)
+            doc.lines[0].jk = num(c.jk);
+        if (c.yh)
+            doc.header.yhMoney = num(c.yh);
+        const BillDocument stored = svc.load(svc.saveNew(doc).billCode());
+        EXPECT_EQ(stored.lines[0].jkPrice, num(c.jkPrice));
+        EXPECT_EQ(stored.lines[0].spMoney, num(c.money));
+        EXPECT_EQ(stored.header.billMoney, num(c.billMoney));
+        EXPECT_EQ(stored.header.ysMoney, num(c.ysMoney));
+        if (c.type == BillCode::XS) // the delivery's unit cost as the price format shows the stock's
+            EXPECT_EQ(stored.lines[0].spInPrice, num("12.35"));
+    }
+    // The quantity total in the quantity format; a stock-taking difference likewise.
+    const BillDocument qty =
+        svc.load(svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S2"), "1.4", "1")})).billCode());
+    EXPECT_EQ(qty.header.billQty, num("1"));
+    BillDocument pd = MakeBill(BillCode::PD, {count("S1", "7.6")});
+    EXPECT_EQ(svc.load(svc.saveNew(pd).billCode()).lines[0].spQty, num("3")); // 7.6 - 5 shows 3
+}

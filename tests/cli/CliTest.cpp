@@ -251,6 +251,33 @@ TEST_F(Cli, BillLifecycleThroughTheCommandLine) {
               0);
 }
 
+// A bill from a script is rounded as the entry window would round it: the amount due is one a
+// typed payment can equal.
+TEST_F(Cli, SavedFiguresAreRoundedAsTheEntryWindowShowsThem) {
+    setUpAccountSet();
+    const Result saved =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+             QStringLiteral("JH"),
+             file("r.json", R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"主仓",)"
+                            R"("YHMONEY":"0.0001"},"lines":[{"SPCODE":"S1","SPQTY":"1.2345",)"
+                            R"("SPPRICE":"2.5"}]})")});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const QJsonObject shown =
+        QJsonDocument::fromJson(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                                     QStringLiteral("show"), saved.out})
+                                    .out.toUtf8())
+            .object();
+    const QJsonObject header = shown.value(QStringLiteral("header")).toObject();
+    EXPECT_EQ(header.value(QStringLiteral("BILLMONEY")).toString(), QStringLiteral("3.0900")); // 3.08625
+    EXPECT_EQ(header.value(QStringLiteral("YSMONEY")).toString(), QStringLiteral("3.0900"));
+    EXPECT_EQ(shown.value(QStringLiteral("lines"))
+                  .toArray()[0]
+                  .toObject()
+                  .value(QStringLiteral("SPMONEY"))
+                  .toString(),
+              QStringLiteral("3.0900"));
+}
+
 TEST_F(Cli, BadInputFailsAndWritesNothing) {
     setUpAccountSet();
     const Result bad =

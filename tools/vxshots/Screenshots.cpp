@@ -1,6 +1,7 @@
 // Renders every window of the application shell to PNG files, on the offscreen platform,
 // so their layout can be looked at without a display: vxshots OUTPUT_DIR.
 
+#include "BillEntryShots.h"
 #include "MasterDataShots.h"
 #include "Shoot.h"
 #include "admin/Login.h"
@@ -197,6 +198,8 @@ int main(int argc, char** argv) {
     }
     // Master data: the four list pages, their dialogs, the pickers and the lookup lists.
     RenderMasterDataShots(ctx, main, shooter);
+    // Bills: the purchase and sales entry windows.
+    RenderBillEntryShots(ctx, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

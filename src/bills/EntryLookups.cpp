@@ -1,0 +1,53 @@
+#include "bills/EntryLookups.h"
+
+#include "data/ListFilter.h"
+#include "data/UnitDm.h"
+
+namespace vx {
+
+namespace {
+
+QList<Row> rowsOf(const db::ResultTable& t) {
+    QList<Row> out;
+    for (const auto& values : t.rows) {
+        Row r;
+        for (int i = 0; i < t.columns.size(); ++i)
+            r.insert(t.columns[i].toUpper(), values[i]);
+        out.append(r);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<Row> GoodsByCode(Tdm& dm, const QString& spCode) {
+    const QList<Row> rows =
+        rowsOf(FetchBound(dm, BoundSql{QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPCODE=:c"),
+                                       {{QStringLiteral("c"), spCode.trimmed()}}}));
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.first();
+}
+
+QString GoodsByBarcodeSql() {
+    return QStringLiteral("SELECT * FROM ZLSPINFO WHERE SPSTATE=TRUE AND SpSn=:sSN ORDER BY SPCODE");
+}
+
+QList<Row> GoodsByBarcode(Tdm& dm, const QString& spSn) {
+    return rowsOf(FetchBound(dm, BoundSql{GoodsByBarcodeSql(), {{QStringLiteral("sSN"), spSn.trimmed()}}}));
+}
+
+QString UnknownBarcodeText() {
+    return QStringLiteral("系统找不到该商品条码，请确认商品资料中是否已录入该条码。");
+}
+
+QStringList ActiveWarehouseNames(Tdm& dm) {
+    QStringList names;
+    const db::ResultTable t = FetchBound(
+        dm, BoundSql{QStringLiteral("SELECT CKName FROM ZlCKInfo where CKState=true ORDER BY CKNAME"), {}});
+    for (const auto& values : t.rows)
+        names.append(db::toText(values[0]).trimmed());
+    return names;
+}
+
+} // namespace vx

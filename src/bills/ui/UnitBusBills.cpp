@@ -1,0 +1,383 @@
+#include "bills/ui/UnitBusBills.h"
+
+#include "bills/BillSource.h"
+#include "bills/ui/Unit_SelectDBill.h"
+#include "common/UserError.h"
+#include "data/UnitDm.h"
+#include "masterdata/LookupLists.h"
+#include "masterdata/ui/Unit_Group.h"
+#include "masterdata/ui/Unit_SelectCustom.h"
+#include "ui/AppContext.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace vx::bills {
+
+namespace {
+
+QWidget* withButton(QWidget* parent, QLineEdit* box, QToolButton* button) {
+    auto* w = new QWidget(parent);
+    auto* l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    l->addWidget(box, 1);
+    l->addWidget(button);
+    return w;
+}
+
+QToolButton* dots(QWidget* parent, const char* name) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(QStringLiteral("..."));
+    return b;
+}
+
+QLineEdit* box(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    return e;
+}
+
+Currency boxNumber(const QLineEdit* e) {
+    return IsFilled(e->text()) ? CellNumber(e->text()) : Currency();
+}
+
+} // namespace
+
+TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent)
+    : TfrmBaseBillForm(ctx, type, parent) {
+    const bool purchase = type == BillCode::JH || type == BillCode::TH;
+    const bool ret = isReturn();
+
+    edtCustom = box(this, "edtCustom");
+    edtCustom->setReadOnly(true);
+    btnCustom = dots(this, "btnCustom");
+    edtAddr = box(this, "edtAddr");
+    edtPhone = box(this, "edtPhone");
+    edtMan = box(this, "edtMan");
+    edtMoneyType = box(this, "edtMoneyType");
+    edtShType = box(this, "edtShType");
+    edtCarNo = box(this, "edtCarNo");
+    cbbStock = new StockComboBox(ctx, this);
+    cbbStock->setObjectName(QStringLiteral("cbbStock"));
+    edtDBillCode = box(this, "edtDBillCode");
+    edtFPCode = box(this, "edtFPCode");
+    edtWLMoney = box(this, "edtWLMoney");
+    edtSumQty = box(this, "edtSumQty");
+    edtSumMoney = box(this, "edtSumMoney");
+    edtYhMoney = box(this, "edtYhMoney");
+    edtYsMoney = box(this, "edtYsMoney");
+    edtGetedMoney = box(this, "edtGetedMoney");
+    edtJK = box(this, "edtJK");
+    lbJKHint = new QLabel(QStringLiteral("（如：0.8即整单商品打8折）"), this);
+    lbJKHint->setStyleSheet(QStringLiteral("QLabel { color: #808080; }"));
+    for (QLineEdit* e : {edtSumQty, edtSumMoney, edtYsMoney})
+        e->setReadOnly(true);
+    for (QLineEdit* e : {edtWLMoney, edtSumQty, edtSumMoney, edtYhMoney, edtYsMoney, edtGetedMoney, edtJK}) {
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(110);
+    }
+
+    QGridLayout* g = headerLayout();
+    const auto label = [this](const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    const QString unitLabel = purchase ? QStringLiteral("供应商") : QStringLiteral("客户名称");
+    const QString stockLabel = type == BillCode::TH   ? QStringLiteral("退货仓库")
+                               : type == BillCode::XS ? QStringLiteral("发货仓库")
+                                                      : QStringLiteral("收货仓库");
+    auto* btnMoneyType = dots(this, "btnMoneyType");
+    auto* btnShType = dots(this, "btnShType");
+    auto* btnCarNo = dots(this, "btnCarNo");
+    g->addWidget(label(unitLabel), 0, 0);
+    g->addWidget(withButton(this, edtCustom, btnCustom), 0, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("联系电话")), 0, 4);
+    g->addWidget(edtPhone, 0, 5);
+    g->addWidget(label(stockLabel), 0, 6);
+    g->addWidget(cbbStock, 0, 7);
+    g->addWidget(label(QStringLiteral("联系地址")), 1, 0);
+    g->addWidget(edtAddr, 1, 1, 1, 3);
+    g->addWidget(label(QStringLiteral("联  系  人")), 1, 4);
+    g->addWidget(edtMan, 1, 5);
+    g->addWidget(label(QStringLiteral("经手人")), 1, 6);
+    g->addWidget(withButton(this, edtEmp, btnEmp), 1, 7);
+    g->addWidget(label(QStringLiteral("结算方式")), 2, 0);
+    g->addWidget(withButton(this, edtMoneyType, btnMoneyType), 2, 1);
+    g->addWidget(label(QStringLiteral("送货方式")), 2, 2);
+    g->addWidget(withButton(this, edtShType, btnShType), 2, 3);
+    g->addWidget(label(QStringLiteral("送货车号")), 2, 4);
+    g->addWidget(withButton(this, edtCarNo, btnCarNo), 2, 5);
+    g->addWidget(label(QStringLiteral("订单号码")), 2, 6);
+    g->addWidget(edtDBillCode, 2, 7);
+    g->addWidget(label(QStringLiteral("发票号码")), 3, 0);
+    g->addWidget(edtFPCode, 3, 1);
+    g->addWidget(label(QStringLiteral("摘要说明")), 3, 2);
+    g->addWidget(edtNote, 3, 3, 1, 5);
+    for (int c : {1, 3, 5, 7})
+        g->setColumnStretch(c, 1);
+
+    QHBoxLayout* f = footerLayout();
+    const auto total = [this, f, &label](const QString& text, QLineEdit* e) {
+        f->addWidget(label(text));
+        f->addWidget(e);
+    };
+    total(QStringLiteral("合计数量"), edtSumQty);
+    total(QStringLiteral("合计金额"), edtSumMoney);
+    total(QStringLiteral("运输费用"), edtWLMoney);
+    if (!ret) {
+        total(QStringLiteral("优惠金额"), edtYhMoney);
+        total(purchase ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), edtYsMoney);
+    } else {
+        edtYhMoney->hide();
+        edtYsMoney->hide();
+    }
+    total(ret        ? QStringLiteral("已退金额")
+          : purchase ? QStringLiteral("付款金额")
+                     : QStringLiteral("收款金额"),
+          edtGetedMoney);
+    if (!ret) {
+        total(QStringLiteral("一键打折"), edtJK);
+        f->addWidget(lbJKHint);
+    } else {
+        edtJK->hide();
+        lbJKHint->hide();
+    }
+    f->addStretch();
+
+    // Which boxes take number keys only differs per window.
+    switch (type) {
+    case BillCode::JH:
+        for (QLineEdit* e : {edtYhMoney, edtGetedMoney, edtJK})
+            numberKeysOnly(e);
+        break;
+    case BillCode::XS:
+        for (QLineEdit* e : {edtWLMoney, edtYhMoney, edtGetedMoney, edtJK})
+            numberKeysOnly(e);
+        break;
+    case BillCode::XT:
+        for (QLineEdit* e : {edtWLMoney, edtGetedMoney})
+            numberKeysOnly(e);
+        break;
+    default:
+        break;
+    }
+
+    connect(btnCustom, &QToolButton::clicked, this, &TfrmBusBillForm::pickCustom);
+    const auto lookup = [this](QLineEdit* target, int kind) {
+        return [this, target, kind] {
+            if (FOpt == otView)
+                return;
+            const QString picked = PickLookup(m_ctx, kind, this);
+            if (!picked.isEmpty())
+                target->setText(picked);
+        };
+    };
+    connect(btnMoneyType, &QToolButton::clicked, this, lookup(edtMoneyType, LookupMoneyType));
+    connect(btnShType, &QToolButton::clicked, this, lookup(edtShType, LookupShType));
+    connect(btnCarNo, &QToolButton::clicked, this, lookup(edtCarNo, LookupCarNo));
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showAmountDue(); });
+    connect(edtJK, &QLineEdit::textEdited, this, &TfrmBusBillForm::oneClickDiscount);
+}
+
+bool TfrmBusBillForm::isReturn() const {
+    return m_layout == LineLayout::Return;
+}
+
+void TfrmBusBillForm::pickCustom() {
+    if (FOpt == otView)
+        return;
+    if (const auto c = PickCustom(m_ctx, this)) {
+        edtCustom->setText(c->code.trimmed() + u')' + c->name.trimmed());
+        edtAddr->setText(c->addr);
+        edtPhone->setText(c->phone);
+        edtMan->setText(c->man);
+    }
+}
+
+bool TfrmBusBillForm::enterPressed(QWidget* control) {
+    if (control == edtCustom) {
+        pickCustom();
+        return true;
+    }
+    return TfrmBaseBillForm::enterPressed(control);
+}
+
+void TfrmBusBillForm::oneClickDiscount(const QString& text) {
+    if (FOpt == otView || !strGrid->isEnabled())
+        return;
+    QList<GridLine> lines;
+    for (int r = 0; r < rowCount(); ++r)
+        lines.append(line(r));
+    try {
+        ApplyOneClickDiscount(lines, text, m_dm.Set);
+    } catch (const std::exception&) {
+        // "0." or "-" typed so far: the lines follow once the text is a number.
+        return;
+    }
+    for (int r = 0; r < lines.size(); ++r)
+        setLine(r, lines[r]);
+    TfrmBaseBillForm::showTotals();
+}
+
+void TfrmBusBillForm::showAmountDue() {
+    if (isReturn()) {
+        edtYsMoney->setText(edtSumMoney->text());
+        return;
+    }
+    try {
+        edtYsMoney->setText(AmountDueText(edtSumMoney->text(), edtYhMoney->text(), m_dm.Set));
+    } catch (const std::exception&) {
+    }
+}
+
+void TfrmBusBillForm::showTotals(const GridTotals& totals) {
+    edtSumQty->setText(totals.qtyText);
+    edtSumMoney->setText(totals.moneyText);
+    showAmountDue();
+}
+
+QString TfrmBusBillForm::ckName() const {
+    return cbbStock->name();
+}
+
+void TfrmBusBillForm::dropDownStock() {
+    cbbStock->setFocus();
+    cbbStock->showPopup();
+}
+
+QString TfrmBusBillForm::cusCode() const {
+    const QString t = edtCustom->text();
+    const int at = t.indexOf(u')');
+    return at < 0 ? QString() : t.left(at).trimmed();
+}
+
+bool TfrmBusBillForm::CheckRecord() {
+    if (!TfrmBaseBillForm::CheckRecord())
+        return false;
+    if (cusCode().isEmpty()) {
+        const bool purchase = m_type == BillCode::JH || m_type == BillCode::TH;
+        m_ctx.messages.warning(purchase ? QStringLiteral("请选择供应商。") : QStringLiteral("请选择客户。"),
+                               captionWarning());
+        pickCustom();
+        return false;
+    }
+    if (ckName().isEmpty()) {
+        m_ctx.messages.warning(QStringLiteral("请选择仓库"), captionWarning());
+        dropDownStock();
+        return false;
+    }
+    for (QLineEdit* e : {edtWLMoney, edtYhMoney, edtGetedMoney})
+        if (!IsFilled(e->text()))
+            e->setText(QStringLiteral("0"));
+    QList<GridLine> lines;
+    for (int r = 0; r < rowCount(); ++r)
+        lines.append(line(r));
+    try {
+        CheckGridComplete(m_layout, lines);
+    } catch (const UserError& e) {
+        e.showIn(m_ctx.messages);
+        return false;
+    }
+    return true;
+}
+
+void TfrmBusBillForm::readHeader(BillHeader& h) const {
+    const QString unit = edtCustom->text();
+    const int at = unit.indexOf(u')');
+    h.cusCode = at < 0 ? QString() : unit.left(at).trimmed();
+    h.cusName = at < 0 ? QString() : unit.mid(at + 1).trimmed();
+    h.cusAddr = edtAddr->text().trimmed();
+    h.cusPhone = edtPhone->text().trimmed();
+    h.cusMan = edtMan->text().trimmed();
+    h.ckName = ckName();
+    h.moneyType = edtMoneyType->text().trimmed();
+    h.shType = edtShType->text().trimmed();
+    h.carNo = edtCarNo->text().trimmed();
+    h.dBillCode = edtDBillCode->text().trimmed();
+    h.fpCode = edtFPCode->text().trimmed();
+    h.wlMoney = boxNumber(edtWLMoney);
+    h.yhMoney = isReturn() ? Currency() : boxNumber(edtYhMoney);
+    h.getedMoney = boxNumber(edtGetedMoney);
+}
+
+void TfrmBusBillForm::showHeader(const BillHeader& h) {
+    const QString& money = m_dm.Set.MoneySet;
+    const auto fmt = [&money](const std::optional<Currency>& v) {
+        return v.value_or(Currency()).format(money);
+    };
+    edtCustom->setText(h.cusCode.trimmed().isEmpty() ? QString()
+                                                     : h.cusCode.trimmed() + u')' + h.cusName.trimmed());
+    edtAddr->setText(h.cusAddr);
+    edtPhone->setText(h.cusPhone);
+    edtMan->setText(h.cusMan);
+    cbbStock->setName(h.ckName.trimmed());
+    edtMoneyType->setText(h.moneyType);
+    edtShType->setText(h.shType);
+    edtCarNo->setText(h.carNo);
+    edtDBillCode->setText(h.dBillCode);
+    edtFPCode->setText(h.fpCode);
+    edtWLMoney->setText(fmt(h.wlMoney));
+    edtYhMoney->setText(fmt(h.yhMoney));
+    edtGetedMoney->setText(fmt(h.getedMoney));
+    edtSumMoney->setText(fmt(h.billMoney));
+    edtSumQty->setText(h.billQty.value_or(Currency()).format(m_dm.Set.CountSet));
+    edtYsMoney->setText(fmt(h.ysMoney));
+}
+
+void TfrmBusBillForm::clearHeader() {
+    for (QLineEdit* e : {edtCustom, edtAddr, edtPhone, edtMan, edtMoneyType, edtShType, edtCarNo,
+                         edtDBillCode, edtFPCode, edtJK})
+        e->clear();
+    const QString zero = Currency().format(m_dm.Set.MoneySet);
+    for (QLineEdit* e : {edtWLMoney, edtSumMoney, edtYhMoney, edtYsMoney, edtGetedMoney})
+        e->setText(zero);
+    edtSumQty->setText(Currency().format(m_dm.Set.CountSet));
+    cbbStock->setName(m_dm.GetDefaultCK());
+}
+
+void TfrmBusBillForm::addSourceCommand(const QString& text, BillCode source) {
+    N4->menuAction()->setVisible(true);
+    QAction* a = N4->addAction(text);
+    connect(a, &QAction::triggered, this, [this, source] { fillFromSource(source); });
+}
+
+void TfrmBusBillForm::fillFromSource(BillCode source) {
+    if (FOpt == otView || !strGrid->isEnabled())
+        return;
+    TfrmSelectDBill dlg(m_ctx, source, this);
+    dlg.Query();
+    dlg.exec();
+    if (!dlg.FIsSelect)
+        return;
+    try {
+        fillRows(GridLinesFromSource(
+            m_type, source, ReadSourceLines(m_dm, source, dlg.billCode(), dlg.chosenLines()), m_dm.Set));
+    } catch (const std::exception& e) {
+        showError(e);
+    }
+}
+
+TfrmCKJHBill::TfrmCKJHBill(AppContext& ctx, QWidget* parent) : TfrmBusBillForm(ctx, BillCode::JH, parent) {}
+
+TfrmCKTHBill::TfrmCKTHBill(AppContext& ctx, QWidget* parent) : TfrmBusBillForm(ctx, BillCode::TH, parent) {
+    addSourceCommand(QStringLiteral("从采购进货单中选择"), BillCode::JH);
+}
+
+TfrmSXCHBill::TfrmSXCHBill(AppContext& ctx, QWidget* parent) : TfrmBusBillForm(ctx, BillCode::XS, parent) {
+    addSourceCommand(QStringLiteral("从采购进货单中选择"), BillCode::JH);
+    addSourceCommand(QStringLiteral("从其它入库单中选择"), BillCode::RK);
+}
+
+TfrmSXTHBill::TfrmSXTHBill(AppContext& ctx, QWidget* parent) : TfrmBusBillForm(ctx, BillCode::XT, parent) {
+    addSourceCommand(QStringLiteral("从销售单中选择"), BillCode::XS);
+}
+
+} // namespace vx::bills
