@@ -1,6 +1,7 @@
 // Renders every window of the application shell to PNG files, on the offscreen platform,
 // so their layout can be looked at without a display: vxshots OUTPUT_DIR.
 
+#include "BillShots.h"
 #include "MasterDataShots.h"
 #include "Shoot.h"
 #include "admin/Login.h"
@@ -196,6 +197,8 @@ int main(int argc, char** argv) {
     }
     // Master data: the four list pages, their dialogs, the pickers and the lookup lists.
     RenderMasterDataShots(ctx, main, shooter);
+    // Bills: the purchase and sales list pages.
+    RenderBillListShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;
