@@ -646,10 +646,10 @@ bool BillService::exists(const QString& billCode) {
 
 namespace {
 // A list window's confirm or cancel: refusals as warnings, failures as errors after their prefix.
-bool runListFlow(Messages& m, const QString& billCode, const std::function<void()>& work,
+bool runListFlow(Messages& m, BillCode listType, const QString& billCode, const std::function<void()>& work,
                  const QString& success, const QString& failurePrefix) {
     if (billCode.trimmed().isEmpty()) {
-        m.information(S(u"当前没有单据。"), captionInfo());
+        m.information(BillType(listType).emptyListText, captionInfo());
         return false;
     }
     try {
@@ -670,14 +670,16 @@ bool runListFlow(Messages& m, const QString& billCode, const std::function<void(
 }
 } // namespace
 
-bool BillService::ConfirRecord(const QString& billCode) {
+bool BillService::ConfirRecord(BillCode listType, const QString& billCode) {
     return runListFlow(
-        m_dm.messages(), billCode, [&] { confirm(billCode); }, S(u"审核成功"), S(u"单据审核失败。"));
+        m_dm.messages(), listType, billCode, [&] { confirm(billCode); }, S(u"审核成功"),
+        S(u"单据审核失败。"));
 }
 
-bool BillService::CancelRecord(const QString& billCode) {
+bool BillService::CancelRecord(BillCode listType, const QString& billCode) {
     return runListFlow(
-        m_dm.messages(), billCode, [&] { cancel(billCode); }, S(u"去审成功。"), S(u"单据去审失败。"));
+        m_dm.messages(), listType, billCode, [&] { cancel(billCode); }, S(u"去审成功。"),
+        S(u"单据去审失败。"));
 }
 
 bool BillService::DelRecord(const QString& billCode) {

@@ -54,8 +54,9 @@ public:
     bool exists(const QString& billCode);
 
     // The list windows' flows, with their messages through dm.messages(); true on success.
-    bool ConfirRecord(const QString& billCode);
-    bool CancelRecord(const QString& billCode);
+    // listType: the list's bill type, whose own text answers an empty list (billCode empty).
+    bool ConfirRecord(BillCode listType, const QString& billCode);
+    bool CancelRecord(BillCode listType, const QString& billCode);
     bool DelRecord(const QString& billCode);
 
     // Columns of a bill table (upper case), from the account set's own description.

@@ -4,6 +4,20 @@ namespace vx::bills {
 
 namespace {
 
+QString emptyListText(BillCode code) {
+    switch (code) {
+    case BillCode::XS:
+        return QString::fromUtf16(u"当前没有销售送货单据。");
+    case BillCode::XT:
+    case BillCode::TH:
+        return QString::fromUtf16(u"当前没有退货单据。");
+    case BillCode::LR:
+        return QString::fromUtf16(u"当前没有领用单据。");
+    default:
+        return QString::fromUtf16(u"当前没有单据。");
+    }
+}
+
 BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const char* win,
                   const char16_t* listCaption, const char16_t* detailCaption, const char* module,
                   const char* flag, BillFamily family, StockDirection dir, bool cost, ReferencePrice ref) {
@@ -50,7 +64,8 @@ BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const c
                         dir,
                         cost,
                         ref,
-                        code == BillCode::XS || code == BillCode::JH};
+                        code == BillCode::XS || code == BillCode::JH,
+                        emptyListText(code)};
 }
 
 } // namespace

@@ -39,6 +39,7 @@ struct BillTypeInfo {
     bool carriesCost;                // for DB: the receiving step
     ReferencePrice referencePrice;
     bool tracksSettlement; // XS and JH: ISOVER set at confirmation
+    QString emptyListText; // what confirm and cancel answer on an empty list
 };
 
 const QList<BillTypeInfo>& AllBillTypes();

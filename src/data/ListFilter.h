@@ -5,6 +5,7 @@
 
 #include "data/FbDatabase.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -37,6 +38,24 @@ struct ListFilter {
     QString field;          // a column of the window's search fields; empty: no search
     QString key;            // empty after trimming: no search
     bool exact = false;     // "精确查询"
+};
+
+// The state filter of a bill list. bsOver and bsNotOver are not used as a state: the settled
+// filter says which of the two is asked for.
+enum class TBillState { bsComfir, bsCancel, bsAll, bsOver, bsNotOver };
+
+// Which confirmed bills a delivery or receipt list shows: all, settled or not yet settled.
+enum class TSettled { Any, Over, NotOver };
+
+// The search of a bill list: period, field search, state and settled filter.
+struct TSearchObj {
+    QDate FBeginDate;
+    QDate FEndDate;
+    QString FFieldName;  // a searchable column of the list; empty: no field search
+    QString FFieldValue; // empty after trimming: no field search
+    bool FLike = false;  // true: contains, false: equals
+    TBillState FBs = TBillState::bsAll;
+    TSettled FSettled = TSettled::Any;
 };
 
 // The filter of a selection dialog: category node or the typed key.

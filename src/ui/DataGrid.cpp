@@ -419,8 +419,12 @@ void DataGrid::setVisibleWidths(int width) {
 // ---------------------------------------------------------------- data
 
 void DataGrid::open(const QString& sql, const QList<QPair<QString, db::Value>>& params) {
+    m_totalValues.clear();
     m_query->open(sql, params);
-    if (hasFooter())
+    if (hasFooter() && m_totals) {
+        m_totalValues = m_totals();
+        recalcFooter();
+    } else if (hasFooter())
         m_query->fetchAll();
     if (m_proxy->rowCount() > 0)
         setCurrentRow(m_proxy->sourceRow(0));
@@ -609,7 +613,7 @@ void DataGrid::setFooterSumsByTitle(const QString& commaSeparatedTitles) {
     for (int c = 0; c < m_columns.size(); ++c)
         m_columns[c].footerSum = chosen.contains(c);
     showFooter();
-    if (hasFooter())
+    if (hasFooter() && !m_totals)
         m_query->fetchAll();
     recalcFooter();
 }
@@ -619,9 +623,13 @@ void DataGrid::setFooterSum(int column, bool on) {
         return;
     m_columns[column].footerSum = on;
     showFooter();
-    if (on)
+    if (on && !m_totals)
         m_query->fetchAll();
     recalcFooter();
+}
+
+void DataGrid::setFooterTotals(Totals totals) {
+    m_totals = std::move(totals);
 }
 
 bool DataGrid::hasFooter() const {
@@ -651,11 +659,17 @@ void DataGrid::recalcFooter() {
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].footerSum)
                 continue;
-            const int f = m_query->displayFieldIndex(c);
             Currency sum;
-            for (int r = 0; r < m_query->fetchedRows(); ++r)
-                if (const std::optional<Currency> v = asCurrency(m_query->value(r, f)))
-                    sum += *v;
+            if (m_totals) {
+                if (const std::optional<Currency> v =
+                        asCurrency(m_totalValues.value(m_columns[c].field.toUpper(), db::Null{})))
+                    sum = *v;
+            } else {
+                const int f = m_query->displayFieldIndex(c);
+                for (int r = 0; r < m_query->fetchedRows(); ++r)
+                    if (const std::optional<Currency> v = asCurrency(m_query->value(r, f)))
+                        sum += *v;
+            }
             m_sums[c] = m_columns[c].kind == ColumnKind::Text ? sum.toString() : formatValue(sum, c);
         }
     }

@@ -133,6 +133,11 @@ public:
     void setFooterSumsByTitle(const QString& commaSeparatedTitles);
     void setFooterSum(int column, bool on);
     bool hasFooter() const;
+    // Footer sums of the whole statement from the window (by field name, upper case), asked
+    // for at every open instead of fetching every row to add them up: a long list then opens
+    // with its first batch. Unset: the sums of the rows fetched, all rows being fetched.
+    using Totals = std::function<QHash<QString, db::Value>()>;
+    void setFooterTotals(Totals totals);
     QString footerText(int column) const;
     QWidget* footer() const;
 
@@ -176,6 +181,8 @@ private:
     QList<QString> m_sums; // per column, formatted; empty when none
     Selection m_selection = Selection::SingleRow;
     RowColor m_rowColor;
+    Totals m_totals;
+    QHash<QString, db::Value> m_totalValues;
     friend class GridFooter;
     friend class GridDelegate;
     friend class GridExportSource;

@@ -32,27 +32,16 @@
 
 namespace vx {
 
-namespace {
-
-// The toolbar strip: a light gradient behind the buttons.
-class ToolbarFrame : public QFrame {
-public:
-    using QFrame::QFrame;
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter p(this);
-        QLinearGradient g(0, 0, 0, height());
-        g.setColorAt(0, QColor(0xFB, 0xFC, 0xFE));
-        g.setColorAt(1, QColor(0xE4, 0xEA, 0xF3));
-        p.fillRect(rect(), g);
-        p.setPen(QColor(0xC3, 0xCB, 0xD6));
-        p.drawLine(rect().bottomLeft(), rect().bottomRight());
-        QFrame::paintEvent(event);
-    }
-};
-
-} // namespace
+void ToolbarFrame::paintEvent(QPaintEvent* event) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, 0, height());
+    g.setColorAt(0, QColor(0xFB, 0xFC, 0xFE));
+    g.setColorAt(1, QColor(0xE4, 0xEA, 0xF3));
+    p.fillRect(rect(), g);
+    p.setPen(QColor(0xC3, 0xCB, 0xD6));
+    p.drawLine(rect().bottomLeft(), rect().bottomRight());
+    QFrame::paintEvent(event);
+}
 
 QString LoadingText() {
     return S(u"正在获取数据...请稍后！");

@@ -50,6 +50,15 @@ QString SuggestedExportName(const QString& appPath, const QString& caption, cons
 // "正在获取数据...请稍后！": the text of the progress strip while a list loads.
 QString LoadingText();
 
+// The tool bar strip of the list windows: a light gradient behind the buttons.
+class ToolbarFrame : public QFrame {
+public:
+    using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class TfrmBaseManager : public TfrmBase {
     Q_OBJECT
 public:

@@ -79,7 +79,7 @@ TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts) {
     EXPECT_TRUE(stored.header.fpCode.isNull());
     EXPECT_TRUE(stored.header.extra.isEmpty());
 
-    EXPECT_TRUE(svc.ConfirRecord(code));
+    EXPECT_TRUE(svc.ConfirRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("审核成功"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("10@4"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S2")), QStringLiteral("3@1.5"));
@@ -92,8 +92,8 @@ TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts) {
 TEST_F(Bills, StateRulesRefuseWithTheirTexts) {
     const QString code =
         svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "5", "8")})).billCode();
-    EXPECT_TRUE(svc.ConfirRecord(code));
-    EXPECT_FALSE(svc.ConfirRecord(code));
+    EXPECT_TRUE(svc.ConfirRecord(BillCode::JH, code));
+    EXPECT_FALSE(svc.ConfirRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Warning);
     EXPECT_FALSE(svc.DelRecord(code));
@@ -106,10 +106,10 @@ TEST_F(Bills, StateRulesRefuseWithTheirTexts) {
     }
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("5@8"));
 
-    EXPECT_TRUE(svc.CancelRecord(code));
+    EXPECT_TRUE(svc.CancelRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("去审成功。"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("0@8"));
-    EXPECT_FALSE(svc.CancelRecord(code));
+    EXPECT_FALSE(svc.CancelRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("单据已经处于未审核状态，不需执行此操作。"));
 
     f.messages().answers = {false};

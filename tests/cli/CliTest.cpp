@@ -628,3 +628,70 @@ TEST_F(Cli, ImportReadsATemplateWorkbook) {
     EXPECT_NE(again.code, 0);
     EXPECT_TRUE(again.out.isEmpty());
 }
+
+TEST_F(Cli, BillsPrintsWhatTheListShows) {
+    setUpAccountSet();
+    const QStringList d = {QStringLiteral("-d"), QStringLiteral("店")};
+    const auto save = [&](const char* name, const char* paid, const char* date) {
+        QByteArray json =
+            QByteArray(R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"主仓","GETEDMONEY":)") + paid +
+            (date ? QByteArray(R"(,"DDATE":")") + date + '"' : QByteArray()) +
+            R"(},"lines":[{"SPCODE":"S1","SPQTY":4,"SPPRICE":2.5}]})";
+        const Result r = run(d + QStringList{QStringLiteral("bill"), QStringLiteral("save"),
+                                             QStringLiteral("JH"), file(name, json)});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return r.out;
+    };
+    const QString settled = save("a.json", "10", nullptr);
+    const QString open = save("b.json", "0", nullptr);
+    const QString draft = save("c.json", "0", nullptr);
+    const QString old = save("d.json", "0", "2025-03-01");
+    for (const QString& code : {settled, open})
+        ASSERT_EQ(run(d + QStringList{QStringLiteral("bill"), QStringLiteral("confirm"), code}).code, 0);
+
+    const auto codes = [&](const QStringList& args) {
+        const Result r = run(d + QStringList{QStringLiteral("bills"), QStringLiteral("JH")} + args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        QStringList out;
+        for (const QJsonValue& v : QJsonDocument::fromJson(r.out.toUtf8()).array())
+            out.append(v.toObject().value(QStringLiteral("BILLCODE")).toString());
+        return out;
+    };
+    EXPECT_EQ(codes({}), (QStringList{settled, open, draft})) << "the current month, all states";
+    EXPECT_EQ(codes({QStringLiteral("--settled"), QStringLiteral("yes")}), QStringList{settled});
+    EXPECT_EQ(codes({QStringLiteral("--settled"), QStringLiteral("no")}), QStringList{open});
+    EXPECT_EQ(codes({QStringLiteral("--state"), QStringLiteral("draft")}), QStringList{draft});
+    EXPECT_EQ(codes({QStringLiteral("--from"), QStringLiteral("2025-01-01"), QStringLiteral("--to"),
+                     QStringLiteral("2025-12-31")}),
+              QStringList{old});
+    EXPECT_EQ(codes({QStringLiteral("--field"), QStringLiteral("CusName"), QStringLiteral("--key"),
+                     QStringLiteral("五金")}),
+              (QStringList{settled, open, draft}));
+    EXPECT_EQ(codes({QStringLiteral("--field"), QStringLiteral("CusName"), QStringLiteral("--key"),
+                     QStringLiteral("五金"), QStringLiteral("--exact")}),
+              QStringList{});
+
+    const QJsonObject row =
+        QJsonDocument::fromJson(run(d + QStringList{QStringLiteral("bills"), QStringLiteral("JH"),
+                                                    QStringLiteral("--settled"), QStringLiteral("no")})
+                                    .out.toUtf8())
+            .array()[0]
+            .toObject();
+    EXPECT_EQ(row.value(QStringLiteral("NOGET")).toString(), QStringLiteral("10.0000"));
+    EXPECT_EQ(row.value(QStringLiteral("ISSH")).toBool(), true);
+    EXPECT_TRUE(row.value(QStringLiteral("FPCODE")).isNull());
+
+    const Result badField =
+        run(d + QStringList{QStringLiteral("bills"), QStringLiteral("JH"), QStringLiteral("--field"),
+                            QStringLiteral("BILLTYPE"), QStringLiteral("--key"), QStringLiteral("x")});
+    EXPECT_EQ(badField.code, 1);
+    EXPECT_EQ(badField.err, QStringLiteral("不能按这个字段查询：BILLTYPE"));
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("bills"), QStringLiteral("XT"), QStringLiteral("--settled"),
+                                  QStringLiteral("yes")})
+                  .code,
+              2);
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("bills"), QStringLiteral("JH"), QStringLiteral("--from"),
+                                  QStringLiteral("2025-02-30")})
+                  .code,
+              2);
+}

@@ -1,6 +1,7 @@
 #include "CliJson.h"
 #include "common/Text.h"
 
+#include "bills/BillList.h"
 #include "common/UserError.h"
 #include "masterdata/GoodsSearch.h"
 
@@ -275,6 +276,24 @@ QByteArray GoodsJson(Tdm& dm, const QString& key) {
         }
         rows.append(o);
     }
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+}
+
+QByteArray BillListJson(Tdm& dm, BillCode type, const TSearchObj& search) {
+    const BoundSql s = bills::SearchRecord(type, search);
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(), s.sql);
+    s.bindTo(q);
+    q.execute(tr);
+    QJsonArray rows;
+    const QStringList cols = q.columnNames();
+    while (q.next()) {
+        QJsonObject o;
+        for (int i = 0; i < cols.size(); ++i)
+            o.insert(cols[i].toUpper(), toJson(q.value(i)));
+        rows.append(o);
+    }
+    tr.commit();
     return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
 }
 

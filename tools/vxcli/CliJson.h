@@ -4,6 +4,7 @@
 // so 12345678901234.5678 arrives exactly.
 
 #include "bills/BillModel.h"
+#include "data/ListFilter.h"
 #include "data/UnitDm.h"
 
 #include <QByteArray>
@@ -25,5 +26,7 @@ QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp);
 // The goods the goods picker finds for the key (every goods item in use without a key): every
 // column, empty text as null.
 QByteArray GoodsJson(Tdm& dm, const QString& key);
+// The header rows the list window of `type` shows for the search, in its order, with NOGET.
+QByteArray BillListJson(Tdm& dm, BillCode type, const TSearchObj& search);
 
 } // namespace vx::cli

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 
 #include "admin/Login.h"
+#include "bills/BillList.h"
 #include "bills/BillService.h"
 #include "common/AppPaths.h"
 #include "common/Settings.h"
@@ -51,6 +52,8 @@ const char* Usage =
     "  bill confirm|cancel|delete|show BILLCODE\n"
     "  stock [--ck NAME] [--sp CODE]\n"
     "  goods [--key TEXT]\n"
+    "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
+    "        [--field COLUMN --key TEXT [--exact]]\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
@@ -91,6 +94,8 @@ void out(const QByteArray& bytes) {
 struct Args {
     QString appPath, db, user = QStringLiteral("admin"), password, passwordFile, ck, sp, key;
     QString importClass, importState, importSex;
+    QString from, to, settled, field;
+    bool exact = false;
     bool havePassword = false;
     int waitSeconds = 30;
     QStringList words;
@@ -139,6 +144,16 @@ Args parse(const QStringList& argv) {
             a.importState = value(i);
         else if (w == QLatin1String("--sex"))
             a.importSex = value(i);
+        else if (w == QLatin1String("--from"))
+            a.from = value(i);
+        else if (w == QLatin1String("--to"))
+            a.to = value(i);
+        else if (w == QLatin1String("--settled"))
+            a.settled = value(i);
+        else if (w == QLatin1String("--field"))
+            a.field = value(i);
+        else if (w == QLatin1String("--exact"))
+            a.exact = true;
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
             throw Failure{QString::fromLatin1(Usage), 0};
         else
@@ -297,6 +312,50 @@ void requireRight(Tdm& dm, const QString& module, const QString& control) {
     } catch (const UserError& e) {
         throw Failure{e.text()};
     }
+}
+
+// --- bills: what a list window shows
+
+QDate dateOption(const QString& text, const char* option) {
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (!d.isValid())
+        throw Failure{QString::fromLatin1(option) + QStringLiteral(" takes a date YYYY-MM-DD"), 2};
+    return d;
+}
+
+int listBills(Tdm& dm, const Args& a) {
+    const BillTypeInfo* t = FindBillType(a.words[1]);
+    if (!t || a.words[1].trimmed().size() != 2)
+        throw Failure{S(u"没有这个单据类型：") + a.words[1], 2};
+    TSearchObj s = bills::MonthSearch(QDate::currentDate());
+    if (!a.from.isEmpty())
+        s.FBeginDate = dateOption(a.from, "--from");
+    if (!a.to.isEmpty())
+        s.FEndDate = dateOption(a.to, "--to");
+    const QString state = a.importState.isEmpty() ? QStringLiteral("all") : a.importState;
+    if (state == QLatin1String("confirmed"))
+        s.FBs = TBillState::bsComfir;
+    else if (state == QLatin1String("draft"))
+        s.FBs = TBillState::bsCancel;
+    else if (state != QLatin1String("all"))
+        throw Failure{QStringLiteral("--state takes all, confirmed or draft"), 2};
+    if (!a.settled.isEmpty()) {
+        if (a.settled != QLatin1String("yes") && a.settled != QLatin1String("no"))
+            throw Failure{QStringLiteral("--settled takes yes or no"), 2};
+        if (!t->tracksSettlement)
+            throw Failure{QStringLiteral("--settled is for XS and JH only"), 2};
+        // As the window's settled buttons: confirmed bills only.
+        s.FBs = TBillState::bsComfir;
+        s.FSettled = a.settled == QLatin1String("yes") ? TSettled::Over : TSettled::NotOver;
+    }
+    if (a.field.isEmpty() != a.key.isEmpty() || (a.exact && a.field.isEmpty()))
+        throw Failure{QStringLiteral("--field and --key go together\n") + QString::fromLatin1(Usage), 2};
+    s.FFieldName = a.field;
+    s.FFieldValue = a.key;
+    s.FLike = !a.exact;
+    requireRight(dm, t->module, QString());
+    out(cli::BillListJson(dm, t->code, s));
+    return 0;
 }
 
 // --- import
@@ -496,6 +555,9 @@ int run(const Args& a) {
         out(cli::GoodsJson(dm, a.key));
         return 0;
     }
+
+    if (cmd == QLatin1String("bills") && a.words.size() == 2)
+        return listBills(dm, a);
 
     if (cmd == QLatin1String("bill") && a.words.size() >= 3) {
         BillService svc(dm);

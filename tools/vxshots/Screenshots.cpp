@@ -2,6 +2,7 @@
 // so their layout can be looked at without a display: vxshots OUTPUT_DIR.
 
 #include "BillEntryShots.h"
+#include "BillShots.h"
 #include "MasterDataShots.h"
 #include "Shoot.h"
 #include "admin/Login.h"
@@ -200,6 +201,8 @@ int main(int argc, char** argv) {
     RenderMasterDataShots(ctx, main, shooter);
     // Bills: the purchase and sales entry windows.
     RenderBillEntryShots(ctx, shooter);
+    // Bills: the purchase and sales list pages.
+    RenderBillListShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

@@ -1,0 +1,160 @@
+#include "bills/BillList.h"
+
+#include "common/Text.h"
+#include "common/UserError.h"
+
+#include <algorithm>
+
+namespace vx::bills {
+
+namespace {
+
+QList<SearchField> fields(std::initializer_list<std::pair<const char*, const char16_t*>> list) {
+    QList<SearchField> out;
+    for (const auto& [en, ch] : list)
+        out.append({QString::fromLatin1(en), QString::fromUtf16(ch)});
+    return out;
+}
+
+QString noGetExpression() {
+    // An empty amount received counts as nothing received; no amount due, no outstanding amount.
+    return QStringLiteral(
+        "CASE WHEN B.YSMONEY IS NULL THEN NULL ELSE B.YSMONEY - COALESCE(B.GETEDMONEY, 0) END");
+}
+
+// " FROM <table> B WHERE ..." with the parameters of the search.
+BoundSql fromWhere(const BillTypeInfo& t, const TSearchObj& s) {
+    BoundSql out;
+    out.sql = QStringLiteral(" FROM ") + t.headerTable + QStringLiteral(" B WHERE ");
+    if (t.hasTypeColumn) {
+        out.sql += QStringLiteral("B.BILLTYPE=:sType AND ");
+        out.params.append({QStringLiteral("sType"), t.typeCode});
+    }
+    out.sql += QStringLiteral("B.DDATE BETWEEN :dBegin AND :dEnd");
+    out.params.append({QStringLiteral("dBegin"), s.FBeginDate});
+    out.params.append({QStringLiteral("dEnd"), s.FEndDate});
+
+    const QString field = s.FFieldName.trimmed();
+    const QString key = s.FFieldValue.trimmed();
+    if (!field.isEmpty() && !key.isEmpty()) {
+        const QList<SearchField>& allowed = BillSearchFields(t.code);
+        const auto it = std::find_if(allowed.begin(), allowed.end(), [&](const SearchField& f) {
+            return f.enName.compare(field, Qt::CaseInsensitive) == 0;
+        });
+        if (it == allowed.end())
+            throw UserError(MessageKind::Warning, S(u"不能按这个字段查询：") + field);
+        const QString column = QStringLiteral("B.") + it->enName.toUpper();
+        if (s.FLike) {
+            out.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
+            out.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
+        } else {
+            out.sql += QStringLiteral(" AND ") + column + QStringLiteral("=:sKey");
+            out.params.append({QStringLiteral("sKey"), key});
+        }
+    }
+
+    if (s.FSettled != TSettled::Any && !t.tracksSettlement)
+        throw UserError(MessageKind::Warning, S(u"该单据没有结算状态。"));
+    // A draft is neither settled nor unsettled: the settled filters list confirmed bills only.
+    if (s.FBs == TBillState::bsComfir || s.FSettled != TSettled::Any)
+        out.sql += QStringLiteral(" AND B.ISSH=TRUE");
+    else if (s.FBs == TBillState::bsCancel)
+        out.sql += QStringLiteral(" AND B.ISSH=FALSE");
+    if (s.FSettled == TSettled::Over)
+        out.sql += QStringLiteral(" AND B.ISOVER=TRUE");
+    else if (s.FSettled == TSettled::NotOver)
+        out.sql += QStringLiteral(" AND B.ISOVER=FALSE");
+    return out;
+}
+
+} // namespace
+
+const QList<SearchField>& BillSearchFields(BillCode type) {
+    static const QList<SearchField> purchase = fields({{"CKNAME", u"仓库名称"},
+                                                       {"BillCode", u"单据编号"},
+                                                       {"BILLMan", u"经手人"},
+                                                       {"CusName", u"供应商名称"},
+                                                       {"CusCode", u"供应商编码"},
+                                                       {"CusMan", u"联系人"},
+                                                       {"CusPhone", u"联系电话"},
+                                                       {"CusAddr", u"联系地址"},
+                                                       {"DBillCode", u"订单号"},
+                                                       {"MyBillCode", u"自定义单号"},
+                                                       {"SHTYPE", u"送货方式"},
+                                                       {"CarNo", u"送货车号"},
+                                                       {"BillNote", u"摘要说明"},
+                                                       {"MoneyType", u"结算方式"}});
+    static const QList<SearchField> sales = fields({{"CKNAME", u"仓库名称"},
+                                                    {"BillCode", u"单据编号"},
+                                                    {"BILLMan", u"经手人"},
+                                                    {"CusName", u"客户名称"},
+                                                    {"CusCode", u"客户编码"},
+                                                    {"CusMan", u"联系人"},
+                                                    {"CusPhone", u"联系电话"},
+                                                    {"CusAddr", u"联系地址"},
+                                                    {"DBillCode", u"订单号"},
+                                                    {"MyBillCode", u"自定义单号"},
+                                                    {"SHTYPE", u"送货方式"},
+                                                    {"CarNo", u"送货车号"},
+                                                    {"BillNote", u"摘要说明"},
+                                                    {"MoneyType", u"结算方式"}});
+    static const QList<SearchField> none;
+    switch (type) {
+    case BillCode::JH:
+    case BillCode::TH:
+        return purchase;
+    case BillCode::XS:
+    case BillCode::XT:
+        return sales;
+    default:
+        return none;
+    }
+}
+
+BoundSql SearchRecord(BillCode type, const TSearchObj& search) {
+    const BillTypeInfo& t = BillType(type);
+    BoundSql where = fromWhere(t, search);
+    BoundSql out;
+    out.sql = QStringLiteral("SELECT B.*");
+    if (t.family == BillFamily::Business)
+        out.sql += QStringLiteral(", ") + noGetExpression() + QStringLiteral(" AS NOGET");
+    out.sql += where.sql + QStringLiteral(" ORDER BY B.BILLCODE ASC");
+    out.params = where.params;
+    return out;
+}
+
+BoundSql SearchTotals(BillCode type, const TSearchObj& search, const QStringList& columns) {
+    const BillTypeInfo& t = BillType(type);
+    const QStringList known = HeaderTableColumns(t.family);
+    QStringList sums;
+    for (const QString& c : columns) {
+        const QString name = c.trimmed().toUpper();
+        QString expr;
+        if (name == QLatin1String("NOGET") && t.family == BillFamily::Business)
+            expr = noGetExpression();
+        else if (known.contains(name))
+            expr = QStringLiteral("B.") + name;
+        else
+            throw UserError(MessageKind::Warning, S(u"不能合计这个字段：") + c);
+        sums.append(QStringLiteral("SUM(") + expr + QStringLiteral(") AS ") + name);
+    }
+    if (sums.isEmpty())
+        sums.append(QStringLiteral("COUNT(*) AS ROWCOUNT"));
+    BoundSql where = fromWhere(t, search);
+    return BoundSql{QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) + where.sql, where.params};
+}
+
+BoundSql BillLines(BillCode type, const QString& billCode) {
+    return BoundSql{QStringLiteral("SELECT * FROM ") + BillType(type).lineTable +
+                        QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY SH"),
+                    {{QStringLiteral("sCode"), billCode.trimmed()}}};
+}
+
+TSearchObj MonthSearch(const QDate& today) {
+    TSearchObj s;
+    s.FBeginDate = QDate(today.year(), today.month(), 1);
+    s.FEndDate = QDate(today.year(), today.month(), today.daysInMonth());
+    return s;
+}
+
+} // namespace vx::bills
