@@ -108,7 +108,7 @@ TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
         }
         edtCode->setEnabled(!on);
         if (on)
-            edtCode->setText(TradingUnitService(dm()).nextCode());
+            edtCode->setText(nextCodeOrEmpty([this] { return TradingUnitService(dm()).nextCode(); }));
         else
             edtCode->clear();
     });

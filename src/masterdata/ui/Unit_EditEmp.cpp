@@ -88,7 +88,7 @@ TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
         }
         edtCode->setEnabled(!on);
         if (on)
-            edtCode->setText(EmployeeService(dm()).nextCode());
+            edtCode->setText(nextCodeOrEmpty([this] { return EmployeeService(dm()).nextCode(); }));
         else
             edtCode->clear();
     });

@@ -160,7 +160,7 @@ void TfrmEditSp::autoCodeClicked(bool on) {
     }
     edtCode->setEnabled(!on);
     if (on)
-        edtCode->setText(GoodsService(dm()).nextCode());
+        edtCode->setText(nextCodeOrEmpty([this] { return GoodsService(dm()).nextCode(); }));
     else
         edtCode->clear();
 }
