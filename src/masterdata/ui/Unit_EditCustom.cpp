@@ -189,7 +189,7 @@ TradingUnitInput TfrmEditCustom::input() const {
 
 bool TfrmEditCustom::CheckData() {
     m_checked = input();
-    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
+    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd, btnAutoCode->isChecked());
     return acceptCheck(c);
 }
 

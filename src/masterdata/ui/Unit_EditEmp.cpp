@@ -155,7 +155,7 @@ EmployeeInput TfrmEditEmployee::input() const {
 
 bool TfrmEditEmployee::CheckData() {
     m_checked = input();
-    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
+    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd, btnAutoCode->isChecked());
     return acceptCheck(c);
 }
 
