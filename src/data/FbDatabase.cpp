@@ -196,6 +196,25 @@ bool DbError::isFileMissing() const {
            text().contains(QStringLiteral("No such file"), Qt::CaseInsensitive);
 }
 
+bool DbError::isConnectionLost() const {
+    for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err, isc_conn_lost,
+                   isc_lost_db_connection, isc_att_shutdown, isc_net_server_shutdown})
+        if (hasCode(c))
+            return true;
+    return text().contains(QStringLiteral("Error writing data to the connection"), Qt::CaseInsensitive) ||
+           text().contains(QStringLiteral("Error reading data from the connection"), Qt::CaseInsensitive);
+}
+
+QString ConnectionLostText() {
+    return QStringLiteral("与数据库服务器的连接已断开（服务器可能已停止或重新启动）。"
+                          "程序会在下一次操作时自动重新连接，请稍后再试。");
+}
+
+QString ConnectionLostWriteText() {
+    return QStringLiteral("与数据库服务器的连接已断开（服务器可能已停止或重新启动），刚才的保存可能没有完成。"
+                          "请先检查数据是否已经保存，再决定是否重新操作；程序会在下一次操作时自动重新连接。");
+}
+
 bool isNull(const Value& v) {
     return std::holds_alternative<Null>(v);
 }
@@ -347,6 +366,7 @@ struct Attachment::Impl {
     quint64 generation = 0; // bumped at every disconnect: older statements are dead
     QMultiHash<QString, Prepared*> pool;
     int pooled = 0;
+    bool lost = false; // the server connection broke; connect again before the next transaction
 
     void clearPool() {
         for (Prepared* p : std::as_const(pool))
@@ -393,6 +413,7 @@ void Attachment::create(const ConnectParams& params) {
 }
 
 void Attachment::disconnect() {
+    d->lost = false;
     if (!d->att)
         return;
     d->clearPool();
@@ -412,6 +433,29 @@ bool Attachment::isConnected() const {
     return d->att != nullptr;
 }
 
+bool Attachment::isLost() const {
+    return d->lost;
+}
+
+void Attachment::lost(const DbError& e, bool writing) {
+    d->lost = true;
+    throw DbError(e.codes(), writing ? ConnectionLostWriteText() : ConnectionLostText());
+}
+
+void Attachment::reconnectIfLost() {
+    if (!d->lost)
+        return;
+    const ConnectParams p = m_params;
+    try {
+        connect(p);
+    } catch (const DbError& e) {
+        d->lost = true;
+        if (e.isConnectionLost())
+            throw DbError(e.codes(), ConnectionLostText());
+        throw DbError(e.codes(), ConnectionLostText() + u'\n' + e.text());
+    }
+}
+
 IAttachment* Attachment::handle() const {
     if (!d->att)
         throw DbError(QStringLiteral("数据库未连接。"));
@@ -421,10 +465,17 @@ IAttachment* Attachment::handle() const {
 void Attachment::executeImmediate(const QString& sql) {
     Transaction tr(*this);
     const QByteArray text = utf8(sql);
-    call([&](ThrowStatusWrapper* s) {
-        handle()->execute(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
-                          nullptr);
-    });
+    tr.m_wrote = true;
+    try {
+        call([&](ThrowStatusWrapper* s) {
+            handle()->execute(s, tr.handle(), 0, text.constData(), SQL_DIALECT_V6, nullptr, nullptr, nullptr,
+                              nullptr);
+        });
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        lost(e, true);
+    }
     tr.commit();
 }
 
@@ -440,10 +491,30 @@ Transaction::Transaction(Attachment& att, Mode mode) : m_att(att) {
         tpb->insertTag(s, isc_tpb_wait);
         tpb->insertInt(s, isc_tpb_lock_timeout, att.params().lockTimeoutSeconds);
     });
-    IAttachment* a = att.handle();
-    m_tra = call([&](ThrowStatusWrapper* s) {
-        return a->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s));
-    });
+    att.reconnectIfLost();
+    auto start = [&] {
+        IAttachment* a = att.handle();
+        return call([&](ThrowStatusWrapper* s) {
+            return a->startTransaction(s, tpb->getBufferLength(s), tpb->getBuffer(s));
+        });
+    };
+    try {
+        m_tra = start();
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        // Nothing has been sent for this work yet, so connecting afresh and starting once
+        // more is safe whether it reads or writes.
+        att.d->lost = true;
+        att.reconnectIfLost();
+        try {
+            m_tra = start();
+        } catch (const DbError& again) {
+            if (!again.isConnectionLost())
+                throw;
+            att.lost(again, false);
+        }
+    }
 }
 
 Transaction::~Transaction() {
@@ -463,7 +534,13 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!m_tra)
         throw DbError(QStringLiteral("事务已经结束。"));
-    call([&](ThrowStatusWrapper* s) { m_tra->commit(s); });
+    try {
+        call([&](ThrowStatusWrapper* s) { m_tra->commit(s); });
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        m_att.lost(e, m_wrote);
+    }
     m_tra = nullptr;
 }
 
@@ -599,6 +676,20 @@ void Query::prepare(Transaction& tr) {
 void Query::execute(Transaction& tr) {
     if (!tr.isActive())
         throw DbError(QStringLiteral("事务已经结束。"));
+    try {
+        run(tr);
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        // A statement that changes data may or may not have reached the server: it is never
+        // sent again here, and the user is told to check.
+        const bool select = d->prep && (d->prep->stmtType == isc_info_sql_stmt_select ||
+                                        d->prep->stmtType == isc_info_sql_stmt_select_for_upd);
+        m_att.lost(e, !select || tr.m_wrote);
+    }
+}
+
+void Query::run(Transaction& tr) {
     d->closeCursor();
     m_affected = 0;
     prepare(tr);
@@ -728,6 +819,7 @@ void Query::execute(Transaction& tr) {
                                                   inMsgMeta ? inBuf.data() : nullptr, d->prep->outMeta, 0);
                 d->rsTra = tr.handle();
             } else {
+                tr.m_wrote = true;
                 ITransaction* t = tr.handle();
                 d->prep->stmt->execute(s, t, inMsgMeta, inMsgMeta ? inBuf.data() : nullptr, d->prep->outMeta,
                                        d->prep->cols.isEmpty() ? nullptr : d->outBuf.data());
@@ -751,12 +843,18 @@ void Query::execute(Transaction& tr) {
 bool Query::next() {
     if (!d->rs)
         return std::exchange(d->hasRow, false);
-    const int r = call([&](ThrowStatusWrapper* s) { return d->rs->fetchNext(s, d->outBuf.data()); });
-    if (r != IStatus::RESULT_OK) {
-        d->closeCursor();
-        return false;
+    try {
+        const int r = call([&](ThrowStatusWrapper* s) { return d->rs->fetchNext(s, d->outBuf.data()); });
+        if (r != IStatus::RESULT_OK) {
+            d->closeCursor();
+            return false;
+        }
+        fetchRow();
+    } catch (const DbError& e) {
+        if (!e.isConnectionLost())
+            throw;
+        m_att.lost(e, false);
     }
-    fetchRow();
     return true;
 }
 

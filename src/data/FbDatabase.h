@@ -42,9 +42,17 @@ public:
     bool isUniqueViolation() const; // primary key or unique constraint
     bool isDatabaseInUse() const;   // the file is held by another program or engine
     bool isFileMissing() const;     // the database file does not exist
+    // The server went away (stopped, restarted, network down): the attachment is dead.
+    bool isConnectionLost() const;
+
 private:
     QList<long> m_codes;
 };
+
+// What the user is told when the server connection was lost during a read, and during a write
+// whose outcome the program cannot know.
+QString ConnectionLostText();
+QString ConnectionLostWriteText();
 
 // A parameter or column value. Integers of scale 0 are Int; NUMERIC/DECIMAL with decimals are Currency.
 struct Null {
@@ -84,6 +92,10 @@ public:
     void create(const ConnectParams& params);
     void disconnect();
     bool isConnected() const;
+    // Set when a call met a lost server connection; the next transaction connects afresh
+    // with the same parameters.
+    bool isLost() const;
+    void reconnectIfLost();
     const ConnectParams& params() const { return m_params; }
 
     // Runs one statement without parameters in its own transaction (DDL, scripts).
@@ -92,6 +104,8 @@ public:
     Firebird::IAttachment* handle() const;
 
 private:
+    // Marks the attachment lost and throws the user's text for a lost connection.
+    [[noreturn]] void lost(const DbError& e, bool writing);
     struct Impl;
     std::unique_ptr<Impl> d;
     ConnectParams m_params;
@@ -116,8 +130,11 @@ public:
     Firebird::ITransaction* handle() const { return m_tra; }
 
 private:
+    friend class Attachment;
+    friend class Query;
     Attachment& m_att;
     Firebird::ITransaction* m_tra = nullptr;
+    bool m_wrote = false; // a statement other than a SELECT ran in it
 };
 
 // A statement with :name parameters, prepared once and reusable across transactions.
@@ -158,6 +175,7 @@ public:
     QByteArray blob(const QString& name) const; // BLOB columns are read whole at fetch
 
 private:
+    void run(Transaction& tr);
     void prepare(Transaction& tr);
     void fetchRow();
     struct Impl;

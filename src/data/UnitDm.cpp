@@ -237,6 +237,13 @@ QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName,
         if (!ok)
             throw db::DbError(maxNo);
         return ABillCodeHeader + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
+    } catch (const db::DbError& e) {
+        // A lost server connection is not a fault of the coding rule: the caller reports it.
+        if (e.isConnectionLost())
+            throw;
+        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
+                               captionInfo());
+        return {};
     } catch (const std::exception&) {
         m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
                                captionInfo());

@@ -81,6 +81,8 @@ public:
     // Within a caller's transaction, so that the number and the insert see the same state.
     QString GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
                         const QString& ABillCodeHeader);
+    // Shows the rule's message and returns empty when the code cannot be made; a lost server
+    // connection is thrown to the caller instead.
     QString GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
     bool CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty);
     QString GetDefaultEmp();

@@ -93,7 +93,7 @@ EmployeeInput EmployeeService::load(const QString& code) {
     return in;
 }
 
-void EmployeeService::check(const EmployeeInput& in, bool adding) {
+void EmployeeService::check(const EmployeeInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"工号不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -104,7 +104,8 @@ void EmployeeService::check(const EmployeeInput& in, bool adding) {
         throw InputError(S(u"请选择所属分类。"), QStringLiteral("edtClass"));
     if (in.state.trimmed().isEmpty())
         throw InputError(S(u"请选择职员状态。"), QStringLiteral("cbbState"));
-    if (adding && m_dm.HaveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), in.code))
+    if (adding && !autoCode &&
+        m_dm.HaveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), in.code))
         throw InputError(S(u"系统已存在相同的工号。"), QStringLiteral("edtCode"));
 }
 
@@ -121,7 +122,7 @@ QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode) {
         [&](const QString& code) {
             EmployeeInput in = input;
             in.code = code;
-            check(in, !autoCode);
+            check(in, true, autoCode);
             db::Transaction tr(m_dm.conn());
             db::Query q(
                 m_dm.conn(),
@@ -215,8 +216,8 @@ EmployeeFlow::EmployeeFlow(Tdm& dm) : EmployeeFlow(dm, dm.messages()) {}
 
 EmployeeFlow::EmployeeFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck EmployeeFlow::CheckData(const EmployeeInput& in, bool adding) {
-    return RunCheck(m_msg, [&] { m_svc.check(in, adding); });
+InputCheck EmployeeFlow::CheckData(const EmployeeInput& in, bool adding, bool autoCode) {
+    return RunCheck(m_msg, [&] { m_svc.check(in, adding, autoCode); });
 }
 
 bool EmployeeFlow::SaveAddRecord(const EmployeeInput& in, bool autoCode, QString* savedCode) {

@@ -48,7 +48,9 @@ public:
     EmployeeInput load(const QString& code);
 
     // The dialog's checks; throws InputError. Names may repeat.
-    void check(const EmployeeInput& in, bool adding);
+    // With an automatic code the staff number is not looked up: the save draws the next one on
+    // a clash.
+    void check(const EmployeeInput& in, bool adding, bool autoCode = false);
     // A new employee; with makeDefault the name becomes the default handler (SysSet.ini and
     // memory) before the row is committed. An automatic staff number that another workstation
     // stored first is drawn again. Returns the staff number stored.
@@ -78,7 +80,7 @@ public:
     explicit EmployeeFlow(Tdm& dm);
     EmployeeFlow(Tdm& dm, Messages& messages);
 
-    InputCheck CheckData(const EmployeeInput& in, bool adding);
+    InputCheck CheckData(const EmployeeInput& in, bool adding, bool autoCode = false);
     bool SaveAddRecord(const EmployeeInput& in, bool autoCode, QString* savedCode = nullptr);
     bool SaveEditRecord(const QString& originalCode, const EmployeeInput& in);
     // EditRecord on the list: false (after the warning) when the list has no current row.

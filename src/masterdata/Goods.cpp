@@ -120,7 +120,7 @@ GoodsInput GoodsService::load(const QString& code) {
     return in;
 }
 
-void GoodsService::check(GoodsInput& in, bool adding) {
+void GoodsService::check(GoodsInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"商品编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -148,7 +148,7 @@ void GoodsService::check(GoodsInput& in, bool adding) {
 
     if (!adding)
         return;
-    if (m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), in.code))
+    if (!autoCode && m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), in.code))
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
     if (m_dm.Set.SameSpName == 1 &&
         m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), in.name))
@@ -169,7 +169,7 @@ QString GoodsService::saveNew(const GoodsInput& input, bool autoCode) {
         [&](const QString& code) {
             GoodsInput in = input;
             in.code = code;
-            check(in, true);
+            check(in, true, autoCode);
             db::Transaction tr(m_dm.conn());
             db::Query q(
                 m_dm.conn(),
@@ -344,8 +344,8 @@ GoodsFlow::GoodsFlow(Tdm& dm) : GoodsFlow(dm, dm.messages()) {}
 
 GoodsFlow::GoodsFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck GoodsFlow::CheckData(GoodsInput& in, bool adding) {
-    const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding); });
+InputCheck GoodsFlow::CheckData(GoodsInput& in, bool adding, bool autoCode) {
+    const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding, autoCode); });
     if (!c.ok)
         return c;
     if (GoodsService::disables(in) &&

@@ -67,7 +67,9 @@ public:
 
     // Every check of the dialog except the question before disabling, in the dialog's order.
     // Fills empty prices and limits with 0 in their display formats. Throws InputError.
-    void check(GoodsInput& in, bool adding);
+    // With an automatic code the code is not looked up: the key decides at the save, which
+    // draws the next code when another workstation took this one.
+    void check(GoodsInput& in, bool adding, bool autoCode = false);
     // Saving this input would disable the item (the dialog asks first).
     static bool disables(const GoodsInput& in);
 
@@ -118,7 +120,7 @@ public:
     GoodsFlow(Tdm& dm, Messages& messages);
 
     // CheckData: warnings, then the question before disabling.
-    InputCheck CheckData(GoodsInput& in, bool adding);
+    InputCheck CheckData(GoodsInput& in, bool adding, bool autoCode = false);
     // SaveAddRecord / SaveEditRecord: an error shows "提示：" + message.
     bool SaveAddRecord(const GoodsInput& in, bool autoCode, QString* savedCode = nullptr);
     bool SaveEditRecord(const GoodsInput& in);

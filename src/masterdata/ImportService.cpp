@@ -64,17 +64,7 @@ public:
         const SheetCell* cell = readable(c);
         if (!cell || cell->isBlank())
             return {};
-        std::optional<Currency> value;
-        if (cell->type == CellType::Number) {
-            QString plain = QString::number(cell->number, 'g', 15);
-            if (plain.contains(u'e'))
-                plain = QString::number(cell->number, 'f', 10);
-            value = Currency::parse(plain);
-        } else if (cell->type == CellType::Text) {
-            value = Currency::parse(cell->text.trimmed());
-        }
-        if (value)
-            value = Currency::parse(value->format(format));
+        const std::optional<Currency> value = ImportAmount(*cell, format);
         if (!value)
             throw CellProblem{MessageKind::Error,
                               m_prefix + QStringLiteral("EXCEL文件第%1行“%2”列的内容“%3”不是有效的数值。")
@@ -249,7 +239,7 @@ ImportResult runImport(Tdm& dm, const Sheet& sheet, const Column& code, const Co
             m.error(plan.failurePrefix + e.text(), captionError());
         return refused();
     }
-    m.notice(QStringLiteral("本次导入操作已完成。"), captionInfo());
+    m.notice(ImportDoneText(int(params.size())), captionInfo());
     ImportResult r;
     r.outcome = ImportResult::Outcome::Imported;
     r.rows = int(params.size());
@@ -261,6 +251,32 @@ QString operatorName(const Tdm& dm) {
 }
 
 } // namespace
+
+std::optional<Currency> ImportAmount(const SheetCell& cell, const QString& format) {
+    std::optional<Currency> value;
+    if (cell.type == CellType::Number) {
+        QString plain = QString::number(cell.number, 'g', 15);
+        if (plain.contains(u'e'))
+            plain = QString::number(cell.number, 'f', 10);
+        value = Currency::parse(plain);
+    } else if (cell.type == CellType::Text) {
+        value = Currency::parse(cell.text.trimmed());
+    }
+    if (value)
+        value = Currency::parse(value->format(format));
+    return value;
+}
+
+QString ImportPreviewText(const SheetCell& cell, const QString& format) {
+    if (cell.isBlank())
+        return cell.displayText();
+    const std::optional<Currency> value = ImportAmount(cell, format);
+    return value ? value->format(format) : cell.displayText();
+}
+
+QString ImportDoneText(int rows) {
+    return QStringLiteral("本次导入操作已完成。共导入 %1 条记录。").arg(rows);
+}
 
 ImportService::ImportService(Tdm& dm) : m_dm(dm) {}
 

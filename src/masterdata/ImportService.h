@@ -3,6 +3,7 @@
 // Bulk loading of goods, trading units and employees from a worksheet: all rows or none,
 // in one transaction. The three import dialogs hold the choices; this holds the rules.
 
+#include "common/Currency.h"
 #include "spreadsheet/SheetReader.h"
 
 #include <QString>
@@ -61,6 +62,16 @@ public:
 private:
     Tdm& m_dm;
 };
+
+// The value a price or quantity cell is stored as: its number rounded to `format` as that
+// format shows it. None when the cell holds no number.
+std::optional<Currency> ImportAmount(const SheetCell& cell, const QString& format);
+// The preview of a cell in a column mapped to a price or quantity: the value that will be
+// stored, or the cell's own text when it is not a number.
+QString ImportPreviewText(const SheetCell& cell, const QString& format);
+
+// The success notice of an import of `rows` rows.
+QString ImportDoneText(int rows);
 
 // A workbook for an import dialog; on failure the error box "错误，" + the reason.
 std::optional<Workbook> OpenImportWorkbook(const QString& path, Messages& messages);

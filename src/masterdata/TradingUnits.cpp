@@ -110,7 +110,7 @@ TradingUnitInput TradingUnitService::load(const QString& code) {
     return in;
 }
 
-void TradingUnitService::check(const TradingUnitInput& in, bool adding) {
+void TradingUnitService::check(const TradingUnitInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
         throw InputError(S(u"编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
@@ -119,7 +119,7 @@ void TradingUnitService::check(const TradingUnitInput& in, bool adding) {
         throw InputError(S(u"使用状态不能为空。"), QStringLiteral("cbbState"));
     if (!ClassIdOfText(in.category))
         throw InputError(S(u"所属分类不能为空。"), QStringLiteral("edtClass"));
-    if (adding && m_dm.HaveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), in.code))
+    if (adding && !autoCode && m_dm.HaveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), in.code))
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
 }
 
@@ -133,7 +133,7 @@ QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode
         [&](const QString& code) {
             TradingUnitInput in = input;
             in.code = code;
-            check(in, true);
+            check(in, true, autoCode);
             db::Transaction tr(m_dm.conn());
             db::Query q(
                 m_dm.conn(),
@@ -252,8 +252,8 @@ TradingUnitFlow::TradingUnitFlow(Tdm& dm) : TradingUnitFlow(dm, dm.messages()) {
 
 TradingUnitFlow::TradingUnitFlow(Tdm& dm, Messages& messages) : m_msg(messages), m_svc(dm) {}
 
-InputCheck TradingUnitFlow::CheckData(const TradingUnitInput& in, bool adding) {
-    const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding); });
+InputCheck TradingUnitFlow::CheckData(const TradingUnitInput& in, bool adding, bool autoCode) {
+    const InputCheck c = RunCheck(m_msg, [&] { m_svc.check(in, adding, autoCode); });
     if (!c.ok)
         return c;
     if (TradingUnitService::disables(in) &&

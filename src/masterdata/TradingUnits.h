@@ -50,7 +50,8 @@ public:
     TradingUnitInput load(const QString& code);
 
     // The dialog's checks except the question before disabling. Throws InputError.
-    void check(const TradingUnitInput& in, bool adding);
+    // With an automatic code the code is not looked up: the save draws the next one on a clash.
+    void check(const TradingUnitInput& in, bool adding, bool autoCode = false);
     static bool disables(const TradingUnitInput& in);
     // New unit with YSMONEY = YFMONEY = 0; returns the code stored.
     QString saveNew(const TradingUnitInput& in, bool autoCode);
@@ -80,7 +81,7 @@ public:
     explicit TradingUnitFlow(Tdm& dm);
     TradingUnitFlow(Tdm& dm, Messages& messages);
 
-    InputCheck CheckData(const TradingUnitInput& in, bool adding);
+    InputCheck CheckData(const TradingUnitInput& in, bool adding, bool autoCode = false);
     bool SaveAddRecord(const TradingUnitInput& in, bool autoCode, QString* savedCode = nullptr);
     bool SaveEditRecord(const TradingUnitInput& in);
     QString EditCode(const QString& oldCode);

@@ -191,14 +191,27 @@ void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode) {
     btnSave->setEnabled(true);
     btnAdd->setEnabled(false);
     if (withAutoCode) {
-        const QString code = AutoCode();
-        if (!code.isEmpty())
-            edtCode->setText(code);
+        try {
+            const QString code = AutoCode();
+            if (!code.isEmpty())
+                edtCode->setText(code);
+        } catch (const std::exception& e) {
+            messages().error(ErrorText(e), captionError());
+        }
     }
 }
 
 void TfrmBaseBaseInfoInput::btnAddClick() {
     beginAdd(true);
+}
+
+QString TfrmBaseBaseInfoInput::nextCodeOrEmpty(const std::function<QString()>& nextCode) {
+    try {
+        return nextCode();
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+        return {};
+    }
 }
 
 void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on,
@@ -207,7 +220,7 @@ void TfrmBaseBaseInfoInput::applyAutoCodeSwitch(QAbstractButton* autoSwitch, boo
     edtCode->setEnabled(!on);
     if (!on)
         return;
-    const QString code = nextCode();
+    const QString code = nextCodeOrEmpty(nextCode);
     if (code.isEmpty()) {
         edtCode->setEnabled(true);
         autoSwitch->setChecked(false);

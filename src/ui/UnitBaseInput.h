@@ -117,6 +117,8 @@ protected:
     // locked and `next` gets the focus; when no code can be derived the switch goes off.
     void applyAutoCodeSwitch(QAbstractButton* autoSwitch, bool on, const std::function<QString()>& nextCode,
                              QWidget* next);
+    // The next automatic code, or empty after an error box when it cannot be read.
+    QString nextCodeOrEmpty(const std::function<QString()>& nextCode);
     // The outcome of a CheckData step: on a refusal the field it names gets the focus (a combo box
     // drops down). Returns whether the input was accepted.
     bool acceptCheck(const InputCheck& c);

@@ -500,7 +500,7 @@ TEST(ImportWindows, GoodsFromAWorkbookAllOrNothing) {
     dlg.btnYes->click();
     EXPECT_EQ(dlg.result().outcome, ImportResult::Outcome::Imported);
     EXPECT_EQ(e.msgs().log.last().kind, MessageKind::Notice);
-    EXPECT_EQ(e.lastText(), QStringLiteral("本次导入操作已完成。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("本次导入操作已完成。共导入 2 条记录。"));
     EXPECT_EQ(e.count(QStringLiteral("SELECT SPINPRICE FROM ZLSPINFO WHERE SPCODE='A1'")),
               QStringLiteral("2.5"));
     EXPECT_EQ(e.count(QStringLiteral("SELECT IMCODE FROM ZLSPINFO WHERE SPCODE='A2'")), QStringLiteral("XB"));
@@ -514,6 +514,8 @@ TEST(ImportWindows, GoodsFromAWorkbookAllOrNothing) {
     again.btnYes->click();
     EXPECT_EQ(again.result().outcome, ImportResult::Outcome::Refused);
     EXPECT_TRUE(e.lastText().startsWith(QStringLiteral("导入商品资料失败：")));
+    EXPECT_NE(again.QDialog::result(), QDialog::Accepted) << "a refused import keeps the dialog open";
+    EXPECT_EQ(again.cbbSpCode->currentText(), QStringLiteral("编码"));
     EXPECT_EQ(e.count(QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO")), QStringLiteral("2"));
 
     // Not a workbook.

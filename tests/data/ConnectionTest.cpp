@@ -167,6 +167,63 @@ TEST(NetworkMode, UndecodablePasswordFallsBackToTheDefaultAndIsNamed) {
     EXPECT_TRUE(dm.conn().isConnected());
 }
 
+TEST(NetworkMode, ServerRestartCostsOneMessageAndNoWriteIsSentTwice) {
+    test::TempAppDir app;
+    serverCopy(app, QStringLiteral("重启账套"));
+    auto& srv = test::PrivateServer::instance();
+    test::ScriptedMessages msgs;
+    Tdm dm(app.appPath(), msgs);
+    writeServerSettings(dm.iniPath(), QString::number(srv.port()), srv.password());
+    dm.DBType = 929;
+    dm.ServerDir = srv.dataDir();
+    dm.CurDBName = QStringLiteral("重启账套");
+    dm.DataModuleCreate();
+    auto depots = [&] {
+        db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+        db::Query q(dm.conn(), QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO"));
+        q.execute(tr);
+        q.next();
+        return q.integer(QStringLiteral("COUNT"));
+    };
+    const qint64 before = depots();
+
+    // Restarted between two actions: the next read connects afresh and works.
+    srv.stop();
+    srv.start();
+    EXPECT_EQ(depots(), before);
+
+    // Restarted while a write is under way: the write is reported and never sent again.
+    {
+        db::Transaction tr(dm.conn());
+        db::Query insert(dm.conn(), QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES (:n)"));
+        insert.bind(QStringLiteral("n"), QStringLiteral("一号仓"));
+        srv.stop();
+        srv.start();
+        try {
+            insert.execute(tr);
+            tr.commit();
+            FAIL() << "a write over a dead connection succeeded";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.isConnectionLost());
+            EXPECT_EQ(e.text(), db::ConnectionLostWriteText());
+        }
+    }
+    EXPECT_EQ(depots(), before);
+
+    // While the server is down, the automatic code reports the connection, not its rule.
+    srv.stop();
+    try {
+        dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S"));
+        ADD_FAILURE() << "an automatic code without a server";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.text(), db::ConnectionLostText());
+    }
+    EXPECT_TRUE(msgs.log.isEmpty());
+    srv.start();
+    EXPECT_EQ(dm.GetAutoCode(QStringLiteral("ZlSpInfo"), QStringLiteral("SpCode"), QStringLiteral("S")),
+              QStringLiteral("S00001"));
+}
+
 TEST(CloudMode, TenantKeyGivesHostAndPassword) {
     test::TempAppDir app;
     serverCopy(app, QStringLiteral("云账套"));

@@ -71,7 +71,7 @@ TEST_F(ImportTest, GoodsAreWrittenWithCodesPricesAndDefaults) {
     EXPECT_EQ(r.rows, 2);
     const auto& msg = onlyMessage();
     EXPECT_EQ(msg.kind, MessageKind::Notice);
-    EXPECT_EQ(msg.text, S("本次导入操作已完成。"));
+    EXPECT_EQ(msg.text, S("本次导入操作已完成。共导入 2 条记录。"));
     EXPECT_EQ(msg.caption, S("友情提示"));
 
     EXPECT_EQ(

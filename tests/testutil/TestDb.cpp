@@ -10,6 +10,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QTcpServer>
+#include <QThread>
 
 #include <cstdlib>
 #include <mutex>
@@ -118,21 +119,41 @@ PrivateServer::PrivateServer() {
              QString::number(QCoreApplication::applicationPid());
     QDir(m_root).removeRecursively();
     QDir().mkpath(m_root);
-    const QString script = QStringLiteral(VX_SOURCE_DIR "/scripts/fbserver.sh");
-    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
-        m_port = FreeLoopbackPort();
-        QProcess p;
-        p.start(QStringLiteral("bash"),
-                {script, QStringLiteral("start"), m_root, QString::number(m_port), password()});
-        p.waitForFinished(60000);
-        if (p.exitCode() == 0)
-            m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();
-        else
-            qWarning("private server: %s", p.readAllStandardError().constData());
-    }
+    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt)
+        startOn(FreeLoopbackPort());
     if (m_pid == 0)
         throw std::runtime_error("the private Firebird server did not start");
     QDir().mkpath(dataDir());
+}
+
+bool PrivateServer::startOn(int port) {
+    m_port = port;
+    QProcess p;
+    p.start(QStringLiteral("bash"), {QStringLiteral(VX_SOURCE_DIR "/scripts/fbserver.sh"),
+                                     QStringLiteral("start"), m_root, QString::number(m_port), password()});
+    p.waitForFinished(60000);
+    if (p.exitCode() == 0)
+        m_pid = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toLongLong();
+    else
+        qWarning("private server: %s", p.readAllStandardError().constData());
+    return m_pid != 0;
+}
+
+void PrivateServer::stop() {
+    QProcess p;
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral(VX_SOURCE_DIR "/scripts/fbserver.sh"), QStringLiteral("stop"), m_root});
+    p.waitForFinished(60000);
+    m_pid = 0;
+}
+
+void PrivateServer::start() {
+    // The port may linger for a moment after the old process has gone.
+    for (int attempt = 0; attempt < 20 && m_pid == 0; ++attempt)
+        if (!startOn(m_port))
+            QThread::msleep(250);
+    if (m_pid == 0)
+        throw std::runtime_error("the private Firebird server did not start again");
 }
 
 PrivateServer::~PrivateServer() {

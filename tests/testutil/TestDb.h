@@ -62,10 +62,15 @@ public:
     QString user() const { return QStringLiteral("SYSDBA"); }
     // A folder the server may open databases in (readable by the server process).
     QString dataDir() const { return m_root + QStringLiteral("/data/"); }
+    // Stops the server process, and starts it again on the same port and folder, as an
+    // administrator restarting the database server would.
+    void stop();
+    void start();
     ~PrivateServer();
 
 private:
     PrivateServer();
+    bool startOn(int port);
     QString m_root;
     int m_port = 0;
     qint64 m_pid = 0;

@@ -108,7 +108,7 @@ TfrmEditCustom::TfrmEditCustom(AppContext& ctx, QWidget* parent)
         }
         edtCode->setEnabled(!on);
         if (on)
-            edtCode->setText(TradingUnitService(dm()).nextCode());
+            edtCode->setText(nextCodeOrEmpty([this] { return TradingUnitService(dm()).nextCode(); }));
         else
             edtCode->clear();
     });
@@ -189,7 +189,7 @@ TradingUnitInput TfrmEditCustom::input() const {
 
 bool TfrmEditCustom::CheckData() {
     m_checked = input();
-    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
+    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd, btnAutoCode->isChecked());
     return acceptCheck(c);
 }
 

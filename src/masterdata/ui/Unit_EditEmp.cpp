@@ -88,7 +88,7 @@ TfrmEditEmployee::TfrmEditEmployee(AppContext& ctx, QWidget* parent)
         }
         edtCode->setEnabled(!on);
         if (on)
-            edtCode->setText(EmployeeService(dm()).nextCode());
+            edtCode->setText(nextCodeOrEmpty([this] { return EmployeeService(dm()).nextCode(); }));
         else
             edtCode->clear();
     });
@@ -155,7 +155,7 @@ EmployeeInput TfrmEditEmployee::input() const {
 
 bool TfrmEditEmployee::CheckData() {
     m_checked = input();
-    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
+    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd, btnAutoCode->isChecked());
     return acceptCheck(c);
 }
 

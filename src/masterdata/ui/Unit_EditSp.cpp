@@ -160,7 +160,7 @@ void TfrmEditSp::autoCodeClicked(bool on) {
     }
     edtCode->setEnabled(!on);
     if (on)
-        edtCode->setText(GoodsService(dm()).nextCode());
+        edtCode->setText(nextCodeOrEmpty([this] { return GoodsService(dm()).nextCode(); }));
     else
         edtCode->clear();
 }
@@ -221,7 +221,7 @@ GoodsInput TfrmEditSp::input() const {
 
 bool TfrmEditSp::CheckData() {
     m_checked = input();
-    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd);
+    const InputCheck c = flow().CheckData(m_checked, FOpt == otAdd, btnAutoCode->isChecked());
     // Empty prices and limits come back as zero in their formats.
     edtInPrice->setText(m_checked.inPrice);
     edtOutPrice->setText(m_checked.outPrice);

@@ -11,10 +11,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -159,12 +161,14 @@ void TfrmImportBase::placeInMap(const QString& label, QWidget* w) {
     ++m_mapCount;
 }
 
-QComboBox* TfrmImportBase::addMapping(const QString& label, const char* name) {
+QComboBox* TfrmImportBase::addMapping(const QString& label, const char* name, MappedValue value) {
     auto* c = new NoTypingComboBox(m_mapBox);
     c->setObjectName(QLatin1String(name));
     c->setMinimumWidth(130);
-    m_mappings.append(c);
+    m_mappings.append({c, label, value});
     placeInMap(label, c);
+    if (value != MappedValue::Text)
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { showPreview(); });
     return c;
 }
 
@@ -216,6 +220,20 @@ void TfrmImportBase::LoadSheet(int index) {
         m_ctx.messages.error(QStringLiteral("错误，") + e.text(), captionError());
         m_sheet = Sheet{};
     }
+    lbCount->setText(QString::number(m_sheet.rows.size()) + QStringLiteral("行"));
+    fillMappings();
+    showPreview();
+}
+
+void TfrmImportBase::showPreview() {
+    // A column mapped to a price or quantity shows the value the import will store.
+    QHash<int, QString> formats;
+    for (const Mapping& m : std::as_const(m_mappings)) {
+        const QString title = mapped(m.combo);
+        const int column = m.value == MappedValue::Text || title.isEmpty() ? -1 : m_sheet.columnIndex(title);
+        if (column >= 0)
+            formats.insert(column, m.value == MappedValue::Price ? dm().Set.PriceSet : dm().Set.CountSet);
+    }
     DBGrid->clear();
     DBGrid->setColumnCount(int(m_sheet.columns.size()));
     DBGrid->setHorizontalHeaderLabels(m_sheet.columns);
@@ -226,25 +244,31 @@ void TfrmImportBase::LoadSheet(int index) {
     DBGrid->setRowCount(shown);
     for (int r = 0; r < shown; ++r) {
         const QVector<SheetCell> row = m_sheet.rows.at(r);
-        for (int c = 0; c < row.size(); ++c)
-            if (const QString text = row.at(c).displayText(); !text.isEmpty())
+        for (int c = 0; c < row.size(); ++c) {
+            const auto format = formats.constFind(c);
+            const QString text =
+                format == formats.cend() ? row.at(c).displayText() : ImportPreviewText(row.at(c), *format);
+            if (!text.isEmpty())
                 DBGrid->setItem(r, c, new QTableWidgetItem(text));
+        }
     }
     // Best fit plus 20 pixels, as the grid shows sheets.
     DBGrid->resizeColumnsToContents();
     for (int c = 0; c < DBGrid->columnCount(); ++c)
         DBGrid->setColumnWidth(c, DBGrid->columnWidth(c) + 20);
-    lbCount->setText(QString::number(m_sheet.rows.size()) + QStringLiteral("行"));
-    fillMappings();
 }
 
 void TfrmImportBase::fillMappings() {
-    for (QComboBox* c : m_mappings) {
+    for (const Mapping& m : std::as_const(m_mappings)) {
+        QComboBox* c = m.combo;
+        const QSignalBlocker quiet(c);
         const QString keep = c->currentText();
         c->clear();
         c->addItem(QString()); // not mapped
         c->addItems(m_sheet.columns);
-        const int i = c->findText(keep);
+        int i = keep.isEmpty() ? -1 : c->findText(keep);
+        if (i < 0)
+            i = c->findText(m.title); // a column titled as in the template
         c->setCurrentIndex(i < 0 ? 0 : i);
     }
 }
@@ -259,7 +283,8 @@ void TfrmImportBase::btnYesClick() {
         }
         return;
     }
-    accept();
+    if (m_result.outcome == ImportResult::Outcome::Imported)
+        accept();
 }
 
 } // namespace vx::masterdata

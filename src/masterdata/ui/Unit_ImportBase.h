@@ -63,15 +63,20 @@ public:
     bool OpenFile(const QString& path);
     void LoadSheet(int index);
     const Sheet& sheet() const { return m_sheet; }
-    // "开始导入": the import; the dialog closes unless a mapping is missing.
+    // "开始导入": the import; the dialog closes once the rows are written and otherwise stays
+    // open with every choice as it was.
     void btnYesClick();
     // The last import's result.
     const ImportResult& result() const { return m_result; }
 
 protected:
     virtual ImportResult runImport() = 0;
+    // What a mapped column holds, for the preview: prices and quantities are shown as they
+    // will be stored, rounded to their display format.
+    enum class MappedValue { Text, Price, Quantity };
     // A mapping combo (label, pick-only combo listing the sheet's columns) in the mapping box.
-    QComboBox* addMapping(const QString& label, const char* name);
+    // The label is the template's column title: a sheet column of that title is chosen at once.
+    QComboBox* addMapping(const QString& label, const char* name, MappedValue value = MappedValue::Text);
     // A fixed-value combo in the mapping box.
     QComboBox* addFixed(const QString& label, const char* name, const QStringList& items);
     // The category combo: dropping it down opens the category dialog of `classTable`.
@@ -87,6 +92,12 @@ protected:
 private:
     void placeInMap(const QString& label, QWidget* w);
     void fillMappings();
+    void showPreview();
+    struct Mapping {
+        QComboBox* combo;
+        QString title;
+        MappedValue value;
+    };
     ImportKind m_kind;
     std::optional<Workbook> m_book;
     Sheet m_sheet;
@@ -94,7 +105,7 @@ private:
     QGroupBox* m_mapBox;
     QGridLayout* m_mapGrid;
     QVBoxLayout* m_notes;
-    QList<QComboBox*> m_mappings;
+    QList<Mapping> m_mappings;
     int m_mapCount = 0;
 };
 

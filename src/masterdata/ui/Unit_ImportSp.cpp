@@ -30,10 +30,10 @@ TfrmExcelToSp::TfrmExcelToSp(AppContext& ctx, QWidget* parent)
     cbbSpDw = addMapping(QStringLiteral("计量单位"), "cbbSpDw");
     cbbPinPai = addMapping(QStringLiteral("品牌"), "cbbPinPai");
     cbbColor = addMapping(QStringLiteral("颜色"), "cbbColor");
-    cbbSpInPrice = addMapping(QStringLiteral("成本单价"), "cbbSpInPrice");
-    cbbSpOutPrice = addMapping(QStringLiteral("送货单价"), "cbbSpOutPrice");
-    cbbHI = addMapping(QStringLiteral("库存上限"), "cbbHI");
-    cbbLOW = addMapping(QStringLiteral("库存下限"), "cbbLOW");
+    cbbSpInPrice = addMapping(QStringLiteral("成本单价"), "cbbSpInPrice", MappedValue::Price);
+    cbbSpOutPrice = addMapping(QStringLiteral("送货单价"), "cbbSpOutPrice", MappedValue::Price);
+    cbbHI = addMapping(QStringLiteral("库存上限"), "cbbHI", MappedValue::Quantity);
+    cbbLOW = addMapping(QStringLiteral("库存下限"), "cbbLOW", MappedValue::Quantity);
     cbbSpNote = addMapping(QStringLiteral("备注"), "cbbSpNote");
     cbbSpClass = addCategory(QStringLiteral("所属类别"), "cbbSpClass", ZlSpClassTable());
     cbbSpState =
