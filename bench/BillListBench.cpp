@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace vx;
+using namespace vx::bills;
 
 namespace {
 

@@ -9,7 +9,7 @@ namespace vx {
 void RegisterAllWindows(WindowRegistry& registry) {
     admin::RegisterAdminWindows(registry);
     masterdata::RegisterMasterDataWindows(registry);
-    RegisterBillWindows(registry);
+    bills::RegisterBillWindows(registry);
 }
 
 } // namespace vx

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -98,4 +98,4 @@ QList<BillLine> ReadSourceLines(Tdm& dm, BillCode source, const QString& billCod
     return out;
 }
 
-} // namespace vx
+} // namespace vx::bills

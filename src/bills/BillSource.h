@@ -9,8 +9,10 @@
 #include <QDate>
 
 namespace vx {
-
 class Tdm;
+} // namespace vx
+
+namespace vx::bills {
 
 // The bills of a type dated within the period, whatever their state (the dialog's upper grid).
 // XS, XT, JH and TH read BUSBILL, RK and CK read RKBILL; other types throw std::invalid_argument.
@@ -32,4 +34,4 @@ QList<GridLine> GridLinesFromSource(BillCode target, BillCode source, const QLis
 // The chosen lines of a stored bill, by SH, in the order given.
 QList<BillLine> ReadSourceLines(Tdm& dm, BillCode source, const QString& billCode, const QList<qint64>& shs);
 
-} // namespace vx
+} // namespace vx::bills

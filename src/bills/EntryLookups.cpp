@@ -3,7 +3,7 @@
 #include "data/ListFilter.h"
 #include "data/UnitDm.h"
 
-namespace vx {
+namespace vx::bills {
 
 namespace {
 
@@ -50,4 +50,4 @@ QStringList ActiveWarehouseNames(Tdm& dm) {
     return names;
 }
 
-} // namespace vx
+} // namespace vx::bills

@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace vx {
-
 class Tdm;
+} // namespace vx
+
+namespace vx::bills {
 
 // The goods row of a code (ZLSPINFO), in use or not; nothing when unknown.
 std::optional<Row> GoodsByCode(Tdm& dm, const QString& spCode);
@@ -25,4 +27,4 @@ QString UnknownBarcodeText();
 // Names of the warehouses in use, in name order.
 QStringList ActiveWarehouseNames(Tdm& dm);
 
-} // namespace vx
+} // namespace vx::bills

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::bills;
 using test::Line;
 using test::MakeBill;
 

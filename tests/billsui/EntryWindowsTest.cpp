@@ -25,6 +25,8 @@
 #include <gtest/gtest.h>
 
 using namespace vx;
+using namespace vx::bills;
+using namespace vx::masterdata;
 using bills::TfrmBusBillForm;
 
 namespace {

@@ -12,6 +12,7 @@
 namespace {
 
 using namespace vx;
+using namespace vx::masterdata;
 
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);

@@ -11,6 +11,7 @@
 
 namespace vx::cli {
 
+using bills::BillCode;
 using bills::BillDocument;
 
 // JSON numbers outside strings turned into strings, so nothing passes through a double. A

@@ -12,6 +12,8 @@
 
 namespace vx {
 
+using namespace vx::bills;
+
 void RenderBillEntryShots(AppContext& ctx, shots::Shooter& shooter) {
     const db::ResultTable goods = FetchBound(
         ctx.dm, BoundSql{QStringLiteral("SELECT FIRST 5 SPCODE FROM ZLSPINFO ORDER BY SPCODE"), {}});

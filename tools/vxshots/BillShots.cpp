@@ -9,6 +9,8 @@
 
 namespace vx {
 
+using namespace vx::bills;
+
 namespace {
 
 QStringList firstCodes(Tdm& dm, const QString& sql) {

@@ -5,7 +5,7 @@
 #include "bills/ui/BusBillLists.h"
 #include "ui/WindowRegistry.h"
 
-namespace vx {
+namespace vx::bills {
 
 void RegisterBillWindows(WindowRegistry& registry) {
     registry.addPage(QStringLiteral("mmCKJH"), QStringLiteral("TfrmCKJH"),
@@ -18,4 +18,4 @@ void RegisterBillWindows(WindowRegistry& registry) {
                      [](AppContext& ctx) -> QWidget* { return new bills::TfrmSXTH(ctx); });
 }
 
-} // namespace vx
+} // namespace vx::bills

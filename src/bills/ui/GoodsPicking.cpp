@@ -10,7 +10,7 @@ namespace vx::bills {
 
 QStringList PickGoods(AppContext& ctx, QWidget* parent, const QString& mode, const QString& ckName,
                       const QString& key) {
-    TfrmSelectSp dlg(ctx, parent);
+    masterdata::TfrmSelectSp dlg(ctx, parent);
     dlg.FCKName = ckName;
     if (key.isNull()) {
         dlg.ShowSpInfo(mode);
@@ -26,7 +26,7 @@ QStringList PickGoods(AppContext& ctx, QWidget* parent, const QString& mode, con
 
 std::optional<QString> PickGoodsOfBarcode(AppContext& ctx, QWidget* parent, const QString& mode,
                                           const QString& ckName, const QString& sn) {
-    TfrmSelectSp dlg(ctx, parent);
+    masterdata::TfrmSelectSp dlg(ctx, parent);
     dlg.FCKName = ckName;
     dlg.bIsSnScan = true;
     dlg.PrepareSpInfo(mode);

@@ -184,7 +184,7 @@ void StockComboBox::chosen(int index) {
         m_last = itemText(index);
         return;
     }
-    TfrmEditCkInfo dlg(m_ctx, this);
+    masterdata::TfrmEditCkInfo dlg(m_ctx, this);
     dlg.AddRecord();
     refill();
     setName(m_last);
@@ -853,7 +853,7 @@ void TfrmBaseBillForm::showError(const std::exception& e, const QString& prefix)
 void TfrmBaseBillForm::pickEmployee() {
     if (FOpt == otView)
         return;
-    if (const auto emp = PickEmployee(m_ctx, this))
+    if (const auto emp = masterdata::PickEmployee(m_ctx, this))
         edtEmp->setText(emp->name);
 }
 

@@ -175,14 +175,14 @@ TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent
         return [this, target, kind] {
             if (FOpt == otView)
                 return;
-            const QString picked = PickLookup(m_ctx, kind, this);
+            const QString picked = masterdata::PickLookup(m_ctx, kind, this);
             if (!picked.isEmpty())
                 target->setText(picked);
         };
     };
-    connect(btnMoneyType, &QToolButton::clicked, this, lookup(edtMoneyType, LookupMoneyType));
-    connect(btnShType, &QToolButton::clicked, this, lookup(edtShType, LookupShType));
-    connect(btnCarNo, &QToolButton::clicked, this, lookup(edtCarNo, LookupCarNo));
+    connect(btnMoneyType, &QToolButton::clicked, this, lookup(edtMoneyType, masterdata::LookupMoneyType));
+    connect(btnShType, &QToolButton::clicked, this, lookup(edtShType, masterdata::LookupShType));
+    connect(btnCarNo, &QToolButton::clicked, this, lookup(edtCarNo, masterdata::LookupCarNo));
     connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showAmountDue(); });
     connect(edtJK, &QLineEdit::textEdited, this, &TfrmBusBillForm::oneClickDiscount);
 }
@@ -194,7 +194,7 @@ bool TfrmBusBillForm::isReturn() const {
 void TfrmBusBillForm::pickCustom() {
     if (FOpt == otView)
         return;
-    if (const auto c = PickCustom(m_ctx, this)) {
+    if (const auto c = masterdata::PickCustom(m_ctx, this)) {
         edtCustom->setText(c->code.trimmed() + u')' + c->name.trimmed());
         edtAddr->setText(c->addr);
         edtPhone->setText(c->phone);
