@@ -86,13 +86,25 @@ public:
         const QByteArray dir = chain(m_firstDir, m_fat, m_sectorSize, nullptr);
         if (dir.size() < 128 || quint8(dir[66]) != 5)
             throw Damage{QStringLiteral("目录无效")};
+        // FreeXL finds its stream by its own reading of the names: a name whose length does not
+        // hold, or a second stream of the same name, would let it read another stream than the
+        // one checked here.
+        QByteArray found;
+        bool seen = false;
         for (qsizetype at = 128; at + 128 <= dir.size(); at += 128) {
             const int type = quint8(dir[at + 66]);
+            if (type == 0)
+                continue;
             const int nameBytes = int(le16(dir, at + 64));
+            if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0 || le16(dir, at + nameBytes - 2) != 0)
+                throw Damage{QStringLiteral("目录项名称无效")};
             const QString entry = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + at),
-                                                     std::max(0, std::min(nameBytes, 64) / 2 - 1));
+                                                     nameBytes / 2 - 1);
             if (type != 2 || entry.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
+            if (seen)
+                throw Damage{QStringLiteral("数据流重复")};
+            seen = true;
             const quint32 start = le32(dir, at + 116);
             const quint32 size = le32(dir, at + 120);
             QByteArray data;
@@ -110,9 +122,9 @@ public:
             }
             if (data.size() < qsizetype(size))
                 throw Damage{QStringLiteral("数据流比声明的短")};
-            return data.left(size);
+            found = data.left(size);
         }
-        return {};
+        return found;
     }
 
 private:
@@ -326,6 +338,8 @@ void XlsReader::open() {
         QByteArray wb = cf.stream(QStringLiteral("Workbook"));
         if (wb.isEmpty())
             wb = cf.stream(QStringLiteral("Book"));
+        if (wb.isEmpty())
+            throw SheetError(freexlFailure(m_path, FREEXL_BIFF_WORKBOOK_NOT_FOUND));
         m_scans = scanWorkbook(wb);
     } catch (const Damage& d) {
         throw SheetError(SheetDamagedText(m_path, d.detail));

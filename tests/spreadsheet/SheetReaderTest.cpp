@@ -370,6 +370,7 @@ TEST_F(SheetReaderTest, HostileFilesAreRefusedByName) {
     }();
     // The test workbook: header, stream sectors, one directory sector, one FAT sector.
     const qsizetype fatAt = xls.size() - 512;
+    const qsizetype dirAt = xls.size() - 1024;
     const quint32 streamSectors = quint32((xls.size() - 3 * 512) / 512);
     struct Case {
         const char* file;
@@ -423,6 +424,23 @@ TEST_F(SheetReaderTest, HostileFilesAreRefusedByName) {
              return b;
          },
          "分配表大于文件"},
+        // The stream FreeXL would look for must be the one checked: a name whose length does not
+        // hold, and a second stream of the same name, are refused.
+        {"name-length.xls",
+         [&] {
+             QByteArray b = xls;
+             b[dirAt + 128 + 64] = char(0x12);
+             b[dirAt + 128 + 65] = char(0x20);
+             return b;
+         },
+         "目录项名称无效"},
+        {"two-workbooks.xls",
+         [&] {
+             QByteArray b = xls;
+             b.replace(dirAt + 2 * 128, 128, b.mid(dirAt + 128, 128));
+             return b;
+         },
+         "数据流重复"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
