@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <zlib.h>
 
@@ -542,6 +543,9 @@ TEST(ExcelSerial, DaysOfBothDateSystems) {
     EXPECT_EQ(ExcelSerialToDateTime(61).date(), QDate(1900, 3, 1));
     EXPECT_EQ(ExcelSerialToDateTime(0, true).date(), QDate(1904, 1, 1));
     EXPECT_EQ(ExcelSerialToDateTime(45000.75).time(), QTime(18, 0));
+    EXPECT_EQ(ExcelSerialToDateTime(2958465).date(), QDate(9999, 12, 31));
+    for (double noDay : {2958466.0, 1e300, -1.0, std::nan("")})
+        EXPECT_FALSE(ExcelSerialToDateTime(noDay).isValid()) << noDay;
 }
 
 } // namespace
