@@ -307,10 +307,6 @@ QString freexlFailure(const QString& path, int code) {
 class XlsReader : public WorkbookReader {
 public:
     explicit XlsReader(const QString& path) : m_path(path) { open(); }
-    ~XlsReader() override {
-        if (m_xls)
-            freexl_close(m_xls);
-    }
 
     QStringList sheetNames() const override { return m_names; }
     Sheet sheet(int index) override;
@@ -319,7 +315,12 @@ private:
     void open();
 
     QString m_path;
-    const void* m_xls = nullptr;
+    struct Close {
+        void operator()(const void* xls) const { freexl_close(xls); }
+    };
+    // Closed also when open() throws after FreeXL opened the file: the destructor of a
+    // reader whose constructor throws never runs.
+    std::unique_ptr<const void, Close> m_xls;
     QStringList m_names;
     QList<SheetScan> m_scans;
 };
@@ -350,23 +351,21 @@ void XlsReader::open() {
     if (claimed > kMaxClaimedCells)
         throw SheetError(SheetDamagedText(m_path, QStringLiteral("工作表声明的范围过大")));
 
-    const int rc = freexl_open(QFile::encodeName(m_path).constData(), &m_xls);
-    if (rc != FREEXL_OK) {
-        if (m_xls)
-            freexl_close(m_xls);
-        m_xls = nullptr;
+    const void* xls = nullptr;
+    const int rc = freexl_open(QFile::encodeName(m_path).constData(), &xls);
+    m_xls.reset(xls);
+    if (rc != FREEXL_OK)
         throw SheetError(freexlFailure(m_path, rc));
-    }
     unsigned int password = 0;
-    if (freexl_get_info(m_xls, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+    if (freexl_get_info(m_xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED)
         throw SheetError(passwordText());
     unsigned int count = 0;
-    if (freexl_get_info(m_xls, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    if (freexl_get_info(m_xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, QStringLiteral("sheets")));
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(m_xls, quint16(i), &name) != FREEXL_OK)
+        if (freexl_get_worksheet_name(m_xls.get(), quint16(i), &name) != FREEXL_OK)
             throw SheetError(SheetDamagedText(m_path, QStringLiteral("sheet %1").arg(i)));
         m_names.append(QString::fromUtf8(name ? name : ""));
     }
@@ -376,18 +375,18 @@ void XlsReader::open() {
 }
 
 Sheet XlsReader::sheet(int index) {
-    if (freexl_select_active_worksheet(m_xls, quint16(index)) != FREEXL_OK)
+    if (freexl_select_active_worksheet(m_xls.get(), quint16(index)) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, m_names.value(index)));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(m_xls, &rows, &cols) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(m_xls.get(), &rows, &cols) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, m_names.value(index)));
     const SheetScan& scan = m_scans.at(index);
     SheetBuilder cells;
     for (unsigned int r = 0; r < rows && r < unsigned(kSheetMaxRows); ++r) {
         for (unsigned short c = 0; c < cols && c < kSheetMaxColumns; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(m_xls, r, c, &v) != FREEXL_OK)
+            if (freexl_get_cell_value(m_xls.get(), r, c, &v) != FREEXL_OK)
                 continue;
             SheetCell cell;
             switch (v.type) {
