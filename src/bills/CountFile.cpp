@@ -70,7 +70,10 @@ QString DecodeCountFile(const QByteArray& bytes) {
 
 QStringList SplitCountLine(const QString& line, QChar separator) {
     QStringList fields;
-    const qsizetype n = line.size();
+    // A NUL is neither a blank nor part of a field, so the line ends there: past it the
+    // splitting would never move on.
+    const qsizetype nul = line.indexOf(QChar(u'\0'));
+    const qsizetype n = nul < 0 ? line.size() : nul;
     qsizetype i = 0;
     while (i < n && isBlank(line.at(i)))
         ++i;

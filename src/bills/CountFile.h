@@ -37,7 +37,7 @@ QString DecodeCountFile(const QByteArray& bytes);
 // Splits one line into fields: the separator ends a field, and so does every blank or other
 // character up to the space character (leading ones are skipped); a field may be enclosed
 // in double quotes, a doubled quote inside standing for one. A separator at the very end
-// adds an empty field.
+// adds an empty field. A NUL ends the line.
 QStringList SplitCountLine(const QString& line, QChar separator);
 
 // Reads the text line by line (CR, LF or CRLF; a final line break adds no line): field 1 is

@@ -175,6 +175,10 @@ Sheet SheetBuilder::build(const QString& name) {
 // ---------------------------------------------------------------- dates and messages
 
 QDateTime ExcelSerialToDateTime(double serial, bool date1904) {
+    // Excel's last day is 9999-12-31; a larger number, a negative one or none at all is no
+    // date, and would not even fit the day count below.
+    if (!(serial >= 0 && serial < kExcelSerialEnd))
+        return {};
     QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     // The 1900 system counts a 29 February 1900 that never was.
     if (!date1904 && serial < 61)

@@ -159,7 +159,9 @@ private:
     std::unique_ptr<WorkbookReader> m_reader;
 };
 
-// An Excel day number (1900 system unless date1904) as date and time, to the second.
+// An Excel day number (1900 system unless date1904) as date and time, to the second; invalid
+// outside 0 .. kExcelSerialEnd (the day after 9999-12-31 in the 1900 system).
+inline constexpr double kExcelSerialEnd = 2958466;
 QDateTime ExcelSerialToDateTime(double serial, bool date1904 = false);
 
 // The messages the readers share; each names the file.

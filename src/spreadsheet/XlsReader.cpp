@@ -86,13 +86,25 @@ public:
         const QByteArray dir = chain(m_firstDir, m_fat, m_sectorSize, nullptr);
         if (dir.size() < 128 || quint8(dir[66]) != 5)
             throw Damage{QStringLiteral("目录无效")};
+        // FreeXL finds its stream by its own reading of the names: a name whose length does not
+        // hold, or a second stream of the same name, would let it read another stream than the
+        // one checked here.
+        QByteArray found;
+        bool seen = false;
         for (qsizetype at = 128; at + 128 <= dir.size(); at += 128) {
             const int type = quint8(dir[at + 66]);
+            if (type == 0)
+                continue;
             const int nameBytes = int(le16(dir, at + 64));
+            if (nameBytes < 2 || nameBytes > 64 || nameBytes % 2 != 0 || le16(dir, at + nameBytes - 2) != 0)
+                throw Damage{QStringLiteral("目录项名称无效")};
             const QString entry = QString::fromUtf16(reinterpret_cast<const char16_t*>(dir.constData() + at),
-                                                     std::max(0, std::min(nameBytes, 64) / 2 - 1));
+                                                     nameBytes / 2 - 1);
             if (type != 2 || entry.compare(name, Qt::CaseInsensitive) != 0)
                 continue;
+            if (seen)
+                throw Damage{QStringLiteral("数据流重复")};
+            seen = true;
             const quint32 start = le32(dir, at + 116);
             const quint32 size = le32(dir, at + 120);
             QByteArray data;
@@ -110,9 +122,9 @@ public:
             }
             if (data.size() < qsizetype(size))
                 throw Damage{QStringLiteral("数据流比声明的短")};
-            return data.left(size);
+            found = data.left(size);
         }
-        return {};
+        return found;
     }
 
 private:
@@ -295,10 +307,6 @@ QString freexlFailure(const QString& path, int code) {
 class XlsReader : public WorkbookReader {
 public:
     explicit XlsReader(const QString& path) : m_path(path) { open(); }
-    ~XlsReader() override {
-        if (m_xls)
-            freexl_close(m_xls);
-    }
 
     QStringList sheetNames() const override { return m_names; }
     Sheet sheet(int index) override;
@@ -307,7 +315,12 @@ private:
     void open();
 
     QString m_path;
-    const void* m_xls = nullptr;
+    struct Close {
+        void operator()(const void* xls) const { freexl_close(xls); }
+    };
+    // Closed also when open() throws after FreeXL opened the file: the destructor of a
+    // reader whose constructor throws never runs.
+    std::unique_ptr<const void, Close> m_xls;
     QStringList m_names;
     QList<SheetScan> m_scans;
 };
@@ -326,6 +339,8 @@ void XlsReader::open() {
         QByteArray wb = cf.stream(QStringLiteral("Workbook"));
         if (wb.isEmpty())
             wb = cf.stream(QStringLiteral("Book"));
+        if (wb.isEmpty())
+            throw SheetError(freexlFailure(m_path, FREEXL_BIFF_WORKBOOK_NOT_FOUND));
         m_scans = scanWorkbook(wb);
     } catch (const Damage& d) {
         throw SheetError(SheetDamagedText(m_path, d.detail));
@@ -336,23 +351,21 @@ void XlsReader::open() {
     if (claimed > kMaxClaimedCells)
         throw SheetError(SheetDamagedText(m_path, QStringLiteral("工作表声明的范围过大")));
 
-    const int rc = freexl_open(QFile::encodeName(m_path).constData(), &m_xls);
-    if (rc != FREEXL_OK) {
-        if (m_xls)
-            freexl_close(m_xls);
-        m_xls = nullptr;
+    const void* xls = nullptr;
+    const int rc = freexl_open(QFile::encodeName(m_path).constData(), &xls);
+    m_xls.reset(xls);
+    if (rc != FREEXL_OK)
         throw SheetError(freexlFailure(m_path, rc));
-    }
     unsigned int password = 0;
-    if (freexl_get_info(m_xls, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+    if (freexl_get_info(m_xls.get(), FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
         password == FREEXL_BIFF_OBFUSCATED)
         throw SheetError(passwordText());
     unsigned int count = 0;
-    if (freexl_get_info(m_xls, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
+    if (freexl_get_info(m_xls.get(), FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, QStringLiteral("sheets")));
     for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(m_xls, quint16(i), &name) != FREEXL_OK)
+        if (freexl_get_worksheet_name(m_xls.get(), quint16(i), &name) != FREEXL_OK)
             throw SheetError(SheetDamagedText(m_path, QStringLiteral("sheet %1").arg(i)));
         m_names.append(QString::fromUtf8(name ? name : ""));
     }
@@ -362,18 +375,18 @@ void XlsReader::open() {
 }
 
 Sheet XlsReader::sheet(int index) {
-    if (freexl_select_active_worksheet(m_xls, quint16(index)) != FREEXL_OK)
+    if (freexl_select_active_worksheet(m_xls.get(), quint16(index)) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, m_names.value(index)));
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(m_xls, &rows, &cols) != FREEXL_OK)
+    if (freexl_worksheet_dimensions(m_xls.get(), &rows, &cols) != FREEXL_OK)
         throw SheetError(SheetDamagedText(m_path, m_names.value(index)));
     const SheetScan& scan = m_scans.at(index);
     SheetBuilder cells;
     for (unsigned int r = 0; r < rows && r < unsigned(kSheetMaxRows); ++r) {
         for (unsigned short c = 0; c < cols && c < kSheetMaxColumns; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(m_xls, r, c, &v) != FREEXL_OK)
+            if (freexl_get_cell_value(m_xls.get(), r, c, &v) != FREEXL_OK)
                 continue;
             SheetCell cell;
             switch (v.type) {

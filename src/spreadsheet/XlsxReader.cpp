@@ -495,8 +495,12 @@ Sheet XlsxReader::sheet(int index) {
                     const int style = c.attribute("s").as_int(0);
                     if (style >= 0 && style < m_styles.size()) {
                         if (m_styles[style].date) {
-                            cell.type = CellType::DateTime;
-                            cell.dateTime = ExcelSerialToDateTime(d, m_date1904);
+                            // A number beyond the dates stays the number it is.
+                            const QDateTime dt = ExcelSerialToDateTime(d, m_date1904);
+                            if (dt.isValid()) {
+                                cell.type = CellType::DateTime;
+                                cell.dateTime = dt;
+                            }
                         } else {
                             cell.text = NumberAsFormatted(d, m_styles[style].format);
                         }

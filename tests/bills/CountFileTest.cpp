@@ -51,6 +51,9 @@ TEST(CountFile, SplitsLikeTheDeviceImport) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitCountLine(s(c.line), c.sep), c.fields) << c.line;
+    // A NUL ends the line instead of stopping the reading for good.
+    EXPECT_EQ(SplitCountLine(s("6901,5") + QChar(u'\0') + s(",7"), comma), QStringList({s("6901"), s("5")}));
+    EXPECT_EQ(SplitCountLine(QChar(u'\0') + s("6901,5"), comma), QStringList());
 }
 
 TEST(CountFile, ReadsRowsInTheQuantityFormat) {

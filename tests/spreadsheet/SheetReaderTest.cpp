@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 #include <zlib.h>
 
@@ -370,6 +371,7 @@ TEST_F(SheetReaderTest, HostileFilesAreRefusedByName) {
     }();
     // The test workbook: header, stream sectors, one directory sector, one FAT sector.
     const qsizetype fatAt = xls.size() - 512;
+    const qsizetype dirAt = xls.size() - 1024;
     const quint32 streamSectors = quint32((xls.size() - 3 * 512) / 512);
     struct Case {
         const char* file;
@@ -423,6 +425,23 @@ TEST_F(SheetReaderTest, HostileFilesAreRefusedByName) {
              return b;
          },
          "分配表大于文件"},
+        // The stream FreeXL would look for must be the one checked: a name whose length does not
+        // hold, and a second stream of the same name, are refused.
+        {"name-length.xls",
+         [&] {
+             QByteArray b = xls;
+             b[dirAt + 128 + 64] = char(0x12);
+             b[dirAt + 128 + 65] = char(0x20);
+             return b;
+         },
+         "目录项名称无效"},
+        {"two-workbooks.xls",
+         [&] {
+             QByteArray b = xls;
+             b.replace(dirAt + 2 * 128, 128, b.mid(dirAt + 128, 128));
+             return b;
+         },
+         "数据流重复"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -524,6 +543,9 @@ TEST(ExcelSerial, DaysOfBothDateSystems) {
     EXPECT_EQ(ExcelSerialToDateTime(61).date(), QDate(1900, 3, 1));
     EXPECT_EQ(ExcelSerialToDateTime(0, true).date(), QDate(1904, 1, 1));
     EXPECT_EQ(ExcelSerialToDateTime(45000.75).time(), QTime(18, 0));
+    EXPECT_EQ(ExcelSerialToDateTime(2958465).date(), QDate(9999, 12, 31));
+    for (double noDay : {2958466.0, 1e300, -1.0, std::nan("")})
+        EXPECT_FALSE(ExcelSerialToDateTime(noDay).isValid()) << noDay;
 }
 
 } // namespace
