@@ -9,18 +9,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     static const QString formats[] = {QStringLiteral("0."), QStringLiteral("0.00"), QStringLiteral("0.0000"),
                                       QStringLiteral("#,##0.00")};
-    const auto separator = data[0] & 1 ? vx::CountSeparator::Tab : vx::CountSeparator::Comma;
+    const auto separator = data[0] & 1 ? vx::bills::CountSeparator::Tab : vx::bills::CountSeparator::Comma;
     const QString& format = formats[(data[0] >> 1) % std::size(formats)];
-    const int freeRows = data[0] & 0x80 ? 3 : vx::CountGridRows;
-    const QString text = vx::DecodeCountFile(vx::fuzz::Bytes(data + 1, size - 1));
-    const vx::CountFileResult result = vx::ReadCountText(text, separator, format, freeRows);
+    const int freeRows = data[0] & 0x80 ? 3 : vx::bills::CountGridRows;
+    const QString text = vx::bills::DecodeCountFile(vx::fuzz::Bytes(data + 1, size - 1));
+    const vx::bills::CountFileResult result = vx::bills::ReadCountText(text, separator, format, freeRows);
     if (result.rows.size() > freeRows)
         vx::fuzz::Fail("more rows than the grid has free");
     bool anyBarcode = false;
-    for (const vx::CountRow& row : result.rows)
+    for (const vx::bills::CountRow& row : result.rows)
         anyBarcode = anyBarcode || !row.barcode.trimmed().isEmpty();
     try {
-        vx::CheckCountGrid(result.rows);
+        vx::bills::CheckCountGrid(result.rows);
     } catch (const vx::UserError&) {
         if (anyBarcode)
             vx::fuzz::Fail("the grid refuses a quantity the reader placed");
