@@ -342,6 +342,13 @@ TEST_F(Cli, OperatorsAreCheckedLikeTheLoginWindow) {
     EXPECT_NE(refused.code, 0);
     EXPECT_EQ(refused.err, QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
     EXPECT_NE(run(asZhang + QStringList{QStringLiteral("stock")}).code, 0);
+    // Saving with --confirm needs the confirm right too, and without it writes nothing.
+    const Result noConfirmRight =
+        run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("JH"),
+                                  file("jh2.json", receipt("1")), QStringLiteral("--confirm")});
+    EXPECT_NE(noConfirmRight.code, 0);
+    EXPECT_TRUE(noConfirmRight.out.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("1"));
     EXPECT_NE(run(asZhang + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("XS"),
                                         file("xs.json", receipt("1"))})
                   .code,
@@ -694,4 +701,98 @@ TEST_F(Cli, BillsPrintsWhatTheListShows) {
                                   QStringLiteral("2025-02-30")})
                   .code,
               2);
+}
+
+TEST_F(Cli, SaveWithConfirmPostsOrKeepsTheDraft) {
+    setUpAccountSet();
+    const QStringList save = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("save"), QStringLiteral("JH")};
+    const auto stockOfS1 = [&] {
+        return scalar(QStringLiteral("SELECT CAST(SUM(SPQTY) AS INTEGER) FROM STOCKINFO WHERE SPCODE='S1'"));
+    };
+    const Result done = run(save + QStringList{file("jh.json", receipt("4")), QStringLiteral("--confirm")});
+    ASSERT_EQ(done.code, 0) << done.err.toStdString();
+    EXPECT_TRUE(done.out.startsWith(QStringLiteral("JH."))) << done.out.toStdString();
+    EXPECT_EQ(stockOfS1(), QStringLiteral("4"));
+
+    // The posting refused by the database: the saved draft stays, and the script learns both.
+    {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(QStringLiteral("CREATE EXCEPTION STOCK_CLOSED 'stock is closed'"));
+        att.executeImmediate(QStringLiteral("CREATE TRIGGER STOCK_CLOSED FOR STOCKINFO BEFORE UPDATE OR "
+                                            "INSERT AS BEGIN EXCEPTION STOCK_CLOSED; END"));
+    }
+    const Result refused =
+        run(save + QStringList{file("jh2.json", receipt("3")), QStringLiteral("--confirm")});
+    EXPECT_NE(refused.code, 0);
+    ASSERT_TRUE(refused.out.startsWith(QStringLiteral("JH."))) << refused.out.toStdString();
+    EXPECT_NE(refused.out, done.out);
+    EXPECT_TRUE(refused.err.startsWith(QStringLiteral("单据已成功存入草稿，未审核：") + refused.out +
+                                       QStringLiteral("\n单据审核失败。")))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("stock is closed"))) << refused.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISSH FROM BUSBILL WHERE BILLCODE='") + refused.out +
+                     QStringLiteral("'")),
+              QStringLiteral("False"));
+    EXPECT_EQ(stockOfS1(), QStringLiteral("4"));
+
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("stock"),
+                   QStringLiteral("--confirm")})
+                  .code,
+              2);
+}
+
+TEST_F(Cli, BatchRunsLinesInOneProcessAndStopsAtTheFirstError) {
+    setUpAccountSet();
+    const QStringList batch = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("batch")};
+    file("jh.json", receipt("4"));
+    file("my goods.json", R"([{"SPCODE":"S3","SPNAME":"垫圈"}])");
+    const Result r = run(batch + QStringList{file("run.txt", "# stock in\n"
+                                                             "\n"
+                                                             "put ZLSPINFO \"" +
+                                                                 app.toUtf8() +
+                                                                 "/my goods.json\"\r\n"
+                                                                 "  bill save JH " +
+                                                                 app.toUtf8() +
+                                                                 "/jh.json --confirm\n"
+                                                                 "stock --sp S1\n"
+                                                                 "bill confirm JH.20000101-99999\n"
+                                                                 "put ZLSPINFO " +
+                                                                 app.toUtf8() + "/my\\ goods.json\n")});
+    EXPECT_EQ(r.code, 1);
+    const QStringList out = r.out.split(u'\n');
+    ASSERT_GE(out.size(), 3) << r.out.toStdString();
+    EXPECT_EQ(out[0], QStringLiteral("inserted 1, updated 0"));
+    EXPECT_TRUE(out[1].startsWith(QStringLiteral("JH.")));
+    EXPECT_EQ(QJsonDocument::fromJson(out.mid(2).join(u'\n').toUtf8())
+                  .array()[0]
+                  .toObject()
+                  .value(QStringLiteral("SPQTY"))
+                  .toString(),
+              QStringLiteral("4.0000"));
+    EXPECT_EQ(r.err, app + QStringLiteral("/run.txt:6: 单据不存在，原因：没保存或已被删除。"));
+    EXPECT_FALSE(r.out.contains(QStringLiteral("updated 1"))) << "nothing after the failed line runs";
+
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const QList<Case> refused = {
+        {"-d 店 stock", "go before batch"},
+        {"stock --app-path /tmp", "go before batch"},
+        {"stock --user 张三", "go before batch"},
+        {"batch run.txt", "cannot run inside a batch"},
+        {"goods --key \"unclosed", "unclosed double quote"},
+        {"stock --confirm", "--confirm is for bill save only"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.line);
+        const Result bad = run(batch + QStringList{file("bad.txt", QByteArray("goods\n") + c.line)});
+        EXPECT_EQ(bad.code, 2);
+        EXPECT_TRUE(bad.err.startsWith(app + QStringLiteral("/bad.txt:2: "))) << bad.err.toStdString();
+        EXPECT_TRUE(bad.err.contains(QString::fromUtf8(c.error))) << bad.err.toStdString();
+    }
 }

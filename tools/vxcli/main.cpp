@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -48,12 +49,13 @@ const char* Usage =
     "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS] COMMAND ...\n"
     "commands:\n"
     "  put TABLE FILE.json\n"
-    "  bill save TYPE FILE.json\n"
+    "  bill save TYPE FILE.json [--confirm]\n"
     "  bill confirm|cancel|delete|show BILLCODE\n"
     "  stock [--ck NAME] [--sp CODE]\n"
     "  goods [--key TEXT]\n"
     "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
     "        [--field COLUMN --key TEXT [--exact]]\n"
+    "  batch FILE     one command line of the above a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
@@ -95,8 +97,9 @@ struct Args {
     QString appPath, db, user = QStringLiteral("admin"), password, passwordFile, ck, sp, key;
     QString importClass, importState, importSex;
     QString from, to, settled, field;
-    bool exact = false;
+    bool exact = false, confirm = false;
     bool havePassword = false;
+    bool entryOption = false; // any of the options that say where and as whom to log in
     int waitSeconds = 30;
     QStringList words;
 };
@@ -110,6 +113,9 @@ Args parse(const QStringList& argv) {
     };
     for (int i = 1; i < argv.size(); ++i) {
         const QString& w = argv[i];
+        if (w == QLatin1String("--app-path") || w == QLatin1String("-d") || w == QLatin1String("--user") ||
+            w.startsWith(QLatin1String("--password")) || w == QLatin1String("--wait"))
+            a.entryOption = true;
         if (w == QLatin1String("--app-path"))
             a.appPath = value(i);
         else if (w == QLatin1String("-d"))
@@ -154,6 +160,8 @@ Args parse(const QStringList& argv) {
             a.field = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
+        else if (w == QLatin1String("--confirm"))
+            a.confirm = true;
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
             throw Failure{QString::fromLatin1(Usage), 0};
         else
@@ -496,33 +504,12 @@ int runImport(Tdm& dm, const Args& a) {
     return 0;
 }
 
-int run(const Args& a) {
-    const QString appPath = a.appPath.isEmpty() ? ResolveAppPath(QCoreApplication::arguments())
-                                                : WithTrailingSlash(QDir(a.appPath).absolutePath());
-    CliMessages messages;
+// One command on the logged-in account set.
+int command(Tdm& dm, const Args& a) {
     const QString cmd = a.words[0];
-
-    if (cmd == QLatin1String("create")) {
-        if (a.words.size() < 2)
-            throw Failure{QString::fromLatin1(Usage), 2};
-        EnsureDataFiles(appPath);
-        db::Attachment list;
-        ConnectLocalList(list, appPath);
-        CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
-                         DefaultPassword(SysSetIniPath(appPath)));
-        out(S(u"建立账套成功。").toUtf8());
-        return 0;
-    }
-
-    if (a.db.isEmpty())
-        throw Failure{QStringLiteral("-d NAME is required\n") + QString::fromLatin1(Usage), 2};
-    Tdm dm(appPath, messages);
-    dm.DBType = ReadDBType(SysSetIniPath(appPath));
-    dm.CurDBName = a.db.trimmed();
-    enterFromList(dm, appPath, a.waitSeconds);
-    connectWaiting(dm, a.waitSeconds);
-    if (!CheckLogin(dm, a.user, passwordOf(a)))
-        throw Failure{S(u"操作员或密码不正确。")};
+    const bool billSave = cmd == QLatin1String("bill") && a.words.value(1) == QLatin1String("save");
+    if (a.confirm && !billSave)
+        throw Failure{QStringLiteral("--confirm is for bill save only"), 2};
 
     if (cmd == QLatin1String("put") && a.words.size() == 3) {
         const MasterTable* t = FindMasterTable(a.words[1]);
@@ -567,14 +554,33 @@ int run(const Args& a) {
             if (!t || a.words[2].trimmed().size() != 2)
                 throw Failure{S(u"没有这个单据类型：") + a.words[2], 2};
             requireRight(dm, t->module, QStringLiteral("btnAdd"));
+            // Both rights before anything is written: an operator who may not confirm gets no
+            // draft they did not ask for.
+            if (a.confirm)
+                requireRight(dm, t->module, QStringLiteral("btnSh"));
             BillDocument doc = cli::BillFromJson(readFile(a.words[3]));
             doc.type = t->code;
+            QString code;
             try {
-                out(svc.saveNew(doc).billCode().toUtf8());
+                code = svc.saveNew(doc).billCode();
             } catch (const db::DbError& e) {
                 throw Failure{S(u"提示：") + e.text()};
             } catch (const SaveDeclined&) {
                 return 1; // never: the question is answered yes
+            }
+            out(code.toUtf8());
+            if (!a.confirm)
+                return 0;
+            // The draft is committed; a refused confirmation must not read as if nothing was kept.
+            const QString kept = S(u"单据已成功存入草稿，未审核：") + code + u'\n';
+            try {
+                svc.confirm(code);
+            } catch (const db::DbError& e) {
+                throw Failure{kept + S(u"单据审核失败。") + e.text()};
+            } catch (const Error& e) {
+                throw Failure{kept + e.text()};
+            } catch (const std::exception& e) {
+                throw Failure{kept + S(u"单据审核失败。") + QString::fromLocal8Bit(e.what())};
             }
             return 0;
         }
@@ -621,24 +627,153 @@ int run(const Args& a) {
     throw Failure{QString::fromLatin1(Usage), 2};
 }
 
+// The words of a batch line as a shell splits plain words and quoted strings; nothing is
+// expanded.
+QStringList splitLine(const QString& line) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    const qsizetype n = line.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = line[i];
+        if (c == u'"') {
+            inWord = true;
+            for (++i;; ++i) {
+                if (i >= n)
+                    throw Failure{QStringLiteral("unclosed double quote"), 2};
+                if (line[i] == u'"')
+                    break;
+                if (line[i] == u'\\' && i + 1 < n && QStringView(u"\"\\$`").contains(line[i + 1]))
+                    ++i;
+                word += line[i];
+            }
+        } else if (c == u'\'') {
+            inWord = true;
+            const qsizetype end = line.indexOf(u'\'', i + 1);
+            if (end < 0)
+                throw Failure{QStringLiteral("unclosed single quote"), 2};
+            word += line.mid(i + 1, end - i - 1);
+            i = end;
+        } else if (c == u'\\' && i + 1 < n) {
+            inWord = true;
+            word += line[++i];
+        } else if (c.isSpace()) {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            word += c;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    return words;
+}
+
+// The exit code of one command, with its error on standard error as a run of its own would
+// print it, or handed back in error when given.
+int guarded(const std::function<int()>& f, QString* error = nullptr) {
+    QString text;
+    int code = 1;
+    try {
+        return f();
+    } catch (const Failure& e) {
+        if (e.code == 0) {
+            out(e.text.toUtf8());
+            return 0;
+        }
+        text = e.text;
+        code = e.code;
+    } catch (const Error& e) {
+        text = e.text();
+    } catch (const std::exception& e) {
+        text = QString::fromLocal8Bit(e.what());
+    }
+    if (error)
+        *error = text;
+    else
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    return code;
+}
+
+// Runs the command lines of a file on the attachment already open, stopping at the first that
+// fails: its line number and error on standard error, its exit code returned.
+int runBatch(Tdm& dm, const QString& path) {
+    const QStringList lines = QString::fromUtf8(readFile(path)).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+            continue;
+        QString error;
+        const int code = guarded(
+            [&] {
+                const Args a = parse(QStringList{QStringLiteral("vxcli")} + splitLine(line));
+                if (a.entryOption)
+                    throw Failure{QStringLiteral("-d, --app-path, --user, --password, --password-file and "
+                                                 "--wait go before batch, not on its lines"),
+                                  2};
+                const QString cmd = a.words[0];
+                if (cmd == QLatin1String("create") || cmd == QLatin1String("batch"))
+                    throw Failure{cmd + QStringLiteral(" cannot run inside a batch"), 2};
+                return command(dm, a);
+            },
+            &error);
+        std::fflush(stdout);
+        if (code != 0) {
+            std::fprintf(stderr, "%s\n",
+                         QStringLiteral("%1:%2: %3")
+                             .arg(path)
+                             .arg(i + 1)
+                             .arg(error.isEmpty() ? trimmed : error)
+                             .toUtf8()
+                             .constData());
+            return code;
+        }
+    }
+    return 0;
+}
+
+int run(const Args& a) {
+    const QString appPath = a.appPath.isEmpty() ? ResolveAppPath(QCoreApplication::arguments())
+                                                : WithTrailingSlash(QDir(a.appPath).absolutePath());
+    CliMessages messages;
+    const QString cmd = a.words[0];
+
+    if (cmd == QLatin1String("create")) {
+        if (a.words.size() < 2)
+            throw Failure{QString::fromLatin1(Usage), 2};
+        EnsureDataFiles(appPath);
+        db::Attachment list;
+        ConnectLocalList(list, appPath);
+        CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
+                         DefaultPassword(SysSetIniPath(appPath)));
+        out(S(u"建立账套成功。").toUtf8());
+        return 0;
+    }
+
+    if (a.db.isEmpty())
+        throw Failure{QStringLiteral("-d NAME is required\n") + QString::fromLatin1(Usage), 2};
+    Tdm dm(appPath, messages);
+    dm.DBType = ReadDBType(SysSetIniPath(appPath));
+    dm.CurDBName = a.db.trimmed();
+    enterFromList(dm, appPath, a.waitSeconds);
+    connectWaiting(dm, a.waitSeconds);
+    if (!CheckLogin(dm, a.user, passwordOf(a)))
+        throw Failure{S(u"操作员或密码不正确。")};
+
+    if (cmd == QLatin1String("batch") && a.words.size() == 2)
+        return runBatch(dm, a.words[1]);
+    return command(dm, a);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    try {
-        return run(parse(QCoreApplication::arguments()));
-    } catch (const Failure& f) {
-        std::fputs(f.text.toUtf8().constData(), f.code == 0 ? stdout : stderr);
-        std::fputc('\n', f.code == 0 ? stdout : stderr);
-        return f.code;
-    } catch (const UserError& e) {
-        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
-    } catch (const ConnectError& e) {
-        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
-    } catch (const db::DbError& e) {
-        std::fprintf(stderr, "%s\n", e.text().toUtf8().constData());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-    }
-    return 1;
+    return guarded([] { return run(parse(QCoreApplication::arguments())); });
 }
