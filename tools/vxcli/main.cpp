@@ -55,7 +55,7 @@ const char* Usage =
     "  goods [--key TEXT]\n"
     "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
     "        [--field COLUMN --key TEXT [--exact]]\n"
-    "  batch FILE     one command line of the above a line, in one attachment\n"
+    "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
