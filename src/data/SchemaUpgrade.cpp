@@ -56,6 +56,51 @@ std::optional<QString> codesInTheWay(db::Attachment& att, db::Transaction& tr) {
     return std::nullopt;
 }
 
+bool indexNameTaken(db::Attachment& att, db::Transaction& tr, const QString& name) {
+    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME=:n"));
+    q.bind(QStringLiteral("n"), name);
+    q.execute(tr);
+    const bool found = q.next();
+    q.close();
+    return found;
+}
+
+struct TableIndex {
+    QString name;
+    QString columns;    // "BILLCODE,SH"
+    bool plain = false; // active, ascending, not unique, on columns, not behind a constraint
+};
+
+QList<TableIndex> indexesOf(db::Attachment& att, db::Transaction& tr, const QString& table) {
+    db::Query q(
+        att, QStringLiteral(
+                 "SELECT TRIM(i.RDB$INDEX_NAME) AS N, TRIM(s.RDB$FIELD_NAME) AS F, "
+                 "COALESCE(i.RDB$UNIQUE_FLAG, 0) AS U, COALESCE(i.RDB$INDEX_TYPE, 0) AS D, "
+                 "CASE WHEN i.RDB$EXPRESSION_BLR IS NULL AND COALESCE(i.RDB$INDEX_INACTIVE, 0) = 0 "
+                 "THEN 0 ELSE 1 END AS E, "
+                 "(SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS c "
+                 " WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) AS K "
+                 "FROM RDB$INDICES i LEFT JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                 "WHERE i.RDB$RELATION_NAME=:t AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                 "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+    q.bind(QStringLiteral("t"), table);
+    q.execute(tr);
+    QList<TableIndex> out;
+    while (q.next()) {
+        const QString name = q.str(QStringLiteral("N"));
+        if (out.isEmpty() || out.last().name != name) {
+            out.append({name, QString(),
+                        q.integer(QStringLiteral("U")) == 0 && q.integer(QStringLiteral("D")) == 0 &&
+                            q.integer(QStringLiteral("E")) == 0 && q.integer(QStringLiteral("K")) == 0});
+        }
+        if (!q.isNull(QStringLiteral("F")))
+            out.last().columns +=
+                (out.last().columns.isEmpty() ? QString() : QStringLiteral(",")) + q.str(QStringLiteral("F"));
+    }
+    q.close();
+    return out;
+}
+
 } // namespace
 
 std::optional<QString> AddEmployeeKey(db::Attachment& att) {
@@ -84,6 +129,42 @@ std::optional<QString> AddEmployeeKey(db::Attachment& att) {
     } catch (const db::DbError& e) {
         return S(u"为职员表建立工号主键失败，下次打开账套时将再试：") + e.text();
     }
+}
+
+LineIndexUpgrade AddLineIndexes(db::Attachment& att) {
+    LineIndexUpgrade result;
+    try {
+        db::Transaction tr(att);
+        for (const char* t : {"BUSBILL_2", "LRBILL_2", "RKBILL_2", "PDBILL_2", "DBBILL_2"}) {
+            const QString table = QString::fromLatin1(t);
+            const QList<TableIndex> existing = indexesOf(att, tr, table);
+            bool covered = false;
+            for (const TableIndex& i : existing)
+                covered = covered || (i.columns == QStringLiteral("BILLCODE,SH") && i.plain);
+            if (!covered) {
+                QString name = QStringLiteral("IX_") + table + QStringLiteral("_BILLCODE_SH");
+                for (int n = 2; indexNameTaken(att, tr, name); ++n)
+                    name = QStringLiteral("IX_%1_BILLCODE_SH_%2").arg(table).arg(n);
+                db::Query(att, QStringLiteral("CREATE INDEX %1 ON %2 (BILLCODE, SH)").arg(name, table))
+                    .execute(tr);
+                result.created << name;
+            }
+            // The composite index's prefix serves every lookup by BILLCODE alone.
+            for (const TableIndex& i : existing)
+                if (i.plain && i.columns == QStringLiteral("BILLCODE")) {
+                    db::Query(att, QStringLiteral("DROP INDEX ") + i.name).execute(tr);
+                    result.dropped << i.name;
+                }
+        }
+        if (result.created.isEmpty() && result.dropped.isEmpty())
+            return result;
+        tr.commit();
+    } catch (const db::DbError& e) {
+        result.created.clear();
+        result.dropped.clear();
+        result.warning = S(u"为单据明细表建立索引失败，下次打开账套时将再试：") + e.text();
+    }
+    return result;
 }
 
 } // namespace vx

@@ -6,6 +6,7 @@
 #include "data/FbDatabase.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,5 +18,17 @@ namespace vx {
 // cannot be added for another reason (another workstation using the table) is also returned as
 // a warning. None when the key exists or was added.
 std::optional<QString> AddEmployeeKey(db::Attachment& att);
+
+struct LineIndexUpgrade {
+    QStringList created;            // indexes made on (BILLCODE, SH)
+    QStringList dropped;            // plain BILLCODE indexes they made redundant
+    std::optional<QString> warning; // set when nothing could be changed this time
+};
+
+// Gives every line table of the bills an index on (BILLCODE, SH), which reading a bill's lines
+// in order needs, and drops the plain BILLCODE index it replaces. An index on these columns under
+// another name counts; a name already taken makes the new index take another. All tables change
+// in one transaction or none does; nothing is changed when every index exists.
+LineIndexUpgrade AddLineIndexes(db::Attachment& att);
 
 } // namespace vx

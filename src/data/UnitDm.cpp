@@ -138,6 +138,8 @@ void Tdm::DataModuleCreate() {
     }
     if (const auto warning = AddEmployeeKey(m_conn))
         m_messages.warning(*warning, captionWarning());
+    if (const auto warning = AddLineIndexes(m_conn).warning)
+        m_messages.warning(*warning, captionWarning());
     InitVar();
 }
 

@@ -1,7 +1,9 @@
 #include "data/AccountSets.h"
+#include "data/SchemaUpgrade.h"
 #include "testutil/TestDb.h"
 
 #include <QFile>
+#include <QMap>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -10,12 +12,40 @@ using namespace vx;
 
 namespace {
 
-// "TABLE COLUMN TYPE" lines as the engine describes the database.
+// "TABLE INDEX NAME [UNIQUE] [DESCENDING] (COLUMNS)" lines for the indexes not behind a constraint.
+QSet<QString> describeIndexes(db::Attachment& att) {
+    db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+    db::Query q(att,
+                QStringLiteral("SELECT TRIM(i.RDB$RELATION_NAME) AS T, TRIM(i.RDB$INDEX_NAME) AS N, "
+                               "COALESCE(i.RDB$UNIQUE_FLAG, 0) AS U, COALESCE(i.RDB$INDEX_TYPE, 0) AS D, "
+                               "TRIM(s.RDB$FIELD_NAME) AS F FROM RDB$INDICES i "
+                               "JOIN RDB$INDEX_SEGMENTS s ON s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+                               "WHERE COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 AND NOT EXISTS (SELECT 1 FROM "
+                               "RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+                               "ORDER BY i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"));
+    q.execute(tr);
+    QMap<QString, QString> heads;
+    QMap<QString, QStringList> columns;
+    while (q.next()) {
+        const QString name = q.str(QStringLiteral("N"));
+        heads[name] = q.str(QStringLiteral("T")) + QStringLiteral(" INDEX ") + name +
+                      (q.integer(QStringLiteral("U")) ? QStringLiteral(" UNIQUE") : QString()) +
+                      (q.integer(QStringLiteral("D")) ? QStringLiteral(" DESCENDING") : QString());
+        columns[name] << q.str(QStringLiteral("F"));
+    }
+    QSet<QString> out;
+    for (auto it = heads.cbegin(); it != heads.cend(); ++it)
+        out.insert(it.value() + QStringLiteral(" (") + columns[it.key()].join(QStringLiteral(", ")) + u')');
+    return out;
+}
+
+// "TABLE COLUMN TYPE" lines as the engine describes the database, and its indexes.
 QSet<QString> describe(const QString& dbPath) {
     db::Attachment att;
     db::ConnectParams p;
     p.database = dbPath;
     att.connect(p);
+    QSet<QString> out = describeIndexes(att);
     db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
     db::Query q(
         att,
@@ -27,7 +57,6 @@ QSet<QString> describe(const QString& dbPath) {
             "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
             "WHERE COALESCE(r.RDB$SYSTEM_FLAG, 0) = 0"));
     q.execute(tr);
-    QSet<QString> out;
     while (q.next()) {
         QString type;
         switch (q.integer(QStringLiteral("FT"))) {
@@ -189,4 +218,56 @@ TEST(Schema, OlderAccountSetsGetTheEmployeeKeyOnceTheStaffNumbersAllowIt) {
     EXPECT_THROW(f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPNAME) VALUES ('x')")), db::DbError);
     // Later openings find the key and change nothing.
     EXPECT_EQ(reopen(), QString());
+}
+
+TEST(Schema, OlderAccountSetsGetTheLineIndexesOnce) {
+    test::DmFixture f;
+    // The line tables as older versions made them: a plain index on BILLCODE only. One set was
+    // given an index on (BILLCODE, SH) by hand, another has the new index's name on other columns.
+    const QStringList tables{QStringLiteral("BUSBILL_2"), QStringLiteral("LRBILL_2"),
+                             QStringLiteral("RKBILL_2"), QStringLiteral("PDBILL_2"),
+                             QStringLiteral("DBBILL_2")};
+    for (const QString& t : tables) {
+        f.exec(QStringLiteral("DROP INDEX IX_%1_BILLCODE_SH").arg(t));
+        f.exec(QStringLiteral("CREATE INDEX IX_%1_BILLCODE ON %1 (BILLCODE)").arg(t));
+        f.exec(QStringLiteral("INSERT INTO %1 (BILLCODE, SH, SPCODE) VALUES ('B1', 2, 'S2')").arg(t));
+        f.exec(QStringLiteral("INSERT INTO %1 (BILLCODE, SH, SPCODE) VALUES ('B1', 1, 'S1')").arg(t));
+    }
+    f.exec(QStringLiteral("CREATE INDEX MY_PD_LINES ON PDBILL_2 (BILLCODE, SH)"));
+    f.exec(QStringLiteral("CREATE INDEX IX_RKBILL_2_BILLCODE_SH ON RKBILL_2 (SPCODE)"));
+    // Indexes on BILLCODE that are not plain stay.
+    f.exec(QStringLiteral("CREATE DESCENDING INDEX MY_DB_DESC ON DBBILL_2 (BILLCODE)"));
+
+    f.messages().log.clear();
+    f.dm().DataModuleCreate();
+    EXPECT_TRUE(f.messages().log.isEmpty()) << f.messages().log.last().text.toStdString();
+
+    QSet<QString> lineIndexes;
+    for (const QString& line : describeIndexes(f.conn()))
+        if (tables.contains(line.section(u' ', 0, 0)) &&
+            line.section(u'(', 1).contains(QStringLiteral("BILLCODE")))
+            lineIndexes.insert(line);
+    QStringList found(lineIndexes.cbegin(), lineIndexes.cend());
+    found.sort();
+    EXPECT_EQ(found.join(u'\n').toStdString(), "BUSBILL_2 INDEX IX_BUSBILL_2_BILLCODE_SH (BILLCODE, SH)\n"
+                                               "DBBILL_2 INDEX IX_DBBILL_2_BILLCODE_SH (BILLCODE, SH)\n"
+                                               "DBBILL_2 INDEX MY_DB_DESC DESCENDING (BILLCODE)\n"
+                                               "LRBILL_2 INDEX IX_LRBILL_2_BILLCODE_SH (BILLCODE, SH)\n"
+                                               "PDBILL_2 INDEX MY_PD_LINES (BILLCODE, SH)\n"
+                                               "RKBILL_2 INDEX IX_RKBILL_2_BILLCODE_SH_2 (BILLCODE, SH)");
+    EXPECT_TRUE(describeIndexes(f.conn()).contains(
+        QStringLiteral("RKBILL_2 INDEX IX_RKBILL_2_BILLCODE_SH (SPCODE)")));
+    for (const QString& t : tables)
+        EXPECT_EQ(
+            f.scalar(QStringLiteral("SELECT LIST(SPCODE) FROM (SELECT SPCODE FROM %1 WHERE BILLCODE='B1' "
+                                    "ORDER BY SH)")
+                         .arg(t)),
+            QStringLiteral("S1,S2"))
+            << t.toStdString();
+
+    // A later opening finds everything in place.
+    const LineIndexUpgrade again = AddLineIndexes(f.conn());
+    EXPECT_EQ(again.created, QStringList());
+    EXPECT_EQ(again.dropped, QStringList());
+    EXPECT_FALSE(again.warning.has_value());
 }
