@@ -54,13 +54,26 @@ void checkValue(const QString& value) {
         throwInvalid(value);
 }
 
+// A byte-order mark inside a line is kept as a character (the decoder would drop it only at the
+// start of what it decodes, so a rewritten line could read differently); trimLine drops it.
 QString decodeLine(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const auto flags = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
+    QStringDecoder utf8(QStringDecoder::Utf8, flags);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    QStringDecoder gb("GB18030", QStringDecoder::Flag::Stateless);
+    QStringDecoder gb("GB18030", flags);
     return gb.isValid() ? QString(gb.decode(bytes)) : text;
+}
+
+QString trimLine(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    const auto blank = [](QChar c) { return c.isSpace() || c == QChar(0xFEFF); };
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
 }
 
 void save(const QString& path, const QByteArray& bytes) {
@@ -83,7 +96,7 @@ void save(const QString& path, const QByteArray& bytes) {
 IniDocument::Line IniDocument::parse(const QByteArray& raw) {
     Line line;
     line.raw = raw;
-    const QString trimmed = decodeLine(raw.endsWith('\r') ? raw.chopped(1) : raw).trimmed();
+    const QString trimmed = trimLine(decodeLine(raw.endsWith('\r') ? raw.chopped(1) : raw));
     if (trimmed.isEmpty() || trimmed.startsWith(u';'))
         return line;
     if (trimmed.startsWith(u'[')) {

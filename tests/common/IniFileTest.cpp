@@ -123,6 +123,8 @@ TEST_F(IniFileTest, GarbledFileIsReadAroundAndKeptOnWrite) {
              "\r\n"
              "[Servercfg]\r\n"
              "ServerIP=10.0.0.1\r\n"
+             // A byte-order mark inside a line (two files pasted together) is not part of the name.
+             " \xEF\xBB\xBFPort=1\r\n"
              "[SysSet]\r\n"
              "HelpTip=1\r\n");
     IniFile ini(path);
@@ -132,6 +134,7 @@ TEST_F(IniFileTest, GarbledFileIsReadAroundAndKeptOnWrite) {
               QStringLiteral("-"));
     EXPECT_EQ(ini.readString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP")),
               QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Servercfg"), QStringLiteral("Port"), 0), 1);
     // Like Windows, only the first section of a name is looked at.
     EXPECT_EQ(ini.readInteger(QStringLiteral("SysSet"), QStringLiteral("HelpTip"), 0), 0);
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("SysSet"), QStringLiteral("Servercfg")}));
@@ -143,6 +146,8 @@ TEST_F(IniFileTest, GarbledFileIsReadAroundAndKeptOnWrite) {
     EXPECT_TRUE(raw.contains("garbage line without equals\r\n"));
     EXPECT_TRUE(raw.contains("PageCount=abc\r\nFontSize=99\r\nIME="));
     EXPECT_TRUE(raw.contains("ServerIP=10.0.0.2\r\n"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("Port"), QStringLiteral("2"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Servercfg"), QStringLiteral("Port"), 0), 2);
     EXPECT_FALSE(raw.contains("10.0.0.1"));
     EXPECT_EQ(ini.readString(QStringLiteral("SysSet"), QStringLiteral("IME")), QStringLiteral("拼音"));
 }
