@@ -95,22 +95,8 @@ TfrmBaseDataManager::~TfrmBaseDataManager() = default;
 
 void TfrmBaseDataManager::buildToolbar() {
     ttBar = new ToolbarFrame(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    ttBar->setFixedHeight(48);
-    auto* bar = new QHBoxLayout(ttBar);
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->setSpacing(2);
     const auto make = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ttBar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setIcon(style()->standardIcon(icon));
-        b->setIconSize(QSize(20, 20));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(52);
-        bar->addWidget(b);
-        return b;
+        return ttBar->addButton(name, text, icon);
     };
     btnAdd = make("btnAdd", S(u"新建"), QStyle::SP_FileIcon);
     btnMod = make("btnMod", S(u"修改"), QStyle::SP_FileDialogDetailedView);
@@ -123,7 +109,6 @@ void TfrmBaseDataManager::buildToolbar() {
     btnNoSh = make("btnNoSh", S(u"去审"), QStyle::SP_DialogCancelButton);
     btnSet = make("btnSet", S(u"更多"), QStyle::SP_ToolBarVerticalExtensionButton);
     btnClose = make("btnClose", S(u"退出"), QStyle::SP_DialogCloseButton);
-    bar->addStretch(1);
     btnSet->setPopupMode(QToolButton::InstantPopup);
 }
 

@@ -43,7 +43,7 @@ public:
     virtual void CancelRecord();
 
     // --- controls (names are the rights keys)
-    QFrame* ttBar;
+    ToolbarFrame* ttBar;
     QToolButton* btnAdd;
     QToolButton* btnMod;
     QToolButton* btnDel;

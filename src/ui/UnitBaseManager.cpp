@@ -32,6 +32,29 @@
 
 namespace vx {
 
+ToolbarFrame::ToolbarFrame(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("ttBar"));
+    setFixedHeight(48);
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(4, 2, 4, 2);
+    bar->setSpacing(2);
+    bar->addStretch(1);
+}
+
+QToolButton* ToolbarFrame::addButton(const char* name, const QString& text, QStyle::StandardPixmap icon) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setIcon(style()->standardIcon(icon));
+    b->setIconSize(QSize(20, 20));
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setAutoRaise(true);
+    b->setMinimumWidth(52);
+    auto* bar = static_cast<QHBoxLayout*>(layout());
+    bar->insertWidget(bar->count() - 1, b);
+    return b;
+}
+
 void ToolbarFrame::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     QLinearGradient g(0, 0, 0, height());
@@ -151,22 +174,8 @@ TfrmBaseBaseInfoManager::~TfrmBaseBaseInfoManager() = default;
 
 void TfrmBaseBaseInfoManager::buildToolbar() {
     ttBar = new ToolbarFrame(this);
-    ttBar->setObjectName(QStringLiteral("ttBar"));
-    ttBar->setFixedHeight(48);
-    auto* bar = new QHBoxLayout(ttBar);
-    bar->setContentsMargins(4, 2, 4, 2);
-    bar->setSpacing(2);
     const auto make = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(ttBar);
-        b->setObjectName(QLatin1String(name));
-        b->setText(text);
-        b->setIcon(style()->standardIcon(icon));
-        b->setIconSize(QSize(20, 20));
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(52);
-        bar->addWidget(b);
-        return b;
+        return ttBar->addButton(name, text, icon);
     };
     btnClass = make("btnClass", S(u" 分类操作 "), QStyle::SP_DirIcon);
     btnAdd = make("btnAdd", S(u"       新增       "), QStyle::SP_FileIcon);
@@ -178,7 +187,6 @@ void TfrmBaseBaseInfoManager::buildToolbar() {
     btnPrint = make("btnPrint", S(u"打印"), QStyle::SP_FileDialogListView);
     btnSet = make("btnSet", S(u"更多"), QStyle::SP_ToolBarVerticalExtensionButton);
     btnClose = make("btnClose", S(u"退出"), QStyle::SP_DialogCloseButton);
-    bar->addStretch(1);
     btnView->hide();
     btnPrint->hide();
     btnPrint->setEnabled(false);

@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QStyle>
 
 #include <functional>
 
@@ -53,7 +54,9 @@ QString LoadingText();
 // The tool bar strip of the list windows: a light gradient behind the buttons.
 class ToolbarFrame : public QFrame {
 public:
-    using QFrame::QFrame;
+    explicit ToolbarFrame(QWidget* parent);
+    // A text-under-icon button, placed after the ones added before it.
+    QToolButton* addButton(const char* name, const QString& text, QStyle::StandardPixmap icon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,7 +108,7 @@ public:
     virtual void PrintRecord();
 
     // --- controls (names are the rights keys)
-    QFrame* ttBar;
+    ToolbarFrame* ttBar;
     QToolButton* btnClass;
     QToolButton* btnAdd;
     QToolButton* btnMod;
