@@ -98,7 +98,54 @@ const QList<SearchField>& BillSearchFields(BillCode type) {
                                                     {"CarNo", u"送货车号"},
                                                     {"BillNote", u"摘要说明"},
                                                     {"MoneyType", u"结算方式"}});
-    static const QList<SearchField> none;
+    // The requisition family names its department and person by the type's own labels.
+    static const QList<SearchField> lr = fields({{"CKNAME", u"仓库名称"},
+                                                 {"BillCode", u"单据编号"},
+                                                 {"BILLMan", u"经手人"},
+                                                 {"DeptID", u"领用部门"},
+                                                 {"LRMan", u"领用人"},
+                                                 {"MyBillCode", u"自定义单号"},
+                                                 {"BillNote", u"摘要说明"}});
+    static const QList<SearchField> lt = fields({{"CKNAME", u"仓库名称"},
+                                                 {"BillCode", u"单据编号"},
+                                                 {"BILLMan", u"经手人"},
+                                                 {"DeptID", u"退回部门"},
+                                                 {"LRMan", u"退回人"},
+                                                 {"MyBillCode", u"自定义单号"},
+                                                 {"BillNote", u"摘要说明"}});
+    static const QList<SearchField> sc = fields({{"CKNAME", u"仓库名称"},
+                                                 {"BillCode", u"单据编号"},
+                                                 {"BILLMan", u"经手人"},
+                                                 {"DeptID", u"生产部门"},
+                                                 {"LRMan", u"交货人"},
+                                                 {"MyBillCode", u"自定义单号"},
+                                                 {"BillNote", u"摘要说明"}});
+    const auto inOut = [](const char16_t* typeCaption) {
+        return fields({{"CKNAME", u"仓库名称"},
+                       {"BillCode", u"单据编号"},
+                       {"BILLMan", u"经手人"},
+                       {"CUSCODE", u"往来单位编码"},
+                       {"CUSNAME", u"往来单位名称"},
+                       {"CUSPHONE", u"联系电话"},
+                       {"CUSADDR", u"联系地址"},
+                       {"CUSMAN", u"联系人"},
+                       {"INOUTTYPE", typeCaption},
+                       {"MyBillCode", u"自定义单号"},
+                       {"BillNote", u"摘要说明"}});
+    };
+    static const QList<SearchField> rk = inOut(u"入库类型");
+    static const QList<SearchField> ck = inOut(u"出库类型");
+    static const QList<SearchField> db = fields({{"INCK", u"调入仓库"},
+                                                 {"OUTCK", u"调出仓库"},
+                                                 {"BillCode", u"单据编号"},
+                                                 {"BILLMan", u"经手人"},
+                                                 {"MyBillCode", u"自定义单号"},
+                                                 {"BillNote", u"摘要说明"}});
+    static const QList<SearchField> pd = fields({{"CKNAME", u"仓库名称"},
+                                                 {"BillCode", u"单据编号"},
+                                                 {"BILLMan", u"经手人"},
+                                                 {"MyBillCode", u"自定义单号"},
+                                                 {"BillNote", u"摘要说明"}});
     switch (type) {
     case BillCode::JH:
     case BillCode::TH:
@@ -106,9 +153,22 @@ const QList<SearchField>& BillSearchFields(BillCode type) {
     case BillCode::XS:
     case BillCode::XT:
         return sales;
-    default:
-        return none;
+    case BillCode::LR:
+        return lr;
+    case BillCode::LT:
+        return lt;
+    case BillCode::SC:
+        return sc;
+    case BillCode::RK:
+        return rk;
+    case BillCode::CK:
+        return ck;
+    case BillCode::DB:
+        return db;
+    case BillCode::PD:
+        return pd;
     }
+    return purchase;
 }
 
 BoundSql SearchRecord(BillCode type, const TSearchObj& search) {

@@ -10,7 +10,8 @@ namespace {
 
 QString sourceTable(BillCode type, bool lines) {
     const BillTypeInfo& t = BillType(type);
-    if (t.family != BillFamily::Business && t.family != BillFamily::OtherInOut)
+    if (t.family != BillFamily::Business && t.family != BillFamily::OtherInOut &&
+        t.family != BillFamily::Requisition)
         throw std::invalid_argument("no source bills of this type");
     return lines ? t.lineTable : t.headerTable;
 }
@@ -42,7 +43,9 @@ BoundSql SourceLinesQuery(BillCode type, const QString& billCode) {
 bool CanFillFrom(BillCode target, BillCode source) {
     return (target == BillCode::TH && source == BillCode::JH) ||
            (target == BillCode::XS && (source == BillCode::JH || source == BillCode::RK)) ||
-           (target == BillCode::XT && source == BillCode::XS);
+           (target == BillCode::XT && source == BillCode::XS) ||
+           (target == BillCode::LT && source == BillCode::LR) ||
+           (target == BillCode::CK && source == BillCode::RK);
 }
 
 QList<GridLine> GridLinesFromSource(BillCode target, BillCode source, const QList<BillLine>& lines,

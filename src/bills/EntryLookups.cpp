@@ -50,4 +50,23 @@ QStringList ActiveWarehouseNames(Tdm& dm) {
     return names;
 }
 
+QString DepartmentText(Tdm& dm, std::optional<qint64> deptId) {
+    if (!deptId)
+        return {};
+    const db::ResultTable t =
+        FetchBound(dm, BoundSql{QStringLiteral("SELECT CLASSNAME FROM ZLEMPLOYEECLASS WHERE ID=:id"),
+                                {{QStringLiteral("id"), *deptId}}});
+    const QString name = t.rows.isEmpty() ? QString() : db::toText(t.rows.first()[0]).trimmed();
+    return QString::number(*deptId) + u')' + name;
+}
+
+std::optional<qint64> DepartmentId(const QString& text) {
+    const int at = text.indexOf(u')');
+    if (at < 0)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = text.left(at).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(id) : std::nullopt;
+}
+
 } // namespace vx::bills

@@ -26,5 +26,10 @@ QString GoodsByBarcodeSql();
 QString UnknownBarcodeText();
 // Names of the warehouses in use, in name order.
 QStringList ActiveWarehouseNames(Tdm& dm);
+// A stored department as its box shows it: ID, ")" and the category name ("1)生产部"); the
+// name stays empty for a category deleted since. Empty without a department.
+QString DepartmentText(Tdm& dm, std::optional<qint64> deptId);
+// The ID in front of the first ")" of a department text; nothing when there is none.
+std::optional<qint64> DepartmentId(const QString& text);
 
 } // namespace vx::bills
