@@ -1,6 +1,7 @@
 // The purchase and sales list windows over a small account set: year, month, state, settled
 // and field filters, confirm and cancel from the list, red drafts.
 
+#include "bills/BillList.h"
 #include "bills/BillService.h"
 #include "bills/ui/BillWindows.h"
 #include "bills/ui/BusBillLists.h"
@@ -191,7 +192,7 @@ TEST_F(ListWindow, ConfirmAndCancelFromTheList) {
     EXPECT_EQ(lastText(), QStringLiteral("当前没有记录。"));
 }
 
-TEST(ListWindows, MenuActionsOpenTheFourListsWhichFetchInBatches) {
+TEST(ListWindows, MenuActionsOpenTheBillListsWhichFetchInBatches) {
     test::DmFixture f;
     WindowRegistry registry;
     RegisterBillWindows(registry);
@@ -200,10 +201,12 @@ TEST(ListWindows, MenuActionsOpenTheFourListsWhichFetchInBatches) {
         const char* action;
         BillCode type;
         const char* caption;
-    } lists[] = {{"mmCKJH", BillCode::JH, "采购进货管理"},
-                 {"mmCKTH", BillCode::TH, "采购退货管理"},
-                 {"mmSXCH", BillCode::XS, "销售送货单管理"},
-                 {"mmSXTH", BillCode::XT, "销售退货单管理"}};
+    } lists[] = {{"mmCKJH", BillCode::JH, "采购进货管理"},   {"mmCKTH", BillCode::TH, "采购退货管理"},
+                 {"mmSXCH", BillCode::XS, "销售送货单管理"}, {"mmSXTH", BillCode::XT, "销售退货单管理"},
+                 {"mmLRCH", BillCode::LR, "领用出库管理"},   {"mmLRTH", BillCode::LT, "领用退回管理"},
+                 {"mmSCRK", BillCode::SC, "生产入库管理"},   {"mmSPRK", BillCode::RK, "其它入库管理"},
+                 {"mmSPCK", BillCode::CK, "其它出库管理"},   {"mmCKDB", BillCode::DB, "仓库调货管理"},
+                 {"mmCKPD", BillCode::PD, "仓库盘点管理"}};
     for (const auto& l : lists) {
         const WindowRegistry::Entry* entry = registry.find(QLatin1String(l.action));
         ASSERT_NE(entry, nullptr) << l.action;
@@ -213,6 +216,8 @@ TEST(ListWindows, MenuActionsOpenTheFourListsWhichFetchInBatches) {
         EXPECT_EQ(list->billType(), l.type);
         EXPECT_EQ(list->windowTitle(), QString::fromUtf8(l.caption));
         EXPECT_EQ(list->btnOvered->isHidden(), !BillType(l.type).tracksSettlement) << l.action;
+        // Every list can be searched by its own fields.
+        EXPECT_FALSE(BillSearchFields(l.type).isEmpty()) << l.action;
     }
 
     // Every delivery of the month is listed (not the first 20), fetched as the grid scrolls;

@@ -1,6 +1,7 @@
 #include "bills/ui/BillEntry.h"
 
 #include "bills/ui/UnitBusBills.h"
+#include "bills/ui/UnitStockBills.h"
 #include "common/UserError.h"
 #include "ui/AppContext.h"
 
@@ -21,9 +22,22 @@ std::unique_ptr<TfrmBaseBillForm> CreateBillEntry(AppContext& ctx, QWidget* pare
         return std::make_unique<TfrmSXCHBill>(ctx, parent);
     case BillCode::XT:
         return std::make_unique<TfrmSXTHBill>(ctx, parent);
-    default:
-        return nullptr;
+    case BillCode::LR:
+        return std::make_unique<TfrmLRCHBill>(ctx, parent);
+    case BillCode::LT:
+        return std::make_unique<TfrmLRTHBill>(ctx, parent);
+    case BillCode::SC:
+        return std::make_unique<TfrmSCRKBill>(ctx, parent);
+    case BillCode::RK:
+        return std::make_unique<TfrmSPRKBill>(ctx, parent);
+    case BillCode::CK:
+        return std::make_unique<TfrmSPCKBill>(ctx, parent);
+    case BillCode::DB:
+        return std::make_unique<TfrmCKDBBill>(ctx, parent);
+    case BillCode::PD:
+        return std::make_unique<TfrmKCPDBill>(ctx, parent);
     }
+    return nullptr;
 }
 
 bool OpenBillEntry(AppContext& ctx, QWidget* parent, const QString& billType, EntryMode mode,

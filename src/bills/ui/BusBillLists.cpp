@@ -90,7 +90,8 @@ void TfrmBusBillList::ViewRecord() {
     if (code.isEmpty()) {
         const QString text = m_type == BillCode::XS   ? S(u"请选择一张销售送货单后点查看。")
                              : m_type == BillCode::XT ? S(u"请选择一张退货单后点查看。")
-                                                      : S(u"请选择一单后点查看。");
+                             : BillType(m_type).family == BillFamily::Business ? S(u"请选择一单后点查看。")
+                                                                               : S(u"请选择一张单后点查看。");
         messages().warning(text, captionWarning());
         return;
     }

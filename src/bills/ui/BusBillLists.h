@@ -1,8 +1,8 @@
 #pragma once
 
 // The purchase and sales list windows: receipts (TfrmCKJH), purchase returns (TfrmCKTH),
-// deliveries (TfrmSXCH) and sales returns (TfrmSXTH). One class does the work for the four
-// types; each window only names its type and columns.
+// deliveries (TfrmSXCH) and sales returns (TfrmSXTH). TfrmBusBillList does the work for every
+// bill type (the other lists are in StockBillLists.h); each window only names its type and columns.
 
 #include "bills/BillTypes.h"
 #include "ui/UnitBaseDataManager.h"

@@ -1,10 +1,12 @@
 #include "bills/ui/UnitBaseBillForm.h"
 
 #include "bills/BillService.h"
+#include "bills/BillSource.h"
 #include "bills/EntryLookups.h"
 #include "bills/LineServices.h"
 #include "bills/ui/GoodsPicking.h"
 #include "bills/ui/Unit_QueryPrice.h"
+#include "bills/ui/Unit_SelectDBill.h"
 #include "common/IniFile.h"
 #include "common/Progress.h"
 #include "common/UserError.h"
@@ -128,7 +130,7 @@ private:
     bool numberField(int column) const {
         const auto f = FieldAtColumn(m_form->layout(), column);
         return f && (*f == LineField::Price || *f == LineField::Qty || *f == LineField::Jk ||
-                     *f == LineField::JkPrice || *f == LineField::Money);
+                     *f == LineField::JkPrice || *f == LineField::Money || *f == LineField::PdQty);
     }
     TfrmBaseBillForm* m_form;
 };
@@ -412,8 +414,12 @@ void TfrmBaseBillForm::emptyRow(int row) {
         bool editable = c == 1;
         if (field)
             switch (*field) {
-            case LineField::Price:
             case LineField::Qty:
+                // A stock-taking difference follows from the count.
+                editable = m_layout != LineLayout::StockTaking;
+                break;
+            case LineField::PdQty:
+            case LineField::Price:
             case LineField::Jk:
             case LineField::JkPrice:
             case LineField::Money:
@@ -506,7 +512,11 @@ void TfrmBaseBillForm::setGridEditable(bool on) {
 bool TfrmBaseBillForm::numberColumn(int column) const {
     const auto f = FieldAtColumn(m_layout, column);
     return f && (*f == LineField::Price || *f == LineField::Qty || *f == LineField::Jk ||
-                 *f == LineField::JkPrice || *f == LineField::Money);
+                 *f == LineField::JkPrice || *f == LineField::Money || *f == LineField::PdQty);
+}
+
+int TfrmBaseBillForm::countColumn() const {
+    return GridColumn(m_layout, m_layout == LineLayout::StockTaking ? LineField::PdQty : LineField::Qty);
 }
 
 void TfrmBaseBillForm::cellTyped(int row, int column, const QString& text) {
@@ -565,6 +575,9 @@ void TfrmBaseBillForm::showTotals() {
 }
 
 int TfrmBaseBillForm::nextColumn(int column) const {
+    // A count is typed goods by goods, scanned or imported: Enter stays on its cell.
+    if (m_layout == LineLayout::StockTaking)
+        return column;
     const int price = GridColumn(m_layout, LineField::Price);
     const int qty = GridColumn(m_layout, LineField::Qty);
     const int note = GridColumn(m_layout, LineField::Note);
@@ -596,7 +609,7 @@ void TfrmBaseBillForm::gridEnter(int row, int column) {
         const QString key = m_typed;
         m_typed.clear();
         if (IsFilled(m_lines[row].spCode) && (key.isEmpty() || key == m_lines[row].spCode.trimmed()))
-            setCursor(row, GridColumn(m_layout, LineField::Qty));
+            setCursor(row, countColumn());
         else
             searchGoods(key);
         return;
@@ -685,7 +698,7 @@ void TfrmBaseBillForm::fillGoods(const QStringList& codes) {
     if (targets.truncated)
         m_ctx.messages.warning(GridTooSmallText(), captionWarning());
     showTotals();
-    setCursor(last, GridColumn(m_layout, LineField::Qty));
+    setCursor(last, countColumn());
 }
 
 void TfrmBaseBillForm::scanBarcode() {
@@ -754,6 +767,28 @@ void TfrmBaseBillForm::fillRows(const QList<GridLine>& rows) {
     if (rows.size() > rowCount())
         m_ctx.messages.warning(GridTooSmallText(), captionWarning());
     showTotals();
+}
+
+void TfrmBaseBillForm::addSourceCommand(const QString& text, BillCode source) {
+    N4->menuAction()->setVisible(true);
+    QAction* a = N4->addAction(text);
+    connect(a, &QAction::triggered, this, [this, source] { fillFromSource(source); });
+}
+
+void TfrmBaseBillForm::fillFromSource(BillCode source) {
+    if (FOpt == otView || !strGrid->isEnabled())
+        return;
+    TfrmSelectDBill dlg(m_ctx, source, this);
+    dlg.Query();
+    dlg.exec();
+    if (!dlg.FIsSelect)
+        return;
+    try {
+        fillRows(GridLinesFromSource(
+            m_type, source, ReadSourceLines(m_dm, source, dlg.billCode(), dlg.chosenLines()), m_dm.Set));
+    } catch (const std::exception& e) {
+        showError(e);
+    }
 }
 
 // ---------------------------------------------------------------- grid commands
@@ -863,7 +898,10 @@ void TfrmBaseBillForm::showStamp(bool confirmed) {
 }
 
 QString TfrmBaseBillForm::modeTitle(TOpType mode) const {
-    const QString name = BillType(m_type).billName;
+    // Transfers and stock-takes drop the warehouse from their captions: "新建调货单".
+    const QString name = m_type == BillCode::DB   ? QStringLiteral("调货单")
+                         : m_type == BillCode::PD ? QStringLiteral("盘点单")
+                                                  : BillType(m_type).billName;
     switch (mode) {
     case otAdd:
         return QStringLiteral("新建") + name;
@@ -914,6 +952,10 @@ void TfrmBaseBillForm::showLines(const QList<BillLine>& lines) {
         g.price = fmt(b.spPrice, set.PriceSet);
         g.qty = fmt(b.spQty, set.CountSet);
         g.money = fmt(b.spMoney, set.MoneySet);
+        if (m_layout == LineLayout::StockTaking) {
+            g.sysQty = fmt(b.spSysQty, set.CountSet);
+            g.pdQty = fmt(b.spPdQty, set.CountSet);
+        }
         if (m_layout == LineLayout::Business) {
             g.jk = fmt(b.jk, set.CountSet);
             g.jkPrice = fmt(b.jkPrice, set.PriceSet);
@@ -933,7 +975,10 @@ void TfrmBaseBillForm::SetGridTitle() {
                           QStringLiteral("规格型号"), QStringLiteral("单位"),     QStringLiteral("条形码"),
                           QStringLiteral("品牌"),     QStringLiteral("颜色"),     QStringLiteral("单价"),
                           QStringLiteral("数量")};
-    if (m_layout == LineLayout::Business)
+    if (m_layout == LineLayout::StockTaking)
+        titles = titles.mid(0, 8) + QStringList{QStringLiteral("系统库存"), QStringLiteral("实际库存"),
+                                                QStringLiteral("损溢数量"), QStringLiteral("备注")};
+    else if (m_layout == LineLayout::Business)
         titles << QStringLiteral("折扣") << QStringLiteral("折后价") << QStringLiteral("金额")
                << QStringLiteral("备注") << QStringLiteral("成本单价");
     else

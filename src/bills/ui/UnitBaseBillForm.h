@@ -146,6 +146,9 @@ public:
     void showTotals();
     // Clears the grid and puts rows filled from another bill in, numbered 1, 2, ...
     void fillRows(const QList<GridLine>& rows);
+    // A "更多 / 选择单据" command filling the grid from lines of a `source` bill.
+    void addSourceCommand(const QString& text, BillCode source);
+    void fillFromSource(BillCode source);
 
     // The window settings file: GridDB/<form name>.ini.
     QString settingsFile() const;
@@ -173,6 +176,12 @@ protected:
     virtual void showTotals(const GridTotals& totals) = 0;
     // Captions of the window by mode: "新建采购进货单" ...
     QString modeTitle(TOpType mode) const;
+    // The goods look-ups need the bill's warehouse (a transfer both): false after telling the
+    // user and dropping the missing list down.
+    virtual bool warehouseChosen();
+    // The grid column the cursor goes to once goods are on a row: the quantity (stock-taking:
+    // the counted quantity).
+    int countColumn() const;
 
     // The bill as the window holds it: header boxes and the rows that become lines.
     BillDocument document() const;
@@ -209,7 +218,6 @@ private:
     void setGridEditable(bool on);
     void renumber(int fromRow, int firstNumber);
     void emptyRow(int row);
-    bool warehouseChosen();
     void pickEmployee();
     void finishSaved();
     int nextColumn(int column) const;

@@ -1,7 +1,5 @@
 #include "bills/ui/UnitBusBills.h"
 
-#include "bills/BillSource.h"
-#include "bills/ui/Unit_SelectDBill.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "masterdata/LookupLists.h"
@@ -13,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTableWidget>
 #include <QToolButton>
 
@@ -341,28 +338,6 @@ void TfrmBusBillForm::clearHeader() {
         e->setText(zero);
     edtSumQty->setText(Currency().format(m_dm.Set.CountSet));
     cbbStock->setName(m_dm.GetDefaultCK());
-}
-
-void TfrmBusBillForm::addSourceCommand(const QString& text, BillCode source) {
-    N4->menuAction()->setVisible(true);
-    QAction* a = N4->addAction(text);
-    connect(a, &QAction::triggered, this, [this, source] { fillFromSource(source); });
-}
-
-void TfrmBusBillForm::fillFromSource(BillCode source) {
-    if (FOpt == otView || !strGrid->isEnabled())
-        return;
-    TfrmSelectDBill dlg(m_ctx, source, this);
-    dlg.Query();
-    dlg.exec();
-    if (!dlg.FIsSelect)
-        return;
-    try {
-        fillRows(GridLinesFromSource(
-            m_type, source, ReadSourceLines(m_dm, source, dlg.billCode(), dlg.chosenLines()), m_dm.Set));
-    } catch (const std::exception& e) {
-        showError(e);
-    }
 }
 
 TfrmCKJHBill::TfrmCKJHBill(AppContext& ctx, QWidget* parent) : TfrmBusBillForm(ctx, BillCode::JH, parent) {}

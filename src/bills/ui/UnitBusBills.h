@@ -36,9 +36,6 @@ public:
     void pickCustom();
     // "一键打折" as typed.
     void oneClickDiscount(const QString& text);
-    // A "更多 / 选择单据" command filling the grid from lines of a `source` bill.
-    void addSourceCommand(const QString& text, BillCode source);
-    void fillFromSource(BillCode source);
 
 protected:
     bool CheckRecord() override;

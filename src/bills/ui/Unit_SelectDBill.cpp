@@ -35,18 +35,22 @@ TfrmSelectDBill::TfrmSelectDBill(AppContext& ctx, BillCode type, QWidget* parent
     btnQuery->setAutoDefault(false);
 
     const bool business = BillType(type).family == BillFamily::Business;
+    const bool requisition = BillType(type).family == BillFamily::Requisition;
     gdBill = new DataGrid(ctx.dm, this);
     QList<ListColumn> cols = {
         MakeColumn(QStringLiteral("BILLCODE"), QStringLiteral("单据编号")),
         MakeColumn(QStringLiteral("BILLMAN"), QStringLiteral("经手人")),
-        MakeColumn(QStringLiteral("DDATE"), QStringLiteral("业务日期"), ColumnKind::Date),
-        MakeColumn(QStringLiteral("CUSCODE"), QStringLiteral("单位编码")),
-        MakeColumn(QStringLiteral("CUSNAME"), QStringLiteral("单位名称"))};
+        MakeColumn(QStringLiteral("DDATE"), QStringLiteral("业务日期"), ColumnKind::Date)};
+    if (requisition)
+        cols << MakeColumn(QStringLiteral("LRMAN"), QStringLiteral("领用人"));
+    else
+        cols << MakeColumn(QStringLiteral("CUSCODE"), QStringLiteral("单位编码"))
+             << MakeColumn(QStringLiteral("CUSNAME"), QStringLiteral("单位名称"));
     if (business)
         cols << MakeColumn(QStringLiteral("MONEYTYPE"), QStringLiteral("结算方式"))
              << MakeColumn(QStringLiteral("SHTYPE"), QStringLiteral("送货方式"))
              << MakeColumn(QStringLiteral("DBILLCODE"), QStringLiteral("订单号码"));
-    else
+    else if (!requisition)
         cols << MakeColumn(QStringLiteral("INOUTTYPE"), QStringLiteral("出入库类型"));
     ListColumn issh = MakeColumn(QStringLiteral("ISSH"), QStringLiteral("审核状态"), ColumnKind::Bool);
     issh.trueText = QStringLiteral("已审核");
