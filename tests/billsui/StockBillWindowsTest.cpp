@@ -188,6 +188,19 @@ TEST(StockBillWindows, EachFamilyPostsAndCancelsThroughItsWindows) {
         EXPECT_EQ(e.stock("主仓") + u' ' + e.stock("分仓"), QString::fromLatin1(c.cancelled));
         list->ConfirRecord();
         EXPECT_EQ(e.stock("主仓") + u' ' + e.stock("分仓"), QString::fromLatin1(c.confirmed));
+
+        // Viewing it again shows the header and the lines as entered.
+        std::unique_ptr<TfrmBaseBillForm> v = CreateBillEntry(e.ctx, nullptr, BillType(c.type).typeCode);
+        ASSERT_TRUE(v->PrepareView(code));
+        EXPECT_EQ(cell(*v, 0, LineField::SpCode), QStringLiteral("S1"));
+        EXPECT_EQ(cell(*v, 0, c.type == BillCode::PD ? LineField::PdQty : LineField::Qty),
+                  QString::fromLatin1(c.qty));
+        if (auto* lr = dynamic_cast<TfrmLRBillForm*>(v.get())) {
+            EXPECT_EQ(lr->edtDept->text(), QStringLiteral("1)生产部"));
+        }
+        if (auto* db = dynamic_cast<TfrmCKDBBill*>(v.get())) {
+            EXPECT_EQ(db->cbbInStock->name(), QStringLiteral("分仓"));
+        }
     }
 }
 
@@ -269,7 +282,7 @@ TEST(StockBillWindows, ReturnAndStockOutFilledFromTheirSources) {
 }
 
 // A stock-take counted with a counting device: the file's barcodes fill the rows of goods held in
-// the warehouse, the difference follows, and confirming leaves the counted quantities.
+// the warehouse, the difference follows, and confirming adds it to the stock as it then stands.
 TEST(StockBillWindows, StockTakeFromACountingDeviceFile) {
     Env e;
     e.f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES ('主仓', "
@@ -323,9 +336,22 @@ TEST(StockBillWindows, StockTakeFromACountingDeviceFile) {
     EXPECT_EQ(cell(w, 2, LineField::SpCode), QStringLiteral("S2"));
     EXPECT_EQ(cell(w, 2, LineField::Qty), QStringLiteral("2"));
 
+    // Meanwhile another workstation issues 3 of S1: the count adds its difference to that, so the
+    // issue is not lost.
+    {
+        SilentMessages quiet;
+        Tdm other(e.f.dm().AppPath, quiet);
+        other.DBType = e.f.dm().DBType;
+        other.ServerDir = e.f.dm().ServerDir;
+        other.CurDBName = e.f.dm().CurDBName;
+        other.DataModuleCreate();
+        BillService svc(other);
+        svc.confirm(svc.saveNew(test::MakeBill(BillCode::LR, {test::Line(QStringLiteral("S1"), "3", "2")}))
+                        .billCode());
+    }
     e.f.messages().answers = {true};
     ASSERT_TRUE(w.Save());
-    EXPECT_EQ(e.stock("主仓", "S1"), QStringLiteral("9@2"));
+    EXPECT_EQ(e.stock("主仓", "S1"), QStringLiteral("6@2"));
     EXPECT_EQ(e.stock("主仓", "S2"), QStringLiteral("6@3"));
     EXPECT_EQ(e.count(QStringLiteral("SELECT COUNT(*) FROM PDBILL_2")), QStringLiteral("2"));
     w.reject();
