@@ -108,6 +108,48 @@ TEST_F(BillList, FiltersByPeriodFieldStateAndSettlement) {
     EXPECT_EQ(codes(BillCode::JH, search("2026-06-30", "2026-06-30")).join(u' '), QStringLiteral("JH.1"));
 }
 
+// The other families: no type column on transfers and stock-takes, a department ID, the
+// transfer's two warehouses.
+TEST_F(BillList, OtherFamiliesSearchTheirOwnColumns) {
+    for (
+        const char* sql : {
+            "INSERT INTO LRBILL (BILLCODE, BILLTYPE, DDATE, DEPTID, LRMAN, CKNAME) VALUES ('LR.1', 'LR', "
+            "'2026-05-01', 12, '王芳', '主仓')",
+            "INSERT INTO LRBILL (BILLCODE, BILLTYPE, DDATE, DEPTID, LRMAN, CKNAME) VALUES ('LR.2', 'LR', "
+            "'2026-05-02', 2, '李四', '主仓')",
+            "INSERT INTO LRBILL (BILLCODE, BILLTYPE, DDATE, DEPTID, LRMAN, CKNAME) VALUES ('SC.1', 'SC', "
+            "'2026-05-02', 2, '李四', '主仓')",
+            "INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, INOUTTYPE, CKNAME) VALUES ('RK.1', 'RK', "
+            "'2026-05-01', '赠品入库', '主仓')",
+            "INSERT INTO RKBILL (BILLCODE, BILLTYPE, DDATE, INOUTTYPE, CKNAME) VALUES ('CK.1', 'CK', "
+            "'2026-05-01', '报损出库', '主仓')",
+            "INSERT INTO DBBILL (BILLCODE, DDATE, OUTCK, INCK) VALUES ('DB.1', '2026-05-01', '主仓', '分仓')",
+            "INSERT INTO DBBILL (BILLCODE, DDATE, OUTCK, INCK) VALUES ('DB.2', '2026-05-03', '分仓', '主仓')",
+            "INSERT INTO PDBILL (BILLCODE, DDATE, CKNAME) VALUES ('PD.1', '2026-05-01', '分仓')",
+        })
+        f.exec(QString::fromUtf8(sql));
+    const struct {
+        BillCode type;
+        const char* field;
+        const char* key;
+        bool like;
+        const char* want;
+    } cases[] = {
+        {BillCode::LR, "DeptID", "2", false, "LR.2"},      {BillCode::LR, "DeptID", "2", true, "LR.1 LR.2"},
+        {BillCode::LR, "LRMan", "王", true, "LR.1"},       {BillCode::SC, "", "", false, "SC.1"},
+        {BillCode::RK, "INOUTTYPE", "赠品", true, "RK.1"}, {BillCode::CK, "", "", false, "CK.1"},
+        {BillCode::DB, "INCK", "主仓", false, "DB.2"},     {BillCode::DB, "OUTCK", "主仓", false, "DB.1"},
+        {BillCode::PD, "CKNAME", "分仓", false, "PD.1"},
+    };
+    for (const auto& c : cases) {
+        TSearchObj s = search("2026-05-01", "2026-05-31");
+        s.FFieldName = QString::fromLatin1(c.field);
+        s.FFieldValue = QString::fromUtf8(c.key);
+        s.FLike = c.like;
+        EXPECT_EQ(codes(c.type, s).join(u' '), QString::fromLatin1(c.want)) << c.field << " " << c.key;
+    }
+}
+
 TEST_F(BillList, RefusesUnknownFieldsAndSettlementWithoutState) {
     TSearchObj s = search("2026-01-01", "2026-12-31");
     s.FFieldValue = QStringLiteral("x");
