@@ -3,9 +3,9 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
-#include "StockBillShots.h"
 #include "MasterDataShots.h"
 #include "Shoot.h"
+#include "StockBillShots.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/ui/Unit_Passwords.h"
