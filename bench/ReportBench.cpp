@@ -20,6 +20,7 @@
 
 using namespace vx;
 using namespace vx::reports;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -53,9 +54,9 @@ void generate(test::DmFixture& f, int lines) {
                 .execute(tr);
     }
     const Family families[] = {
-        {"BUSBILL", "BUSBILL_2", {"XS", "XS", "XS", "XS", "XT", "JH", "JH", "TH"}},
-        {"LRBILL", "LRBILL_2", {"LR", "LT", "SC"}},
-        {"RKBILL", "RKBILL_2", {"RK", "CK"}},
+        {"BUSBILL", "BUSBILL_2", {u"XS"_s, u"XS"_s, u"XS"_s, u"XS"_s, u"XT"_s, u"JH"_s, u"JH"_s, u"TH"_s}},
+        {"LRBILL", "LRBILL_2", {u"LR"_s, u"LT"_s, u"SC"_s}},
+        {"RKBILL", "RKBILL_2", {u"RK"_s, u"CK"_s}},
         {"PDBILL", "PDBILL_2", {}},
         {"DBBILL", "DBBILL_2", {}},
     };
@@ -202,7 +203,7 @@ int main(int argc, char** argv) {
             raw(f.dm(), st.sql); // warm the cache for both
             double rawBest = 1e18, winBest = 1e18;
             int rows = 0;
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < 5; ++round) {
                 auto t = std::chrono::steady_clock::now();
                 rows = raw(f.dm(), st.sql);
                 rawBest = std::min(rawBest, ms(t));

@@ -3,6 +3,7 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
+#include "ReportShots.h"
 #include "MasterDataShots.h"
 #include "Shoot.h"
 #include "admin/Login.h"
@@ -203,6 +204,8 @@ int main(int argc, char** argv) {
     RenderBillEntryShots(ctx, shooter);
     // Bills: the purchase and sales list pages.
     RenderBillListShots(ctx, main, shooter);
+    // Reports over the same bills.
+    RenderReportShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

@@ -259,12 +259,8 @@ void TfrmQueryReport::RefreshRecord() {
             m_shownGroup = params.group;
         }
         runWithProgress([&] { DBGrid->open(st.sql.sql, st.sql.params); });
-        if (m_def.fitColumns) {
-            for (int c = 0; c < DBGrid->columnCount(); ++c) {
-                DBGrid->view()->resizeColumnToContents(c);
-                DBGrid->setColumnWidth(c, DBGrid->view()->columnWidth(c) + 20);
-            }
-        }
+        if (m_def.fitColumns)
+            fitColumns();
     } catch (const std::exception& e) {
         DBGrid->close();
         // The bill statistics warn; the other reports show an error box.
@@ -272,6 +268,15 @@ void TfrmQueryReport::RefreshRecord() {
             messages().warning(m_def.errorPrefix + ErrorText(e), captionWarning());
         else
             messages().error(m_def.errorPrefix + ErrorText(e), captionError());
+    }
+}
+
+void TfrmQueryReport::fitColumns() {
+    // The first rows give the fit; measuring thousands of rows would cost more than the query.
+    DBGrid->view()->horizontalHeader()->setResizeContentsPrecision(200);
+    for (int c = 0; c < DBGrid->columnCount(); ++c) {
+        DBGrid->view()->resizeColumnToContents(c);
+        DBGrid->setColumnWidth(c, DBGrid->view()->columnWidth(c) + 20);
     }
 }
 
@@ -289,6 +294,9 @@ void TfrmQueryReport::ViewRecord() {
 }
 
 void TfrmQueryReport::AfterLayout() {
+    // The statistics are fitted to their rows at every recomputation, over any saved widths.
+    if (m_def.fitColumns && DBGrid->isOpen())
+        fitColumns();
     if (!m_def.captionFlag.isEmpty()) {
         DBGrid->applyFieldCaptions(QStringLiteral("ZLSPINFO"));
         DBGrid->applyFieldCaptions(QStringLiteral("BUSBILL"), m_def.captionFlag);

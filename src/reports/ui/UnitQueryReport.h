@@ -42,6 +42,7 @@ private:
     void addStateControls();
     void addFilters();
     void applyColumns(const QList<ReportColumn>& columns);
+    void fitColumns();
     std::optional<QString> pick(const ReportFilter& f);
 
     const ReportDef& m_def;
