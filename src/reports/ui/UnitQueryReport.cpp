@@ -48,8 +48,12 @@ ColumnKind kindOf(ColumnFormat f) {
 bool chooseOnly(const ReportDef& def, const ReportFilter& f) {
     if (f.pick == PickKind::SpClass || f.pick == PickKind::Dept || f.pick == PickKind::Warehouse)
         return true;
-    // The balances, the profit and the month and year windows take picked values only.
-    return def.stateChoice == StateChoice::None || def.periodChoice != PeriodChoice::None;
+    // The balances and the profit take picked values only; the month and year windows their
+    // customers and handlers.
+    if (def.stateChoice == StateChoice::None)
+        return true;
+    return def.periodChoice != PeriodChoice::None &&
+           (f.pick == PickKind::Unit || f.pick == PickKind::Employee);
 }
 
 QLabel* optionLabel(const QString& text, QWidget* parent) {
