@@ -185,6 +185,8 @@ CREATE TABLE BUSBILL (
 );
 CREATE INDEX IX_BUSBILL_DDATE ON BUSBILL (DDATE);
 CREATE INDEX IX_BUSBILL_BILLTYPE ON BUSBILL (BILLTYPE);
+-- The reports ask for one type in a period: the two columns in one index.
+CREATE INDEX IX_BUSBILL_BILLTYPE_DDATE ON BUSBILL (BILLTYPE, DDATE);
 CREATE INDEX IX_BUSBILL_CUSCODE ON BUSBILL (CUSCODE);
 CREATE INDEX IX_BUSBILL_CKNAME ON BUSBILL (CKNAME);
 -- Numbering takes the largest number of a prefix: a descending index finds it at once.
@@ -244,6 +246,8 @@ CREATE TABLE LRBILL (
 );
 CREATE INDEX IX_LRBILL_DDATE ON LRBILL (DDATE);
 CREATE INDEX IX_LRBILL_BILLTYPE ON LRBILL (BILLTYPE);
+-- The reports ask for one type in a period: the two columns in one index.
+CREATE INDEX IX_LRBILL_BILLTYPE_DDATE ON LRBILL (BILLTYPE, DDATE);
 CREATE INDEX IX_LRBILL_CKNAME ON LRBILL (CKNAME);
 CREATE INDEX IX_LRBILL_DEPTID ON LRBILL (DEPTID);
 -- Numbering takes the largest number of a prefix: a descending index finds it at once.
@@ -280,6 +284,8 @@ CREATE TABLE RKBILL (
 );
 CREATE INDEX IX_RKBILL_DDATE ON RKBILL (DDATE);
 CREATE INDEX IX_RKBILL_BILLTYPE ON RKBILL (BILLTYPE);
+-- The reports ask for one type in a period: the two columns in one index.
+CREATE INDEX IX_RKBILL_BILLTYPE_DDATE ON RKBILL (BILLTYPE, DDATE);
 CREATE INDEX IX_RKBILL_CKNAME ON RKBILL (CKNAME);
 CREATE INDEX IX_RKBILL_CUSCODE ON RKBILL (CUSCODE);
 -- Numbering takes the largest number of a prefix: a descending index finds it at once.

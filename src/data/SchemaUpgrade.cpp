@@ -167,4 +167,32 @@ LineIndexUpgrade AddLineIndexes(db::Attachment& att) {
     return result;
 }
 
+LineIndexUpgrade AddReportIndexes(db::Attachment& att) {
+    LineIndexUpgrade result;
+    try {
+        db::Transaction tr(att);
+        for (const char* t : {"BUSBILL", "LRBILL", "RKBILL"}) {
+            const QString table = QString::fromLatin1(t);
+            bool covered = false;
+            for (const TableIndex& i : indexesOf(att, tr, table))
+                covered = covered || (i.columns == QStringLiteral("BILLTYPE,DDATE") && i.plain);
+            if (covered)
+                continue;
+            QString name = QStringLiteral("IX_") + table + QStringLiteral("_BILLTYPE_DDATE");
+            for (int n = 2; indexNameTaken(att, tr, name); ++n)
+                name = QStringLiteral("IX_%1_BILLTYPE_DDATE_%2").arg(table).arg(n);
+            db::Query(att, QStringLiteral("CREATE INDEX %1 ON %2 (BILLTYPE, DDATE)").arg(name, table))
+                .execute(tr);
+            result.created << name;
+        }
+        if (result.created.isEmpty())
+            return result;
+        tr.commit();
+    } catch (const db::DbError& e) {
+        result.created.clear();
+        result.warning = S(u"为单据表建立报表索引失败，下次打开账套时将再试：") + e.text();
+    }
+    return result;
+}
+
 } // namespace vx

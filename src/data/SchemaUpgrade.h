@@ -31,4 +31,9 @@ struct LineIndexUpgrade {
 // in one transaction or none does; nothing is changed when every index exists.
 LineIndexUpgrade AddLineIndexes(db::Attachment& att);
 
+// Gives the headers that hold several bill types (BUSBILL, LRBILL, RKBILL) an index on
+// (BILLTYPE, DDATE), which every report of one type in a period reads by. Same rules as
+// AddLineIndexes; the created list names the new indexes, nothing is dropped.
+LineIndexUpgrade AddReportIndexes(db::Attachment& att);
+
 } // namespace vx

@@ -140,6 +140,8 @@ void Tdm::DataModuleCreate() {
         m_messages.warning(*warning, captionWarning());
     if (const auto warning = AddLineIndexes(m_conn).warning)
         m_messages.warning(*warning, captionWarning());
+    if (const auto warning = AddReportIndexes(m_conn).warning)
+        m_messages.warning(*warning, captionWarning());
     InitVar();
 }
 

@@ -796,3 +796,70 @@ TEST_F(Cli, BatchRunsLinesInOneProcessAndStopsAtTheFirstError) {
         EXPECT_TRUE(bad.err.contains(QString::fromUtf8(c.error))) << bad.err.toStdString();
     }
 }
+
+TEST_F(Cli, ReportPrintsWhatTheWindowShows) {
+    setUpAccountSet();
+    const QStringList d = {QStringLiteral("-d"), QStringLiteral("店")};
+    // A confirmed delivery and a draft one to 五金批发, this month.
+    const auto deliver = [&](const char* name, const char* qty, bool confirm) {
+        const QByteArray json = QByteArray(R"({"header":{"BILLMAN":"张三","CUSCODE":"K7","CKNAME":"主仓",)"
+                                           R"("GETEDMONEY":5},"lines":[{"SPCODE":"S1","SPQTY":)") +
+                                qty + R"(,"SPPRICE":2.5}]})";
+        QStringList args = d + QStringList{QStringLiteral("bill"), QStringLiteral("save"),
+                                           QStringLiteral("XS"), file(name, json)};
+        if (confirm)
+            args << QStringLiteral("--confirm");
+        const Result r = run(args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return r.out;
+    };
+    const QString confirmed = deliver("x1.json", "4", true);
+    const QString draft = deliver("x2.json", "1", false);
+
+    const auto rows = [&](const QStringList& args) {
+        const Result r = run(d + QStringList{QStringLiteral("report")} + args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out.toUtf8()).array();
+    };
+    // Window kinds in any letter case; the detail report opens on confirmed bills.
+    QJsonArray detail =
+        rows({QStringLiteral("sxchdetail"), QStringLiteral("--filter"), QStringLiteral("CUSNAME=五金批发")});
+    ASSERT_EQ(detail.size(), 1);
+    EXPECT_EQ(detail[0].toObject().value(QStringLiteral("BILLCODE")).toString(), confirmed);
+    EXPECT_EQ(detail[0].toObject().value(QStringLiteral("SPMONEY")).toString(), QStringLiteral("10.0000"));
+    EXPECT_EQ(rows({QStringLiteral("SXCHDetail"), QStringLiteral("--state"), QStringLiteral("all")}).size(),
+              2);
+    EXPECT_EQ(
+        rows({QStringLiteral("SXCHDetail"), QStringLiteral("--filter"), QStringLiteral("CUSNAME=O'Brien")})
+            .size(),
+        0);
+
+    const QJsonObject ys = rows({QStringLiteral("YsGetCount")})[0].toObject();
+    EXPECT_EQ(ys.value(QStringLiteral("NOGETMONEY")).toString(), QStringLiteral("5.0000"));
+    const QJsonObject byGoods =
+        rows({QStringLiteral("XSCount"), QStringLiteral("--group"), QStringLiteral("按商品统计")})[0]
+            .toObject();
+    EXPECT_EQ(byGoods.value(QStringLiteral("销售送货数量")).toString(), QStringLiteral("4.0000"));
+
+    // The workbook holds the window's columns and rows.
+    const QString book = app + QStringLiteral("/ys.xlsx");
+    ASSERT_EQ(run(d + QStringList{QStringLiteral("report"), QStringLiteral("KhSum"), QStringLiteral("--xlsx"),
+                                  book})
+                  .code,
+              0);
+    const Sheet sheet = Workbook::open(book).sheet(0);
+    EXPECT_EQ(sheet.columns.value(1), QStringLiteral("客户名称"));
+    ASSERT_EQ(sheet.rows.size(), 1);
+    EXPECT_EQ(sheet.rows[0][1].displayText(), QStringLiteral("五金批发"));
+
+    const Result unknown = run(d + QStringList{QStringLiteral("report"), QStringLiteral("YsGetCount"),
+                                               QStringLiteral("--filter"), QStringLiteral("SPCODE=S1")});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("CUSNAME"))) << unknown.err.toStdString();
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("report"), QStringLiteral("NoSuch")}).code, 2);
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("report"), QStringLiteral("SpLR"), QStringLiteral("--state"),
+                                  QStringLiteral("draft")})
+                  .code,
+              2);
+    (void)draft;
+}

@@ -271,3 +271,21 @@ TEST(Schema, OlderAccountSetsGetTheLineIndexesOnce) {
     EXPECT_EQ(again.dropped, QStringList());
     EXPECT_FALSE(again.warning.has_value());
 }
+
+TEST(Schema, OlderAccountSetsGetTheReportIndexesOnce) {
+    test::DmFixture f;
+    for (const char* t : {"BUSBILL", "LRBILL", "RKBILL"})
+        f.exec(QStringLiteral("DROP INDEX IX_%1_BILLTYPE_DDATE").arg(QString::fromLatin1(t)));
+    // One older set made the index under a name of its own; another used the name for else.
+    f.exec(QStringLiteral("CREATE INDEX MY_LR_TYPE_DATE ON LRBILL (BILLTYPE, DDATE)"));
+    f.exec(QStringLiteral("CREATE INDEX IX_RKBILL_BILLTYPE_DDATE ON RKBILL (CUSNAME)"));
+
+    const LineIndexUpgrade made = AddReportIndexes(f.conn());
+    EXPECT_FALSE(made.warning.has_value());
+    EXPECT_EQ(made.created, (QStringList{QStringLiteral("IX_BUSBILL_BILLTYPE_DDATE"),
+                                         QStringLiteral("IX_RKBILL_BILLTYPE_DDATE_2")}));
+    const QSet<QString> indexes = describeIndexes(f.conn());
+    EXPECT_TRUE(
+        indexes.contains(QStringLiteral("RKBILL INDEX IX_RKBILL_BILLTYPE_DDATE_2 (BILLTYPE, DDATE)")));
+    EXPECT_TRUE(AddReportIndexes(f.conn()).created.isEmpty());
+}

@@ -3,6 +3,7 @@
 // refuse there.
 
 #include "CliJson.h"
+#include "ReportCommands.h"
 #include "common/Text.h"
 
 #include "admin/Login.h"
@@ -55,6 +56,8 @@ const char* Usage =
     "  goods [--key TEXT]\n"
     "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
     "        [--field COLUMN --key TEXT [--exact]]\n"
+    "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--filter COLUMN=VALUE ...] [--group TEXT]\n"
+    "        [--state confirmed|draft|all] [--xlsx FILE]\n"
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
@@ -97,6 +100,8 @@ struct Args {
     QString appPath, db, user = QStringLiteral("admin"), password, passwordFile, ck, sp, key;
     QString importClass, importState, importSex;
     QString from, to, settled, field;
+    QStringList reportFilters;
+    QString reportGroup, reportXlsx;
     bool exact = false, confirm = false;
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
@@ -160,6 +165,12 @@ Args parse(const QStringList& argv) {
             a.field = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
+        else if (w == QLatin1String("--filter"))
+            a.reportFilters.append(value(i));
+        else if (w == QLatin1String("--group"))
+            a.reportGroup = value(i);
+        else if (w == QLatin1String("--xlsx"))
+            a.reportXlsx = value(i);
         else if (w == QLatin1String("--confirm"))
             a.confirm = true;
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
@@ -545,6 +556,22 @@ int command(Tdm& dm, const Args& a) {
 
     if (cmd == QLatin1String("bills") && a.words.size() == 2)
         return listBills(dm, a);
+
+    if (cmd == QLatin1String("report") && a.words.size() == 2) {
+        try {
+            const QString module = cli::ReportRightsModule(a.words[1]);
+            if (!module.isEmpty())
+                requireRight(dm, module, QString());
+            const QByteArray json = cli::RunReport(
+                dm, {a.words[1], a.from, a.to, a.reportFilters, a.reportGroup, a.importState, a.reportXlsx},
+                QDate::currentDate());
+            if (a.reportXlsx.isEmpty())
+                out(json);
+        } catch (const UserError& e) {
+            throw Failure{e.text(), 2};
+        }
+        return 0;
+    }
 
     if (cmd == QLatin1String("bill") && a.words.size() >= 3) {
         BillService svc(dm);

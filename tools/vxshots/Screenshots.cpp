@@ -4,6 +4,7 @@
 #include "BillEntryShots.h"
 #include "BillShots.h"
 #include "MasterDataShots.h"
+#include "ReportShots.h"
 #include "Shoot.h"
 #include "StockBillShots.h"
 #include "admin/Login.h"
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
     RenderBillListShots(ctx, main, shooter);
     // Bills: requisitions, production, other in/out, transfers and stock-taking.
     RenderStockBillShots(ctx, main, shooter);
+    // Reports over the same bills.
+    RenderReportShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

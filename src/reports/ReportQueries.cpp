@@ -1,0 +1,905 @@
+#include "reports/ReportQueries.h"
+
+#include "common/Text.h"
+#include "common/UserError.h"
+
+#include <algorithm>
+
+namespace vx::reports {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// ---------------------------------------------------------------- columns
+
+ColumnFormat formatOf(const QString& field) {
+    static const QStringList counts = {u"SPQTY"_s, u"BILLQTY"_s, u"SPSYSQTY"_s, u"SPPDQTY"_s};
+    static const QStringList prices = {u"SPPRICE"_s, u"JK"_s, u"JKPRICE"_s, u"SPINPRICE"_s, u"MYPRICE"_s};
+    static const QStringList money = {u"BILLMONEY"_s,  u"YHMONEY"_s, u"YSMONEY"_s,
+                                      u"GETEDMONEY"_s, u"SPMONEY"_s, u"SPINMONEY"_s,
+                                      u"MYMONEY"_s,    u"WLMONEY"_s, u"NOGETMONEY"_s};
+    const QString f = field.toUpper();
+    if (counts.contains(f))
+        return ColumnFormat::Count;
+    if (prices.contains(f))
+        return ColumnFormat::Price;
+    if (money.contains(f))
+        return ColumnFormat::Money;
+    if (f == u"DDATE"_s)
+        return ColumnFormat::Date;
+    if (f == u"ISSH"_s || f == u"ISPRINT"_s || f == u"ISOVER"_s)
+        return ColumnFormat::Bool;
+    return ColumnFormat::Text;
+}
+
+// "FIELD:标题,FIELD:标题*" - a trailing * marks a footer sum.
+QList<ReportColumn> cols(const QString& spec) {
+    QList<ReportColumn> out;
+    for (const QString& part : spec.split(u',', Qt::SkipEmptyParts)) {
+        ReportColumn c;
+        QString title = part.section(u':', 1);
+        if (title.endsWith(u'*')) {
+            c.summed = true;
+            title.chop(1);
+        }
+        c.field = part.section(u':', 0, 0).trimmed();
+        c.title = title;
+        c.format = formatOf(c.field);
+        out.append(c);
+    }
+    return out;
+}
+QList<ReportColumn> cols(const char16_t* spec) {
+    return cols(QString::fromUtf16(spec));
+}
+
+QList<ReportColumn> withFormat(QList<ReportColumn> list, const QString& field, ColumnFormat f) {
+    for (ReportColumn& c : list)
+        if (c.field.compare(field, Qt::CaseInsensitive) == 0)
+            c.format = f;
+    return list;
+}
+
+// ---------------------------------------------------------------- filters
+
+ReportFilter filter(const char* control, const char16_t* caption, const char* column, PickKind pick,
+                    int lookup = 0, FilterKind kind = FilterKind::Text) {
+    ReportFilter f;
+    f.control = QString::fromLatin1(control);
+    f.caption = QString::fromUtf16(caption);
+    f.column = QString::fromLatin1(column);
+    f.key = f.column.section(u'.', -1).toUpper();
+    f.pick = pick;
+    f.lookupType = lookup;
+    f.kind = kind;
+    return f;
+}
+
+ReportFilter unitF(const char16_t* caption, const char* column = "a.CUSNAME") {
+    return filter("btnUnit", caption, column, PickKind::Unit);
+}
+ReportFilter manF(const char16_t* caption = u"经  手 人", const char* column = "a.BILLMan") {
+    return filter("btnMan", caption, column, PickKind::Employee);
+}
+ReportFilter moneyTypeF() {
+    return filter("btnMoneyType", u"结算方式", "a.MoneyType", PickKind::Lookup, 7);
+}
+ReportFilter shTypeF() {
+    return filter("btnShType", u"送货方式", "a.ShType", PickKind::Lookup, 8);
+}
+ReportFilter deptF(const char* control = "btnDept") {
+    return filter(control, u"部门名称", "a.DeptID", PickKind::Dept, 0, FilterKind::ClassId);
+}
+ReportFilter ckF() {
+    return filter("btnCK", u"仓库名称", "a.CKNAME", PickKind::Warehouse);
+}
+
+// Goods code, name, specification, brand, colour, barcode and category.
+QList<ReportFilter> goodsF() {
+    return {filter("btnSpCode", u"货品编码", "b.SpCode", PickKind::Goods),
+            filter("btnSpName", u"货品名称", "b.SpName", PickKind::Goods),
+            filter("btnSpKg", u"货品规格", "b.SpKg", PickKind::Lookup, 3),
+            filter("btnPinPai", u"品牌名称", "b.SpPinPai", PickKind::Lookup, 2),
+            filter("btnColor", u"颜色名称", "b.SpColor", PickKind::Lookup, 1),
+            filter("btnSn", u"条形码", "b.SpSn", PickKind::Goods),
+            filter("btnClass", u"商品类别", "c.ClassID", PickKind::SpClass, 0, FilterKind::ClassId)};
+}
+
+// ---------------------------------------------------------------- statement pieces
+
+struct Where {
+    QString sql;
+    QList<QPair<QString, db::Value>> params;
+};
+
+qint64 classNumber(const QString& text) {
+    bool ok = false;
+    const qint64 id = text.section(u')', 0, 0).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw UserError(MessageKind::Warning, S(u"类别不正确：") + text);
+    return id;
+}
+
+// The filter keys a report knows; anything else is refused with the list of its filters.
+void checkKeys(const ReportDef& def, const ReportParams& p) {
+    for (auto it = p.filters.begin(); it != p.filters.end(); ++it) {
+        const bool known = std::any_of(def.filters.begin(), def.filters.end(), [&](const ReportFilter& f) {
+            return f.key.compare(it.key(), Qt::CaseInsensitive) == 0;
+        });
+        if (!known) {
+            QStringList keys;
+            for (const ReportFilter& f : def.filters)
+                keys << f.key;
+            throw UserError(MessageKind::Warning, S(u"该报表没有这个过滤条件：") + it.key() +
+                                                      S(u"\n可用的过滤条件：") +
+                                                      (keys.isEmpty() ? S(u"无") : keys.join(u", "_s)));
+        }
+    }
+}
+
+QString valueOf(const ReportParams& p, const QString& key) {
+    for (auto it = p.filters.begin(); it != p.filters.end(); ++it)
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0)
+            return it.value().trimmed();
+    return {};
+}
+
+// " AND column = :fN" for every filter of `part` with a value, in declaration order.
+void appendFilters(Where& w, const ReportDef& def, const ReportParams& p, FilterPart part) {
+    for (int i = 0; i < def.filters.size(); ++i) {
+        const ReportFilter& f = def.filters[i];
+        if (f.part != part)
+            continue;
+        const QString v = valueOf(p, f.key);
+        if (v.isEmpty())
+            continue;
+        const QString name = u"f"_s + QString::number(i);
+        w.sql += u" AND "_s + f.column + u" = :"_s + name;
+        if (f.kind == FilterKind::ClassId)
+            w.params.append({name, classNumber(v)});
+        else
+            w.params.append({name, v});
+    }
+}
+
+QString stateSql(ReportState s, const QString& alias) {
+    if (s == ReportState::Confirmed)
+        return u" AND "_s + alias + u"ISSH=TRUE"_s;
+    if (s == ReportState::Draft)
+        return u" AND "_s + alias + u"ISSH=FALSE"_s;
+    return {};
+}
+
+// " a.dDate BETWEEN :dDate1 AND :dDate2" with the period bound.
+void period(Where& w, const ReportParams& p, const QString& column) {
+    w.sql += u" "_s + column + u" BETWEEN :dDate1 AND :dDate2"_s;
+    w.params.append({u"dDate1"_s, p.from});
+    w.params.append({u"dDate2"_s, p.to});
+}
+
+ReportStatement finish(const ReportDef& def, const QString& sql, const Where& w) {
+    ReportStatement out;
+    out.sql.sql = sql;
+    out.sql.params = w.params;
+    // Parameters used in several parts are bound once by name.
+    QList<QPair<QString, db::Value>> unique;
+    for (const auto& pr : out.sql.params)
+        if (std::none_of(unique.begin(), unique.end(), [&](const auto& u) { return u.first == pr.first; }))
+            unique.append(pr);
+    out.sql.params = unique;
+    out.columns = def.columns;
+    return out;
+}
+
+// ---------------------------------------------------------------- builders
+
+// head + where + period + filters + state + tail (detail reports, sales statistics, profit).
+ReportStatement buildPlain(const ReportDef& def, const ReportParams& p, const QString& alias,
+                           const QString& dateColumn) {
+    Where w;
+    w.sql = def.where;
+    period(w, p, dateColumn);
+    appendFilters(w, def, p, FilterPart::Both);
+    if (def.stateChoice != StateChoice::None)
+        w.sql += stateSql(p.state, alias);
+    return finish(def, def.head + w.sql + def.tail, w);
+}
+
+ReportStatement detailBuilder(const ReportDef& def, const ReportParams& p) {
+    return buildPlain(def, p, u"a."_s, u"a.dDate"_s);
+}
+
+ReportStatement plainBuilder(const ReportDef& def, const ReportParams& p) {
+    return buildPlain(def, p, u"a."_s, u"a.dDate"_s);
+}
+
+ReportStatement unaliasedBuilder(const ReportDef& def, const ReportParams& p) {
+    return buildPlain(def, p, QString(), u"dDate"_s);
+}
+
+// Receivables / payables: the period inside both parts, the name filter on the outer select.
+ReportStatement balanceBuilder(const ReportDef& def, const ReportParams& p) {
+    Where w;
+    w.params.append({u"dDate1"_s, p.from});
+    w.params.append({u"dDate2"_s, p.to});
+    w.sql = u" WHERE 1=1"_s;
+    appendFilters(w, def, p, FilterPart::Both);
+    return finish(def, def.head + w.sql + def.tail, w);
+}
+
+// The bill statistics: one grouping of a two-movement (or one-movement) total.
+struct CountWindow {
+    QString first, second; // bill types; second empty: one movement
+    QString header, lines; // tables
+    QStringList sumTitles; // two or four
+};
+
+struct Grouping {
+    QStringList keys;   // columns in the parts ("a.cuscode")
+    QStringList titles; // their titles
+    QString goodsName;  // title of the goods name
+    bool dept = false;  // joins zlemployeeclass d
+};
+
+Grouping groupingOf(const ReportDef& def, const QString& name) {
+    const QString g = name.isEmpty() ? def.groups.value(0) : name.trimmed();
+    if (!def.groups.contains(g))
+        throw UserError(MessageKind::Warning, S(u"该报表没有这个统计类型：") + name +
+                                                  S(u"\n可用的统计类型：") + def.groups.join(u", "_s));
+    const bool lr = def.kind == u"LRCount"_s;
+    if (g == u"按供应商统计"_s)
+        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"供应商编码"), S(u"供应商名称")}, S(u"货品名称")};
+    if (g == u"按客户统计"_s)
+        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"客户编码"), S(u"客户名称")}, S(u"货品名称")};
+    if (g == u"按往来单位统计"_s)
+        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"单位编码"), S(u"单位名称")}, S(u"货品名称")};
+    if (g == u"按部门统计"_s)
+        return {{u"d.classname"_s}, {S(u"部门名称")}, lr ? S(u"货品名称") : S(u"商品名称"), true};
+    if (g == u"按经手人统计"_s)
+        return {{u"a.billman"_s}, {S(u"经手人")}, S(u"商品名称")};
+    if (g == u"按领用退回人统计"_s)
+        return {{u"a.LRman"_s}, {S(u"领用/退回人")}, S(u"商品名称")};
+    return {{}, {}, S(u"商品名称")};
+}
+
+CountWindow countWindow(const QString& kind) {
+    if (kind == u"CKCount"_s)
+        return {u"JH"_s,
+                u"TH"_s,
+                u"busbill"_s,
+                u"busbill_2"_s,
+                {S(u"采购收货数量"), S(u"采购收货金额"), S(u"采购退货数量"), S(u"采购退货金额")}};
+    if (kind == u"XSCount"_s)
+        return {u"XS"_s,
+                u"XT"_s,
+                u"busbill"_s,
+                u"busbill_2"_s,
+                {S(u"销售送货数量"), S(u"销售送货金额"), S(u"销售退货数量"), S(u"销售退货金额")}};
+    if (kind == u"LRCount"_s)
+        return {u"LR"_s,
+                u"LT"_s,
+                u"lrbill"_s,
+                u"lrbill_2"_s,
+                {S(u"领用数量"), S(u"领用金额"), S(u"退回数量"), S(u"退回金额")}};
+    if (kind == u"OtherCount"_s)
+        return {u"CK"_s,
+                u"RK"_s,
+                u"rkbill"_s,
+                u"rkbill_2"_s,
+                {S(u"出库数量"), S(u"出库金额"), S(u"入库数量"), S(u"入库金额")}};
+    return {u"SC"_s, QString(), u"lrbill"_s, u"lrbill_2"_s, {S(u"入库数量"), S(u"入库金额")}};
+}
+
+ReportStatement countBuilder(const ReportDef& def, const ReportParams& p) {
+    const CountWindow cw = countWindow(def.kind);
+    const Grouping g = groupingOf(def, p.group);
+    static const QStringList goods = {u"spcode"_s,  u"spname"_s,   u"spkg"_s, u"spdw"_s,
+                                      u"spcolor"_s, u"sppinpai"_s, u"spsn"_s};
+    const QStringList goodsTitles = {S(u"商品编码"), g.goodsName, S(u"规格型号"), S(u"单位"),
+                                     S(u"颜色"),     S(u"品牌"),  S(u"条形码")};
+
+    // The common condition: period, state, filters of both parts.
+    Where common;
+    common.sql = u" and"_s;
+    period(common, p, u"a.dDate"_s);
+    common.sql += stateSql(p.state, u"a."_s);
+    appendFilters(common, def, p, FilterPart::Both);
+
+    const QString from = u" from "_s + cw.header + u" a, "_s + cw.lines + u" b, zlspinfo c"_s +
+                         (g.dept ? u", zlemployeeclass d"_s : QString());
+    const auto joins = [&](const QString& type) {
+        return u" where a.billtype='"_s + type + u"' and a.billcode=b.billcode and b.spcode=c.spcode"_s +
+               (g.dept ? u" and a.DeptID=d.id"_s : QString());
+    };
+    QStringList keyNames; // as the derived table names them
+    for (const QString& k : g.keys)
+        keyNames << k.section(u'.', -1).toLower();
+
+    ReportStatement out;
+    Where all;
+    QString sql;
+    if (cw.second.isEmpty()) {
+        QStringList select;
+        for (int i = 0; i < g.keys.size(); ++i)
+            select << g.keys[i] + u" as \""_s + g.titles[i] + u"\""_s;
+        for (int i = 0; i < goods.size(); ++i)
+            select << u"b."_s + goods[i] + u" as \""_s + goodsTitles[i] + u"\""_s;
+        select << u"SUM(b.spqty) as \""_s + cw.sumTitles[0] + u"\""_s
+               << u"SUM(b.spmoney) as \""_s + cw.sumTitles[1] + u"\""_s;
+        QStringList groupBy = g.keys;
+        for (const QString& c : goods)
+            groupBy << u"b."_s + c;
+        sql = u"select "_s + select.join(u", "_s) + from + joins(cw.first) + common.sql + u" group by "_s +
+              groupBy.join(u", "_s);
+        all = common;
+    } else {
+        const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
+        const auto part = [&](const QString& type, bool firstMovement, FilterPart typePart) {
+            Where w;
+            appendFilters(w, def, p, typePart);
+            QStringList select = g.keys;
+            for (const QString& c : goods)
+                select << u"b."_s + c;
+            if (firstMovement)
+                select << u"b.spqty"_s << u"b.spmoney"_s << zero + u" as tspqty"_s
+                       << zero + u" as tspmoney"_s;
+            else
+                select << zero + u" as spqty"_s << zero + u" as spmoney"_s << u"b.spqty as tspqty"_s
+                       << u"b.spmoney as tspmoney"_s;
+            all.params += w.params;
+            return u"select "_s + select.join(u", "_s) + from + joins(type) + w.sql + common.sql;
+        };
+        QStringList outer;
+        for (int i = 0; i < keyNames.size(); ++i)
+            outer << u"k."_s + keyNames[i] + u" as \""_s + g.titles[i] + u"\""_s;
+        for (int i = 0; i < goods.size(); ++i)
+            outer << u"k."_s + goods[i] + u" as \""_s + goodsTitles[i] + u"\""_s;
+        const QStringList sums = {u"spqty"_s, u"spmoney"_s, u"tspqty"_s, u"tspmoney"_s};
+        for (int i = 0; i < 4; ++i)
+            outer << u"sum(k."_s + sums[i] + u") as \""_s + cw.sumTitles[i] + u"\""_s;
+        QStringList groupBy;
+        for (const QString& k : keyNames)
+            groupBy << u"k."_s + k;
+        for (const QString& c : goods)
+            groupBy << u"k."_s + c;
+        const QString first = part(cw.first, true, FilterPart::First);
+        const QString second = part(cw.second, false, FilterPart::Second);
+        sql = u"select "_s + outer.join(u", "_s) + u" FROM ("_s + first + u" UNION ALL "_s + second +
+              u") k group by "_s + groupBy.join(u", "_s);
+        all.params += common.params;
+    }
+    out = finish(def, sql, all);
+    for (int i = 0; i < g.titles.size(); ++i)
+        out.columns.append({g.titles[i], g.titles[i], ColumnFormat::Text, false});
+    for (const QString& t : goodsTitles)
+        out.columns.append({t, t, ColumnFormat::Text, false});
+    for (int i = 0; i < cw.sumTitles.size(); ++i)
+        out.columns.append(
+            {cw.sumTitles[i], cw.sumTitles[i], i % 2 ? ColumnFormat::Money : ColumnFormat::Count, true});
+    return out;
+}
+
+// ---------------------------------------------------------------- the declarations
+
+const char16_t* const xsCols =
+    u"BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,CUSCODE:客户编码,CUSNAME:客户名称,CUSADDR:联系地址,"
+    u"CUSPHONE:联系电话,CUSMAN:联系人,DBILLCODE:订单号码,BILLMONEY:单据金额,BILLQTY:单据数量,YHMONEY:"
+    u"优惠金额,"
+    u"YSMONEY:应收金额,GETEDMONEY:已收金额,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:操作员,"
+    u"INPUTDATE:录入时间,LASTDATE:最后修改时间,FPCODE:发票号码,SHMAN:审核人,MONEYTYPE:结算方式,SHTYPE:"
+    u"送货方式,"
+    u"WLMONEY:运输费用,BILLTYPE:单据类型,ISOVER:结算状态,MYBILLCODE:自定义单号,CARNO:送货车号,SPCODE:"
+    u"商品编码,"
+    u"SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌名称,SPCOLOR:商品颜色,SPSN:条形码,SPPRICE:"
+    u"单价*,"
+    u"SPQTY:数量*,JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SH:序号,SPNOTE:备注说明,SPINPRICE:成本价";
+
+QString xtCols(bool purchase) {
+    return S(u"BILLCODE:") + (purchase ? S(u"单据编码") : S(u"单据编号")) +
+           S(u",DDATE:业务日期,BILLMAN:经手人,CUSCODE:") + (purchase ? S(u"供应商编码") : S(u"客户编码")) +
+           S(u",CUSNAME:") + (purchase ? S(u"供应商名称") : S(u"客户名称")) +
+           S(u",CUSADDR:联系地址,CUSPHONE:联系电话,CUSMAN:联系人,DBILLCODE:") +
+           (purchase ? S(u"订单号码") : S(u"订单号")) +
+           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
+             u"操作员,"
+             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,FPCODE:发票号码,SHMAN:审核人,MONEYTYPE:结算方式,"
+             u"SHTYPE:送货方式,WLMONEY:物流费用,MYBILLCODE:自定义单号,CARNO:送货车号,CKNAME:仓库名称,SPCODE:"
+             u"商品编码,"
+             u"SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,SPPRICE:单价,"
+             u"SPQTY:数量*,SPMONEY:金额*,SH:序号,SPNOTE:备注说明");
+}
+
+const char16_t* const jhCols =
+    u"BILLCODE:单据编码,DDATE:业务日期,BILLMAN:经手人,CUSCODE:供应商编码,CUSNAME:供应商名称,CUSADDR:联系地址,"
+    u"CUSPHONE:联系电话,CUSMAN:联系人,DBILLCODE:订单号码,BILLMONEY:单据金额,BILLQTY:单据数量,YSMONEY:"
+    u"应付金额,"
+    u"GETEDMONEY:已付金额,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:操作员,INPUTDATE:录入时间,"
+    u"LASTDATE:最后修改时间,FPCODE:发票号码,SHMAN:审核人,MONEYTYPE:结算方式,SHTYPE:送货方式,WLMONEY:物流费用,"
+    u"ISOVER:结算状态,MYBILLCODE:自定义单号,CARNO:送货车号,CKNAME:仓库名称,YHMONEY:优惠金额,SPCODE:商品编码,"
+    u"SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,SPPRICE:单价,SPQTY:数量*"
+    u","
+    u"JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SH:序号,SPNOTE:备注说明";
+
+QString rkCols(bool out) {
+    return S(u"BILLCODE:单据编码,DDATE:业务日期,BILLMAN:经手人,CUSCODE:对方单位编码,CUSNAME:对方单位名称,"
+             u"CUSPHONE:联系电话,CUSADDR:联系地址,CUSMAN:联系人,INOUTTYPE:") +
+           (out ? S(u"出库类型") : S(u"入库类型")) +
+           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
+             u"操作员,"
+             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
+             u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
+             u"条形码,"
+             u"SPPRICE:单价,SPQTY:数量") +
+           (out ? S(u"") : S(u"*")) + S(u",SPMONEY:金额") + (out ? S(u"") : S(u"*")) +
+           S(u",SH:序号,SPNOTE:备注说明");
+}
+
+QString lrCols(const QString& man, const QString& dept) {
+    return S(u"BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,LRMAN:") + man + S(u",CLASSNAME:") + dept +
+           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
+             u"操作员,"
+             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
+             u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
+             u"条形码,"
+             u"SPPRICE:单价,SPQTY:数量,SPMONEY:金额,SH:序号,SPNOTE:备注说明");
+}
+
+const char16_t* const pdCols =
+    u"BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,"
+    u"OPERMAN:操作员,INPUTDATE:录入时间,SHMAN:审核人,LASTDATE:最后修改时间,MYBILLCODE:自定义单号,CKNAME:"
+    u"仓库名称,"
+    u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,"
+    u"SPSYSQTY:系统库存,SPPDQTY:实际盘点库存,SPQTY:库存损溢,SH:序号,SPNOTE:备注说明";
+
+const char16_t* const dbCols =
+    u"BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,"
+    u"OPERMAN:操作员,INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,OUTCK:"
+    u"调出仓库,"
+    u"INCK:调入仓库,BILLMONEY:单据金额,BILLQTY:单据数量,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:"
+    u"单位,"
+    u"SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,SPPRICE:单价,SPQTY:数量,SPMONEY:金额,SH:序号,SPNOTE:备注说明";
+
+ReportDef detail(const char* flag, const char16_t* caption, const char* type, const char16_t* prefix) {
+    ReportDef d;
+    d.captionFlag = QString::fromLatin1(flag);
+    d.kind = d.captionFlag + u"Detail"_s;
+    d.caption = QString::fromUtf16(caption);
+    d.action = u"mm"_s + d.kind;
+    d.rightsModule = d.action;
+    d.billType = QString::fromLatin1(type);
+    d.errorPrefix = QString::fromUtf16(prefix);
+    d.build = detailBuilder;
+    const QString t = d.billType;
+    if (t == u"XS"_s || t == u"XT"_s || t == u"JH"_s || t == u"TH"_s) {
+        d.head = u"select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C"_s;
+    } else if (t == u"RK"_s || t == u"CK"_s) {
+        d.head = u"select a.*, b.*, c.ClassID from rkbill a, rkbill_2 b, ZLSPINFO C"_s;
+    } else if (t == u"LR"_s || t == u"LT"_s || t == u"SC"_s) {
+        d.head =
+            u"select a.*, b.*, c.ClassID, d.ClassName from lrbill a, lrbill_2 b, ZLSPINFO C, zlemployeeclass d"_s;
+    } else if (t == u"PD"_s) {
+        d.head = u"select a.*, b.*, c.ClassID from pdbill a, pdbill_2 b, ZLSPINFO C"_s;
+    } else {
+        d.head = u"select a.*, b.*, c.ClassID from dbbill a, dbbill_2 b, ZLSPINFO C"_s;
+    }
+    if (t == u"PD"_s || t == u"DB"_s)
+        d.where = u" WHERE a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+    else if (t == u"LR"_s || t == u"LT"_s || t == u"SC"_s)
+        d.where = u" WHERE a.BillType='"_s + t +
+                  u"' and a.DeptID=d.id and a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+    else
+        d.where = u" WHERE a.BillType='"_s + t + u"' and a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+    return d;
+}
+
+ReportDef statistic(const char* kind, const char16_t* caption, const char* action, const char* module,
+                    const char16_t* prefix) {
+    ReportDef d;
+    d.kind = QString::fromLatin1(kind);
+    d.caption = QString::fromUtf16(caption);
+    d.action = QString::fromLatin1(action);
+    d.rightsModule = QString::fromLatin1(module);
+    d.errorPrefix = QString::fromUtf16(prefix);
+    return d;
+}
+
+QList<ReportDef> build() {
+    QList<ReportDef> all;
+    const QList<ReportFilter> goods = goodsF();
+
+    // --- bill detail reports
+    {
+        ReportDef d = detail("SXCH", u"销售送货明细表", "XS", u"生成销售送货单明细报表出错：");
+        d.filters = {unitF(u"客户名称"), manF(), moneyTypeF(), shTypeF()};
+        d.filters += goods;
+        d.filters << ckF();
+        d.columns = cols(xsCols);
+        all << d;
+        ReportDef t = detail("SXTH", u"销售退货明细表", "XT", u"生成销售退货单明细报表出错：");
+        t.filters = d.filters;
+        t.columns = cols(xtCols(false));
+        all << t;
+        ReportDef j = detail("CKJH", u"采购进货明细表", "JH", u"生成采购单明细报表出错：");
+        j.filters = d.filters;
+        j.filters[0].caption = S(u"供  应 商");
+        j.columns = cols(jhCols);
+        all << j;
+        ReportDef h = detail("CKTH", u"采购退货明细表", "TH", u"生成采购退货单明细报表出错：");
+        h.filters = j.filters;
+        h.columns = cols(xtCols(true));
+        all << h;
+    }
+    for (const bool out : {false, true}) {
+        ReportDef d = out ? detail("SPCK", u"其它出库明细表", "CK", u"生成其它出库单明细报表出错：")
+                          : detail("SPRK", u"其它入库明细表", "RK", u"生成其它入库单明细报表出错：");
+        d.filters = {unitF(u"对方单位"), manF(),
+                     filter("btnRkType", out ? u"出库类型" : u"入库类型", "a.InOutType", PickKind::Lookup,
+                            out ? 11 : 10)};
+        d.filters += goods;
+        d.filters << ckF();
+        d.columns = cols(rkCols(out));
+        all << d;
+    }
+    {
+        struct Lr {
+            const char* flag;
+            const char16_t* caption;
+            const char* type;
+            const char16_t* prefix;
+            const char16_t* man;
+            const char16_t* dept;
+            const char16_t* filterMan;
+        };
+        const Lr lrs[] = {{"LRCH", u"领用出库明细表", "LR", u"生成领用出库单明细报表出错：", u"领用人",
+                           u"部门名称", u"领用人"},
+                          {"LRTH", u"领用退回明细表", "LT", u"生成领用退回单明细报表出错：", u"退回人",
+                           u"退回部门", u"领用人"},
+                          {"SCRK", u"生产入库明细表", "SC", u"生成生产入库单明细报表出错：", u"交货人",
+                           u"生产部门", u"交货人"}};
+        for (const Lr& l : lrs) {
+            ReportDef d = detail(l.flag, l.caption, l.type, l.prefix);
+            d.filters = {deptF(), manF(), filter("btnLRMan", l.filterMan, "a.LRMan", PickKind::Employee)};
+            d.filters += goods;
+            d.filters << ckF();
+            d.columns = cols(lrCols(QString::fromUtf16(l.man), QString::fromUtf16(l.dept)));
+            all << d;
+        }
+    }
+    {
+        ReportDef d = detail("KCPD", u"仓库盘点明细表", "PD", u"生成仓库盘点单明细报表出错：");
+        d.filters = {manF()};
+        d.filters += goods;
+        d.filters << ckF();
+        d.columns = cols(pdCols);
+        all << d;
+        ReportDef b = detail("CKDB", u"仓库调货明细表", "DB", u"生成仓库调货单明细报表出错：");
+        b.filters = {manF()};
+        b.filters += goods;
+        b.filters << filter("btnInCK", u"调入仓库", "a.INCK", PickKind::Warehouse)
+                  << filter("btnOutCK", u"调出仓库", "a.OutCK", PickKind::Warehouse);
+        b.columns = cols(dbCols);
+        all << b;
+    }
+    // --- receivables and payables
+    for (const bool ys : {true, false}) {
+        ReportDef d =
+            ys ? statistic("YsGetCount", u"客户应收款统计", "mmYs", "mmYs", u"统计应收款时发生错误：")
+               : statistic("YfGetCount", u"供应商应付款统计", "mmYf", "mmYf", u"统计应付款时发生错误：");
+        const QString first = ys ? u"XS"_s : u"JH"_s;
+        const QString second = ys ? u"XT"_s : u"TH"_s;
+        d.head =
+            u"SELECT CusCode, CusName, SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) AS "
+            u"YsMoney,"
+            u"SUM(GetedMoney) AS GetedMoney, SUM(NoGetMoney) AS NoGetMoney FROM (SELECT CusCode, CusName,"
+            u"SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) AS YsMoney,Sum(GetedMoney) "
+            u"AS "
+            u"GetedMoney, Sum(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill WHERE ISSH=TRUE and BillType='"_s +
+            first +
+            u"'  AND  dDate BETWEEN :dDate1 AND :dDate2  GROUP BY CusCode, CusName  UNION ALL SELECT "
+            u"CusCode, "
+            u"CusName,0-SUM(BillMoney) AS BillMoney,0-SUM(YhMoney) AS NotGetMoney,0-SUM(YsMoney) AS YMoney,"
+            u"0-Sum(GetedMoney) AS GetedMoney,0-SUM(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill WHERE "
+            u"ISSH=TRUE and BillType='"_s +
+            second + u"' AND   dDate BETWEEN :dDate1 AND :dDate2 GROUP BY CUSCode, CUSName) T "_s;
+        d.tail = u" GROUP BY CUSCODE, CUSNAME"_s;
+        d.stateChoice = StateChoice::None;
+        d.printable = true;
+        d.filters = {unitF(ys ? u"客户名称" : u"供应商", "CUSNAME")};
+        d.notes = {S(u"提醒：未审核单据不在统计范围内"),
+                   ys ? S(u"应收款=销售单减去销退单") : S(u"应付款=采购单减去退货单")};
+        d.columns =
+            ys ? cols(u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,"
+                      u"YSMONEY:应收总金额*,GETEDMONEY:已收总金额*,NOGETMONEY:未收总金额*")
+               : cols(u"CUSCODE:供应商编码,CUSNAME:供应商名称,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,"
+                      u"YSMONEY:应付总金额*,GETEDMONEY:已付总金额*,NOGETMONEY:未付总金额*");
+        d.build = balanceBuilder;
+        all << d;
+    }
+
+    // --- bill statistics
+    {
+        const auto count = [&](const char* kind, const char16_t* caption, const char* module,
+                               const char16_t* prefix, QStringList groups, QList<ReportFilter> head,
+                               QList<ReportFilter> tail) {
+            ReportDef d = statistic(kind, caption, module, module, prefix);
+            d.groups = groups;
+            d.filters = head;
+            d.filters << manF();
+            d.filters += tail;
+            d.filters += goods;
+            d.filters << ckF();
+            d.build = countBuilder;
+            d.fitColumns = true;
+            d.sumTitles = countWindow(d.kind).sumTitles;
+            return d;
+        };
+        const QString byMan = S(u"按经手人统计"), byGoods = S(u"按商品统计");
+        all << count("CKCount", u"采购进货退货统计表", "mmCKCount", u"生成采购收货退货统计报表出错,请重试：",
+                     {S(u"按供应商统计"), byMan, byGoods}, {unitF(u"供 应 商")}, {});
+        all << count("XSCount", u"销售送货退货统计表", "mmXSCount", u"生成销售送货退货统计报表出错,请重试：",
+                     {S(u"按客户统计"), byMan, byGoods}, {unitF(u"客户名称")}, {});
+        all << count("LRCount", u"领用出库退回统计", "mmLRCount", u"生成领用出库退回统计报表出错,请重试：",
+                     {S(u"按部门统计"), byMan, byGoods, S(u"按领用退回人统计")}, {deptF("btnUnit")},
+                     {filter("btnLRMan", u"领 退 人", "a.LRMan", PickKind::Employee)});
+        ReportDef other =
+            count("OtherCount", u"其它入库出库统计表", "mmOtherCount", u"生成其它出入库统计报表出错,请重试：",
+                  {S(u"按往来单位统计"), byMan, byGoods}, {unitF(u"对方单位")}, {});
+        ReportFilter outType = filter("btnOutType", u"出库类型", "a.InoutType", PickKind::Lookup, 11);
+        outType.key = u"OUTTYPE"_s;
+        outType.part = FilterPart::First;
+        ReportFilter inType = filter("btnInType", u"入库类型", "a.InoutType", PickKind::Lookup, 10);
+        inType.key = u"INTYPE"_s;
+        inType.part = FilterPart::Second;
+        other.filters << outType << inType;
+        all << other;
+        all << count("SCCount", u"生产入库统计", "mmSCCount", u"生成生产入库统计报表出错,请重试：",
+                     {S(u"按部门统计"), byMan, byGoods}, {deptF("btnUnit")}, {});
+    }
+
+    // --- profit
+    {
+        ReportDef d = statistic("SpLR", u"商品利润明细", "mmSpLR", "mmSpLR", u"生成商品利润明细出错：");
+        d.head = u"select a.ddate, b.billcode, a.CusCode, a.CusName, a.BillMan, b.spcode, b.spname, b.spkg, "
+                 u"b.spdw, "
+                 u"b.sppinpai, b.spcolor, b.spsn, b.spqty, b.spprice, b.jk, b.jkprice, b.spmoney, "
+                 u"b.spinprice as myprice, "
+                 u"b.spinmoney, coalesce(b.spmoney,0)-coalesce(b.spinmoney,0) as mymoney from busbill a, "
+                 u"busbill_2 b, "
+                 u"zlspinfo c "_s;
+        d.where =
+            u" WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND b.spcode=c.spcode and"_s;
+        d.stateChoice = StateChoice::None;
+        d.printable = true;
+        d.goodsCaptions = true;
+        d.filters = goodsF();
+        // Here every goods filter takes its value from the goods selection dialog.
+        for (ReportFilter& f : d.filters)
+            if (f.pick == PickKind::Lookup)
+                f.pick = PickKind::Goods;
+        d.filters << unitF(u"客户名称", "a.CusName") << manF(u"经手人", "a.BillMan");
+        d.notes = {S(u"未审核单据不在统计范围内")};
+        d.columns = withFormat(withFormat(cols(u"DDATE:业务日期,BILLCODE:单据编号,SPCODE:商品编码,SPNAME:"
+                                               u"商品名称,SPKG:规格型号,SPDW:计量单位,"
+                                               u"SPPINPAI:品牌名称,SPCOLOR:颜色名称,SPSN:条形码,SPQTY:"
+                                               u"送货数量*,SPPRICE:商品单价,JK:折扣,"
+                                               u"JKPRICE:折后单价,SPMONEY:送货金额*,MYPRICE:成本单价,"
+                                               u"SPINMONEY:成本金额*,MYMONEY:商品利润*,"
+                                               u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMAN:经手人"),
+                                          u"SPQTY"_s, ColumnFormat::Money),
+                               u"SPINMONEY"_s, ColumnFormat::Money);
+        d.build = plainBuilder;
+        all << d;
+
+        ReportDef b = statistic("BillLRSum", u"整张销售送货单利润统计", "mmBillLR", "mmBillLR",
+                                u"生成送货单利润报表错误：");
+        b.head =
+            u"select a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, a.billmoney, a.yhmoney, a.ysmoney,"
+            u"SUM(coalesce(b.spinmoney,0)) as spinmoney, coalesce(a.ysmoney,0)-sum(coalesce(b.spinmoney,0)) "
+            u"as "
+            u"mymoney from busbill a, busbill_2 b "_s;
+        b.where = u" WHERE a.BillType='XS' AND a.billcode=b.billcode and a.ISSH=TRUE and"_s;
+        b.tail =
+            u" GROUP BY a.billcode, a.ddate, a.cuscode, a.cusname, a.billman,  a.billmoney, a.yhmoney,  a.ysmoney "_s;
+        b.stateChoice = StateChoice::None;
+        b.printable = true;
+        b.filters = {unitF(u"客户名称"), manF(u"经手人", "a.BILLMAN")};
+        b.notes = {S(u"提醒：未审核单据不在统计范围内"), S(u"利润=应收金额-成本金额")};
+        b.columns = cols(
+            u"BILLCODE:单据编号,DDATE:业务日期,CUSCODE:客户编码,CUSNAME:客户名称,BILLMAN:经手人,"
+            u"BILLMONEY:单据金额*,YHMONEY:优惠金额*,YSMONEY:应收金额*,SPINMONEY:成本金额*,MYMONEY:整单利润*");
+        b.build = plainBuilder;
+        all << b;
+    }
+
+    // --- sales statistics
+    {
+        const QString goodsHead =
+            u" B.SPCODE, B.SPNAME, B.SPKG, B.SPDW, B.SPPINPAI, B.SPCOLOR, B.SPSN, SUM(B.SPQTY) AS SPQTY, "
+            u"SUM(B.SPMONEY) AS SPMONEY  FROM BUSBILL A, BUSBILL_2 B, ZLSPINFO C "_s;
+        const QString goodsGroup = u", b.spcode, b.spname, b.spkg, b.spdw, b.sppinpai, b.spcolor, b.spsn "_s;
+        struct Sale {
+            const char* kind;
+            const char16_t* caption;
+            const char* action;
+            const char* module;
+            const char16_t* prefix;
+            const char* key; // the period column
+            const char16_t* keyTitle;
+            const char16_t* qtyTitle;
+            PeriodChoice choice;
+        };
+        const Sale goodsSales[] = {
+            {"DaySale", u"每日商品送货统计", "N21", "mmDaySaleReport", u"生成每日送货统计报表错误：",
+             "A.DDATE", u"业务日期", u"总送货数量", PeriodChoice::None},
+            {"MonthSale", u"每月商品送货统计", "N24", "mmMonthSaleReport", u"生成每月送货统计报表错误：",
+             "LEFT(A.DDATE,7)", u"月份", u"送货总数量", PeriodChoice::Month},
+            {"YearSale", u"年终销售报表", "N27", "mmYearSaleReport", u"生成年终送货统计报表错误：",
+             "LEFT(A.DDATE,4)", u"年份", u"送货总数量", PeriodChoice::Year}};
+        for (const Sale& s : goodsSales) {
+            ReportDef d = statistic(s.kind, s.caption, s.action, s.module, s.prefix);
+            const QString key = QString::fromLatin1(s.key);
+            d.head =
+                u"SELECT "_s + key + (key == u"A.DDATE"_s ? QString() : u" AS DDATE"_s) + u","_s + goodsHead;
+            d.where = u" WHERE a.BillType='XS' AND a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+            d.tail = u" GROUP BY "_s + (key == u"A.DDATE"_s ? u"a.dDate"_s : key) + goodsGroup;
+            d.stateChoice = StateChoice::ShCombo;
+            d.periodChoice = s.choice;
+            d.yearPeriod = s.choice == PeriodChoice::Year;
+            d.printable = true;
+            d.goodsCaptions = true;
+            d.filters = {unitF(u"客户名称"), manF(u"经手人", "a.BILLMAN"), moneyTypeF(), shTypeF()};
+            d.filters += goodsF();
+            d.columns =
+                cols(u"DDATE:x,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌名称,"
+                     u"SPCOLOR:颜色名称,SPSN:条形码,SPQTY:x*,SPMONEY:商品总金额*");
+            d.columns[0].title = QString::fromUtf16(s.keyTitle);
+            d.columns[0].format = ColumnFormat::Text;
+            d.columns[8].title = QString::fromUtf16(s.qtyTitle);
+            d.columns[8].format = ColumnFormat::Money;
+            if (s.choice == PeriodChoice::None)
+                d.columns[0].format = ColumnFormat::Date;
+            d.build = plainBuilder;
+            all << d;
+        }
+        const Sale billSales[] = {
+            {"DaySaleBill", u"每日商品送货统计", "N2", "", u"生成每日送货统计报表错误：", "a.DDATE", u"日期",
+             nullptr, PeriodChoice::None},
+            {"MonthSaleBill", u"每月商品送货统计", "N22", "", u"生成每月送货统计报表错误：",
+             "LEFT(A.DDATE,7)", u"月份", nullptr, PeriodChoice::Month},
+            {"YearSaleBill", u"年终销售报表", "N25", "", u"生成年终送货统计报表错误：", "LEFT(A.DDATE,4)",
+             u"年份", nullptr, PeriodChoice::Year}};
+        for (const Sale& s : billSales) {
+            ReportDef d = statistic(s.kind, s.caption, s.action, s.module, s.prefix);
+            const QString key = QString::fromLatin1(s.key);
+            const bool day = key == u"a.DDATE"_s;
+            d.head =
+                u"SELECT "_s + key + (day ? QString() : u" AS DDATE"_s) +
+                u", SUM(A.BILLMONEY) AS BILLMONEY, SUM(A.YHMONEY) AS YHMONEY, SUM(A.YSMONEY) AS YSMONEY, "
+                u"SUM(A.GETEDMONEY) AS GETEDMONEY  FROM BUSBILL A"_s;
+            d.where = u" WHERE a.BillType='XS' AND"_s;
+            d.tail = day ? u" GROUP BY a.dDate"_s : u" GROUP BY "_s + key;
+            d.stateChoice = StateChoice::ShCombo;
+            d.periodChoice = s.choice;
+            d.yearPeriod = s.choice == PeriodChoice::Year;
+            d.filters = {unitF(u"客户名称"), manF(u"经手人", "a.BILLMAN")};
+            d.columns = cols(u"DDATE:x,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,YSMONEY:应收总金额*,"
+                             u"GETEDMONEY:已收总金额*");
+            d.columns[0].title = QString::fromUtf16(s.keyTitle);
+            d.columns[0].format = day ? ColumnFormat::Date : ColumnFormat::Text;
+            d.build = plainBuilder;
+            all << d;
+        }
+        ReportDef kh = statistic("KhSum", u"按客户统计送货", "mmkhsum", "mmkhsum", u"按客户统计报表出错：");
+        kh.head = u"SELECT CUSCODE, CUSNAME, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, "
+                  u"SUM(YHMONEY) AS YHMONEY, "
+                  u"SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL "_s;
+        kh.where = u" WHERE BillType='XS' AND"_s;
+        kh.tail = u" GROUP BY CUSCODE, CUSNAME"_s;
+        kh.printable = true;
+        kh.filters = {unitF(u"客户名称", "CUSNAME")};
+        kh.columns = cols(u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMONEY:单据总金额*,BILLQTY:送货总数量*,"
+                          u"YHMONEY:优惠总金额*,"
+                          u"YSMONEY:应收总金额*,GETEDMONEY:已收总金额*");
+        kh.build = unaliasedBuilder;
+        all << kh;
+        ReportDef emp =
+            statistic("EmpSum", u"按经手人统计报表", "mmEmpSum", "mmEmpSum", u"按经手人统计报表出错：");
+        emp.head =
+            u"SELECT BILLMAN, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, SUM(YHMONEY) AS YHMONEY, "
+            u"SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL "_s;
+        emp.where = kh.where;
+        emp.tail = u" GROUP BY BILLMAN"_s;
+        emp.printable = true;
+        emp.filters = {manF(u"经手人", "BillMan")};
+        emp.columns = cols(u"BILLMAN:经手人,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,YSMONEY:应收总金额*,"
+                           u"GETEDMONEY:已收总金额*,BILLQTY:送货总数量*");
+        emp.build = unaliasedBuilder;
+        all << emp;
+    }
+    return all;
+}
+
+QDate monthStart(const QDate& d) {
+    return QDate(d.year(), d.month(), 1);
+}
+QDate monthEnd(const QDate& d) {
+    return QDate(d.year(), d.month(), d.daysInMonth());
+}
+
+} // namespace
+
+const QList<ReportDef>& AllReports() {
+    static const QList<ReportDef> all = build();
+    return all;
+}
+
+const ReportDef* FindReport(const QString& kind) {
+    QString k = kind.trimmed();
+    if (k.startsWith(u"Tfrm"_s, Qt::CaseInsensitive))
+        k = k.mid(4);
+    for (const ReportDef& d : AllReports())
+        if (d.kind.compare(k, Qt::CaseInsensitive) == 0)
+            return &d;
+    return nullptr;
+}
+
+ReportStatement BuildReport(const ReportDef& def, const ReportParams& params) {
+    checkKeys(def, params);
+    if (!def.groups.isEmpty() && !params.group.isEmpty() && !def.groups.contains(params.group.trimmed()))
+        groupingOf(def, params.group); // throws with the list
+    return def.build(def, params);
+}
+
+QPair<QDate, QDate> OpeningPeriod(const ReportDef& def, const QDate& today) {
+    if (def.yearPeriod)
+        return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
+    return {monthStart(today), monthEnd(today)};
+}
+
+QStringList MonthPresetItems() {
+    return {S(u"本月"),  S(u"上月"), S(u"下月"),   S(u"近2月"),
+            S(u"近6月"), S(u"今年"), S(u"上半年"), S(u"下半年")};
+}
+
+QStringList YearPresetItems() {
+    QStringList out = {S(u"今年"), S(u"去年")};
+    for (int n = 2; n <= 10; ++n)
+        out << S(u"近") + QString::number(n) + S(u"年");
+    return out;
+}
+
+QPair<QDate, QDate> MonthPreset(const QString& item, const QDate& today, const QDate& shownEnd) {
+    const int y = today.year();
+    if (item == S(u"上月")) {
+        const QDate m = monthStart(shownEnd).addMonths(-1);
+        return {m, monthEnd(m)};
+    }
+    if (item == S(u"下月")) {
+        const QDate m = monthStart(shownEnd).addMonths(1);
+        return {m, monthEnd(m)};
+    }
+    if (item == S(u"近2月"))
+        return {monthStart(today).addMonths(-1), monthEnd(today)};
+    if (item == S(u"近6月"))
+        return {monthStart(today).addMonths(-5), monthEnd(today)};
+    if (item == S(u"今年"))
+        return {QDate(y, 1, 1), QDate(y, 12, 31)};
+    if (item == S(u"上半年"))
+        return {QDate(y, 1, 1), QDate(y, 6, 30)};
+    if (item == S(u"下半年"))
+        return {QDate(y, 7, 1), QDate(y, 12, 31)};
+    return {monthStart(today), monthEnd(today)};
+}
+
+QPair<QDate, QDate> YearPreset(const QString& item, const QDate& today) {
+    const int y = today.year();
+    if (item == S(u"去年"))
+        return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31)};
+    for (int n = 2; n <= 10; ++n)
+        if (item == S(u"近") + QString::number(n) + S(u"年"))
+            return {QDate(y - n + 1, 1, 1), QDate(y, 12, 31)};
+    return {QDate(y, 1, 1), QDate(y, 12, 31)};
+}
+
+} // namespace vx::reports

@@ -1,0 +1,23 @@
+#pragma once
+
+// A small hand-made account set for the report tests: a month (March 2026) of bills of every
+// type, drafts among them, a goods item deleted after it was sold, a department without its
+// category row, and names with a single quote.
+
+#include "reports/ReportQueries.h"
+#include "testutil/TestDb.h"
+
+namespace vx::test {
+
+void AddReportData(DmFixture& f);
+
+// The period of the data: 1 to 31 March 2026.
+reports::ReportParams March(reports::ReportState state = reports::ReportState::Confirmed);
+
+// The rows of a report as "COL=value|COL=value" over the given columns (money and quantities
+// with two places), sorted, so a table of expected rows reads independently of the
+// database's order.
+QStringList ReportRows(DmFixture& f, const QString& kind, const reports::ReportParams& p,
+                       const QStringList& cols);
+
+} // namespace vx::test

@@ -1,0 +1,163 @@
+#include "ReportCommands.h"
+
+#include "common/Text.h"
+#include "common/UserError.h"
+#include "reports/ReportQueries.h"
+#include "spreadsheet/ExcelExport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vx::cli {
+
+using namespace vx::reports;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const ReportDef& reportOf(const QString& kind) {
+    const ReportDef* def = FindReport(kind);
+    if (!def) {
+        QStringList kinds;
+        for (const ReportDef& d : AllReports())
+            kinds << d.kind;
+        throw UserError(MessageKind::Warning,
+                        S(u"没有这个报表：") + kind + S(u"\n可用的报表：") + kinds.join(u", "_qs));
+    }
+    return *def;
+}
+
+QDate dateOf(const QString& text, const char* option) {
+    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (!d.isValid())
+        throw UserError(MessageKind::Warning, QString::fromLatin1(option) + u" takes a date YYYY-MM-DD"_s);
+    return d;
+}
+
+QJsonValue jsonOf(const db::Value& v) {
+    if (db::isNull(v))
+        return QJsonValue::Null;
+    if (auto b = std::get_if<bool>(&v))
+        return *b;
+    if (auto i = std::get_if<qint64>(&v))
+        return double(*i);
+    if (auto c = std::get_if<Currency>(&v))
+        return c->format(4);
+    const QString text = db::toText(v);
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+ExportColumn exportColumn(const ReportColumn& c, const Tdm& dm) {
+    ExportColumn e;
+    e.title = c.title;
+    switch (c.format) {
+    case ColumnFormat::Count:
+        e.kind = ExportKind::Number;
+        e.format = dm.Set.CountSet;
+        break;
+    case ColumnFormat::Price:
+        e.kind = ExportKind::Number;
+        e.format = dm.Set.PriceSet;
+        break;
+    case ColumnFormat::Money:
+        e.kind = ExportKind::Number;
+        e.format = dm.Set.MoneySet;
+        break;
+    case ColumnFormat::Date:
+        e.kind = ExportKind::Date;
+        break;
+    default:
+        e.kind = ExportKind::Text;
+    }
+    return e;
+}
+
+// What the grid shows for a flag column.
+db::Value shownFlag(const ReportColumn& c, const db::Value& v) {
+    if (c.format != ColumnFormat::Bool || db::isNull(v))
+        return v;
+    const bool on = db::toBool(v);
+    const QString f = c.field.toUpper();
+    if (f == u"ISSH"_s)
+        return on ? S(u"已审核") : S(u"未审核");
+    if (f == u"ISPRINT"_s)
+        return on ? S(u"已打印") : S(u"未打印");
+    if (f == u"ISOVER"_s)
+        return on ? S(u"已结算") : S(u"未结算");
+    return on ? S(u"是") : S(u"否");
+}
+
+} // namespace
+
+QString ReportRightsModule(const QString& kind) {
+    return reportOf(kind).rightsModule;
+}
+
+QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
+    const ReportDef& def = reportOf(r.kind);
+    ReportParams p;
+    const QPair<QDate, QDate> opening = OpeningPeriod(def, today);
+    p.from = r.from.isEmpty() ? opening.first : dateOf(r.from, "--from");
+    p.to = r.to.isEmpty() ? opening.second : dateOf(r.to, "--to");
+    for (const QString& f : r.filters) {
+        const qsizetype eq = f.indexOf(u'=');
+        if (eq <= 0)
+            throw UserError(MessageKind::Warning, u"--filter takes COLUMN=VALUE: "_s + f);
+        p.filters.insert(f.left(eq).trimmed().toUpper(), f.mid(eq + 1));
+    }
+    if (!r.group.isEmpty() && def.groups.isEmpty())
+        throw UserError(MessageKind::Warning, S(u"该报表没有统计类型：") + def.kind);
+    p.group = r.group.trimmed();
+
+    const QString state = r.state.trimmed().toLower();
+    if (def.stateChoice == StateChoice::None) {
+        if (!state.isEmpty())
+            throw UserError(MessageKind::Warning, S(u"该报表只统计已审核单据，没有状态选项：") + def.kind);
+    } else if (state.isEmpty()) {
+        // As the window opens: the radio buttons on confirmed bills, the state combo unticked.
+        p.state = def.stateChoice == StateChoice::Radio ? ReportState::Confirmed : ReportState::All;
+    } else if (state == u"confirmed"_s) {
+        p.state = ReportState::Confirmed;
+    } else if (state == u"draft"_s) {
+        p.state = ReportState::Draft;
+    } else if (state == u"all"_s) {
+        p.state = ReportState::All;
+    } else {
+        throw UserError(MessageKind::Warning, u"--state takes confirmed, draft or all"_s);
+    }
+
+    const ReportStatement st = BuildReport(def, p);
+    const db::ResultTable t = FetchBound(dm, st.sql);
+
+    if (!r.xlsx.isEmpty()) {
+        ExportTable table;
+        QList<int> index;
+        for (const ReportColumn& c : st.columns) {
+            table.cols.append(exportColumn(c, dm));
+            index.append(t.columnIndex(c.field));
+        }
+        for (const auto& row : t.rows) {
+            QVector<db::Value> cells;
+            for (int i = 0; i < st.columns.size(); ++i)
+                cells.append(index[i] < 0 ? db::Value{} : shownFlag(st.columns[i], row.value(index[i])));
+            table.rows.append(cells);
+        }
+        QString error;
+        if (!WriteXlsx(table, ExportSheetName(def.caption), r.xlsx, &error))
+            throw UserError(MessageKind::Error, S(u"无法写入文件：") + r.xlsx + u' ' + error);
+        return {};
+    }
+
+    QJsonArray rows;
+    for (const auto& row : t.rows) {
+        QJsonObject o;
+        for (int i = 0; i < t.columns.size(); ++i)
+            if (!o.contains(t.columns[i].toUpper()))
+                o.insert(t.columns[i].toUpper(), jsonOf(row.value(i)));
+        rows.append(o);
+    }
+    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+}
+
+} // namespace vx::cli

@@ -1,0 +1,29 @@
+#pragma once
+
+// vxcli report: the rows a report window shows, as JSON or as the window's workbook.
+
+#include "data/UnitDm.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+namespace vx::cli {
+
+struct ReportRequest {
+    QString kind;        // window class without "Tfrm", any letter case
+    QString from, to;    // YYYY-MM-DD; empty: the window's opening period
+    QStringList filters; // COLUMN=VALUE
+    QString group;       // a "统计类型" item; empty: the first
+    QString state;       // confirmed, draft, all; empty: as the window opens
+    QString xlsx;        // write the workbook here instead of printing JSON
+};
+
+// The rights module of the report named by `kind`; throws UserError for an unknown one.
+QString ReportRightsModule(const QString& kind);
+
+// The report's rows as a JSON array (statement columns in upper case, decimals as strings with
+// four places, null for empty), or, with xlsx set, the workbook written and an empty result.
+// A wrong option throws UserError saying what the report takes.
+QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today);
+
+} // namespace vx::cli
