@@ -91,8 +91,11 @@ BigAccountSet& big() {
 // The lean engine work of one confirm or cancel, statements prepared once.
 class LeanPosting {
 public:
-    LeanPosting(db::Attachment& att, bool isTransfer)
-        : m_att(att), m_transfer(isTransfer), m_type(BillType(isTransfer ? BillCode::DB : BillCode::JH)),
+    // setBased: a transfer's sending side as one MERGE over the bill's lines (the last line of
+    // each goods item giving the copied goods data), not one UPDATE per line.
+    LeanPosting(db::Attachment& att, bool isTransfer, bool setBased = false)
+        : m_att(att), m_setBased(setBased), m_transfer(isTransfer),
+          m_type(BillType(isTransfer ? BillCode::DB : BillCode::JH)),
           m_head(att, QStringLiteral("SELECT ") +
                           (isTransfer ? QStringLiteral("ISSH, INCK, OUTCK")
                                       : QStringLiteral("BILLTYPE, ISSH, CKNAME, YSMONEY, GETEDMONEY")) +
@@ -146,15 +149,37 @@ public:
                 s.ckName = inCk;
                 s.direction = confirm ? StockDirection::In : StockDirection::Out;
                 cost(tr, s);
-                s.ckName = outCk;
-                s.direction = confirm ? StockDirection::Out : StockDirection::In;
-                quantity(tr, s);
+                if (!m_setBased) {
+                    s.ckName = outCk;
+                    s.direction = confirm ? StockDirection::Out : StockDirection::In;
+                    quantity(tr, s);
+                }
             } else {
                 s.ckName = ck;
                 s.direction = confirm ? StockDirection::In : StockDirection::Out;
                 s.carriesCost = true;
                 cost(tr, s);
             }
+        }
+        if (m_transfer && m_setBased) {
+            if (!m_merge)
+                m_merge = std::make_unique<db::Query>(
+                    m_att,
+                    QStringLiteral(
+                        "MERGE INTO STOCKINFO s USING (SELECT * FROM (SELECT SPCODE, SPNAME, SPKG, SPDW, "
+                        "SPSN, "
+                        "SPPINPAI, SPCOLOR, SUM(SPQTY) OVER (PARTITION BY SPCODE) AS Q, ROW_NUMBER() OVER "
+                        "(PARTITION BY SPCODE ORDER BY SH DESC) AS RN FROM ") +
+                        m_type.lineTable +
+                        QStringLiteral(
+                            " WHERE BILLCODE=:c) WHERE RN=1) l ON s.CKNAME=:ck AND s.SPCODE=l.SPCODE "
+                            "WHEN MATCHED THEN UPDATE SET SPNAME=l.SPNAME, SPKG=l.SPKG, SPDW=l.SPDW, "
+                            "SPSN=l.SPSN, SPPINPAI=l.SPPINPAI, SPCOLOR=l.SPCOLOR, SPQTY=COALESCE(s.SPQTY, "
+                            "0) + CAST(:sign AS INTEGER) * l.Q"));
+            m_merge->bind(QStringLiteral("c"), code)
+                .bind(QStringLiteral("ck"), outCk)
+                .bind(QStringLiteral("sign"), qint64(confirm ? -1 : 1))
+                .execute(tr);
         }
         tr.commit();
     }
@@ -191,6 +216,8 @@ private:
     }
 
     db::Attachment& m_att;
+    bool m_setBased;
+    std::unique_ptr<db::Query> m_merge;
     bool m_transfer;
     const BillTypeInfo& m_type;
     db::Query m_head, m_flag, m_lines, m_sel, m_upd, m_add;
@@ -295,8 +322,17 @@ void BM_EightServerPosters(benchmark::State& state) {
 BENCHMARK(BM_EightServerPosters)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The ratios: confirm and cancel apart, the program and the lean work in turns.
+Currency totalStock(db::Attachment& att) {
+    db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+    db::Query q(att, QStringLiteral("SELECT SUM(SPQTY * 1000 + SPPRICE) FROM STOCKINFO"));
+    q.execute(tr);
+    q.next();
+    return db::toCurrency(q.value(0));
+}
+
 void CompareAll(int rounds) {
     BigAccountSet& b = big();
+    const Currency before = totalStock(b.f.conn());
     std::printf("stock rows %ld, %d lines per bill\n", StockRows, Lines);
     for (const bool transfer : {false, true}) {
         BillService svc(b.f.dm());
@@ -315,6 +351,22 @@ void CompareAll(int rounds) {
                 lean.run(code, false);
             });
     }
+    // The sending side of a transfer set-based: what the program would gain by it.
+    BillService svc(b.f.dm());
+    LeanPosting merge(b.f.conn(), true, true);
+    bench::Compare(
+        "transfer vs set-based sending side", rounds,
+        [&] {
+            svc.confirm(b.transfer);
+            svc.cancel(b.transfer);
+        },
+        [&] {
+            merge.run(b.transfer, true);
+            merge.run(b.transfer, false);
+        });
+    // Every confirm was cancelled again, on both sides.
+    if (totalStock(b.f.conn()) != before)
+        std::printf("STOCK CHANGED: a side posts differently\n");
 }
 
 } // namespace
