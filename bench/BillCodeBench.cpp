@@ -1,5 +1,6 @@
-// Bill numbering and a header insert with 100 000 bills of one prefix already stored, next to
-// the same statements issued raw through the Firebird layer.
+// Bill numbering and a header insert with 100 000 bills of one prefix already stored (--bills=N
+// for another size, a twentieth of them today), next to the lean engine work: the one MAX over
+// today's numbers, prepared once, and the insert.
 
 #include "common/Common.h"
 #include "data/AccountSets.h"
@@ -11,9 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchCompare.h"
+
 using namespace vx;
 
 namespace {
+
+long Bills = 100000;
 
 struct Fixture {
     QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vxbench-XXXXXX")};
@@ -29,14 +34,15 @@ struct Fixture {
         dm->CurDBName = QStringLiteral("bench");
         dm->DataModuleCreate();
         dm->CurUserName = QStringLiteral("admin");
-        // 100 000 sales deliveries: 95 000 on earlier days, 5 000 today.
+        // Sales deliveries: 5 000 a day, the last twentieth of them today.
         db::Transaction tr(dm->conn());
         db::Query ins(dm->conn(), QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH) "
                                                  "VALUES (:c, 'XS', :d, FALSE)"));
         const QDate today = QDate::currentDate();
-        for (int i = 0; i < 100000; ++i) {
-            const QDate day = i < 95000 ? today.addDays(-1 - i / 5000) : today;
-            const int serial = i % 5000 + 1;
+        const long earlier = Bills - Bills / 20;
+        for (long i = 0; i < Bills; ++i) {
+            const QDate day = i < earlier ? today.addDays(-1 - int(i / 5000)) : today;
+            const int serial = int(i < earlier ? i % 5000 : i - earlier) + 1;
             ins.bind(QStringLiteral("c"), QStringLiteral("XS.") + day.toString(QStringLiteral("yyyyMMdd")) +
                                               QStringLiteral("-%1").arg(serial, 5, 10, QLatin1Char('0')));
             ins.bind(QStringLiteral("d"), day);
@@ -125,6 +131,39 @@ void BM_NumberAndInsertHeaderRaw(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberAndInsertHeaderRaw)->Unit(benchmark::kMicrosecond);
 
+void CompareAll(int rounds) {
+    Tdm& dm = *fixture().dm;
+    std::printf("bills %ld, %ld of them today\n", Bills, Bills / 20);
+    db::Query max(dm.conn(), rawSql());
+    bench::Compare(
+        "number (100 draws)", rounds,
+        [&] {
+            for (int i = 0; i < 100; ++i)
+                benchmark::DoNotOptimize(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"),
+                                                        QStringLiteral("XS.")));
+        },
+        [&] {
+            for (int i = 0; i < 100; ++i) {
+                db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+                max.execute(tr);
+                max.next();
+                benchmark::DoNotOptimize(max.value(0));
+                max.close();
+                tr.commit();
+            }
+        });
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+// --bills=N bills stored; --rounds=N turns of the side-by-side comparison (0: skip it).
+int main(int argc, char** argv) {
+    Bills = bench::TakeOption(argc, argv, "bills", 100000);
+    const long rounds = bench::TakeOption(argc, argv, "rounds", 15);
+    benchmark::Initialize(&argc, argv);
+    if (rounds > 0)
+        CompareAll(int(rounds));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

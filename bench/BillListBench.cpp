@@ -1,6 +1,8 @@
 // A delivery list over one month of 20 000 bills and 400 000 lines: the time the list window
 // takes to show its first rows (bills, footer sums, lines of the first bill) next to the raw
-// query for those rows, and the lines of a clicked bill next to their raw query.
+// query for those rows, and the lines of a clicked bill next to their raw query. The window's
+// result is every column its statement shows, so the raw side runs the same statements; the
+// ratio printed at the end is of CPU time, wall time beside it.
 
 #include "bills/BillList.h"
 #include "bills/ui/BusBillLists.h"
@@ -10,10 +12,11 @@
 
 #include <QApplication>
 
-#include <chrono>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
+
+#include "BenchCompare.h"
 
 using namespace vx;
 using namespace vx::bills;
@@ -69,17 +72,25 @@ BigMonth& big() {
     return m;
 }
 
-double listMs = 0, rawMs = 0, clickMs = 0, rawLinesMs = 0;
+// Mean wall and CPU milliseconds per iteration.
+struct Ms {
+    double wall = 0, cpu = 0;
+};
+Ms listMs, rawMs, clickMs, rawLinesMs;
 
-// Mean milliseconds per iteration of `body`.
-template <class F> double timed(benchmark::State& state, F body) {
-    double total = 0;
+template <class F> Ms timed(benchmark::State& state, F body) {
+    Ms total;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body();
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const bench::Sample s = bench::timeOnce(body);
+        total.wall += s.wallMs;
+        total.cpu += s.cpuMs;
     }
-    return total / double(state.iterations());
+    return {total.wall / double(state.iterations()), total.cpu / double(state.iterations())};
+}
+
+void printRatio(const char* what, Ms program, Ms raw) {
+    std::printf("%s: cpu %.3f ms / %.3f ms = %.2f (the ratio); wall %.3f ms / %.3f ms = %.2f\n", what,
+                program.cpu, raw.cpu, program.cpu / raw.cpu, program.wall, raw.wall, program.wall / raw.wall);
 }
 
 void BM_ListOpen(benchmark::State& state) {
@@ -107,8 +118,9 @@ void BM_ListOpenRaw(benchmark::State& state) {
         list.bindTo(q);
         q.execute(tr);
         QString first;
+        const int columns = q.columnCount();
         for (int r = 0; r < GridQuery::DefaultBatchSize && q.next(); ++r) {
-            for (int c = 0; c < q.columnNames().size(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
             if (r == 0)
                 first = q.str(QStringLiteral("BILLCODE"));
@@ -152,8 +164,9 @@ void BM_ClickBillRaw(benchmark::State& state) {
         db::Query l(att, lines.sql);
         lines.bindTo(l);
         l.execute(tr);
+        const int columns = l.columnCount();
         while (l.next())
-            for (int c = 0; c < l.columnNames().size(); ++c)
+            for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(l.value(c));
         l.close();
         tr.commit();
@@ -173,11 +186,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (rawMs > 0)
-        std::printf("list open / raw query: %.3f ms / %.3f ms = %.2f\n", listMs, rawMs, listMs / rawMs);
-    if (rawLinesMs > 0)
-        std::printf("bill click / raw lines: %.3f ms / %.3f ms = %.2f\n", clickMs, rawLinesMs,
-                    clickMs / rawLinesMs);
+    if (rawMs.cpu > 0)
+        printRatio("list open / raw query", listMs, rawMs);
+    if (rawLinesMs.cpu > 0)
+        printRatio("bill click / raw lines", clickMs, rawLinesMs);
     big().list.reset();
     benchmark::Shutdown();
     return 0;

@@ -503,8 +503,18 @@ BillDocument BillService::saveEdited(const BillDocument& input) {
 }
 
 BillHeader BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& type, const QString& billCode) {
+    // Only what the callers decide on: the state, the warehouses and the settlement figures.
+    static const QStringList wanted = {QStringLiteral("BILLTYPE"),  QStringLiteral("ISSH"),
+                                       QStringLiteral("CKNAME"),    QStringLiteral("INCK"),
+                                       QStringLiteral("OUTCK"),     QStringLiteral("YSMONEY"),
+                                       QStringLiteral("GETEDMONEY")};
+    QStringList cols{QStringLiteral("BILLCODE")};
+    for (const QString& c : wanted)
+        if (HeaderTableColumns(type.family).contains(c))
+            cols.append(c);
     // The lock keeps two workstations from confirming or editing the same bill at once.
-    db::Query q(m_dm.conn(), QStringLiteral("SELECT * FROM ") + type.headerTable +
+    db::Query q(m_dm.conn(), QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" FROM ") + type.headerTable +
                                  QStringLiteral(" WHERE BILLCODE=:sCode WITH LOCK"));
     q.bind(QStringLiteral("sCode"), billCode.trimmed());
     q.execute(tr);
@@ -553,6 +563,51 @@ QList<BillLine> readLines(db::Attachment& att, db::Transaction& tr, const BillTy
         out.append(LineFromRow(currentRow(q)));
     return out;
 }
+
+// The stored lines with only what posting reads. Line texts run to 1000 characters, so the
+// narrow row is most of the saving; the order follows the (BILLCODE, SH) index, no sort.
+QList<BillLine> readPostingLines(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
+                                 const QString& code) {
+    static const std::pair<const char*, std::optional<Currency> BillLine::*> figures[] = {
+        {"SPQTY", &BillLine::spQty},
+        {"SPMONEY", &BillLine::spMoney},
+        {"SPPRICE", &BillLine::spPrice},
+        {"JKPRICE", &BillLine::jkPrice}};
+    QStringList cols = {QStringLiteral("SPCODE"), QStringLiteral("SPNAME"), QStringLiteral("SPKG"),
+                        QStringLiteral("SPDW"),   QStringLiteral("SPSN"),   QStringLiteral("SPPINPAI"),
+                        QStringLiteral("SPCOLOR")};
+    QList<std::optional<Currency> BillLine::*> read;
+    for (const auto& [column, field] : figures)
+        if (LineTableColumns(type.family).contains(QLatin1String(column))) {
+            cols.append(QLatin1String(column));
+            read.append(field);
+        }
+    db::Query q(att, QStringLiteral("SELECT ") + cols.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                         type.lineTable + QStringLiteral(" WHERE BILLCODE=:sCode ORDER BY BILLCODE, SH"));
+    q.bind(QStringLiteral("sCode"), code);
+    q.execute(tr);
+    // As LineFromRow reads text: NULL stays apart from ''.
+    const auto text = [&](int i) {
+        const db::Value& v = q.value(i);
+        return db::isNull(v) ? QString() : db::toText(v).isNull() ? QString(0, QChar()) : db::toText(v);
+    };
+    QList<BillLine> out;
+    while (q.next()) {
+        BillLine l;
+        l.spCode = text(0);
+        l.spName = text(1);
+        l.spKg = text(2);
+        l.spDw = text(3);
+        l.spSn = text(4);
+        l.spPinPai = text(5);
+        l.spColor = text(6);
+        for (int i = 0; i < read.size(); ++i)
+            if (!db::isNull(q.value(7 + i)))
+                l.*read[i] = db::toCurrency(q.value(7 + i));
+        out.append(std::move(l));
+    }
+    return out;
+}
 } // namespace
 
 void BillService::confirm(const QString& billCode) {
@@ -562,7 +617,7 @@ void BillService::confirm(const QString& billCode) {
         if (header.confirmed())
             throw warn(u"单据已经处于审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, true);
-        post(tr, t, header, readLines(m_dm.conn(), tr, t, billCode.trimmed()), true);
+        post(tr, t, header, readPostingLines(m_dm.conn(), tr, t, billCode.trimmed()), true);
     });
 }
 
@@ -573,7 +628,7 @@ void BillService::cancel(const QString& billCode) {
         if (!header.confirmed())
             throw warn(u"单据已经处于未审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, false);
-        post(tr, t, header, readLines(m_dm.conn(), tr, t, billCode.trimmed()), false);
+        post(tr, t, header, readPostingLines(m_dm.conn(), tr, t, billCode.trimmed()), false);
     });
 }
 

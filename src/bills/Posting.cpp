@@ -106,55 +106,87 @@ QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& 
 
 struct StockPoster::Impl {
     db::Attachment& att;
-    db::Query select;
-    db::Query update;
-    db::Query updateQty;
-    db::Query insert;
-    explicit Impl(db::Attachment& a)
-        : att(a),
-          select(a,
-                 QStringLiteral(
-                     "SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:sname AND SPCODE=:scode WITH LOCK")),
-          update(a,
-                 QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
-                                "SPCOLOR=:c, SPQTY=:q, SPPRICE=:p WHERE CKNAME=:sname AND SPCODE=:scode")),
-          updateQty(
-              a, QStringLiteral("UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
-                                "SPCOLOR=:c, SPQTY=:q WHERE CKNAME=:sname AND SPCODE=:scode")),
-          insert(a, QStringLiteral(
-                        "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
-                        "SPQTY, SPPRICE) VALUES (:sname, :scode, :n, :kg, :dw, :sn, :pp, :c, :q, :p)")) {}
+    // Prepared on first use: a receipt never needs the quantity-only statement, a delivery
+    // never the locked read.
+    std::optional<db::Query> select, update, updateQty, insert;
+    explicit Impl(db::Attachment& a) : att(a) {}
+
+    db::Query& prepared(std::optional<db::Query>& q, const char16_t* sql) {
+        if (!q)
+            q.emplace(att, QString::fromUtf16(sql));
+        return *q;
+    }
 };
 
 StockPoster::StockPoster(db::Attachment& att) : d(std::make_unique<Impl>(att)) {}
 StockPoster::~StockPoster() = default;
 
-void StockPoster::post(db::Transaction& tr, const PostingStep& step) {
-    d->select.bind(QStringLiteral("sname"), step.ckName).bind(QStringLiteral("scode"), step.spCode);
-    d->select.execute(tr);
-    StockRow old;
-    if (d->select.next()) {
-        old.exists = true;
-        old.qty = d->select.money(QStringLiteral("SPQTY"));
-        if (!d->select.isNull(QStringLiteral("SPPRICE")))
-            old.price = d->select.money(QStringLiteral("SPPRICE"));
-    }
-    d->select.close();
-    const StockRow now = ApplyPostingStep(old, step);
+namespace {
 
-    db::Query& q = !old.exists ? d->insert : (step.carriesCost ? d->update : d->updateQty);
-    q.bind(QStringLiteral("sname"), step.ckName)
+db::Query& bindGoods(db::Query& q, const PostingStep& step) {
+    return q.bind(QStringLiteral("sname"), step.ckName)
         .bind(QStringLiteral("scode"), step.spCode)
         .bind(QStringLiteral("n"), step.spName)
         .bind(QStringLiteral("kg"), step.spKg)
         .bind(QStringLiteral("dw"), step.spDw)
         .bind(QStringLiteral("sn"), step.spSn)
         .bind(QStringLiteral("pp"), step.spPinPai)
-        .bind(QStringLiteral("c"), step.spColor)
-        .bind(QStringLiteral("q"), now.qty);
-    if (&q != &d->updateQty)
-        q.bind(QStringLiteral("p"), now.price ? db::Value(*now.price) : db::Value(db::Null{}));
-    q.execute(tr);
+        .bind(QStringLiteral("c"), step.spColor);
+}
+
+} // namespace
+
+void StockPoster::post(db::Transaction& tr, const PostingStep& step) {
+    std::optional<StockRow> old;
+    if (step.carriesCost) {
+        // The cost needs the row as it is; the lock makes a concurrent poster wait for it.
+        db::Query& sel = d->prepared(
+            d->select,
+            u"SELECT SPQTY, SPPRICE FROM STOCKINFO WHERE CKNAME=:sname AND SPCODE=:scode WITH LOCK");
+        sel.bind(QStringLiteral("sname"), step.ckName).bind(QStringLiteral("scode"), step.spCode);
+        sel.execute(tr);
+        if (sel.next()) {
+            StockRow r;
+            r.exists = true;
+            r.qty = db::toCurrency(sel.value(0));
+            if (!db::isNull(sel.value(1)))
+                r.price = db::toCurrency(sel.value(1));
+            old = r;
+        }
+        sel.close();
+        if (old) {
+            const StockRow now = ApplyPostingStep(*old, step);
+            db::Query& upd =
+                d->prepared(d->update, u"UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, "
+                                       u"SPPINPAI=:pp, SPCOLOR=:c, SPQTY=:q, SPPRICE=:p "
+                                       u"WHERE CKNAME=:sname AND SPCODE=:scode");
+            bindGoods(upd, step)
+                .bind(QStringLiteral("q"), now.qty)
+                .bind(QStringLiteral("p"), now.price ? db::Value(*now.price) : db::Value(db::Null{}));
+            upd.execute(tr);
+            return;
+        }
+    } else {
+        // A quantity alone is a plain sum: exact in NUMERIC(18,4), and the update itself locks
+        // the row, so one statement does it.
+        db::Query& upd = d->prepared(
+            d->updateQty, u"UPDATE STOCKINFO SET SPNAME=:n, SPKG=:kg, SPDW=:dw, SPSN=:sn, SPPINPAI=:pp, "
+                          u"SPCOLOR=:c, SPQTY=COALESCE(SPQTY, 0) + CAST(:d AS NUMERIC(18,4)) "
+                          u"WHERE CKNAME=:sname AND SPCODE=:scode");
+        bindGoods(upd, step).bind(QStringLiteral("d"),
+                                  step.direction == StockDirection::In ? step.qty : -step.qty);
+        upd.execute(tr);
+        if (upd.rowsAffected() > 0)
+            return;
+    }
+    const StockRow now = ApplyPostingStep(StockRow{}, step);
+    db::Query& ins = d->prepared(
+        d->insert, u"INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPKG, SPDW, SPSN, SPPINPAI, SPCOLOR, "
+                   u"SPQTY, SPPRICE) VALUES (:sname, :scode, :n, :kg, :dw, :sn, :pp, :c, :q, :p)");
+    bindGoods(ins, step)
+        .bind(QStringLiteral("q"), now.qty)
+        .bind(QStringLiteral("p"), now.price ? db::Value(*now.price) : db::Value(db::Null{}));
+    ins.execute(tr);
 }
 
 } // namespace vx::bills

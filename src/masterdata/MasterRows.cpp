@@ -9,6 +9,9 @@
 #include "masterdata/Goods.h"
 #include "masterdata/TradingUnits.h"
 
+#include <map>
+#include <memory>
+
 namespace vx::masterdata {
 
 namespace {
@@ -72,70 +75,126 @@ const MasterTable* FindMasterTable(const QString& name) {
     return nullptr;
 }
 
+namespace {
+
+// Column names checked and values typed as their columns take them; the key trimmed.
+Row normalizedRow(const MasterTable& table, const TableDescription& desc, const Row& raw) {
+    Row r;
+    for (auto it = raw.begin(); it != raw.end(); ++it) {
+        const QString c = it.key().trimmed().toUpper();
+        if (!desc.has(c))
+            throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
+        const db::ColumnKind kind = desc.kinds.value(c);
+        r.insert(c, NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(),
+                                   kind, c));
+    }
+    const QString key = RowText(r, table.key).trimmed();
+    if (key.isEmpty())
+        throw UserError(MessageKind::Warning, emptyKeyText(table));
+    r.insert(table.key, key);
+    return r;
+}
+
+// One row inside the put's transaction. The statements of a column set are prepared once and
+// kept for the rows after it (a file's rows mostly share their columns).
+class RowWriter {
+public:
+    RowWriter(Tdm& dm, const MasterTable& t)
+        : m_dm(dm), m_t(t),
+          m_exists(dm.conn(), QStringLiteral("SELECT 1 FROM ") + t.table + QStringLiteral(" WHERE ") + t.key +
+                                  QStringLiteral("=:k")),
+          m_stamp(StampNow()) {}
+
+    void write(db::Transaction& tr, Row r, const std::function<void(const Row&, bool)>& beforeWrite,
+               PutResult& result) {
+        m_exists.bind(QStringLiteral("k"), RowValue(r, m_t.key));
+        m_exists.execute(tr);
+        const bool found = m_exists.next();
+        m_exists.close();
+        if (beforeWrite)
+            beforeWrite(r, found);
+        checkLikeTheDialog(m_dm, m_t, tr, r, !found);
+        r.insert(QStringLiteral("OPERMAN"), m_dm.CurUserName);
+        r.insert(QStringLiteral("LASTDATE"), m_stamp);
+        if (found) {
+            ++result.updated;
+        } else {
+            if (!r.contains(QStringLiteral("INPUTDATE")))
+                r.insert(QStringLiteral("INPUTDATE"), m_stamp);
+            if (db::isNull(RowValue(r, m_t.state)))
+                r.insert(m_t.state, true);
+            ++result.inserted;
+        }
+        const QStringList cols = r.keys();
+        db::Query& q = statement(found, cols);
+        for (const QString& c : cols)
+            q.bind(c, r.value(c));
+        q.execute(tr);
+    }
+
+private:
+    db::Query& statement(bool update, const QStringList& cols) {
+        const QString id = (update ? QStringLiteral("U|") : QStringLiteral("I|")) + cols.join(u'|');
+        auto it = m_statements.find(id);
+        if (it != m_statements.end())
+            return *it->second;
+        QString sql;
+        if (update) {
+            QStringList sets;
+            for (const QString& c : cols)
+                if (c != m_t.key)
+                    sets.append(c + QStringLiteral("=:") + c);
+            sql = QStringLiteral("UPDATE ") + m_t.table + QStringLiteral(" SET ") +
+                  sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + m_t.key +
+                  QStringLiteral("=:") + m_t.key;
+        } else {
+            QStringList params;
+            for (const QString& c : cols)
+                params.append(u':' + c);
+            sql = QStringLiteral("INSERT INTO ") + m_t.table + QStringLiteral(" (") +
+                  cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                  params.join(QStringLiteral(", ")) + u')';
+        }
+        return *m_statements.emplace(id, std::make_unique<db::Query>(m_dm.conn(), sql)).first->second;
+    }
+
+    Tdm& m_dm;
+    const MasterTable& m_t;
+    db::Query m_exists;
+    const QString m_stamp;
+    std::map<QString, std::unique_ptr<db::Query>> m_statements;
+};
+
+} // namespace
+
 PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& input) {
     const TableDescription desc = DescribeTable(dm.conn(), table.table);
     QList<Row> rows;
-    for (const Row& raw : input) {
-        Row r;
-        for (auto it = raw.begin(); it != raw.end(); ++it) {
-            const QString c = it.key().trimmed().toUpper();
-            if (!desc.has(c))
-                throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
-            const db::ColumnKind kind = desc.kinds.value(c);
-            r.insert(c,
-                     NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(),
-                                    kind, c));
-        }
-        const QString key = RowText(r, table.key).trimmed();
-        if (key.isEmpty())
-            throw UserError(MessageKind::Warning, emptyKeyText(table));
-        r.insert(table.key, key);
-        rows.append(r);
-    }
+    for (const Row& raw : input)
+        rows.append(normalizedRow(table, desc, raw));
     PutResult result;
+    RowWriter writer(dm, table);
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         result = {};
-        db::Query exists(dm.conn(), QStringLiteral("SELECT 1 FROM ") + table.table +
-                                        QStringLiteral(" WHERE ") + table.key + QStringLiteral("=:k"));
-        const QString stamp = StampNow();
-        for (Row r : rows) {
-            exists.bind(QStringLiteral("k"), RowValue(r, table.key));
-            exists.execute(tr);
-            const bool found = exists.next();
-            exists.close();
-            checkLikeTheDialog(dm, table, tr, r, !found);
-            r.insert(QStringLiteral("OPERMAN"), dm.CurUserName);
-            r.insert(QStringLiteral("LASTDATE"), stamp);
-            QStringList cols = r.keys();
-            QString sql;
-            if (found) {
-                QStringList sets;
-                for (const QString& c : cols)
-                    if (c != table.key)
-                        sets.append(c + QStringLiteral("=:") + c);
-                sql = QStringLiteral("UPDATE ") + table.table + QStringLiteral(" SET ") +
-                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + table.key +
-                      QStringLiteral("=:") + table.key;
-                ++result.updated;
-            } else {
-                if (!r.contains(QStringLiteral("INPUTDATE")))
-                    r.insert(QStringLiteral("INPUTDATE"), stamp);
-                if (db::isNull(RowValue(r, table.state)))
-                    r.insert(table.state, true);
-                cols = r.keys();
-                QStringList params;
-                for (const QString& c : cols)
-                    params.append(u':' + c);
-                sql = QStringLiteral("INSERT INTO ") + table.table + QStringLiteral(" (") +
-                      cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                      params.join(QStringLiteral(", ")) + u')';
-                ++result.inserted;
-            }
-            db::Query q(dm.conn(), sql);
-            for (const QString& c : cols)
-                q.bind(c, r.value(c));
-            q.execute(tr);
-        }
+        for (const Row& r : rows)
+            writer.write(tr, r, {}, result);
+    });
+    return result;
+}
+
+PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const MasterRowSource& source) {
+    const TableDescription desc = DescribeTable(dm.conn(), table.table);
+    PutResult result;
+    RowWriter writer(dm, table);
+    bool first = true;
+    RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
+        if (!first && source.rewind)
+            source.rewind();
+        first = false;
+        result = {};
+        Row raw;
+        while (source.next(raw))
+            writer.write(tr, normalizedRow(table, desc, raw), source.beforeWrite, result);
     });
     return result;
 }

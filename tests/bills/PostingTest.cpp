@@ -1,4 +1,5 @@
 #include "bills/Posting.h"
+#include "testutil/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -113,4 +114,66 @@ TEST(PostingStep, LineStepsPerType) {
     EXPECT_EQ(transfer[1].ckName, QStringLiteral("A"));
     EXPECT_EQ(transfer[1].direction, Out);
     EXPECT_FALSE(transfer[1].carriesCost);
+}
+
+// The quantity of a quantity-only step is summed by the engine; every step must still store
+// exactly what the routine above computes. Each case starts from its own stock row.
+TEST(StockPoster, StoresWhatTheRoutineComputes) {
+    test::DmFixture f;
+    struct Case {
+        const char* name;
+        bool exists;
+        const char* qty; // nullptr: NULL on the row
+        const char* price;
+        PostingStep step;
+    };
+    const Case cases[] = {
+        {"quantity in", true, "10", "5", step(In, false, "2.5", "0", "0")},
+        {"quantity out to zero", true, "2.5", "5", step(Out, false, "2.5", "0", "0")},
+        {"quantity out below zero", true, "1.0001", "5", step(Out, false, "2.0002", "0", "0")},
+        {"negative stock-taking difference", true, "3", nullptr, step(In, false, "-4.5", "0", "0")},
+        {"negative quantity taken out", true, "-3", "1", step(Out, false, "-0.0001", "0", "0")},
+        {"NULL quantity on the row", true, nullptr, "2", step(In, false, "1.5", "0", "0")},
+        {"quantity without a row", false, "0", nullptr, step(Out, false, "3", "0", "0")},
+        {"large quantities", true, "99999999999999.9999", nullptr,
+         step(Out, false, "99999999999999.9998", "0", "0")},
+        {"cost half to even, down", true, "1", "0", step(In, true, "1", "0.0001", "1")},
+        {"cost half to even, up", true, "1", "0", step(In, true, "1", "0.0003", "1")},
+        {"cost with negative quantity", true, "-5", "3", step(In, true, "10", "20", "2")},
+        {"cost back to zero", true, "4", "2", step(Out, true, "4", "8", "2")},
+        {"cost without a row", false, "0", nullptr, step(In, true, "3", "22.5", "7.5")},
+    };
+    StockPoster poster(f.conn());
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PostingStep s = k.step;
+        s.ckName = QStringLiteral("仓");
+        s.spCode = QStringLiteral("S%1").arg(++n);
+        s.spName = QStringLiteral("名");
+        StockRow old;
+        if (k.exists) {
+            old.exists = true;
+            old.qty = k.qty ? c(k.qty) : Currency();
+            if (k.price)
+                old.price = c(k.price);
+            f.exec(QStringLiteral(
+                       "INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY, SPPRICE) VALUES ('仓', '%1', %2, %3)")
+                       .arg(s.spCode, k.qty ? QString::fromLatin1(k.qty) : QStringLiteral("NULL"),
+                            k.price ? QString::fromLatin1(k.price) : QStringLiteral("NULL")));
+        }
+        const StockRow expected = ApplyPostingStep(old, s);
+        db::Transaction tr(f.conn());
+        poster.post(tr, s);
+        tr.commit();
+        db::Transaction rd(f.conn(), db::Transaction::Mode::ReadOnly);
+        db::Query q(f.conn(), QStringLiteral("SELECT SPQTY, SPPRICE, SPNAME FROM STOCKINFO WHERE SPCODE=:c"));
+        q.bind(QStringLiteral("c"), s.spCode).execute(rd);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(db::toCurrency(q.value(0)), expected.qty) << db::toText(q.value(0)).toStdString();
+        EXPECT_EQ(q.isNull(QStringLiteral("SPPRICE")), !expected.price.has_value());
+        if (expected.price)
+            EXPECT_EQ(db::toCurrency(q.value(1)), *expected.price) << db::toText(q.value(1)).toStdString();
+        EXPECT_EQ(db::toText(q.value(2)), QStringLiteral("名"));
+    }
 }

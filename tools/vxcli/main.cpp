@@ -3,6 +3,7 @@
 // refuse there.
 
 #include "CliJson.h"
+#include "MasterCommands.h"
 #include "ReportCommands.h"
 #include "common/Text.h"
 
@@ -527,14 +528,13 @@ int command(Tdm& dm, const Args& a) {
         if (!t)
             throw Failure{S(u"不能写入这个表：") + a.words[1], 2};
         requireRight(dm, t->module, QString());
-        const QList<Row> rows = cli::RowsFromJson(readFile(a.words[2]));
-        checkRowTexts(dm, *t, rows);
-        for (const Row& r : rows) {
-            const QString key = RowText(r, t->key).trimmed();
-            const bool exists = !key.isEmpty() && dm.HaveValue(t->table, t->key, key);
-            requireRight(dm, t->module, exists ? QStringLiteral("btnMod") : QStringLiteral("btnAdd"));
-        }
-        const PutResult r = PutMasterRows(dm, *t, rows);
+        if (!QFile(a.words[2]).open(QIODevice::ReadOnly))
+            throw Failure{S(u"无法读取文件：") + a.words[2]};
+        const PutResult r = cli::PutJsonFile(
+            dm, *t, a.words[2], [&](const Row& row) { checkRowTexts(dm, *t, {row}); },
+            [&](const Row&, bool exists) {
+                requireRight(dm, t->module, exists ? QStringLiteral("btnMod") : QStringLiteral("btnAdd"));
+            });
         out(QStringLiteral("inserted %1, updated %2").arg(r.inserted).arg(r.updated).toUtf8());
         return 0;
     }
@@ -550,7 +550,7 @@ int command(Tdm& dm, const Args& a) {
 
     if (cmd == QLatin1String("goods") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmSpInfo"), QString());
-        out(cli::GoodsJson(dm, a.key));
+        cli::WriteGoodsJson(dm, a.key, stdout);
         return 0;
     }
 
