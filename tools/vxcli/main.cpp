@@ -3,6 +3,7 @@
 // refuse there.
 
 #include "CliJson.h"
+#include "PrintCommands.h"
 #include "common/Text.h"
 
 #include "admin/Login.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <termios.h>
@@ -57,6 +60,10 @@ const char* Usage =
     "        [--field COLUMN --key TEXT [--exact]]\n"
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
+    "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "        (--pdf FILE | --png FILE | --printer NAME)\n"
+    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --printer NAME)\n"
+    "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
 
@@ -97,6 +104,7 @@ struct Args {
     QString appPath, db, user = QStringLiteral("admin"), password, passwordFile, ck, sp, key;
     QString importClass, importState, importSex;
     QString from, to, settled, field;
+    QString templateName, pdf, png, printer;
     bool exact = false, confirm = false;
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
@@ -158,6 +166,14 @@ Args parse(const QStringList& argv) {
             a.settled = value(i);
         else if (w == QLatin1String("--field"))
             a.field = value(i);
+        else if (w == QLatin1String("--template"))
+            a.templateName = value(i);
+        else if (w == QLatin1String("--pdf"))
+            a.pdf = value(i);
+        else if (w == QLatin1String("--png"))
+            a.png = value(i);
+        else if (w == QLatin1String("--printer"))
+            a.printer = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
         else if (w == QLatin1String("--confirm"))
@@ -531,6 +547,13 @@ int command(Tdm& dm, const Args& a) {
     if (cmd == QLatin1String("import") && a.words.size() == 3)
         return runImport(dm, a);
 
+    if (cli::IsPrintCommand(cmd)) {
+        const int rc =
+            cli::RunPrintCommand(dm, a.words, {a.templateName, a.pdf, a.png, a.printer, a.from, a.to});
+        if (rc >= 0)
+            return rc;
+    }
+
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmViewStock"), QString());
         out(cli::StockJson(dm, a.ck, a.sp));
@@ -774,6 +797,13 @@ int run(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Laying out pages needs fonts, so those commands start a GUI application, offscreen when
+    // there is no display.
+    const bool gui = cli::NeedsGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
+                                              : new QCoreApplication(argc, argv));
     return guarded([] { return run(parse(QCoreApplication::arguments())); });
 }
