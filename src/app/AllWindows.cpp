@@ -3,6 +3,7 @@
 #include "admin/ui/AdminWindows.h"
 #include "bills/ui/BillWindows.h"
 #include "masterdata/ui/MasterDataWindows.h"
+#include "printing/ui/PrintingWindows.h"
 
 namespace vx {
 
@@ -10,6 +11,7 @@ void RegisterAllWindows(WindowRegistry& registry) {
     admin::RegisterAdminWindows(registry);
     masterdata::RegisterMasterDataWindows(registry);
     bills::RegisterBillWindows(registry);
+    printing::RegisterPrintingWindows(registry);
 }
 
 } // namespace vx

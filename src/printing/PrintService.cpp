@@ -96,6 +96,12 @@ QList<TemplateRow> LoadTemplates(Tdm& dm, TBillType kind, bool showHidden) {
     return out;
 }
 
+bool TemplateExists(Tdm& dm, const QString& name) {
+    return !fetch(dm, BoundSql{QStringLiteral("SELECT 1 FROM Reports WHERE REPORTNAME=:sName"),
+                               {{QStringLiteral("sName"), name.trimmed()}}})
+                .rows.isEmpty();
+}
+
 QByteArray TemplateBytes(Tdm& dm, const QString& name) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), QStringLiteral("SELECT REPORTOBJ FROM Reports WHERE REPORTNAME=:sName"));
@@ -120,9 +126,7 @@ Template LoadTemplate(Tdm& dm, const QString& name) {
 
 void ImportTemplate(Tdm& dm, TBillType kind, const QString& name, const QByteArray& bytes) {
     const QString n = name.trimmed();
-    if (!fetch(dm, BoundSql{QStringLiteral("SELECT 1 FROM Reports WHERE REPORTNAME=:sName"),
-                            {{QStringLiteral("sName"), n}}})
-             .rows.isEmpty())
+    if (TemplateExists(dm, n))
         throw UserError(MessageKind::Information, S(u"已存在该格式名称，请重新输入另外一个名称。"));
     try {
         ReadTemplate(bytes);

@@ -27,6 +27,7 @@ struct TemplateRow {
 
 // The templates of a kind in list order; hidden ones only when `showHidden`.
 QList<TemplateRow> LoadTemplates(Tdm& dm, TBillType kind, bool showHidden);
+bool TemplateExists(Tdm& dm, const QString& name);
 // The stored bytes; throws UserError when there is no such template.
 QByteArray TemplateBytes(Tdm& dm, const QString& name);
 // Reads the stored template; a file that is not one throws Error naming the template.
