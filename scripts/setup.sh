@@ -9,7 +9,8 @@ PKGS=(cmake g++ ninja-build pkg-config
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
       zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libpugixml-dev libzint-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
-      fonts-wqy-microhei xvfb qt6-translations-l10n)
+      fonts-wqy-microhei xvfb qt6-translations-l10n
+      poppler-utils zbar-tools)
 install_missing() {
   local missing=() p
   for p in "$@"; do

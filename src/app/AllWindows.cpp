@@ -3,6 +3,7 @@
 #include "admin/ui/AdminWindows.h"
 #include "bills/ui/BillWindows.h"
 #include "masterdata/ui/MasterDataWindows.h"
+#include "printing/ui/PrintingWindows.h"
 #include "reports/ui/ReportWindows.h"
 
 namespace vx {
@@ -12,6 +13,7 @@ void RegisterAllWindows(WindowRegistry& registry) {
     masterdata::RegisterMasterDataWindows(registry);
     bills::RegisterBillWindows(registry);
     reports::RegisterReportWindows(registry);
+    printing::RegisterPrintingWindows(registry);
 }
 
 } // namespace vx

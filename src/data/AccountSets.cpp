@@ -55,7 +55,8 @@ QString SchemaScript(const QString& fileName) {
     return QString::fromUtf8(f.readAll());
 }
 
-void CreateDatabaseFromScript(const QString& path, const QString& script) {
+void CreateDatabaseFromScript(const QString& path, const QString& script,
+                              const std::function<void(db::Attachment&)>& fill) {
     const QString tmp = path + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
@@ -82,6 +83,8 @@ void CreateDatabaseFromScript(const QString& path, const QString& script) {
         if (rows)
             rows->commit();
         rows.reset();
+        if (fill)
+            fill(att);
         att.disconnect();
     } catch (...) {
         QFile::remove(tmp);
@@ -93,12 +96,38 @@ void CreateDatabaseFromScript(const QString& path, const QString& script) {
     }
 }
 
+// The report templates every new account set can print with at once: db/reports/reports.txt
+// lists type, order, file and name.
+static void AddShippedReports(db::Attachment& att) {
+    QFile list(QStringLiteral(":/db/reports/reports.txt"));
+    if (!list.open(QIODevice::ReadOnly))
+        throw db::DbError(S(u"找不到数据库脚本：") + QStringLiteral("reports.txt"));
+    db::Transaction tr(att);
+    db::Query q(att,
+                QStringLiteral("INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, \"TYPE\") "
+                               "VALUES (:sName, TRUE, :bObj, :iOrder, :iType)"));
+    for (const QString& line : QString::fromUtf8(list.readAll()).split(u'\n')) {
+        const QStringList f = line.split(u'\t');
+        if (line.startsWith(u'#') || f.size() != 4)
+            continue;
+        QFile file(QStringLiteral(":/db/reports/") + f[2]);
+        if (!file.open(QIODevice::ReadOnly))
+            throw db::DbError(S(u"找不到数据库脚本：") + f[2]);
+        q.bind(QStringLiteral("sName"), f[3].trimmed());
+        q.bind(QStringLiteral("iOrder"), qint64(f[1].toInt()));
+        q.bind(QStringLiteral("iType"), qint64(f[0].toInt()));
+        q.bindBlob(QStringLiteral("bObj"), file.readAll());
+        q.execute(tr);
+    }
+    tr.commit();
+}
+
 void EnsureDataFiles(const QString& appPath) {
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data"));
     QDir().mkpath(dir);
     const QString tpl = dir + u'/' + TemplateFileName();
     if (!QFileInfo::exists(tpl))
-        CreateDatabaseFromScript(tpl, SchemaScript(QStringLiteral("vxSale.sql")));
+        CreateDatabaseFromScript(tpl, SchemaScript(QStringLiteral("vxSale.sql")), AddShippedReports);
     const QString list = localListPath(dir);
     if (!QFileInfo::exists(list))
         CreateDatabaseFromScript(list, SchemaScript(QStringLiteral("MUTILDB.sql")));

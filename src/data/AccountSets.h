@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Account-set files of local mode: the template and the list database made from the
 // schema scripts, and the account sets copied from the template.
 
@@ -18,7 +20,9 @@ QString SchemaScript(const QString& fileName); // "vxSale.sql" or "MUTILDB.sql"
 
 // Creates a database file from a script. Built under a temporary name and renamed at the
 // end, so a failure leaves no half-made file.
-void CreateDatabaseFromScript(const QString& path, const QString& script);
+// `fill` runs on the new file before it takes its name (the shipped report templates).
+void CreateDatabaseFromScript(const QString& path, const QString& script,
+                              const std::function<void(db::Attachment&)>& fill = {});
 
 // Makes Data/vxSale.FDB and Data/MUTILDB.FDB beneath appPath when they are missing.
 void EnsureDataFiles(const QString& appPath);

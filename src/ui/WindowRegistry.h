@@ -4,6 +4,7 @@
 // not registered stays disabled. Each subsystem registers its windows in one file of its own
 // (src/<subsystem>/ui/<Subsystem>Windows.cpp); the program calls them all in RegisterAllWindows.
 
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -54,6 +55,17 @@ public:
 
     // The stock-limit warning window shown once after start-up when iShowWarning is 1.
     DialogRunner stockWarning;
+
+    // The print dialog (TfrmBillReport) for a kind of printout ("btSXCH" ...), a bill (empty
+    // for reports) and a report window's period. Unset until printing is registered: the print
+    // buttons stay disabled then.
+    struct PrintRequest {
+        QString kind;
+        QString billCode;
+        QDate beginDate, endDate;
+    };
+    using ReportPrinter = std::function<void(AppContext&, QWidget* parent, const PrintRequest&)>;
+    ReportPrinter showReport;
 
 private:
     QHash<QString, Entry> m_entries; // key: action name in lower case

@@ -862,4 +862,42 @@ TEST_F(Cli, ReportPrintsWhatTheWindowShows) {
                   .code,
               2);
     (void)draft;
+
+TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
+    setUpAccountSet();
+    const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("save"), QStringLiteral("JH"), file("jh.json", receipt("4"))});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const QString code = saved.out;
+    const QString pdf = app + QStringLiteral("/jh.pdf");
+    const Result printed = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"),
+                                QStringLiteral("ckjh"), code, QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(printed.code, 0) << printed.err.toStdString();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.waitForFinished(60000);
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    for (const QString& expected : {QStringLiteral("采购进货单"), code, QStringLiteral("螺丝"),
+                                    QStringLiteral("10.00"), QStringLiteral("金额大写：壹拾零元零角零分")})
+        EXPECT_TRUE(words.contains(expected)) << expected.toStdString() << "\n" << words.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
+
+    const Result list = run(
+        {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("templates"), QStringLiteral("CKJH")});
+    EXPECT_EQ(list.out.split(u'\n').size(), 2) << list.out.toStdString();
+
+    const Result labels = run(
+        {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("labels"),
+         file("labels.json", R"([{"SPCODE":"S1","QTY":2,"SPSN":"6901234567892"},{"SPCODE":"S2","QTY":0}])"),
+         QStringLiteral("--template"), QStringLiteral("商品条码标签（40×30）"), QStringLiteral("--png"),
+         app + QStringLiteral("/label.png")});
+    ASSERT_EQ(labels.code, 0) << labels.err.toStdString();
+    EXPECT_EQ(labels.out, app + QStringLiteral("/label-1.png\n") + app + QStringLiteral("/label-2.png"));
+
+    const Result noPrinter =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"), QStringLiteral("CKJH"),
+             code, QStringLiteral("--printer"), QStringLiteral("无此打印机")});
+    EXPECT_NE(noPrinter.code, 0);
+    EXPECT_EQ(noPrinter.err.split(u'\n').last(), QStringLiteral("打印机“无此打印机”不存在"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 }

@@ -26,9 +26,15 @@ QString cachedDataDir() {
     static QString dir;
     static std::once_flag once;
     std::call_once(once, [] {
-        const QByteArray schema =
+        QByteArray schema =
             (SchemaScript(QStringLiteral("vxSale.sql")) + SchemaScript(QStringLiteral("MUTILDB.sql")))
                 .toUtf8();
+        // The shipped report templates are part of the template account set too.
+        for (const QString& name : QDir(QStringLiteral(":/db/reports")).entryList(QDir::Files, QDir::Name)) {
+            QFile f(QStringLiteral(":/db/reports/") + name);
+            if (f.open(QIODevice::ReadOnly))
+                schema += name.toUtf8() + f.readAll();
+        }
         const QString key =
             QString::fromLatin1(QCryptographicHash::hash(schema, QCryptographicHash::Sha1).toHex().left(12));
         const QString root = QDir::tempPath() + QStringLiteral("/vxtest-template-") + key + u'/';

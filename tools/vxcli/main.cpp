@@ -4,6 +4,7 @@
 
 #include "CliJson.h"
 #include "MasterCommands.h"
+#include "PrintCommands.h"
 #include "ReportCommands.h"
 #include "common/Text.h"
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <termios.h>
@@ -61,6 +64,10 @@ const char* Usage =
     "        [--state confirmed|draft|all] [--xlsx FILE]\n"
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
+    "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
+    "        (--pdf FILE | --png FILE | --printer NAME)\n"
+    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --printer NAME)\n"
+    "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
 
@@ -103,6 +110,7 @@ struct Args {
     QString from, to, settled, field;
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
+    QString templateName, pdf, png, printer;
     bool exact = false, confirm = false;
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
@@ -164,6 +172,14 @@ Args parse(const QStringList& argv) {
             a.settled = value(i);
         else if (w == QLatin1String("--field"))
             a.field = value(i);
+        else if (w == QLatin1String("--template"))
+            a.templateName = value(i);
+        else if (w == QLatin1String("--pdf"))
+            a.pdf = value(i);
+        else if (w == QLatin1String("--png"))
+            a.png = value(i);
+        else if (w == QLatin1String("--printer"))
+            a.printer = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
         else if (w == QLatin1String("--filter"))
@@ -542,6 +558,13 @@ int command(Tdm& dm, const Args& a) {
     if (cmd == QLatin1String("import") && a.words.size() == 3)
         return runImport(dm, a);
 
+    if (cli::IsPrintCommand(cmd)) {
+        const int rc =
+            cli::RunPrintCommand(dm, a.words, {a.templateName, a.pdf, a.png, a.printer, a.from, a.to});
+        if (rc >= 0)
+            return rc;
+    }
+
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmViewStock"), QString());
         out(cli::StockJson(dm, a.ck, a.sp));
@@ -801,6 +824,13 @@ int run(const Args& a) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Laying out pages needs fonts, so those commands start a GUI application, offscreen when
+    // there is no display.
+    const bool gui = cli::NeedsGui(argc, argv);
+    if (gui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
+                                              : new QCoreApplication(argc, argv));
     return guarded([] { return run(parse(QCoreApplication::arguments())); });
 }

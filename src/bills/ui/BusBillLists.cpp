@@ -7,6 +7,7 @@
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
 
 #include <QToolButton>
 
@@ -41,9 +42,10 @@ TfrmBusBillList::TfrmBusBillList(AppContext& ctx, BillCode type, const QList<Gri
     setFieldFlag(t.fieldFlag);
     setRightsModule(t.module);
     setSettledFilter(t.tracksSettlement);
-    // Printing comes with the print windows.
-    btnPrint->setEnabled(false);
-    btnPrint->setToolTip(NotAvailableText());
+    if (!ctx.windows || !ctx.windows->showReport) {
+        btnPrint->setEnabled(false);
+        btnPrint->setToolTip(NotAvailableText());
+    }
 }
 
 void TfrmBusBillList::openEntry(int mode, const QString& billCode) {
@@ -105,8 +107,17 @@ void TfrmBusBillList::DelRecord() {
 }
 
 void TfrmBusBillList::PrintRecord() {
-    if (currentBillCode().isEmpty())
+    const QString code = currentBillCode();
+    if (code.isEmpty()) {
         messages().warning(S(u"没有数据可打印。"), captionWarning());
+        return;
+    }
+    AppContext& ctx = context();
+    if (!ctx.windows || !ctx.windows->showReport)
+        return;
+    ctx.windows->showReport(ctx, this, {BillType(m_type).printKind, code, {}, {}});
+    // The bill may have been marked printed.
+    ReloadList(code);
 }
 
 void TfrmBusBillList::ConfirRecord() {

@@ -15,6 +15,7 @@
 #include "masterdata/ui/Unit_SelectEmp.h"
 #include "ui/AppContext.h"
 #include "ui/Unit_strGridColSet.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -222,9 +223,10 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     tools->addStretch();
     btnClose = button("btnClose", QStringLiteral("关闭"));
     root->addLayout(tools);
-    // Printing is not offered yet.
     btnPrint->setEnabled(false);
-    btnPrint->setToolTip(NotAvailableText());
+    if (!printable())
+        btnPrint->setToolTip(NotAvailableText());
+    connect(btnPrint, &QPushButton::clicked, this, [this] { PrintBill(); });
 
     mMenu = new QMenu(this);
     mMenu->setObjectName(QStringLiteral("mMenu"));
@@ -318,6 +320,7 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     mmPrint = pMenu->addAction(QStringLiteral("打印单据"));
     mmPrint->setObjectName(QStringLiteral("mmPrint"));
     mmPrint->setEnabled(false);
+    connect(mmPrint, &QAction::triggered, this, [this] { PrintBill(); });
     mmDel = pMenu->addAction(QStringLiteral("删除选中行"));
     mmDel->setObjectName(QStringLiteral("mmDel"));
     N2 = pMenu->addAction(QStringLiteral("复制表格信息"));
@@ -1112,8 +1115,8 @@ void TfrmBaseBillForm::showEvent(QShowEvent* event) {
         m_infoRead = true;
         GetFormInfo();
         ApplyModuleRights(this, m_dm, BillType(m_type).module);
-        btnPrint->setEnabled(false);
-        mmPrint->setEnabled(false);
+        btnPrint->setEnabled(printable() && FIfsave);
+        mmPrint->setEnabled(printable() && FIfsave);
     }
     TfrmBase::showEvent(event);
     placeGridButtons();
@@ -1164,8 +1167,16 @@ bool TfrmBaseBillForm::SaveEditRecord() {
     }
 }
 
+bool TfrmBaseBillForm::printable() const {
+    return m_ctx.windows && m_ctx.windows->showReport;
+}
+
 void TfrmBaseBillForm::PrintBill() {
-    // Printing comes with the report engine; until then nothing is printed.
+    // Only a saved bill prints: the dialog reads it from the account set.
+    const QString code = m_loadedCode.isEmpty() ? edtCode->text().trimmed() : m_loadedCode;
+    if (!printable() || !FIfsave || code.isEmpty())
+        return;
+    m_ctx.windows->showReport(m_ctx, this, {BillType(m_type).printKind, code, {}, {}});
 }
 
 bool TfrmBaseBillForm::ShRecord() {
@@ -1217,6 +1228,8 @@ bool TfrmBaseBillForm::Save() {
 
 void TfrmBaseBillForm::finishSaved() {
     const bool print = m_dm.Set.SavedPopPrint == 1;
+    btnPrint->setEnabled(printable());
+    mmPrint->setEnabled(printable());
     if (!btnSH->isEnabled()) {
         FisSh = false;
         m_ctx.messages.information(QStringLiteral("单据已成功存入草稿。"), captionInfo());

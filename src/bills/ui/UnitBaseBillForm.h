@@ -162,6 +162,8 @@ protected:
     virtual bool SaveAddRecord();
     virtual bool SaveEditRecord();
     virtual void PrintBill();
+    // The print dialog is registered.
+    bool printable() const;
     virtual bool CheckRecord();
     virtual bool NewRecord();
 

@@ -1,0 +1,152 @@
+#include "printing/engine/Render.h"
+
+#include "common/Text.h"
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
+
+namespace vx::printing {
+
+namespace {
+
+QRectF scaled(const QRectF& r, double s) {
+    return QRectF(r.x() * s, r.y() * s, r.width() * s, r.height() * s);
+}
+
+void paintAll(QPainter& painter, const Document& doc, double pxPerMm, const std::function<bool()>& newPage) {
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        if (i > 0 && !newPage())
+            throw Error(S(u"无法开始第%1页").arg(i + 1));
+        PaintPage(painter, doc.pages[i], pxPerMm);
+    }
+}
+
+} // namespace
+
+void PaintPage(QPainter& painter, const Page& page, double s) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    for (const Primitive& p : page.items) {
+        switch (p.kind) {
+        case Primitive::Kind::Text: {
+            painter.setFont(MakeQFont(p.font));
+            painter.setPen(Qt::black);
+            const bool clip = !p.clip.isNull() && !p.clip.contains(p.rect);
+            if (clip) {
+                painter.save();
+                painter.setClipRect(scaled(p.clip, s));
+            }
+            painter.drawText(QPointF(p.rect.x() * s, p.baseline * s), p.text);
+            if (clip)
+                painter.restore();
+            break;
+        }
+        case Primitive::Kind::Line: {
+            QPen pen(Qt::black, qMax(0.05, p.lineWidth) * s, Qt::SolidLine, Qt::SquareCap);
+            painter.setPen(pen);
+            painter.drawLine(QPointF(p.rect.left() * s, p.rect.top() * s),
+                             QPointF(p.rect.right() * s, p.rect.bottom() * s));
+            break;
+        }
+        case Primitive::Kind::Rect:
+            painter.setPen(QPen(Qt::black, qMax(0.05, p.lineWidth) * s));
+            painter.drawRect(scaled(p.rect, s));
+            break;
+        case Primitive::Kind::Image: {
+            QImage img = QImage::fromData(p.image);
+            if (img.isNull())
+                break;
+            const QSizeF fit = QSizeF(img.size()).scaled(p.rect.size(), Qt::KeepAspectRatio);
+            const QRectF target(p.rect.x() + (p.rect.width() - fit.width()) / 2,
+                                p.rect.y() + (p.rect.height() - fit.height()) / 2, fit.width(), fit.height());
+            painter.drawImage(scaled(target, s), img);
+            break;
+        }
+        case Primitive::Kind::Barcode:
+            for (const QRectF& bar : p.bars)
+                painter.fillRect(scaled(bar, s), Qt::black);
+            break;
+        }
+    }
+    painter.restore();
+}
+
+void WritePdf(const Document& doc, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(S(u"无法写入文件“%1”：%2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setTitle(doc.name);
+        writer.setCreator(QStringLiteral("vxck"));
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF()));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            throw Error(S(u"无法写入文件“%1”").arg(path));
+        paintAll(painter, doc, 1200 / 25.4, [&] { return writer.newPage(); });
+        painter.end();
+    }
+    if (file.error() != QFileDevice::NoError || !file.commit())
+        throw Error(S(u"无法写入文件“%1”：%2").arg(path, file.errorString()));
+}
+
+QImage RenderPageImage(const Document& doc, int page, double dpi) {
+    const double s = dpi / 25.4;
+    QImage img(qMax(1, int(doc.width * s + 0.5)), qMax(1, int(doc.height * s + 0.5)), QImage::Format_RGB32);
+    const int dpm = int(dpi / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    if (page >= 0 && page < doc.pages.size()) {
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        PaintPage(painter, doc.pages[page], s);
+    }
+    return img;
+}
+
+QStringList WriteImages(const Document& doc, const QString& path, double dpi) {
+    QStringList written;
+    const QFileInfo info(path);
+    for (int i = 0; i < doc.pages.size(); ++i) {
+        QString name = path;
+        if (doc.pages.size() > 1) {
+            const QString suffix = info.suffix();
+            const QString base = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+            name = base + u'-' + QString::number(i + 1) + (suffix.isEmpty() ? QString() : u'.' + suffix);
+        }
+        QSaveFile file(name);
+        const QByteArray format = info.suffix().toLower() == u"jpg" || info.suffix().toLower() == u"jpeg"
+                                      ? QByteArrayLiteral("JPEG")
+                                      : QByteArrayLiteral("PNG");
+        if (!file.open(QIODevice::WriteOnly) ||
+            !RenderPageImage(doc, i, dpi).save(&file, format.constData()) || !file.commit())
+            throw Error(S(u"无法写入文件“%1”：%2").arg(name, file.errorString()));
+        written.append(name);
+    }
+    return written;
+}
+
+void PrintDocument(const Document& doc, QPrinter& printer) {
+    printer.setFullPage(true);
+    printer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter),
+                                      QPageLayout::Portrait, QMarginsF()));
+    printer.setDocName(doc.name);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Error(S(u"打印机“%1”无法使用").arg(printer.printerName()));
+    const double s = printer.resolution() / 25.4;
+    paintAll(painter, doc, s, [&] { return printer.newPage(); });
+    painter.end();
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
+        throw Error(S(u"打印机“%1”打印失败").arg(printer.printerName()));
+}
+
+} // namespace vx::printing

@@ -1,0 +1,14 @@
+#include "printing/ui/PrintingWindows.h"
+
+#include "printing/ui/Unit_BillReport.h"
+#include "ui/WindowRegistry.h"
+
+namespace vx::printing {
+
+void RegisterPrintingWindows(WindowRegistry& registry) {
+    registry.showReport = [](AppContext& ctx, QWidget* parent, const WindowRegistry::PrintRequest& r) {
+        OpenBillReport(ctx, parent, r.kind, r.billCode, r.beginDate, r.endDate);
+    };
+}
+
+} // namespace vx::printing

@@ -1,0 +1,27 @@
+#pragma once
+
+// vxcli print, labels and templates: the print dialog's work from a script.
+
+#include <QString>
+#include <QStringList>
+
+namespace vx {
+class Tdm;
+}
+
+namespace vx::cli {
+
+struct PrintOptions {
+    QString templateName, pdf, png, printer, from, to;
+};
+
+// True for the words that lay out pages: they need fonts, so the program starts a GUI
+// application (offscreen when there is no display).
+bool IsPrintCommand(const QString& word);
+bool NeedsGui(int argc, char** argv);
+
+// Runs `words` (print ..., labels ..., templates ...); throws vx::Error with the reason.
+// Returns -1 when the words are no such command.
+int RunPrintCommand(Tdm& dm, const QStringList& words, const PrintOptions& o);
+
+} // namespace vx::cli
