@@ -19,8 +19,11 @@ QString UpdateStatementText(const QString& editorText) {
     return lines.join(u'\n');
 }
 
-std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bool queryMode) {
+std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bool queryMode,
+                                          bool* succeeded) {
     Messages& m = dm.messages();
+    if (succeeded)
+        *succeeded = false;
     if (editorText.trimmed().isEmpty()) {
         m.warning(S(u"SQL命令不能为空。"), captionWarning());
         return std::nullopt;
@@ -34,10 +37,14 @@ std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bo
             db::ResultTable rows = db::FetchAll(q, tr);
             q.close();
             tr.commit();
+            if (succeeded)
+                *succeeded = true;
             return rows;
         }
         q.execute(tr);
         tr.commit();
+        if (succeeded)
+            *succeeded = true;
         m.information(S(u"更新成功。"), captionInfo());
     } catch (const std::exception& e) {
         // The transaction rolls back on the way out: a failed statement changes nothing.

@@ -19,7 +19,9 @@ namespace vx::admin {
 QString UpdateStatementText(const QString& editorText);
 
 // "执行" with the messages of the window (empty editor, failure, "更新成功。"). Query mode
-// returns the rows; update mode and failures return nothing.
-std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bool queryMode);
+// returns the rows; update mode and failures return nothing. `succeeded` tells update mode's
+// success from a failure.
+std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bool queryMode,
+                                          bool* succeeded = nullptr);
 
 } // namespace vx::admin
