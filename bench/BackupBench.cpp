@@ -35,12 +35,13 @@ struct BigAccountSet {
         QDir().mkpath(backups);
         int batch = 0;
         while (QFileInfo(file).size() < targetBytes()) {
-            f.exec(QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE i INT = 0; BEGIN WHILE (i < 20000) DO BEGIN "
-                       "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPINPRICE, SPOUTPRICE) VALUES ("
-                       "'B%1-' || :i, '商品' || (:i * 7919 MOD 100003) || '号 ' || UUID_TO_CHAR(GEN_UUID()), "
-                       "'规格' || (:i MOD 97), '个', (:i MOD 1000) / 7.0, (:i MOD 1300) / 3.0); i = i + 1; "
-                       "END END")
+            f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPKG, SPDW, SPINPRICE, SPOUTPRICE) "
+                                  "WITH RECURSIVE r(n) AS (SELECT 0 FROM RDB$DATABASE UNION ALL SELECT n + 1 "
+                                  "FROM r WHERE n < 999), "
+                                  "k(i) AS (SELECT a.n * 20 + b.n FROM r a CROSS JOIN r b WHERE b.n < 20) "
+                                  "SELECT 'B%1-' || i, '商品' || MOD(i * 7919, 100003) || '号 ' || "
+                                  "UUID_TO_CHAR(GEN_UUID()), "
+                                  "'规格' || MOD(i, 97), '个', MOD(i, 1000) / 7.0, MOD(i, 1300) / 3.0 FROM k")
                        .arg(batch++));
         }
         f.conn().disconnect();
