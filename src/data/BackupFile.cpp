@@ -118,6 +118,169 @@ void RestoreBackupFile(const QString& backupPath, const QString& dbFile) {
     saveWhole(dbFile, withFileBytes(backupPath, std::numeric_limits<qint64>::max(), decompressBytes));
 }
 
+BackupCancelled::BackupCancelled() : std::runtime_error(QStringLiteral("操作已取消。").toStdString()) {}
+
+namespace {
+
+constexpr qint64 kPiece = 1 << 20;
+
+void readPiece(QIODevice& in, char* into, qint64 size) {
+    qint64 have = 0;
+    while (have < size) {
+        const qint64 n = in.read(into + have, size - have);
+        if (n <= 0)
+            fail(QStringLiteral("读取文件失败：%1").arg(in.errorString()));
+        have += n;
+    }
+}
+
+void writePiece(QIODevice& out, const char* data, qint64 size) {
+    if (out.write(data, size) != size)
+        fail(QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+}
+
+void report(const BackupProgress& progress, qint64 done, qint64 total) {
+    if (progress && !progress(done, total))
+        throw BackupCancelled();
+}
+
+} // namespace
+
+BackupDigest CompressBackupStream(QIODevice& in, qint64 size, QIODevice& out,
+                                  const BackupProgress& progress) {
+    if (size > kMaxBackupSourceSize || size < 0)
+        failTooLarge();
+    char header[kHeaderSize];
+    qToLittleEndian<quint32>(quint32(size), header);
+    writePiece(out, header, kHeaderSize);
+
+    z_stream zs{};
+    if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK)
+        fail(QStringLiteral("内存不足，无法压缩账套文件。"));
+    struct End {
+        z_stream* zs;
+        ~End() { deflateEnd(zs); }
+    } end{&zs};
+
+    QByteArray inBuf(qsizetype(kPiece), Qt::Uninitialized);
+    QByteArray outBuf(qsizetype(kPiece), Qt::Uninitialized);
+    BackupDigest digest;
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 done = 0;
+    report(progress, 0, size);
+    for (;;) {
+        const qint64 n = std::min(kPiece, size - done);
+        if (n > 0) {
+            readPiece(in, inBuf.data(), n);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(inBuf.constData()), uInt(n));
+            done += n;
+        }
+        const int flush = done == size ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+        zs.avail_in = uInt(n);
+        int rc;
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+            zs.avail_out = uInt(outBuf.size());
+            rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR)
+                fail(QStringLiteral("压缩账套文件失败。"));
+            writePiece(out, outBuf.constData(), outBuf.size() - zs.avail_out);
+        } while (zs.avail_out == 0);
+        report(progress, done, size);
+        if (flush == Z_FINISH) {
+            if (rc != Z_STREAM_END)
+                fail(QStringLiteral("压缩账套文件失败。"));
+            break;
+        }
+    }
+    digest.size = size;
+    digest.crc = quint32(crc);
+    return digest;
+}
+
+BackupDigest ExpandBackupStream(QIODevice& in, QIODevice* out, const BackupProgress& progress) {
+    char header[kHeaderSize];
+    if (in.read(header, kHeaderSize) != kHeaderSize)
+        failCorrupt();
+    const qint64 expected = qFromLittleEndian<quint32>(header);
+    const qint64 total = in.size();
+
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        fail(QStringLiteral("内存不足，无法解压备份文件。"));
+    struct End {
+        z_stream* zs;
+        ~End() { inflateEnd(zs); }
+    } end{&zs};
+
+    QByteArray inBuf(qsizetype(kPiece), Qt::Uninitialized);
+    QByteArray outBuf(qsizetype(kPiece), Qt::Uninitialized);
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 produced = 0;
+    qint64 consumed = kHeaderSize;
+    bool ended = false;
+    report(progress, consumed, total);
+    while (!ended) {
+        const qint64 n = in.read(inBuf.data(), inBuf.size());
+        if (n < 0)
+            fail(QStringLiteral("读取文件失败：%1").arg(in.errorString()));
+        if (n == 0)
+            failCorrupt(); // the stream stops before its end
+        consumed += n;
+        zs.next_in = reinterpret_cast<Bytef*>(inBuf.data());
+        zs.avail_in = uInt(n);
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(outBuf.data());
+            zs.avail_out = uInt(outBuf.size());
+            const int rc = inflate(&zs, Z_NO_FLUSH);
+            if (rc == Z_MEM_ERROR)
+                fail(QStringLiteral("内存不足，无法解压备份文件。"));
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                failCorrupt();
+            const qint64 got = outBuf.size() - zs.avail_out;
+            produced += got;
+            if (produced > expected)
+                failCorrupt();
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(outBuf.constData()), uInt(got));
+            if (out)
+                writePiece(*out, outBuf.constData(), got);
+            if (rc == Z_STREAM_END) {
+                ended = true;
+                break;
+            }
+            if (rc == Z_BUF_ERROR && zs.avail_in > 0)
+                failCorrupt();
+        } while (zs.avail_out == 0 || zs.avail_in > 0);
+        report(progress, consumed, total);
+    }
+    // Bytes after the stream, or fewer bytes than the header promised, are damage.
+    if (zs.avail_in > 0 || !in.atEnd() || produced != expected)
+        failCorrupt();
+    return BackupDigest{produced, quint32(crc)};
+}
+
+BackupDigest FileDigest(const QString& path, const BackupProgress& progress) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+    QByteArray buf(qsizetype(kPiece), Qt::Uninitialized);
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 size = 0;
+    const qint64 total = file.size();
+    for (;;) {
+        const qint64 n = file.read(buf.data(), buf.size());
+        if (n < 0)
+            fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+        if (n == 0)
+            break;
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.constData()), uInt(n));
+        size += n;
+        report(progress, size, total);
+    }
+    return BackupDigest{size, quint32(crc)};
+}
+
 struct BackupStreamVerifier::State {
     z_stream zs{};
     bool zsReady = false;

@@ -4,7 +4,12 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <stdexcept>
+
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 // The ".fbz" backup file: the length of the database file as an unsigned 32-bit
 // little-endian number, then the whole file as one zlib stream. The length field
@@ -26,6 +31,32 @@ QByteArray ReadBackupBytes(const QByteArray& backup);
 // target's folder and rename it over the target only once it is complete.
 void WriteBackupFile(const QString& dbFile, const QString& backupPath);
 void RestoreBackupFile(const QString& backupPath, const QString& dbFile);
+
+// Length and CRC-32 of a database image: what a backup's read-back is compared with.
+struct BackupDigest {
+    qint64 size = 0;
+    quint32 crc = 0;
+    bool operator==(const BackupDigest&) const = default;
+};
+
+// Told the bytes done so far and the total; returning false stops the work
+// (BackupCancelled is thrown).
+using BackupProgress = std::function<bool(qint64 done, qint64 total)>;
+
+class BackupCancelled : public std::runtime_error {
+public:
+    BackupCancelled();
+};
+
+// Streams `size` bytes of `in` into the ".fbz" format on `out`, a piece at a
+// time (zlib level 9), and returns the digest of what it read.
+BackupDigest CompressBackupStream(QIODevice& in, qint64 size, QIODevice& out,
+                                  const BackupProgress& progress = {});
+// Checks the ".fbz" on `in` while expanding it, writes the database image to
+// `out` unless it is null, and returns the image's digest.
+BackupDigest ExpandBackupStream(QIODevice& in, QIODevice* out, const BackupProgress& progress = {});
+// Digest of a whole file, read in pieces.
+BackupDigest FileDigest(const QString& path, const BackupProgress& progress = {});
 
 // Checks a backup that arrives in pieces without keeping the decompressed bytes:
 // feed() every piece in order, then finish(). Both throw on damage.

@@ -104,11 +104,11 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
         EXPECT_NE(m.main->menuItem(n), nullptr) << n.toStdString();
 
     // Windows that do not exist yet leave their items disabled; the shell's own work.
-    for (const char* on :
-         {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut", "mmAbout", "mmSXCH"})
+    for (const char* on : {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut",
+                           "mmAbout", "mmSXCH", "mmSysSet", "mmBackup"})
         EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
-    for (const char* off : {"mmSysSet", "mmBackup", "mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2",
-                            "mmHelp", "mmUrl", "QQQQ1"})
+    for (const char* off :
+         {"mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmHelp", "mmUrl", "QQQQ1"})
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
     EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
@@ -260,6 +260,7 @@ TEST(MainWindow, CloseDialogAndStartTip) {
     EXPECT_TRUE(m.main->isVisible());
     // "备份退出" is not offered while no backup can be made: closing never claims a backup.
     {
+        m.windows.exitBackup = nullptr;
         TfrmClose dlg(m.ctx.get(), m.main.get());
         EXPECT_FALSE(dlg.btnBackup->isEnabled());
         EXPECT_FALSE(dlg.btnBackup->toolTip().isEmpty());

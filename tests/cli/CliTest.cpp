@@ -862,6 +862,7 @@ TEST_F(Cli, ReportPrintsWhatTheWindowShows) {
                   .code,
               2);
     (void)draft;
+}
 
 TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     setUpAccountSet();

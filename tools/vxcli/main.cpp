@@ -2,6 +2,7 @@
 // automation and checks. Logs in like the login window and refuses what the operator's rights
 // refuse there.
 
+#include "AdminCommands.h"
 #include "CliJson.h"
 #include "MasterCommands.h"
 #include "PrintCommands.h"
@@ -68,6 +69,10 @@ const char* Usage =
     "        (--pdf FILE | --png FILE | --printer NAME)\n"
     "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --printer NAME)\n"
     "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
+    "  backup [FILE.fbz]   default Backup/NAME-yyyymmdd-hhmmss.fbz; prints the file written\n"
+    "  clear business|all|TABLE...\n"
+    "  sql --query|--update FILE.sql   a query prints its rows as JSON\n"
+    "  vxcli [--app-path DIR] restore NAME FILE.fbz|FILE.fdb   local mode only\n"
     "TABLE: ZLCKINFO ZLSPINFO ZLCUSTOM ZLEMPLOYEE; TYPE: XS XT JH TH LR LT SC RK CK DB PD\n"
     "The password comes from VX_PASSWORD, from --password-file, or from a prompt on a terminal.\n";
 
@@ -111,7 +116,7 @@ struct Args {
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
     QString templateName, pdf, png, printer;
-    bool exact = false, confirm = false;
+    bool exact = false, confirm = false, query = false, update = false;
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
     int waitSeconds = 30;
@@ -190,6 +195,10 @@ Args parse(const QStringList& argv) {
             a.reportXlsx = value(i);
         else if (w == QLatin1String("--confirm"))
             a.confirm = true;
+        else if (w == QLatin1String("--query"))
+            a.query = true;
+        else if (w == QLatin1String("--update"))
+            a.update = true;
         else if (w == QLatin1String("-h") || w == QLatin1String("--help"))
             throw Failure{QString::fromLatin1(Usage), 0};
         else
@@ -539,6 +548,18 @@ int command(Tdm& dm, const Args& a) {
     if (a.confirm && !billSave)
         throw Failure{QStringLiteral("--confirm is for bill save only"), 2};
 
+    if (cli::IsAdminCommand(cmd)) {
+        cli::AdminArgs admin{a.words, a.query, a.update,
+                             [&](const QString& module) { requireRight(dm, module, QString()); }};
+        try {
+            return cli::RunAdminCommand(dm, admin);
+        } catch (const cli::AdminUsage& e) {
+            throw Failure{e.text.isEmpty() ? QString::fromLatin1(Usage) : e.text, 2};
+        } catch (const cli::AdminFailure& e) {
+            throw Failure{e.text};
+        }
+    }
+
     if (cmd == QLatin1String("put") && a.words.size() == 3) {
         const MasterTable* t = FindMasterTable(a.words[1]);
         if (!t)
@@ -806,11 +827,13 @@ int run(const Args& a) {
         return 0;
     }
 
-    if (a.db.isEmpty())
+    // restore names its account set as a word of its own.
+    const QString dbName = cmd == QLatin1String("restore") && a.db.isEmpty() ? a.words.value(1) : a.db;
+    if (dbName.isEmpty())
         throw Failure{QStringLiteral("-d NAME is required\n") + QString::fromLatin1(Usage), 2};
     Tdm dm(appPath, messages);
     dm.DBType = ReadDBType(SysSetIniPath(appPath));
-    dm.CurDBName = a.db.trimmed();
+    dm.CurDBName = dbName.trimmed();
     enterFromList(dm, appPath, a.waitSeconds);
     connectWaiting(dm, a.waitSeconds);
     if (!CheckLogin(dm, a.user, passwordOf(a)))

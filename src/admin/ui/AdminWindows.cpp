@@ -2,10 +2,20 @@
 
 #include "admin/ui/AdminWindows.h"
 
+#include "admin/BackupFlows.h"
+#include "admin/ui/BackupUi.h"
+#include "admin/ui/Unit_InitSys.h"
 #include "admin/ui/Unit_Passwords.h"
+#include "admin/ui/Unit_SQLScript.h"
+#include "admin/ui/Unit_SysSet.h"
 #include "admin/ui/Unit_UserManager.h"
+#include "common/Text.h"
+#include "data/UnitDm.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
+
+#include <QFileDialog>
+#include <QProgressBar>
 
 namespace vx::admin {
 
@@ -26,6 +36,45 @@ void RegisterAdminWindows(WindowRegistry& registry) {
         if (dlg.quitRequested() && ctx.main)
             ctx.main->endApplication();
     });
+    registry.addDialog(QStringLiteral("mmSysSet"), [](AppContext& ctx, QWidget* parent) {
+        TfrmSysSet dlg(ctx, parent);
+        dlg.exec();
+    });
+    registry.addDialog(QStringLiteral("mmClean"), [](AppContext& ctx, QWidget* parent) {
+        TfrmInitSys dlg(ctx, parent);
+        dlg.exec();
+    });
+    registry.addDialog(QStringLiteral("mmSQL"), [](AppContext& ctx, QWidget* parent) {
+        TfrmSQL dlg(ctx, parent);
+        dlg.exec();
+    });
+    registry.addDialog(QStringLiteral("mmBackup"), [](AppContext& ctx, QWidget* parent) {
+        BackupCurrentAccountSet(
+            ctx.dm,
+            [&] {
+                return QFileDialog::getSaveFileName(parent, S(u"备份当前帐套"),
+                                                    ctx.dm.AppPath + QStringLiteral("Backup"),
+                                                    S(u"Vorlix软件账套文件 (*.fbz)"));
+            },
+            ProgressRunner(parent));
+    });
+    registry.addDialog(QStringLiteral("mmRest"), [](AppContext& ctx, QWidget* parent) {
+        RestoreCurrentAccountSet(
+            ctx.dm,
+            [&] {
+                return QFileDialog::getOpenFileName(parent, S(u"恢复当前帐套文件"),
+                                                    ctx.dm.AppPath + QStringLiteral("Backup"),
+                                                    S(u"Vorlix软件账套文件 (*.fdb *.fbz)"));
+            },
+            ProgressRunner(parent));
+    });
+    // The program closes after the backup whatever its outcome.
+    registry.exitBackup = [](AppContext& ctx, QWidget* closeDialog) {
+        auto* bar =
+            closeDialog ? closeDialog->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")) : nullptr;
+        BackupAtExit(ctx.dm, ProgressRunner(closeDialog, bar));
+        return true;
+    };
 }
 
 } // namespace vx::admin

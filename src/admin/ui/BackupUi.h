@@ -1,0 +1,16 @@
+#pragma once
+
+// Runs the long part of a backup or restore on a thread of its own while the window keeps
+// drawing and shows the progress.
+
+#include "admin/BackupFlows.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace vx::admin {
+
+// With a bar, the bar shows the progress; without, a small progress window over `parent` does.
+JobRunner ProgressRunner(QWidget* parent, QProgressBar* bar = nullptr);
+
+} // namespace vx::admin

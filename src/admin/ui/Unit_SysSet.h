@@ -1,0 +1,47 @@
+#pragma once
+
+// "系统设置": company data, decimal places and the machine's switches, one tab saved at a time.
+
+#include "ui/UnitBase.h"
+
+#include <QMap>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace vx {
+struct AppContext;
+} // namespace vx
+
+namespace vx::admin {
+
+class TfrmSysSet : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmSysSet(AppContext& ctx, QWidget* parent = nullptr);
+
+    QTabWidget* MainPage;
+    QWidget* tbCompany;
+    QWidget* tbFloat;
+    QWidget* tbSysSet;
+    QLineEdit *edtName, *edtAddr, *edtMan, *edtPhone, *edtFax, *edtEmail, *edtURL, *edtYB, *edtNote;
+    QComboBox *cbbPrice, *cbbCnt, *cbbMoney;
+    QComboBox *cbbFontSize, *cbbIme, *cbbPage, *cbbDefaultUI;
+    QLineEdit* edtAutoDir;
+    QToolButton* SpeedButton1;
+    QMap<QString, QCheckBox*> checks; // by settings key
+    QPushButton* btnSave;
+    QPushButton* btnClose;
+
+private:
+    void loadTab(int index);
+    void save();
+    void chooseAutoDir();
+    AppContext& m_ctx;
+};
+
+} // namespace vx::admin

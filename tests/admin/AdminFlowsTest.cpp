@@ -1,0 +1,218 @@
+#include "CompanionServer.h"
+#include "admin/BackupFlows.h"
+#include "admin/SqlTool.h"
+#include "common/Text.h"
+#include "testutil/TestDb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+using namespace vx::admin;
+
+namespace {
+
+QStringList filesIn(const QString& dir) {
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+QString lastText(test::DmFixture& f) {
+    return f.messages().last() ? f.messages().last()->text : QString();
+}
+
+QCoreApplication& app() {
+    static int argc = 1;
+    static char name[] = "vx_tests_admin";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* a = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    return *QCoreApplication::instance();
+}
+
+// The companion server on 127.0.0.1 with its own event loop.
+class ServerThread {
+public:
+    explicit ServerThread(CompanionServer::Options options) {
+        app();
+        options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+        options.port = 0;
+        m_server = new CompanionServer(options);
+        m_server->moveToThread(&m_thread);
+        m_thread.start();
+        bool listening = false;
+        QMetaObject::invokeMethod(
+            m_server, [s = m_server] { return s->listen(); }, Qt::BlockingQueuedConnection, &listening);
+        if (listening)
+            m_port = m_server->serverPort();
+    }
+    ~ServerThread() {
+        QMetaObject::invokeMethod(
+            m_server, [s = m_server] { delete s; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    QThread m_thread;
+    CompanionServer* m_server = nullptr;
+    quint16 m_port = 0;
+};
+
+} // namespace
+
+TEST(BackupFlows, MenuBackupWritesTheFbzAndReconnects) {
+    test::DmFixture f;
+    const QString dir = f.app().appPath() + QStringLiteral("Backup/");
+    QDir().mkpath(dir);
+    const QString written = BackupCurrentAccountSet(f.dm(), [&] { return dir + QStringLiteral("abc"); });
+    EXPECT_EQ(written, dir + QStringLiteral("abc.fbz"));
+    EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("abc.fbz")}); // no abc.FDB
+    EXPECT_EQ(lastText(f), S(u"已成功备份当前账套。"));
+    EXPECT_TRUE(f.conn().isConnected());
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("1"));
+
+    // A cancelled dialog writes nothing and says nothing.
+    const qsizetype said = f.messages().log.size();
+    EXPECT_EQ(BackupCurrentAccountSet(f.dm(), [] { return QString(); }), QString());
+    EXPECT_EQ(f.messages().log.size(), said);
+    EXPECT_TRUE(f.conn().isConnected());
+
+    // Restore of that backup, after a change.
+    f.exec(QStringLiteral("DELETE FROM ZLCKINFO"));
+    const QString before = f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLTYPE"));
+    EXPECT_TRUE(RestoreCurrentAccountSet(f.dm(), [&] { return written; }));
+    EXPECT_EQ(lastText(f), S(u"数据恢复成功，请重新启动本软件。"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLTYPE")), before);
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT FIELD04 FROM TABLE_EX2 ORDER BY FIELD03 DESC ROWS 1")),
+              S(u"执行账套恢复操作"));
+}
+
+TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
+    test::DmFixture f;
+    QTemporaryDir autoDir;
+    struct Case {
+        const char* name;
+        QString autoDir;
+        QString expectedDir; // empty: no backup
+        QString message;
+    };
+    const QString backupDir = f.app().appPath() + QStringLiteral("Backup");
+    const Case cases[] = {
+        {"without AutoDir", QString(), backupDir, S(u"数据已成功备份至：")},
+        {"with AutoDir", autoDir.path(), autoDir.path(), S(u"数据已成功备份至：")},
+        {"AutoDir missing", autoDir.path() + QStringLiteral("/gone"), QString(),
+         S(u"指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.dm().Set.AutoDir = c.autoDir;
+        const QString written = BackupAtExit(f.dm());
+        EXPECT_TRUE(lastText(f).startsWith(c.message)) << lastText(f).toStdString();
+        if (c.expectedDir.isEmpty()) {
+            EXPECT_EQ(written, QString());
+            continue;
+        }
+        EXPECT_EQ(QFileInfo(written).absolutePath(), QFileInfo(c.expectedDir).absoluteFilePath());
+        EXPECT_TRUE(QFileInfo(written).fileName().contains(
+            QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d_\\d\\d_\\d\\d\\.fbz$"))));
+        EXPECT_EQ(filesIn(c.expectedDir).size(), 1);
+        QThread::msleep(1000); // the name has the time to the second
+    }
+}
+
+TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
+    test::DmFixture f;
+    QTemporaryDir server;
+    QDir(server.path()).mkpath(QStringLiteral("Data"));
+    ASSERT_TRUE(QFile::copy(f.dbPath(), server.filePath(QStringLiteral("Data/")) + f.dm().CurDBName +
+                                            QStringLiteral(".FDB")));
+    CompanionServer::Options options;
+    options.dataDir = server.filePath(QStringLiteral("Data"));
+    ServerThread companion(options);
+    ASSERT_NE(companion.port(), 0);
+    f.dm().settings().write(SectionServercfg(), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    f.dm().settings().write(SectionServercfg(), QStringLiteral("CompanionPort"),
+                            QString::number(companion.port()));
+    f.dm().DBType = DBTypeServer;
+
+    f.dm().CurUserCode = QStringLiteral("Admin");
+    EXPECT_EQ(BackupCurrentAccountSet(f.dm(), {}), QString());
+    EXPECT_EQ(lastText(f), S(u"请使用admin管理员帐号备份。"));
+
+    f.dm().CurUserCode = QStringLiteral("admin");
+    const QString answer = BackupAtExit(f.dm());
+    EXPECT_FALSE(answer.isEmpty());
+    EXPECT_EQ(lastText(f), answer);
+    EXPECT_EQ(filesIn(server.filePath(QStringLiteral("Backup"))).size(), 1);
+
+    EXPECT_FALSE(RestoreCurrentAccountSet(f.dm(), [] { return QStringLiteral("/x.fbz"); }));
+    EXPECT_EQ(lastText(f), S(u"提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"));
+}
+
+TEST(Clearing, BusinessSetEmptiesBillsAndStockAndKeepsMasterData) {
+    test::DmFixture f;
+    f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES ('一号库')"));
+    f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('X1')"));
+    QList<bool> checked;
+    for (const ClearableTable& t : ClearableTables())
+        checked << t.business;
+
+    f.messages().answers = {false};
+    EXPECT_FALSE(ClearTables(f.dm(), checked));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("1"));
+    EXPECT_FALSE(ClearTables(f.dm(), QList<bool>(checked.size(), false)));
+    EXPECT_EQ(lastText(f), S(u"至少要选中一个项目。"));
+
+    const auto status = ClearTables(f.dm(), checked);
+    ASSERT_TRUE(status);
+    for (qsizetype i = 0; i < checked.size(); ++i)
+        EXPECT_EQ(status->at(i), checked[i] ? S(u"已清除") : QString()) << i;
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
+    EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("0"));
+    EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("0"));
+}
+
+TEST(SqlTool, QueryUpdateAndFailuresThatChangeNothing) {
+    test::DmFixture f;
+    f.exec(QStringLiteral("INSERT INTO ZLCOMPANY (COMPANYNAME) VALUES ('甲')"));
+    const auto rows = ExecuteSql(f.dm(), QStringLiteral("  SELECT COMPANYNAME FROM ZLCOMPANY  "), true);
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->rows.size(), 1);
+    EXPECT_EQ(db::toText(rows->rows[0][0]), QStringLiteral("甲"));
+
+    struct Case {
+        const char* name;
+        QString text;
+        bool query;
+        QString messagePrefix;
+        QString companyAfter;
+    };
+    const Case cases[] = {
+        {"empty editor", QStringLiteral("  \n "), false, S(u"SQL命令不能为空。"), S(u"甲")},
+        {"blank lines inside one statement",
+         QStringLiteral("UPDATE ZLCOMPANY\n\n   \nSET COMPANYNAME = '乙'"), false, S(u"更新成功。"),
+         S(u"乙")},
+        {"two statements are one statement",
+         QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = '丙';\nDELETE FROM ZLCOMPANY;"), false,
+         S(u"更新失败："), S(u"乙")},
+        {"a failing statement changes nothing",
+         QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = (SELECT COMPANYNAME FROM ZLCOMPANY UNION ALL "
+                        "SELECT 'x' FROM RDB$DATABASE)"),
+         false, S(u"更新失败："), S(u"乙")},
+        {"a query in update mode runs", QStringLiteral("SELECT * FROM ZLCOMPANY"), false, S(u"更新成功。"),
+         S(u"乙")},
+        {"bad query", QStringLiteral("SELECT nothing FROM nowhere"), true, S(u"查询失败："), S(u"乙")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ExecuteSql(f.dm(), c.text, c.query));
+        EXPECT_TRUE(lastText(f).startsWith(c.messagePrefix)) << lastText(f).toStdString();
+        EXPECT_EQ(f.scalar(QStringLiteral("SELECT COMPANYNAME FROM ZLCOMPANY")), c.companyAfter);
+    }
+}

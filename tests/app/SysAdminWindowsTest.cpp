@@ -1,0 +1,164 @@
+#include "admin/ui/AdminWindows.h"
+#include "admin/ui/Unit_InitSys.h"
+#include "admin/ui/Unit_SQLScript.h"
+#include "admin/ui/Unit_SysSet.h"
+#include "common/IniFile.h"
+#include "common/Text.h"
+#include "testutil/TestDb.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+using namespace vx::admin;
+
+namespace {
+
+struct Fixture {
+    test::DmFixture f;
+    WindowRegistry windows;
+    AppContext ctx{f.dm(), f.messages(), nullptr, nullptr, &windows};
+    Fixture() { RegisterAdminWindows(windows); }
+    QString lastText() { return f.messages().last() ? f.messages().last()->text : QString(); }
+    QString ini(const char* section, const char* key) {
+        return IniFile(f.dm().iniPath()).read().value(QString::fromLatin1(section), QString::fromLatin1(key));
+    }
+};
+
+} // namespace
+
+TEST(SysSetWindow, SavesOnlyTheActiveTab) {
+    Fixture x;
+    {
+        TfrmSysSet w(x.ctx);
+        w.show();
+        EXPECT_EQ(w.MainPage->currentIndex(), 0);
+        w.edtName->setText(QStringLiteral("   "));
+        w.btnSave->click();
+        EXPECT_EQ(x.lastText(), S(u"公司名称不能为空，这里将作为所有报表的标题信息打印。"));
+        EXPECT_TRUE(w.isVisible()); // kept open
+
+        // A switch changed on the other tab is not written by the company save.
+        w.MainPage->setCurrentIndex(2);
+        w.checks.value(QStringLiteral("iStockTip"))->setChecked(true);
+        w.MainPage->setCurrentIndex(0);
+        w.edtName->setText(QStringLiteral(" 五金行 "));
+        w.edtPhone->setText(QStringLiteral("123"));
+        w.btnSave->click();
+        EXPECT_EQ(x.lastText(), S(u"公司信息保存成功！"));
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COMPANYNAME || '/' || COMPANYPHONE FROM ZLCOMPANY")),
+              QStringLiteral("五金行/123"));
+    EXPECT_EQ(x.f.dm().CompanyName, QStringLiteral("五金行"));
+    EXPECT_NE(x.ini("SysSet", "iStockTip"), QStringLiteral("1"));
+
+    {
+        TfrmSysSet w(x.ctx);
+        w.MainPage->setCurrentIndex(1);
+        w.cbbCnt->setCurrentIndex(0);
+        w.cbbPrice->setCurrentIndex(3);
+        w.btnSave->click();
+        EXPECT_EQ(x.lastText(), S(u"小数点设置成功！"));
+    }
+    EXPECT_EQ(x.ini("FloatSet", "CountSet"), QStringLiteral("0."));
+    EXPECT_EQ(x.ini("FloatSet", "PriceSet"), QStringLiteral("0.000"));
+    EXPECT_EQ(x.f.dm().Set.CountSet, QStringLiteral("0."));
+
+    {
+        TfrmSysSet w(x.ctx);
+        w.MainPage->setCurrentIndex(2);
+        w.checks.value(QStringLiteral("iStockTip"))->setChecked(true);
+        w.cbbPage->setCurrentIndex(w.cbbPage->findText(QStringLiteral("250")));
+        w.cbbDefaultUI->setCurrentIndex(3);
+        w.edtAutoDir->setText(QStringLiteral("  /srv/backup  "));
+        w.btnSave->click();
+        EXPECT_EQ(x.lastText(), S(u"参数已更改成功！"));
+    }
+    EXPECT_EQ(x.ini("SysSet", "iStockTip"), QStringLiteral("1"));
+    EXPECT_EQ(x.ini("SysSet", "PageCount"), QStringLiteral("250"));
+    EXPECT_EQ(x.ini("SysSet", "iDefaultUI"), QStringLiteral("3"));
+    EXPECT_EQ(x.ini("SysSet", "AutoDir"), QStringLiteral("/srv/backup"));
+    EXPECT_EQ(x.f.dm().Set.iStockTip, 1);
+    EXPECT_EQ(x.f.dm().Set.AutoDir, QStringLiteral("/srv/backup"));
+
+    // A missing CountSet shows no decimals here.
+    IniFile(x.f.dm().iniPath()).update([](IniDocument& d) {
+        return d.erase(SectionFloatSet(), QStringLiteral("CountSet"));
+    });
+    TfrmSysSet w(x.ctx);
+    w.MainPage->setCurrentIndex(1);
+    EXPECT_EQ(w.cbbCnt->currentText(), QStringLiteral("0"));
+}
+
+TEST(InitSysWindow, AdvancedListShowsWhatWasCleared) {
+    Fixture x;
+    x.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES ('一号库')"));
+    x.f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('X1')"));
+    TfrmInitSys w(x.ctx);
+    w.show();
+    EXPECT_EQ(w.height(), TfrmInitSys::kShortHeight);
+    EXPECT_EQ(w.width(), 407);
+    w.btnAdvanced->click();
+    EXPECT_EQ(w.height(), TfrmInitSys::kTallHeight);
+    EXPECT_TRUE(w.lstView->isVisible());
+
+    w.rbAll->click();
+    EXPECT_FALSE(w.checkedRows().contains(false));
+    w.rbNone->click();
+    EXPECT_FALSE(w.checkedRows().contains(true));
+    w.btnStart->click();
+    EXPECT_EQ(x.lastText(), S(u"至少要选中一个项目。"));
+
+    w.rbBusiness->click();
+    w.btnStart->click();
+    const int bills = 8, stock = 18;
+    EXPECT_EQ(w.lstView->topLevelItem(bills)->text(2), S(u"已清除"));
+    EXPECT_EQ(w.lstView->topLevelItem(stock)->text(2), S(u"已清除"));
+    EXPECT_EQ(w.lstView->topLevelItem(1)->text(2), QString());
+    EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
+    EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME = '一号库'")),
+              QStringLiteral("1"));
+}
+
+TEST(SqlWindow, QueryFillsTheGridAndUpdateSaysSo) {
+    Fixture x;
+    TfrmSQL w(x.ctx);
+    EXPECT_TRUE(w.RadioButton2->isChecked());
+    w.BitBtn1->click();
+    EXPECT_EQ(x.lastText(), S(u"SQL命令不能为空。"));
+    w.mmSQL->setPlainText(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME)\n\nVALUES ('二号库')"));
+    w.BitBtn1->click();
+    EXPECT_EQ(x.lastText(), S(u"更新成功。"));
+    w.RadioButton1->click();
+    w.mmSQL->setPlainText(QStringLiteral("SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = '二号库'"));
+    w.BitBtn1->click();
+    ASSERT_EQ(w.result->rowCount(), 1);
+    EXPECT_EQ(w.result->item(0, 0)->text(), QStringLiteral("二号库"));
+}
+
+TEST(ExitBackupWindow, BacksUpThroughTheCloseDialogsBar) {
+    Fixture x;
+    ASSERT_TRUE(x.windows.exitBackup);
+    QWidget closeDialog;
+    auto* bar = new QProgressBar(&closeDialog);
+    bar->setObjectName(QStringLiteral("ProgressBar1"));
+    x.f.dm().Set.AutoDir.clear();
+    EXPECT_TRUE(x.windows.exitBackup(x.ctx, &closeDialog));
+    EXPECT_TRUE(x.lastText().startsWith(S(u"数据已成功备份至："))) << x.lastText().toStdString();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(QDir(x.f.app().appPath() + QStringLiteral("Backup")).entryList(QDir::Files).size(), 1);
+}

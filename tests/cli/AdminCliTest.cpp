@@ -1,0 +1,114 @@
+// vxcli backup, restore, clear and sql.
+
+#include "data/FbDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace vx;
+
+namespace {
+
+struct Outcome {
+    int code;
+    QString out;
+    QString err;
+};
+
+class AdminCli : public ::testing::Test {
+protected:
+    Outcome run(QStringList args) {
+        QProcess p;
+        args.prepend(app);
+        args.prepend(QStringLiteral("--app-path"));
+        p.start(QStringLiteral(VXCLI_PATH), args);
+        p.waitForFinished(120000);
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+                QString::fromUtf8(p.readAllStandardError()).trimmed()};
+    }
+    Outcome onSet(const QStringList& args) { return run(QStringList{QStringLiteral("-d"), name} + args); }
+    QString file(const char* fileName, const QByteArray& content) {
+        const QString path = app + u'/' + QString::fromLatin1(fileName);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return path;
+    }
+    QString scalar(const QString& sql) {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/") + name + QStringLiteral(".FDB");
+        att.connect(p);
+        db::Transaction tr(att);
+        db::Query q(att, sql);
+        q.execute(tr);
+        return q.next() ? db::toText(q.value(0)) : QString();
+    }
+    void SetUp() override {
+        ASSERT_EQ(run({QStringLiteral("create"), name}).code, 0);
+        ASSERT_EQ(onSet({QStringLiteral("put"), QStringLiteral("ZLCKINFO"),
+                         file("ck.json", R"([{"CKNAME":"主仓"},{"CKNAME":"二仓"}])")})
+                      .code,
+                  0);
+    }
+    QTemporaryDir dir{QDir::tempPath() + QStringLiteral("/vxcli-adm-XXXXXX")};
+    QString app = dir.path();
+    QString name = QStringLiteral("店");
+};
+
+} // namespace
+
+TEST_F(AdminCli, NightlyBackupRestoresAfterAMistake) {
+    const Outcome backup = onSet({QStringLiteral("backup")});
+    ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+    EXPECT_TRUE(backup.out.startsWith(app + QStringLiteral("/Backup/店-"))) << backup.out.toStdString();
+    EXPECT_TRUE(backup.out.endsWith(QStringLiteral(".fbz")));
+    EXPECT_TRUE(QFile::exists(backup.out));
+
+    const Outcome named = onSet({QStringLiteral("backup"), app + QStringLiteral("/mine.fbz")});
+    EXPECT_EQ(named.out, app + QStringLiteral("/mine.fbz"));
+
+    const Outcome cleared = onSet({QStringLiteral("clear"), QStringLiteral("zlckinfo")});
+    EXPECT_EQ(cleared.code, 0) << cleared.err.toStdString();
+    EXPECT_EQ(cleared.out, QStringLiteral("ZLCKINFO 已清除"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("0"));
+
+    const Outcome damaged = run({QStringLiteral("restore"), name, file("bad.fbz", "not a backup")});
+    EXPECT_NE(damaged.code, 0);
+    EXPECT_TRUE(damaged.err.startsWith(QStringLiteral("恢复失败。"))) << damaged.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("0"));
+
+    const Outcome restored = run({QStringLiteral("restore"), name, backup.out});
+    EXPECT_EQ(restored.code, 0) << restored.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("2"));
+
+    EXPECT_EQ(onSet({QStringLiteral("clear"), QStringLiteral("ZLUSERINFO")}).code, 2);
+}
+
+TEST_F(AdminCli, SqlQueryPrintsJsonAndAFailedUpdateChangesNothing) {
+    const Outcome q = onSet({QStringLiteral("sql"), QStringLiteral("--query"),
+                             file("q.sql", "SELECT CKNAME FROM ZLCKINFO\nORDER BY CKNAME")});
+    ASSERT_EQ(q.code, 0) << q.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(q.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].toObject().value(QStringLiteral("CKNAME")).toString(), QStringLiteral("主仓"));
+
+    const Outcome bad = onSet({QStringLiteral("sql"), QStringLiteral("--update"),
+                               file("u.sql", "DELETE FROM ZLCKINFO;\nDELETE FROM ZLSPINFO;")});
+    EXPECT_NE(bad.code, 0);
+    EXPECT_TRUE(bad.err.startsWith(QStringLiteral("更新失败："))) << bad.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("2"));
+
+    const Outcome good = onSet({QStringLiteral("sql"), QStringLiteral("--update"),
+                                file("g.sql", "DELETE FROM ZLCKINFO\n\nWHERE CKNAME = '二仓'")});
+    EXPECT_EQ(good.code, 0) << good.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("1"));
+    EXPECT_EQ(onSet({QStringLiteral("sql"), file("g2.sql", "x")}).code, 2);
+}
