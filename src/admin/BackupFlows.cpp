@@ -44,16 +44,21 @@ bool mayBackUpOnServer(Tdm& dm) {
     return false;
 }
 
-CompanionClient companion(Tdm& dm, const QString& host) {
+// The companion asks for proof of the database password before it hands out a backup.
+CompanionClient companion(Tdm& dm, const QString& host, const QString& password) {
     const ServerSettings set = dm.settings().server();
-    return CompanionClient(host, set.CompanionPort, std::max(set.CompanionTimeoutMs, kAnswerTimeoutMs));
+    CompanionClient client(host, set.CompanionPort,
+                           {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, kAnswerTimeoutMs)});
+    client.setPassword(password);
+    return client;
 }
 
 QString serverBackup(Tdm& dm) {
     if (!mayBackUpOnServer(dm))
         return {};
     try {
-        const QString answer = companion(dm, dm.settings().server().ServerIP).serverBackup(dm.CurDBName);
+        const ServerSettings set = dm.settings().server();
+        const QString answer = companion(dm, set.ServerIP, set.PWD).serverBackup(dm.CurDBName);
         dm.messages().information(answer, captionInfo());
         return answer;
     } catch (const std::exception& e) {
@@ -117,10 +122,11 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
         const QString target = QDir(autoDir).filePath(
             QStringLiteral("DBK_") + dm.CurDBName + QStringLiteral("_Dbak") + now14 + QStringLiteral(".fbz"));
         try {
-            const QString host = DecodeCloudKey(dm.CloudKey).host;
+            const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
             run([&](const BackupProgress& p) {
-                companion(dm, host).downloadBackupToFile(
-                    dm.CurDBName, target, [&p](qint64 done, qint64 total) { return !p || p(done, total); });
+                companion(dm, key.host, key.password)
+                    .downloadBackupToFile(dm.CurDBName, target,
+                                          [&p](qint64 done, qint64 total) { return !p || p(done, total); });
             });
             dm.messages().information(S(u"数据已成功下载至：") + QDir::toNativeSeparators(target),
                                       captionInfo());

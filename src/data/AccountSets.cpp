@@ -296,7 +296,7 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
 
 QString AskServerDataDir(const QString& host, quint16 port, int timeoutMs) {
     try {
-        return CompanionClient(host.trimmed(), port, timeoutMs).dataDir();
+        return CompanionClient(host.trimmed(), port, {timeoutMs, timeoutMs}).dataDir();
     } catch (const CompanionError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }

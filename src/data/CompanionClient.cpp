@@ -1,7 +1,9 @@
 #include "data/CompanionClient.h"
 
 #include "data/BackupFile.h"
+#include "data/CompanionProof.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QSaveFile>
 #include <QTcpSocket>
@@ -29,19 +31,26 @@ qint64 maxBackupSize() {
 
 } // namespace
 
-CompanionClient::CompanionClient(QString host, quint16 port, int timeoutMs)
-    : host_(std::move(host)), port_(port), timeoutMs_(std::max(timeoutMs, 0)) {}
-
-int CompanionClient::waitMs() const {
-    return timeoutMs_ > 0 ? timeoutMs_ : -1;
+CompanionClient::CompanionClient(QString host, quint16 port, Timeouts timeouts)
+    : host_(std::move(host)), port_(port), timeouts_(timeouts) {
+    const Timeouts defaults;
+    if (timeouts_.connectMs <= 0)
+        timeouts_.connectMs = defaults.connectMs;
+    if (timeouts_.answerMs <= 0)
+        timeouts_.answerMs = defaults.answerMs;
 }
 
 QString CompanionClient::dataDir() {
-    return request(QStringLiteral("dir"));
+    QTcpSocket socket;
+    connectTo(socket);
+    return request(socket, QStringLiteral("dir"));
 }
 
 QString CompanionClient::serverBackup(const QString& dbName) {
-    return request(QStringLiteral("bak") + dbName);
+    const QString line = QStringLiteral("bak") + dbName;
+    QTcpSocket socket;
+    connectWithProof(socket, line);
+    return request(socket, line);
 }
 
 QByteArray CompanionClient::downloadBackup(const QString& dbName, Progress progress) {
@@ -85,12 +94,11 @@ void CompanionClient::downloadBackupToFile(const QString& dbName, const QString&
         failWrite();
 }
 
-QString CompanionClient::request(const QString& line) {
-    QTcpSocket socket;
-    connectTo(socket);
+QString CompanionClient::request(QTcpSocket& socket, const QString& line) {
     try {
         sendLine(socket, line);
         QString answer = readLine(socket);
+        failIfRefused(answer);
         socket.disconnectFromHost();
         socket.abort();
         return answer;
@@ -102,11 +110,13 @@ QString CompanionClient::request(const QString& line) {
 
 void CompanionClient::download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
                                const ChunkHandler& onChunk) {
+    const QString requestLine = QStringLiteral("DBK") + dbName;
     QTcpSocket socket;
-    connectTo(socket);
+    connectWithProof(socket, requestLine);
     try {
-        sendLine(socket, QStringLiteral("DBK") + dbName);
+        sendLine(socket, requestLine);
         const QString sizeLine = readLine(socket);
+        failIfRefused(sizeLine);
         bool ok = false;
         const qint64 total = sizeLine.toLongLong(&ok);
         if (!ok || total < 0 || total > maxBackupSize())
@@ -161,7 +171,7 @@ void CompanionClient::sayGoodbye(QTcpSocket& socket) noexcept {
 
 void CompanionClient::connectTo(QTcpSocket& socket) {
     socket.connectToHost(host_, port_);
-    if (!socket.waitForConnected(waitMs())) {
+    if (!socket.waitForConnected(timeouts_.connectMs)) {
         if (socket.error() == QAbstractSocket::SocketTimeoutError) {
             socket.abort();
             fail(QStringLiteral("连接服务器%1（端口%2）上的辅助程序超时。").arg(host_).arg(port_));
@@ -173,6 +183,57 @@ void CompanionClient::connectTo(QTcpSocket& socket) {
         socket.abort();
         fail(text);
     }
+}
+
+void CompanionClient::connectWithProof(QTcpSocket& socket, const QString& requestLine) {
+    namespace proof = companion_proof;
+    connectTo(socket);
+    if (!password_)
+        return;
+    QString challenge;
+    try {
+        sendLine(socket, QLatin1String(proof::kAuthRequest));
+        challenge = readLine(socket);
+    } catch (const CompanionError&) {
+        // A server that hangs up on "AUTH" knows no proof; one that is silent is dead.
+        if (socket.state() == QAbstractSocket::ConnectedState) {
+            socket.abort();
+            throw;
+        }
+    }
+    try {
+        failIfRefused(challenge);
+        if (!challenge.startsWith(QLatin1String(proof::kChallengeTag))) {
+            // A server without the proof (an open one): the plain exchange on a fresh connection.
+            socket.abort();
+            connectTo(socket);
+            return;
+        }
+        const QStringList parts = challenge.mid(qsizetype(strlen(proof::kChallengeTag))).split(u' ');
+        const QByteArray salt = QByteArray::fromHex(parts.value(0).toLatin1());
+        const QByteArray nonce = QByteArray::fromHex(parts.value(1).toLatin1());
+        if (parts.size() != 2 || salt.size() != proof::kSaltBytes || nonce.size() != proof::kNonceBytes)
+            fail(QStringLiteral("服务器的应答无效。"));
+        // One derivation per salt and password: the server keeps its salt for its whole run.
+        if (salt != keySalt_ || key_.isEmpty()) {
+            key_ = proof::DeriveKey(*password_, salt);
+            keySalt_ = salt;
+        }
+        const QByteArray answer = proof::Proof(key_, nonce, requestLine);
+        sendLine(socket, QLatin1String(proof::kProofTag) + QString::fromLatin1(answer.toHex()));
+    } catch (const CompanionError&) {
+        socket.abort();
+        throw;
+    } catch (const std::runtime_error& e) {
+        socket.abort();
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
+void CompanionClient::failIfRefused(const QString& answer) const {
+    const QString prefix = QString::fromUtf16(companion_proof::kRefusedPrefix);
+    if (answer.startsWith(prefix))
+        fail(QStringLiteral("服务器%1上的辅助程序拒绝了请求：%2").arg(host_, answer.mid(prefix.size())));
 }
 
 void CompanionClient::sendLine(QTcpSocket& socket, const QString& line) {
@@ -187,10 +248,12 @@ void CompanionClient::sendLine(QTcpSocket& socket, const QString& line) {
 }
 
 QString CompanionClient::readLine(QTcpSocket& socket) {
+    // The whole answer within the time-out: a server trickling a byte at a time is no better.
+    const QDeadlineTimer deadline(waitMs());
     while (!socket.canReadLine()) {
         if (socket.bytesAvailable() > kMaxLineBytes)
             fail(QStringLiteral("服务器的应答无效。"));
-        waitForData(socket);
+        waitForData(socket, deadline);
     }
     QByteArray line = socket.readLine();
     line.chop(line.endsWith("\r\n") ? 2 : 1);
@@ -198,10 +261,11 @@ QString CompanionClient::readLine(QTcpSocket& socket) {
 }
 
 void CompanionClient::readExactly(QTcpSocket& socket, char* into, qint64 size) {
+    const QDeadlineTimer deadline(waitMs());
     qint64 got = 0;
     while (got < size) {
         if (socket.bytesAvailable() == 0)
-            waitForData(socket);
+            waitForData(socket, deadline);
         const qint64 n = socket.read(into + got, size - got);
         if (n < 0)
             failSocket(socket);
@@ -209,9 +273,13 @@ void CompanionClient::readExactly(QTcpSocket& socket, char* into, qint64 size) {
     }
 }
 
-void CompanionClient::waitForData(QTcpSocket& socket) {
-    if (!socket.waitForReadyRead(waitMs()))
+void CompanionClient::waitForData(QTcpSocket& socket, const QDeadlineTimer& deadline) {
+    const int left = int(std::max<qint64>(deadline.remainingTime(), 0));
+    if (left == 0 || !socket.waitForReadyRead(left)) {
+        if (socket.state() == QAbstractSocket::ConnectedState)
+            fail(QStringLiteral("等待服务器%1应答超时。").arg(host_));
         failSocket(socket);
+    }
 }
 
 void CompanionClient::failSocket(QTcpSocket& socket) {

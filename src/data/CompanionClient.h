@@ -7,8 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
+class QDeadlineTimer;
 class QTcpSocket;
 
 namespace vx {
@@ -27,6 +29,13 @@ public:
     using CompanionError::CompanionError;
 };
 
+// Every wait of the client is bounded, so a dead server ends in an error instead of a
+// hung program. A value of 0 or less means the default.
+struct CompanionTimeouts {
+    int connectMs = 10000;
+    int answerMs = 60000; // each single answer as a whole: one line, one chunk
+};
+
 // Client of the companion server beside the database server: a line protocol
 // over TCP, one fresh connection per request. Every call blocks the calling
 // thread (no event loop needed) and throws CompanionError on failure.
@@ -38,9 +47,9 @@ public:
     // Returning false cancels the download (CompanionCancelled is thrown).
     using Progress = std::function<bool(qint64 done, qint64 total)>;
 
-    // timeoutMs bounds each single wait (connect, one answer, one chunk);
-    // 0 waits for ever (the account-set manager passes the CompanionTimeout setting).
-    explicit CompanionClient(QString host, quint16 port = kDefaultPort, int timeoutMs = 0);
+    using Timeouts = CompanionTimeouts;
+
+    explicit CompanionClient(QString host, quint16 port = kDefaultPort, Timeouts timeouts = {});
 
     // "dir": the server's data folder, ending with a path separator.
     QString dataDir();
@@ -55,6 +64,11 @@ public:
     // checking them; a failed or cancelled download leaves no file behind.
     void downloadBackupToFile(const QString& dbName, const QString& path, Progress progress = {});
 
+    // The database server's password: "bak" and "DBK" are then preceded by the proof that the
+    // client holds it (the password itself is never sent). Without it, a server that asks
+    // for the proof refuses the request.
+    void setPassword(const QString& password) { password_ = password.trimmed(); }
+
     const QString& host() const { return host_; }
     quint16 port() const { return port_; }
 
@@ -62,21 +76,26 @@ private:
     using SizeHandler = std::function<void(qint64 total)>;
     using ChunkHandler = std::function<void(QByteArrayView chunk)>;
 
-    QString request(const QString& line);
+    QString request(QTcpSocket& socket, const QString& line);
     void download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
                   const ChunkHandler& onChunk);
     void connectTo(QTcpSocket& socket);
+    void connectWithProof(QTcpSocket& socket, const QString& requestLine);
+    void failIfRefused(const QString& answer) const;
     void sendLine(QTcpSocket& socket, const QString& line);
     QString readLine(QTcpSocket& socket);
     void readExactly(QTcpSocket& socket, char* into, qint64 size);
-    void waitForData(QTcpSocket& socket);
+    void waitForData(QTcpSocket& socket, const QDeadlineTimer& deadline);
     void sayGoodbye(QTcpSocket& socket) noexcept;
     [[noreturn]] void failSocket(QTcpSocket& socket);
-    int waitMs() const;
+    int waitMs() const { return timeouts_.answerMs; }
 
     QString host_;
     quint16 port_;
-    int timeoutMs_;
+    Timeouts timeouts_;
+    std::optional<QString> password_;
+    QByteArray keySalt_;
+    QByteArray key_;
 };
 
 } // namespace vx

@@ -134,6 +134,7 @@ TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
                                             QStringLiteral(".FDB")));
     CompanionServer::Options options;
     options.dataDir = server.filePath(QStringLiteral("Data"));
+    options.password = QStringLiteral("server-pw");
     ServerThread companion(options);
     ASSERT_NE(companion.port(), 0);
     f.dm().settings().write(SectionServercfg(), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
@@ -146,6 +147,14 @@ TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
     EXPECT_EQ(lastText(f), S(u"请使用admin管理员帐号备份。"));
 
     f.dm().CurUserCode = QStringLiteral("admin");
+    // A client whose settings hold another password gets no backup.
+    f.dm().settings().write(SectionServercfg(), QStringLiteral("PWD"), EncodePwd(QStringLiteral("other")));
+    EXPECT_EQ(BackupAtExit(f.dm()), QString());
+    EXPECT_TRUE(lastText(f).contains(S(u"数据库密码验证失败。"))) << lastText(f).toStdString();
+    EXPECT_TRUE(filesIn(server.filePath(QStringLiteral("Backup"))).isEmpty());
+
+    f.dm().settings().write(SectionServercfg(), QStringLiteral("PWD"),
+                            EncodePwd(QStringLiteral("server-pw")));
     const QString answer = BackupAtExit(f.dm());
     EXPECT_FALSE(answer.isEmpty());
     EXPECT_EQ(lastText(f), answer);

@@ -1,9 +1,11 @@
 #include "CompanionServer.h"
 #include "data/BackupFile.h"
 #include "data/CompanionClient.h"
+#include "data/CompanionProof.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -29,6 +32,9 @@ using vx::CompanionServer;
 // Bounds every single wait of a client in these tests, so a fault fails
 // instead of hanging the run; nothing here is expected to come near it.
 constexpr int kClientWaitMs = 20000;
+
+// The database server's password the companion in these tests was given.
+const QString kPassword = QStringLiteral("s3cret-口令");
 
 QByteArray randomBytes(qsizetype size) {
     std::mt19937 gen(42);
@@ -64,6 +70,10 @@ public:
     explicit ServerThread(CompanionServer::Options options) {
         options.bindAddress = QHostAddress(QHostAddress::LocalHost);
         options.port = 0;
+        options.log = [this](const QString& line) {
+            std::lock_guard lock(logMutex_);
+            log_ << line;
+        };
         server_ = new CompanionServer(options);
         server_->moveToThread(&thread_);
         thread_.start();
@@ -80,12 +90,51 @@ public:
         thread_.wait();
     }
     quint16 port() const { return port_; }
+    QStringList log() const {
+        std::lock_guard lock(logMutex_);
+        return log_;
+    }
 
 private:
+    mutable std::mutex logMutex_;
+    QStringList log_;
     QThread thread_;
     CompanionServer* server_ = nullptr;
     quint16 port_ = 0;
 };
+
+// A raw connection for driving the protocol line by line.
+struct RawClient {
+    explicit RawClient(quint16 port) {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        socket.waitForConnected(kClientWaitMs);
+    }
+    void send(const QByteArray& line) {
+        socket.write(line + "\r\n");
+        socket.waitForBytesWritten(kClientWaitMs);
+    }
+    // Empty when the server closed without a line.
+    QString line() {
+        while (!socket.canReadLine())
+            if (!socket.waitForReadyRead(kClientWaitMs))
+                return {};
+        return QString::fromUtf8(socket.readLine()).trimmed();
+    }
+    QTcpSocket socket;
+};
+
+// Asks for the challenge and answers it for `request` as a client holding `password` would.
+QByteArray proofLine(RawClient& c, const QString& request, const QString& password = kPassword) {
+    namespace proof = vx::companion_proof;
+    c.send(proof::kAuthRequest);
+    const QStringList parts = c.line().split(u' ');
+    if (parts.size() != 3 || parts[0] != QStringLiteral("VXAUTH1")) {
+        ADD_FAILURE() << "no challenge: " << parts.join(u' ').toStdString();
+        return {};
+    }
+    const QByteArray key = proof::DeriveKey(password, QByteArray::fromHex(parts[1].toLatin1()));
+    return "PROOF " + proof::Proof(key, QByteArray::fromHex(parts[2].toLatin1()), request).toHex();
+}
 
 // A hand-driven peer on 127.0.0.1 that plays a faulty server: it accepts one
 // connection and runs `script` on it with blocking socket calls.
@@ -178,14 +227,28 @@ protected:
         ASSERT_TRUE(QDir(tmp_.path()).mkpath(QStringLiteral("Data")));
         dataDir_ = tmp_.filePath(QStringLiteral("Data"));
         backupDir_ = tmp_.filePath(QStringLiteral("Backup"));
+        startServer(false);
+    }
+
+    void startServer(bool open) {
+        server_.reset();
         CompanionServer::Options options;
         options.dataDir = dataDir_;
+        options.open = open;
+        options.password = open ? QString() : kPassword;
+        options.maxSessions = 3;
         server_ = std::make_unique<ServerThread>(options);
         ASSERT_NE(server_->port(), 0);
     }
 
+    // The client of a user whose settings hold the right password.
     CompanionClient client() const {
-        return CompanionClient(QStringLiteral("127.0.0.1"), server_->port(), kClientWaitMs);
+        CompanionClient c = clientWithout();
+        c.setPassword(kPassword);
+        return c;
+    }
+    CompanionClient clientWithout() const {
+        return CompanionClient(QStringLiteral("127.0.0.1"), server_->port(), {kClientWaitMs, kClientWaitMs});
     }
 
     QByteArray addAccountSet(const QString& name, qsizetype size) {
@@ -304,13 +367,11 @@ TEST_F(CompanionTest, NamesReachingOutsideTheDataFolderAreRefused) {
 
 TEST_F(CompanionTest, ServesAnotherClientWhileADownloadIsOpen) {
     const QByteArray raw = addAccountSet(QStringLiteral("big"), 100000);
-    QTcpSocket first;
-    first.connectToHost(QHostAddress::LocalHost, server_->port());
-    ASSERT_TRUE(first.waitForConnected(kClientWaitMs));
-    first.write("DBKbig\r\n");
-    while (!first.canReadLine())
-        ASSERT_TRUE(first.waitForReadyRead(kClientWaitMs));
-    const qint64 size = first.readLine().trimmed().toLongLong();
+    RawClient raw1(server_->port());
+    QTcpSocket& first = raw1.socket;
+    raw1.send(proofLine(raw1, QStringLiteral("DBKbig")));
+    raw1.send("DBKbig");
+    const qint64 size = raw1.line().toLongLong();
     ASSERT_EQ(size, vx::MakeBackupBytes(raw).size());
 
     EXPECT_EQ(client().dataDir(), QDir(dataDir_).absolutePath() + u'/');
@@ -324,8 +385,108 @@ TEST_F(CompanionTest, ServesAnotherClientWhileADownloadIsOpen) {
     first.waitForBytesWritten(kClientWaitMs);
 }
 
+TEST_F(CompanionTest, BackupsOnlyForAClientProvingThePassword) {
+    addAccountSet(QStringLiteral("abc"), 70000);
+    const QString target = tmp_.filePath(QStringLiteral("out.fbz"));
+    CompanionClient wrong = clientWithout();
+    wrong.setPassword(QStringLiteral("guess"));
+    struct Case {
+        const char* name;
+        CompanionClient client;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"no password", clientWithout(), u"需要验证数据库密码。"},
+        {"wrong password", wrong, u"数据库密码验证失败。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanionClient client = c.client;
+        const QString expected =
+            QStringLiteral("服务器127.0.0.1上的辅助程序拒绝了请求：") + QString::fromUtf16(c.reason);
+        EXPECT_EQ(errorText([&] { client.serverBackup(QStringLiteral("abc")); }), expected);
+        EXPECT_EQ(errorText([&] { client.downloadBackupToFile(QStringLiteral("abc"), target); }), expected);
+        EXPECT_EQ(errorText([&] { client.downloadBackup(QStringLiteral("abc")); }), expected);
+        // The folder is no secret: the account-set manager asks before anyone logs in.
+        EXPECT_EQ(client.dataDir(), QDir(dataDir_).absolutePath() + u'/');
+    }
+    EXPECT_TRUE(backups().isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+
+    client().downloadBackupToFile(QStringLiteral("abc"), target);
+    EXPECT_TRUE(QFile::exists(target));
+
+    // One line per request with the peer and the result; never the password or the proof.
+    const QStringList log = server_->log();
+    EXPECT_TRUE(log.filter(QStringLiteral("refused: wrong proof")).size() == 3)
+        << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("refused: no proof")).size() == 3);
+    EXPECT_EQ(log.filter(QStringLiteral("DBKabc - sent ")).size(), 1);
+    for (const QString& line : log) {
+        EXPECT_TRUE(line.startsWith(QStringLiteral("127.0.0.1:"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(kPassword) || line.contains(QStringLiteral("PROOF")))
+            << line.toStdString();
+    }
+}
+
+TEST_F(CompanionTest, AProofServesOneRequestOnOneConnectionOnly) {
+    const QByteArray raw = addAccountSet(QStringLiteral("abc"), 1000);
+    const QString expectedSize = QString::number(vx::MakeBackupBytes(raw).size());
+    RawClient first(server_->port());
+    const QByteArray proof = proofLine(first, QStringLiteral("DBKabc"));
+    first.send(proof);
+    first.send("DBKabc");
+    EXPECT_EQ(first.line(), expectedSize);
+    first.send("END");
+
+    // The same answer on a fresh connection meets a fresh nonce.
+    RawClient replay(server_->port());
+    replay.send("AUTH");
+    EXPECT_TRUE(replay.line().startsWith(QStringLiteral("VXAUTH1 ")));
+    replay.send(proof);
+    replay.send("DBKabc");
+    EXPECT_EQ(replay.line(), QStringLiteral("拒绝访问：数据库密码验证失败。"));
+    EXPECT_EQ(replay.line(), QString()); // closed
+
+    // A proof covers its own request, not another account set's.
+    RawClient swapped(server_->port());
+    swapped.send(proofLine(swapped, QStringLiteral("DBKabc")));
+    swapped.send("DBKother");
+    EXPECT_EQ(swapped.line(), QStringLiteral("拒绝访问：数据库密码验证失败。"));
+}
+
+TEST_F(CompanionTest, OpenServerKeepsThePlainExchange) {
+    startServer(true);
+    const QByteArray raw = addAccountSet(QStringLiteral("abc"), 70000);
+    RawClient plain(server_->port());
+    plain.send("DBKabc");
+    EXPECT_EQ(plain.line(), QString::number(vx::MakeBackupBytes(raw).size()));
+    plain.send("END");
+    RawClient auth(server_->port());
+    auth.send("AUTH");
+    EXPECT_EQ(auth.line(), QStringLiteral("未知的请求。"));
+
+    // Clients with and without a password are both served.
+    EXPECT_EQ(vx::ReadBackupBytes(clientWithout().downloadBackup(QStringLiteral("abc"))), raw);
+    EXPECT_EQ(vx::ReadBackupBytes(client().downloadBackup(QStringLiteral("abc"))), raw);
+    EXPECT_TRUE(client().serverBackup(QStringLiteral("abc")).startsWith(QStringLiteral("服务器备份成功")));
+}
+
+TEST_F(CompanionTest, SessionsBeyondTheLimitAreTurnedAway) {
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 3; ++i)
+        held.push_back(std::make_unique<RawClient>(server_->port()));
+    for (auto& c : held) // each is a session by now
+        c->send("AUTH"), c->line();
+    RawClient extra(server_->port());
+    EXPECT_EQ(extra.line(), QStringLiteral("拒绝访问：同时连接的客户端太多，请稍后再试。"));
+    held.clear();
+    QThread::msleep(200);
+    EXPECT_FALSE(client().dataDir().isEmpty());
+}
+
 TEST_F(CompanionTest, RefusedConnectionIsAnError) {
-    CompanionClient nobody(QStringLiteral("127.0.0.1"), closedPort(), kClientWaitMs);
+    CompanionClient nobody(QStringLiteral("127.0.0.1"), closedPort(), {kClientWaitMs, kClientWaitMs});
     EXPECT_TRUE(errorText([&] { nobody.dataDir(); }).startsWith(QStringLiteral("无法连接")));
     EXPECT_THROW(nobody.downloadBackup(QStringLiteral("abc")), CompanionError);
 }
@@ -384,7 +545,7 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
         record({});
         const QString target = tmp.filePath(QStringLiteral("out.fbz"));
         ScriptedPeer peer(c.script);
-        CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, kClientWaitMs);
+        CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, {kClientWaitMs, kClientWaitMs});
 
         const QString text = errorText([&] { client.downloadBackupToFile(QStringLiteral("abc"), target); });
         peer.join();
@@ -398,10 +559,54 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
     }
 }
 
-TEST(CompanionFaultyServer, OptionalTimeoutEndsAWaitForASilentServer) {
-    ScriptedPeer peer([](ScriptedPeer::Io& io) { io.linesUntilGone(); });
-    CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, 200);
-    EXPECT_TRUE(errorText([&] { client.dataDir(); }).contains(QStringLiteral("超时")));
+TEST(CompanionFaultyServer, ASilentServerEndsInATimeOutNotAHang) {
+    // Short time-outs so the test runs in a moment; the peer keeps the connection open.
+    const CompanionClient::Timeouts quick{2000, 300};
+    {
+        SCOPED_TRACE("no answer at all");
+        ScriptedPeer peer([](ScriptedPeer::Io& io) { io.linesUntilGone(); });
+        CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
+        EXPECT_EQ(errorText([&] { client.dataDir(); }), QStringLiteral("等待服务器127.0.0.1应答超时。"));
+    }
+    {
+        SCOPED_TRACE("stops in the middle of a download");
+        const QByteArray backup = vx::MakeBackupBytes(randomBytes(200000));
+        ASSERT_GT(backup.size(), 2 * CompanionClient::kChunkSize);
+        QList<QByteArray> seen;
+        ScriptedPeer peer([&](ScriptedPeer::Io& io) {
+            io.readLine();
+            io.write(QByteArray::number(backup.size()) + "\r\n");
+            io.readLine();
+            io.write(backup.left(CompanionClient::kChunkSize));
+            io.readLine();
+            // Half a chunk, then nothing more: a dead server behind an open connection.
+            io.write(backup.mid(CompanionClient::kChunkSize, CompanionClient::kChunkSize / 2));
+            seen = io.linesUntilGone();
+        });
+        QTemporaryDir tmp;
+        const QString target = tmp.filePath(QStringLiteral("out.fbz"));
+        CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
+        QElapsedTimer clock;
+        clock.start();
+        const QString text = errorText([&] { client.downloadBackupToFile(QStringLiteral("abc"), target); });
+        EXPECT_LT(clock.elapsed(), 5000);
+        peer.join();
+        EXPECT_EQ(text, QStringLiteral("等待服务器127.0.0.1应答超时。"));
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(seen, QList<QByteArray>{"END"});
+    }
+    {
+        SCOPED_TRACE("trickles a byte at a time");
+        ScriptedPeer peer([](ScriptedPeer::Io& io) {
+            io.readLine();
+            for (int i = 0; i < 20 && io.socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                io.write("1");
+                QThread::msleep(100);
+            }
+        });
+        CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
+        EXPECT_EQ(errorText([&] { client.dataDir(); }), QStringLiteral("等待服务器127.0.0.1应答超时。"));
+    }
 }
 
 } // namespace

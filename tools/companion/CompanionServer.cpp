@@ -1,11 +1,13 @@
 #include "CompanionServer.h"
 
 #include "data/BackupFile.h"
+#include "data/CompanionProof.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -15,6 +17,21 @@ namespace {
 
 // Requests are a few words; a longer line without an end is not a client of ours.
 constexpr qint64 kMaxLineBytes = 4096;
+
+namespace proof = companion_proof;
+
+// A request line as it may be written to the log: short and without control characters.
+QString printable(const QString& line) {
+    QString out = line.left(120);
+    for (QChar& c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    return out;
+}
+
+QString refusal(const QString& reason) {
+    return QString::fromUtf16(proof::kRefusedPrefix) + reason;
+}
 
 QString withSlash(QString dir) {
     if (!dir.endsWith(u'/'))
@@ -33,23 +50,41 @@ public:
         Done,    // closing
     };
 
-    Session(quint64 id, QTcpSocket* socket, QObject* parent) : QObject(parent), id(id), socket(socket) {
+    Session(quint64 id, QTcpSocket* socket, QObject* parent)
+        : QObject(parent), id(id), socket(socket),
+          peer(socket->peerAddress().toString() + u':' + QString::number(socket->peerPort())) {
         socket->setParent(this);
+        idle.setSingleShot(true);
     }
 
     void writeLine(const QString& text) { socket->write(text.toUtf8() + "\r\n"); }
 
     const quint64 id;
     QTcpSocket* const socket;
+    const QString peer;
     State state = State::Request;
     QByteArray backup;
+    qint64 sent = 0;
+    QString request;  // the request line, for the log
+    QByteArray nonce; // issued by "AUTH", good for one request
+    QByteArray proof; // given by "PROOF"
+    bool logged = false;
+    QTimer idle{this};
 };
 
 CompanionServer::CompanionServer(Options options, QObject* parent)
     : QObject(parent), dataDir_(withSlash(QDir(options.dataDir).absolutePath())),
       backupDir_(options.backupDir.isEmpty() ? QDir::cleanPath(dataDir_ + QStringLiteral("../Backup"))
                                              : QDir(options.backupDir).absolutePath()),
-      bindAddress_(options.bindAddress), port_(options.port) {
+      bindAddress_(options.bindAddress), port_(options.port), open_(options.open),
+      maxSessions_(std::max(options.maxSessions, 1)), idleTimeoutMs_(options.idleTimeoutMs),
+      log_(std::move(options.log)) {
+    const QString password = options.password.trimmed();
+    if (!open_ && !password.isEmpty()) {
+        // One salt per run: the slow derivation happens once here, not per connection.
+        salt_ = proof::RandomBytes(proof::kSaltBytes);
+        key_ = proof::DeriveKey(password, salt_);
+    }
     connect(&server_, &QTcpServer::newConnection, this, &CompanionServer::accept);
 }
 
@@ -76,15 +111,35 @@ bool CompanionServer::isSafeName(const QString& name) {
 
 void CompanionServer::accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        if (sessions_.size() >= maxSessions_) {
+            const QString peer =
+                socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
+            if (log_)
+                log_(peer + QStringLiteral(" - refused: too many sessions"));
+            socket->write(refusal(QStringLiteral("同时连接的客户端太多，请稍后再试。")).toUtf8() + "\r\n");
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost();
+            continue;
+        }
         const quint64 id = nextId_++;
-        sessions_.insert(id, new Session(id, socket, this));
+        Session* session = new Session(id, socket, this);
+        sessions_.insert(id, session);
         connect(socket, &QTcpSocket::readyRead, this, [this, id] { serve(id); });
         // The session may be in the middle of a call when the peer goes, so
         // it is deleted later, from the event loop.
         connect(socket, &QTcpSocket::disconnected, this, [this, id] {
-            if (Session* session = sessions_.take(id))
+            if (Session* session = sessions_.take(id)) {
+                if (session->state != Session::State::Done && !session->request.isEmpty())
+                    logRequest(*session, QStringLiteral("peer went away"));
                 session->deleteLater();
+            }
         });
+        connect(&session->idle, &QTimer::timeout, this, [this, id] {
+            if (Session* session = sessions_.value(id))
+                finish(*session, QStringLiteral("idle time-out"));
+        });
+        if (idleTimeoutMs_ > 0)
+            session->idle.start(idleTimeoutMs_);
         serve(id);
     }
 }
@@ -93,11 +148,14 @@ void CompanionServer::serve(quint64 id) {
     Session* session = sessions_.value(id);
     if (!session)
         return;
+    if (idleTimeoutMs_ > 0 && session->state != Session::State::Working &&
+        session->state != Session::State::Done)
+        session->idle.start(idleTimeoutMs_);
     while (session->state == Session::State::Request || session->state == Session::State::Serving) {
         QTcpSocket* socket = session->socket;
         if (!socket->canReadLine()) {
             if (socket->bytesAvailable() > kMaxLineBytes)
-                finish(*session);
+                finish(*session, QStringLiteral("line too long"));
             return;
         }
         QByteArray line = socket->readLine();
@@ -109,26 +167,68 @@ void CompanionServer::serve(quint64 id) {
 void CompanionServer::handleLine(Session& session, const QString& line) {
     if (session.state == Session::State::Serving) {
         if (line == QStringLiteral("END"))
-            finish(session);
+            finish(session, QStringLiteral("sent %1 bytes").arg(session.sent));
         else
             sendChunk(session, line);
         return;
     }
+    if (!open_ && line == QLatin1String(proof::kAuthRequest) && session.nonce.isEmpty()) {
+        session.nonce = proof::RandomBytes(proof::kNonceBytes);
+        session.writeLine(QLatin1String(proof::kChallengeTag) + QString::fromLatin1(salt_.toHex()) + u' ' +
+                          QString::fromLatin1(session.nonce.toHex()));
+        return;
+    }
+    if (!open_ && line.startsWith(QLatin1String(proof::kProofTag)) && !session.nonce.isEmpty() &&
+        session.proof.isEmpty()) {
+        session.proof = QByteArray::fromHex(line.mid(qsizetype(strlen(proof::kProofTag))).toLatin1());
+        if (session.proof.isEmpty())
+            session.proof = "?"; // given, but no proof at all
+        return;
+    }
+    session.request = line;
     if (line == QStringLiteral("dir")) {
         session.writeLine(dataDir_);
-        finish(session);
+        finish(session, QStringLiteral("ok"));
     } else if (line.startsWith(QStringLiteral("bak"))) {
-        startBackup(session, line.mid(3));
+        if (mayServeBackup(session, line))
+            startBackup(session, line.mid(3));
     } else if (line.startsWith(QStringLiteral("DBK"))) {
-        startDownload(session, line.mid(3));
+        if (mayServeBackup(session, line))
+            startDownload(session, line.mid(3));
     } else {
         session.writeLine(QStringLiteral("未知的请求。"));
-        finish(session);
+        finish(session, QStringLiteral("unknown request"));
     }
+}
+
+bool CompanionServer::mayServeBackup(Session& session, const QString& line) {
+    if (open_)
+        return true;
+    QString reason;
+    QString logged;
+    if (key_.isEmpty()) {
+        reason = QStringLiteral("服务器没有设置数据库密码，不提供备份。");
+        logged = QStringLiteral("refused: no password configured");
+    } else if (session.proof.isEmpty()) {
+        reason = QStringLiteral("需要验证数据库密码。");
+        logged = QStringLiteral("refused: no proof");
+    } else if (!proof::CheckProof(key_, session.nonce, line, session.proof)) {
+        reason = QStringLiteral("数据库密码验证失败。");
+        logged = QStringLiteral("refused: wrong proof");
+    }
+    // The nonce is spent either way.
+    session.nonce.clear();
+    session.proof.clear();
+    if (reason.isEmpty())
+        return true;
+    session.writeLine(refusal(reason));
+    finish(session, logged);
+    return false;
 }
 
 void CompanionServer::startBackup(Session& session, const QString& name) {
     session.state = Session::State::Working;
+    session.idle.stop();
     const quint64 id = session.id;
     workers_.start([this, id, name] {
         const QString result = makeBackup(name);
@@ -137,7 +237,7 @@ void CompanionServer::startBackup(Session& session, const QString& name) {
             [this, id, result] {
                 if (Session* session = sessions_.value(id)) {
                     session->writeLine(result);
-                    finish(*session);
+                    finish(*session, result);
                 }
             },
             Qt::QueuedConnection);
@@ -153,6 +253,7 @@ void CompanionServer::startDownload(Session& session, const QString& name) {
         return;
     }
     session.state = Session::State::Working;
+    session.idle.stop();
     const quint64 id = session.id;
     workers_.start([this, id, source] {
         QByteArray backup;
@@ -171,7 +272,7 @@ void CompanionServer::startDownload(Session& session, const QString& name) {
                 if (!failure.isEmpty()) {
                     // Not a number: the client shows this line as the reason.
                     session->writeLine(failure);
-                    finish(*session);
+                    finish(*session, QStringLiteral("failed: ") + failure);
                     return;
                 }
                 session->backup = backup;
@@ -188,13 +289,26 @@ void CompanionServer::sendChunk(Session& session, const QString& offsetLine) {
     const qint64 offset = offsetLine.toLongLong(&ok);
     const qint64 size = session.backup.size();
     if (!ok || offset < 0 || offset >= size) {
-        finish(session);
+        finish(session, QStringLiteral("bad offset after %1 bytes").arg(session.sent));
         return;
     }
-    session.socket->write(session.backup.constData() + offset, std::min(kChunkSize, size - offset));
+    const qint64 n = std::min(kChunkSize, size - offset);
+    session.socket->write(session.backup.constData() + offset, n);
+    session.sent += n;
 }
 
-void CompanionServer::finish(Session& session) {
+void CompanionServer::logRequest(Session& session, const QString& result) {
+    if (session.logged || !log_)
+        return;
+    session.logged = true;
+    log_(session.peer + u' ' +
+         (session.request.isEmpty() ? QStringLiteral("-") : printable(session.request)) +
+         QStringLiteral(" - ") + printable(result));
+}
+
+void CompanionServer::finish(Session& session, const QString& result) {
+    logRequest(session, result);
+    session.idle.stop();
     session.state = Session::State::Done;
     session.backup.clear();
     session.socket->disconnectFromHost();

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QThreadPool>
 
+#include <functional>
+
 namespace vx {
 
 // Answers the companion line protocol for the account sets in one data folder:
@@ -17,6 +19,11 @@ namespace vx {
 //   "DBK" + NAME   -> answers the size of NAME's ".fbz" backup, then for every
 //                     offset line the next (at most 32 768) bytes, until "END";
 //                     a name that is unsafe or has no file answers the size 0
+// Unless the server is open (a trusted LAN), "bak" and "DBK" are served only after the
+// client proved on the same connection that it holds the database server's password:
+//   "AUTH"         -> "VXAUTH1 <salt, hex> <fresh nonce, hex>"
+//   "PROOF <hex>"  -> nothing; the next line is the request, which the proof covers
+// A refusal is one line starting with "拒绝访问：", then the server closes.
 // Several clients are served at once from the thread's event loop; making a
 // backup runs on a worker thread so it does not hold the others up.
 class CompanionServer : public QObject {
@@ -29,6 +36,17 @@ public:
         QString backupDir; // empty: the folder "Backup" beside the data folder
         QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
         quint16 port = 9290; // 0 picks a free one
+        // Serves backups without a proof, as the plain protocol always did.
+        bool open = false;
+        // The database server's password the clients prove they hold; when empty and not
+        // open, no backup is served to anyone.
+        QString password;
+        int maxSessions = 8;
+        // A connection that sends nothing for this long is closed, so idle peers cannot
+        // hold all the sessions.
+        int idleTimeoutMs = 120000;
+        // One line per request: peer, request and result. Called on the server's thread.
+        std::function<void(const QString&)> log;
     };
 
     explicit CompanionServer(Options options, QObject* parent = nullptr);
@@ -53,13 +71,21 @@ private:
     void startBackup(Session& session, const QString& name);
     void startDownload(Session& session, const QString& name);
     void sendChunk(Session& session, const QString& offsetLine);
-    void finish(Session& session);
+    void finish(Session& session, const QString& result);
+    bool mayServeBackup(Session& session, const QString& line);
+    void logRequest(Session& session, const QString& result);
     QString makeBackup(const QString& name) const;
 
     QString dataDir_;
     QString backupDir_;
     QHostAddress bindAddress_;
     quint16 port_;
+    bool open_;
+    int maxSessions_;
+    int idleTimeoutMs_;
+    std::function<void(const QString&)> log_;
+    QByteArray salt_;
+    QByteArray key_; // derived from the password once; empty: no password set
     // Children, so that moveToThread() takes them along.
     QTcpServer server_{this};
     QHash<quint64, Session*> sessions_;

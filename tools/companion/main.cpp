@@ -1,12 +1,17 @@
 // vxcompanion: the companion server beside the database server.
 //   vxcompanion --data-dir DIR [--port 9290] [--bind 127.0.0.1] [--backup-dir DIR]
-// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port).
+//               (--password-file FILE | --open) [--max-sessions 8]
+// Prints "listening on PORT" once it accepts connections (--port 0 picks a free port), then
+// one line per request on standard error. The password comes from a file or the environment
+// variable VXCOMPANION_PASSWORD, never from the command line, where every user could read it.
 
 #include "CompanionServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
 
 int main(int argc, char* argv[]) {
@@ -26,7 +31,18 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption backupDir(
         QStringLiteral("backup-dir"),
         QStringLiteral("Folder for server-side backups (default DATA/../Backup)."), QStringLiteral("DIR"));
-    parser.addOptions({dataDir, port, bind, backupDir});
+    const QCommandLineOption passwordFile(
+        QStringLiteral("password-file"),
+        QStringLiteral("File whose first line is the database server's password; clients prove they hold it "
+                       "before a backup is served (or set VXCOMPANION_PASSWORD)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption open(
+        QStringLiteral("open"),
+        QStringLiteral("Serve backups to every client without a proof (trusted LAN only)."));
+    const QCommandLineOption maxSessions(QStringLiteral("max-sessions"),
+                                         QStringLiteral("Connections served at once (default 8)."),
+                                         QStringLiteral("N"), QStringLiteral("8"));
+    parser.addOptions({dataDir, port, bind, backupDir, passwordFile, open, maxSessions});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -46,7 +62,30 @@ int main(int argc, char* argv[]) {
     if (address.isNull())
         return usageError(QStringLiteral("Invalid bind address: %1").arg(parser.value(bind)));
 
+    bool sessionsOk = false;
+    const int sessions = parser.value(maxSessions).toInt(&sessionsOk);
+    if (!sessionsOk || sessions < 1)
+        return usageError(QStringLiteral("Invalid --max-sessions: %1").arg(parser.value(maxSessions)));
+    QString password = qEnvironmentVariable("VXCOMPANION_PASSWORD");
+    if (parser.isSet(passwordFile)) {
+        QFile file(parser.value(passwordFile));
+        if (!file.open(QIODevice::ReadOnly))
+            return usageError(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        password = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    if (parser.isSet(open) && !password.trimmed().isEmpty())
+        return usageError(QStringLiteral("--open serves without a password; give one or the other."));
+    if (!parser.isSet(open) && password.trimmed().isEmpty())
+        return usageError(QStringLiteral("Give the database server's password (--password-file or "
+                                         "VXCOMPANION_PASSWORD), or --open for a trusted LAN."));
+
     vx::CompanionServer::Options options;
+    options.open = parser.isSet(open);
+    options.password = password;
+    options.maxSessions = sessions;
+    options.log = [](const QString& line) {
+        QTextStream(stderr) << QDateTime::currentDateTime().toString(Qt::ISODate) << u' ' << line << Qt::endl;
+    };
     options.dataDir = parser.value(dataDir);
     options.backupDir = parser.value(backupDir);
     options.bindAddress = address;

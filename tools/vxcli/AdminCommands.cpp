@@ -44,8 +44,10 @@ int backup(Tdm& dm, const AdminArgs& a) {
         if (dm.CurUserCode != QLatin1String("admin"))
             throw AdminFailure{S(u"请使用admin管理员帐号备份。")};
         const ServerSettings set = dm.settings().server();
-        CompanionClient client(DecodeCloudKey(dm.CloudKey).host, set.CompanionPort,
-                               std::max(set.CompanionTimeoutMs, 60000));
+        const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
+        CompanionClient client(key.host, set.CompanionPort,
+                               {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, 60000)});
+        client.setPassword(key.password);
         client.downloadBackupToFile(dm.CurDBName, admin::BackupNameFor(target));
         say(admin::BackupNameFor(target));
         return 0;
