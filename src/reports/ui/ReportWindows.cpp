@@ -10,6 +10,9 @@ namespace vx::reports {
 void RegisterReportWindows(WindowRegistry& registry) {
     for (const ReportDef& def : AllReports()) {
         const ReportDef* d = &def;
+        // The stock view and the warning window are windows of their own.
+        if (def.action.isEmpty() || def.kind == QLatin1String("ViewStock"))
+            continue;
         registry.addPage(def.action, QStringLiteral("Tfrm") + def.kind,
                          [d](AppContext& ctx) -> QWidget* { return new TfrmQueryReport(ctx, *d); });
     }
