@@ -3,6 +3,7 @@
 #include "reports/ui/ReportWindows.h"
 
 #include "reports/ui/UnitQueryReport.h"
+#include "reports/ui/UnitViewStock.h"
 #include "ui/WindowRegistry.h"
 
 namespace vx::reports {
@@ -16,6 +17,9 @@ void RegisterReportWindows(WindowRegistry& registry) {
         registry.addPage(def.action, QStringLiteral("Tfrm") + def.kind,
                          [d](AppContext& ctx) -> QWidget* { return new TfrmQueryReport(ctx, *d); });
     }
+    registry.addPage(QStringLiteral("mmViewStock"), QStringLiteral("TfrmViewStock"),
+                     [](AppContext& ctx) -> QWidget* { return new TfrmViewStock(ctx); });
+    registry.stockWarning = [](AppContext& ctx, QWidget* parent) { ShowStockWarning(ctx, parent); };
 }
 
 } // namespace vx::reports
