@@ -380,6 +380,194 @@ ReportStatement countBuilder(const ReportDef& def, const ReportParams& p) {
     return out;
 }
 
+// ---------------------------------------------------------------- stock reports
+
+// One movement kind of the stock reports: a bill type (empty: every bill of the table), its
+// tables, the warehouse column and whether it lowers the stock. The stock-taking keeps the
+// sign of its stored difference.
+struct Movement {
+    QString type;
+    QString text; // sType
+    QString header, lines;
+    QString warehouse;
+    bool issue = false;
+    bool stockTaking = false;
+    QString sumKey; // the summary's column stem: CKJH ...
+};
+
+const QList<Movement>& movements() {
+    static const QList<Movement> all = {
+        {u"JH"_s, S(u"采购入库单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, false, false, u"CKJH"_s},
+        {u"TH"_s, S(u"采购退货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, true, false, u"CKTH"_s},
+        {u"XS"_s, S(u"销售送货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, true, false, u"SXCH"_s},
+        {u"XT"_s, S(u"销售退货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, false, false, u"SXTH"_s},
+        {u"LR"_s, S(u"领用出库单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, true, false, u"LRCH"_s},
+        {u"LT"_s, S(u"领用退回单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, false, false, u"LRTH"_s},
+        {u"SC"_s, S(u"生产入库单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, false, false, u"SCRK"_s},
+        {QString(), S(u"仓库调货单"), u"DBBILL"_s, u"DBBILL_2"_s, u"a.INCK"_s, false, false, u"CKDBIN"_s},
+        {QString(), S(u"仓库调货单"), u"DBBILL"_s, u"DBBILL_2"_s, u"a.OUTCK"_s, true, false, u"CKDBOUT"_s},
+        {u"RK"_s, S(u"其它入库单"), u"RKBILL"_s, u"RKBILL_2"_s, u"a.CKNAME"_s, false, false, u"SPRK"_s},
+        {u"CK"_s, S(u"其它出库单"), u"RKBILL"_s, u"RKBILL_2"_s, u"a.CKNAME"_s, true, false, u"SPCK"_s},
+        {QString(), S(u"仓库盘点单"), u"PDBILL"_s, u"PDBILL_2"_s, u"a.CKNAME"_s, false, true, u"KCPD"_s},
+    };
+    return all;
+}
+
+QString movementFrom(const Movement& m, const QString& extraTables = QString(),
+                     const QString& extraJoin = QString()) {
+    QString sql = u" FROM "_s + m.header + u" a, "_s + m.lines + u" b"_s + extraTables +
+                  u" WHERE a.BILLCODE=b.BILLCODE"_s + extraJoin;
+    if (!m.type.isEmpty())
+        sql += u" AND a.BILLTYPE='"_s + m.type + u"'"_s;
+    return sql + u" AND a.DDATE BETWEEN :dDate1 AND :dDate2"_s;
+}
+
+QString signedColumn(const Movement& m, const QString& column) {
+    return m.issue ? u"(0-COALESCE(b."_s + column + u",0))"_s : u"b."_s + column;
+}
+
+QString typeText(const Movement& m) {
+    return u"CAST('"_s + m.text + u"' AS VARCHAR(20))"_s;
+}
+
+void addPeriod(Where& w, const ReportParams& p) {
+    w.params.append({u"dDate1"_s, p.from});
+    w.params.append({u"dDate2"_s, p.to});
+}
+
+// The movement details: the union of the kinds, then the filters and the state outside it.
+ReportStatement movementBuilder(const ReportDef& def, const ReportParams& p) {
+    const bool byUnit = def.kind == u"InOutDetailByUnit"_s;
+    const bool byDept = def.kind == u"InOutDetailByDept"_s;
+    static const QStringList unitTypes = {u"JH"_s, u"TH"_s, u"XS"_s, u"XT"_s, u"RK"_s, u"CK"_s};
+    static const QStringList deptTypes = {u"LR"_s, u"LT"_s, u"SC"_s};
+    QStringList parts;
+    for (const Movement& m : movements()) {
+        if (byUnit && !unitTypes.contains(m.type))
+            continue;
+        if (byDept && !deptTypes.contains(m.type))
+            continue;
+        const QString qty = signedColumn(m, u"SPQTY"_s) + u" AS SPQTY"_s;
+        const QString goods = u", b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
+        if (byUnit) {
+            const bool bus = m.header == u"BUSBILL"_s;
+            parts << u"SELECT a.CKNAME, a.BILLCODE, a.CUSCODE, a.CUSNAME, "_s +
+                         (bus ? u"a.DBILLCODE"_s : u"CAST('' AS VARCHAR(100))"_s) +
+                         u" AS DBILLCODE, a.MYBILLCODE, a.DDATE, a.BILLMAN, "_s + typeText(m) +
+                         u" AS STYPE, a.ISSH, a.SHMAN, "_s + qty + u", b.SPCODE, b.SPNAME, b.SPPRICE, "_s +
+                         (bus ? u"b.JK"_s : u"CAST(1 AS NUMERIC(18,4))"_s) + u" AS JK, "_s +
+                         (bus ? u"b.JKPRICE"_s : u"b.SPPRICE"_s) + u" AS JKPRICE, "_s +
+                         signedColumn(m, u"SPMONEY"_s) +
+                         u" AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s +
+                         movementFrom(m);
+        } else if (byDept) {
+            parts << u"SELECT a.DEPTID, c.CLASSNAME, a.CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, "_s +
+                         typeText(m) + u" AS STYPE, a.ISSH, a.SHMAN, a.MYBILLCODE, "_s + qty +
+                         u", b.SPCODE, b.SPNAME, b.SPPRICE, "_s + signedColumn(m, u"SPMONEY"_s) +
+                         u" AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s +
+                         movementFrom(m, u", ZLEMPLOYEECLASS c"_s, u" AND a.DEPTID=c.ID"_s);
+        } else {
+            parts << u"SELECT "_s + m.warehouse + u" AS CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, "_s +
+                         typeText(m) + u" AS STYPE, a.ISSH, "_s + qty + goods + movementFrom(m);
+        }
+    }
+    Where w;
+    addPeriod(w, p);
+    w.sql = u" WHERE 1=1"_s;
+    appendFilters(w, def, p, FilterPart::Both);
+    w.sql += stateSql(p.state, QString());
+    return finish(def, u"SELECT * FROM ("_s + parts.join(u" UNION ALL "_s) + u") SPINOUT"_s + w.sql, w);
+}
+
+// The in/out/stock summary: each kind in its own columns, joined with the stock rows.
+ReportStatement inOutSumBuilder(const ReportDef& def, const ReportParams& p) {
+    QStringList sumCols; // CKJHQTY, CKJHMONEY, ... in the order of movements()
+    for (const Movement& m : movements()) {
+        sumCols << m.sumKey + u"QTY"_s;
+        if (!m.stockTaking)
+            sumCols << m.sumKey + u"MONEY"_s;
+    }
+    const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
+    QStringList parts;
+    for (const Movement& m : movements()) {
+        QStringList select = {u"b.SPCODE"_s,  u"b.SPNAME"_s,   u"b.SPKG"_s, u"b.SPDW"_s,
+                              u"b.SPCOLOR"_s, u"b.SPPINPAI"_s, u"b.SPSN"_s, m.warehouse + u" AS CKNAME"_s};
+        for (const QString& c : sumCols) {
+            if (c == m.sumKey + u"QTY"_s)
+                select << u"SUM(COALESCE(b.SPQTY,0)) AS "_s + c;
+            else if (c == m.sumKey + u"MONEY"_s)
+                select << u"SUM(COALESCE(b.SPMONEY,0)) AS "_s + c;
+            else
+                select << zero + u" AS "_s + c;
+        }
+        parts
+            << u"SELECT "_s + select.join(u", "_s) + movementFrom(m) +
+                   u" AND a.ISSH=TRUE GROUP BY b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, "_s
+                   u"b.SPSN, "_s +
+                   m.warehouse;
+    }
+    QStringList outer = {u"T.SPCODE"_s,  u"T.SPNAME"_s,   u"T.SPKG"_s, u"T.SPDW"_s,
+                         u"T.SPCOLOR"_s, u"T.SPPINPAI"_s, u"T.SPSN"_s, u"T.CKNAME"_s};
+    for (const QString& c : sumCols)
+        outer << u"SUM(T."_s + c + u") AS "_s + c;
+    const QString in = u"T.LRTHQTY+T.SCRKQTY+T.CKJHQTY+T.SXTHQTY+T.SPRKQTY+T.CKDBINQTY+T.KCPDQTY"_s;
+    const QString out = u"T.LRCHQTY+T.CKTHQTY+T.SXCHQTY+T.SPCKQTY+T.CKDBOUTQTY"_s;
+    outer << u"SUM("_s + in + u") AS RKQTY"_s
+          << u"SUM(T.LRTHMONEY+T.SCRKMONEY+T.CKJHMONEY+T.SXTHMONEY+T.SPRKMONEY+T.CKDBINMONEY) AS RKMONEY"_s
+          << u"SUM("_s + out + u") AS CKQTY"_s
+          << u"SUM(T.LRCHMONEY+T.CKTHMONEY+T.SXCHMONEY+T.SPCKMONEY+T.CKDBOUTMONEY) AS CKMONEY"_s
+          << u"SUM("_s + in + u")-SUM("_s + out + u") AS THISQTY"_s << u"MAX(S.SPQTY) AS NOWQTY"_s;
+    Where w;
+    addPeriod(w, p);
+    w.sql = u" WHERE S.CKNAME=T.CKNAME AND T.SPCODE=S.SPCODE"_s;
+    appendFilters(w, def, p, FilterPart::Both);
+    const QString sql =
+        u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + parts.join(u" UNION ALL "_s) +
+        u") T, STOCKINFO S"_s + w.sql +
+        u" GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN"_s;
+    return finish(def, sql, w);
+}
+
+// The stock view: the settings, then the category or the search, then the warehouse.
+ReportStatement viewStockBuilder(const ReportDef& def, const ReportParams& p) {
+    Where w;
+    w.sql = def.where;
+    if (p.hideZero)
+        w.sql += u" AND COALESCE(b.SPQTY,0) <> 0"_s;
+    if (!p.classIds.isEmpty()) {
+        QStringList ids;
+        for (int id : p.classIds)
+            ids << QString::number(id);
+        w.sql += u" AND a.CLASSID IN ("_s + ids.join(u","_s) + u")"_s;
+    }
+    for (int i = 0; i < def.filters.size(); ++i) {
+        const ReportFilter& f = def.filters[i];
+        const QString v = valueOf(p, f.key);
+        if (v.isEmpty() || f.key == u"CKNAME"_s)
+            continue;
+        const QString name = u"f"_s + QString::number(i);
+        if (p.exactSearch) {
+            w.sql += u" AND "_s + f.column + u" = :"_s + name;
+            w.params.append({name, v});
+        } else {
+            w.sql += u" AND "_s + f.column + u" LIKE :"_s + name;
+            w.params.append({name, u"%"_s + v + u"%"_s});
+        }
+    }
+    const QString ck = valueOf(p, u"CKNAME"_s);
+    if (!ck.isEmpty()) {
+        w.sql += u" AND b.CKNAME = :ck"_s;
+        w.params.append({u"ck"_s, ck});
+    }
+    if (p.activeOnly)
+        w.sql += u" AND a.SPSTATE=TRUE"_s;
+    return finish(def, def.head + w.sql, w);
+}
+
+ReportStatement fixedBuilder(const ReportDef& def, const ReportParams&) {
+    return finish(def, def.head + def.where + def.tail, Where{});
+}
+
 // ---------------------------------------------------------------- the declarations
 
 const char16_t* const xsCols =
@@ -816,6 +1004,141 @@ QList<ReportDef> build() {
                            u"GETEDMONEY:已收总金额*,BILLQTY:送货总数量*");
         emp.build = unaliasedBuilder;
         all << emp;
+    }
+
+    // --- stock
+    {
+        ReportDef v = statistic("ViewStock", u"库存查看", "mmViewStock", "mmViewStock", u"");
+        v.head = u"SELECT a.SPNOTE, a.SPSTATE, a.IMCODE, b.CKNAME, b.SPCOLOR, b.SPPINPAI, a.SPLOW, a.SPHI, "
+                 u"b.SPSN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPQTY, b.SPPRICE, "
+                 u"CAST(COALESCE(b.SPPRICE,0) * COALESCE(b.SPQTY,0) AS DECIMAL(18,4)) AS SPMONEY "
+                 u"FROM STOCKINFO b, ZLSPINFO a"_s;
+        v.where = u" WHERE a.SPCODE=b.SPCODE"_s;
+        v.stateChoice = StateChoice::None;
+        v.printable = true;
+        v.filters = {filter("cbbStock", u"按仓库查", "b.CKNAME", PickKind::Warehouse),
+                     filter("", u"商品编码", "b.SpCode", PickKind::Lookup),
+                     filter("", u"商品名称", "b.SpName", PickKind::Lookup),
+                     filter("", u"规格型号", "b.SpKg", PickKind::Lookup),
+                     filter("", u"计量单位", "b.SpDW", PickKind::Lookup),
+                     filter("", u"商品品牌", "b.SpPinPai", PickKind::Lookup),
+                     filter("", u"商品颜色", "b.SpColor", PickKind::Lookup),
+                     filter("", u"条形码", "b.SpSn", PickKind::Lookup),
+                     filter("", u"拼音简码", "a.imcode", PickKind::Lookup)};
+        v.columns = withFormat(
+            withFormat(cols(u"IMCODE:拼音简码,CKNAME:仓库名称,SPCOLOR:商品颜色,SPPINPAI:品牌名称,"
+                            u"SPLOW:库存下限,SPHI:库存上限,SPSN:条形码,SPCODE:商品编码,"
+                            u"SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPQTY:库存数量*,"
+                            u"SPPRICE:平均成本,SPMONEY:库存金额*,SPNOTE:备注说明,SPSTATE:使用状态"),
+                       u"SPLOW"_s, ColumnFormat::Count),
+            u"SPHI"_s, ColumnFormat::Count);
+        v.build = viewStockBuilder;
+        all << v;
+
+        ReportDef w = statistic("ShowStockWarning", u"库存警报簿", "", "", u"");
+        w.head =
+            u"SELECT b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, a.SPLOW, a.SPHI, "
+            u"b.CKNAME, b.SPQTY FROM ZLSPINFO a, STOCKINFO b"_s;
+        w.where = u" WHERE a.SPSTATE=TRUE AND a.SPCODE=b.SPCODE AND (((COALESCE(b.SPQTY,0) < "
+                  u"COALESCE(a.SPLOW,0)) AND (COALESCE(a.SPLOW,0)<>0)) OR ((COALESCE(b.SPQTY,0) > "
+                  u"COALESCE(a.SPHI,0)) AND (COALESCE(a.SPHI,0)<>0)))"_s;
+        w.stateChoice = StateChoice::None;
+        w.columns =
+            withFormat(withFormat(cols(u"CKNAME:仓库名称,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,"
+                                       u"SPDW:计量单位,SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码,"
+                                       u"SPLOW:库存下限,SPHI:库存上限,SPQTY:库存数量"),
+                                  u"SPLOW"_s, ColumnFormat::Count),
+                       u"SPHI"_s, ColumnFormat::Count);
+        w.build = fixedBuilder;
+        all << w;
+
+        // Every goods filter of the stock reports takes its value from the goods selection.
+        const auto goodsPick = [](const char* control, const char16_t* caption, const char* column) {
+            return filter(control, caption, column, PickKind::Goods);
+        };
+        ReportDef s = statistic("InOutSum", u"进出存汇总", "mmJXCSUM", "mmInOutSum",
+                                u"生成商品进出存汇总表出错,请重试：");
+        s.stateChoice = StateChoice::None;
+        s.goodsCaptions = true;
+        s.filters = {goodsPick("btnSpCode", u"商品编码", "T.SPCODE"),
+                     goodsPick("btnSpName", u"商品名称", "T.SPNAME"),
+                     goodsPick("btnSpKg", u"规格型号", "T.SPKG"),
+                     goodsPick("btnColor", u"颜色名称", "T.SPCOLOR"),
+                     filter("btnCK", u"仓库选择", "T.CKNAME", PickKind::Warehouse),
+                     goodsPick("btnPinPai", u"品牌名称", "T.SPPINPAI"),
+                     goodsPick("btnSn", u"条形码", "T.SPSN")};
+        s.notes = {S(u"未审核单据不在汇总范围")};
+        QList<ReportColumn> sc =
+            cols(u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPCOLOR:颜色,"
+                 u"SPPINPAI:品牌,SPSN:条形码,CKNAME:仓库名称,"
+                 u"CKJHQTY:采购进货总数量*,CKJHMONEY:采购进货总金额*,"
+                 u"CKTHQTY:采购退货总数量*,CKTHMONEY:采购退货总金额*,"
+                 u"SXCHQTY:销售出货总数量*,SXCHMONEY:销售出货总金额*,"
+                 u"SXTHQTY:销售退货总数量*,SXTHMONEY:销售退货总金额*,"
+                 u"SPRKQTY:其它入库总数量*,SPRKMONEY:其它入库总金额*,"
+                 u"SPCKQTY:其它出库总数量*,SPCKMONEY:其它出库总金额*,"
+                 u"LRCHQTY:领用出库总数量*,LRCHMONEY:领用出库总金额*,"
+                 u"LRTHQTY:领用退回总数量*,LRTHMONEY:领用退回总金额*,"
+                 u"SCRKQTY:生产入库总数量*,SCRKMONEY:生产入库总金额*,KCPDQTY:盘点损溢总数量*,"
+                 u"CKDBINQTY:调货入库总数量*,CKDBINMONEY:调货入库总金额*,"
+                 u"CKDBOUTQTY:调货出库总数量*,CKDBOUTMONEY:调货出库总金额*,"
+                 u"RKQTY:本期入库总数量*,RKMONEY:本期入库总金额*,CKQTY:本期出库总数量*,"
+                 u"CKMONEY:本期出库总金额*,THISQTY:本期结余总数量*,NOWQTY:现有库存数量*");
+        for (ReportColumn& c : sc)
+            if (c.summed)
+                c.format = c.field.endsWith(u"MONEY"_s) ? ColumnFormat::Money : ColumnFormat::Count;
+        s.columns = sc;
+        s.build = inOutSumBuilder;
+        all << s;
+
+        const QList<ReportFilter> moveFilters = {goodsPick("btnSpCode", u"商品编码", "SPCODE"),
+                                                 goodsPick("btnSpName", u"商品名称", "SPNAME"),
+                                                 goodsPick("btnSpKg", u"规格型号", "SPKG"),
+                                                 goodsPick("btnColor", u"颜色名称", "SPCOLOR"),
+                                                 goodsPick("btnPinPai", u"品牌名称", "SPPINPAI"),
+                                                 goodsPick("btnSn", u"条形码", "SPSN"),
+                                                 filter("btnCK", u"仓库选择", "CKNAME", PickKind::Warehouse),
+                                                 filter("btnMan", u"经手人", "BILLMAN", PickKind::Employee)};
+        ReportDef d = statistic("InOutDetail", u"库存出入明细报表", "mmJXCDetail", "mmJXCDetail",
+                                u"生成商品出入库明细报表错误,请重试：");
+        d.printable = true;
+        d.goodsCaptions = true;
+        d.filters = moveFilters;
+        d.columns =
+            cols(u"CKNAME:仓库名称,BILLCODE:单据编号,BILLMAN:经手人,STYPE:单据类型,SPQTY:数量变动*,"
+                 u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPCOLOR:颜色,SPPINPAI:品牌,"
+                 u"SPSN:条形码,ISSH:审核状态,DDATE:业务日期");
+        d.build = movementBuilder;
+        all << d;
+
+        ReportDef u = statistic("InOutDetailByUnit", u"往来单位出入库明细", "mmInOutDetailByUnit",
+                                "mmInOutDetailByUnit", u"生成往来单位出入库明细报表错误,请重试：");
+        u.printable = true;
+        u.goodsCaptions = true;
+        u.filters = moveFilters;
+        u.filters << filter("btnUnit", u"客户名称", "CUSNAME", PickKind::Unit);
+        u.columns =
+            cols(u"CKNAME:仓库名称,BILLCODE:单据编号,CUSCODE:往来单位编码,CUSNAME:往来单位名称,"
+                 u"DBILLCODE:订单号码,MYBILLCODE:自定义单号,DDATE:业务日期,BILLMAN:经手人,STYPE:单据类型,"
+                 u"ISSH:审核状态,SHMAN:审核人,SPQTY:数量*,SPCODE:商品编码,SPNAME:商品名称,SPPRICE:单价,"
+                 u"JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SPNOTE:备注说明,SPKG:规格型号,SPDW:单位,"
+                 u"SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码");
+        u.build = movementBuilder;
+        all << u;
+
+        ReportDef g = statistic("InOutDetailByDept", u"部门出入明细表", "mmInOutDetailByDept",
+                                "mmInOutDetailByDept", u"生成商品出入库明细报表错误,请重试：");
+        g.printable = true;
+        g.goodsCaptions = true;
+        g.filters = moveFilters;
+        g.filters << filter("btnDept", u"部门名称", "DEPTID", PickKind::Dept, 0, FilterKind::ClassId);
+        g.columns =
+            cols(u"CLASSNAME:部门名称,CKNAME:仓库名称,BILLCODE:单据编码,DDATE:业务日期,BILLMAN:经手人,"
+                 u"STYPE:单据类型,ISSH:审核状态,SHMAN:审核人,MYBILLCODE:自定义单号,SPQTY:数量*,"
+                 u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPPRICE:单价,SPMONEY:金额*,"
+                 u"SPNOTE:备注说明,SPDW:单位,SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码");
+        g.build = movementBuilder;
+        all << g;
     }
     return all;
 }

@@ -64,6 +64,12 @@ struct ReportParams {
     QHash<QString, QString> filters; // by ReportFilter::key; blank values add nothing
     QString group;                   // a grouping of the report; empty: the first
     ReportState state = ReportState::Confirmed;
+    // The stock view: its two settings, the search mode and the chosen category with all
+    // categories below it (empty: every category).
+    bool hideZero = false;    // iShowZero
+    bool activeOnly = false;  // SpState
+    bool exactSearch = false; // "精确查询"
+    QList<int> classIds;
 };
 
 struct ReportStatement {

@@ -322,3 +322,23 @@ TEST(MainWindow, LockQuitEndsWithoutTheCloseDialog) {
     EXPECT_EQ(m.main->pageCount(), 1);
     EXPECT_FALSE(m.f.conn().isConnected());
 }
+
+// The stock warning opens once after the first paint, and only when some goods are beyond a limit.
+TEST(MainWindow, StockWarningAfterTheFirstPaint) {
+    MainFixture m;
+    m.f.exec(
+        QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPSTATE, SPLOW) VALUES ('S1', 'x', TRUE, 10)"));
+    m.f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S1', 0)"));
+    m.f.dm().Set.iShowWarning = 1;
+    int shown = 0;
+    m.windows.stockWarning = [&](AppContext&, QWidget*) { ++shown; };
+    m.open();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(m.f.dm().Set.iShowWarning, 0);
+    m.main->hide();
+    m.main->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+}

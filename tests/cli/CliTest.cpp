@@ -902,3 +902,64 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     EXPECT_EQ(noPrinter.err.split(u'\n').last(), QStringLiteral("打印机“无此打印机”不存在"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 }
+
+// The stock view's corrections from a script: recompute, and the costs with their refusals.
+TEST_F(Cli, StockCorrectionsThroughTheCommandLine) {
+    setUpAccountSet();
+    const QStringList d = {QStringLiteral("-d"), QStringLiteral("店")};
+    const QString code =
+        run(d + QStringList{QStringLiteral("bill"), QStringLiteral("save"), QStringLiteral("JH"),
+                            file("jh.json", receipt("4")), QStringLiteral("--confirm")})
+            .out;
+    ASSERT_TRUE(code.startsWith(QStringLiteral("JH."))) << code.toStdString();
+    const auto stockOf = [&] {
+        const QJsonArray rows =
+            QJsonDocument::fromJson(
+                run(d + QStringList{QStringLiteral("stock"), QStringLiteral("--sp"), QStringLiteral("S1")})
+                    .out.toUtf8())
+                .array();
+        const QJsonObject r = rows.isEmpty() ? QJsonObject() : rows[0].toObject();
+        return r.value(QStringLiteral("SPQTY")).toString() + u'@' +
+               r.value(QStringLiteral("SPPRICE")).toString();
+    };
+    const QStringList key = {QStringLiteral("--ck"), QStringLiteral("主仓"), QStringLiteral("--sp"),
+                             QStringLiteral("S1")};
+
+    ASSERT_EQ(run(d + QStringList{QStringLiteral("sql"), QStringLiteral("--update"),
+                                  file("q.sql", "UPDATE STOCKINFO SET SPQTY=9")})
+                  .code,
+              0);
+    const Result recomputed =
+        run(d + QStringList{QStringLiteral("stock"), QStringLiteral("recompute")} + key);
+    EXPECT_EQ(recomputed.code, 0) << recomputed.err.toStdString();
+    EXPECT_EQ(stockOf(), QStringLiteral("4.0000@2.5000"));
+
+    EXPECT_EQ(run(d +
+                  QStringList{QStringLiteral("stock"), QStringLiteral("set-cost"), QStringLiteral("--price"),
+                              QStringLiteral("3.5")} +
+                  key)
+                  .code,
+              0);
+    EXPECT_EQ(stockOf(), QStringLiteral("4.0000@3.5000"));
+    EXPECT_EQ(run(d +
+                  QStringList{QStringLiteral("stock"), QStringLiteral("set-cost"),
+                              QStringLiteral("--from-last-purchase")} +
+                  key)
+                  .code,
+              0);
+    EXPECT_EQ(stockOf(), QStringLiteral("4.0000@2.5000"));
+
+    // One way of setting the cost, a number, and a stock row that exists.
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("stock"), QStringLiteral("set-cost")} + key).code, 2);
+    EXPECT_EQ(run(d +
+                  QStringList{QStringLiteral("stock"), QStringLiteral("set-cost"), QStringLiteral("--price"),
+                              QStringLiteral("x")} +
+                  key)
+                  .err,
+              QStringLiteral("请输入合法数字。"));
+    EXPECT_EQ(run(d + QStringList{QStringLiteral("stock"), QStringLiteral("set-cost"),
+                                  QStringLiteral("--price"), QStringLiteral("1"), QStringLiteral("--ck"),
+                                  QStringLiteral("分仓"), QStringLiteral("--sp"), QStringLiteral("S1")})
+                  .err,
+              QStringLiteral("没有库存数据。"));
+}

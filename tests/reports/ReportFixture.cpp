@@ -160,6 +160,16 @@ void AddReportData(DmFixture& f) {
                        "('PD001', 1, 'S1', '螺丝', 10, 9, -1)"));
 }
 
+void AddStockRows(DmFixture& f) {
+    for (const char* r :
+         {"'主仓', 'S1', '螺丝', 50, 2.5", "'分仓', 'S1', '螺丝', 3, 2", "'主仓', 'S2', 'O''Neil扳手', 4, 30",
+          "'主仓', 'S3', '胶带', 2, 2", "'分仓', 'S3', '胶带', 0, NULL", "'主仓', 'S9', '已删商品', -1, 4"})
+        f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) VALUES (%1)")
+                   .arg(QString::fromUtf8(r)));
+    f.exec(QStringLiteral("UPDATE ZLSPINFO SET SPSTATE=FALSE, SPLOW=10 WHERE SPCODE='S2'"));
+    f.exec(QStringLiteral("UPDATE ZLSPINFO SET SPLOW=1, SPHI=1 WHERE SPCODE='S3'"));
+}
+
 reports::ReportParams March(reports::ReportState state) {
     reports::ReportParams p;
     p.from = QDate(2026, 3, 1);

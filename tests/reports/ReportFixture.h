@@ -11,6 +11,10 @@ namespace vx::test {
 
 void AddReportData(DmFixture& f);
 
+// Stock rows for the stock reports (主仓 S1 50 at 2.5, 分仓 S1 3, 主仓 S2 4, 主仓 S3 2, 分仓 S3 0,
+// 主仓 S9 -1 of the deleted goods); S2 inactive with lower limit 10, S3 with both limits 1.
+void AddStockRows(DmFixture& f);
+
 // The period of the data: 1 to 31 March 2026.
 reports::ReportParams March(reports::ReportState state = reports::ReportState::Confirmed);
 

@@ -153,6 +153,8 @@ TEST_F(ReportWindow, EveryReportOpensFromItsMenuAction) {
     WindowRegistry registry;
     RegisterReportWindows(registry);
     for (const ReportDef& def : AllReports()) {
+        if (def.action.isEmpty() || def.kind == QLatin1String("ViewStock"))
+            continue; // windows of their own
         const WindowRegistry::Entry* e = registry.find(def.action);
         ASSERT_TRUE(e) << def.action.toStdString();
         std::unique_ptr<QWidget> page(e->page(ctx));

@@ -2,6 +2,8 @@
 
 #include "common/Text.h"
 #include "common/UserError.h"
+#include "data/Categories.h"
+#include "data/UnitDm.h"
 #include "reports/ReportQueries.h"
 #include "spreadsheet/ExcelExport.h"
 
@@ -105,6 +107,21 @@ QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
         if (eq <= 0)
             throw UserError(MessageKind::Warning, u"--filter takes COLUMN=VALUE: "_s + f);
         p.filters.insert(f.left(eq).trimmed().toUpper(), f.mid(eq + 1));
+    }
+    if (def.kind == u"ViewStock"_s) {
+        // As the stock view lists: the settings, and a category with every category below it.
+        p.hideZero = dm.Set.iShowZero != 0;
+        p.activeOnly = dm.Set.SpState == 1;
+        if (const QString cls = p.filters.take(u"CLASSID"_s).trimmed(); !cls.isEmpty()) {
+            bool ok = false;
+            const int id = cls.section(u')', 0, 0).toInt(&ok);
+            if (!ok)
+                throw UserError(MessageKind::Warning, S(u"类别不正确：") + cls);
+            p.classIds = LoadClassRows(dm, ZlSpClassTable()).subtree(id);
+            if (p.classIds.isEmpty())
+                p.classIds = {id};
+        }
+        p.exactSearch = p.filters.remove(u"EXACT"_s) > 0;
     }
     if (!r.group.isEmpty() && def.groups.isEmpty())
         throw UserError(MessageKind::Warning, S(u"该报表没有统计类型：") + def.kind);

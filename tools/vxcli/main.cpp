@@ -7,6 +7,7 @@
 #include "MasterCommands.h"
 #include "PrintCommands.h"
 #include "ReportCommands.h"
+#include "StockCommands.h"
 #include "common/Text.h"
 
 #include "admin/Login.h"
@@ -58,6 +59,8 @@ const char* Usage =
     "  bill save TYPE FILE.json [--confirm]\n"
     "  bill confirm|cancel|delete|show BILLCODE\n"
     "  stock [--ck NAME] [--sp CODE]\n"
+    "  stock recompute [--ck NAME] [--sp CODE]\n"
+    "  stock set-cost --ck NAME --sp CODE (--price X | --from-goods | --from-last-purchase)\n"
     "  goods [--key TEXT]\n"
     "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
     "        [--field COLUMN --key TEXT [--exact]]\n"
@@ -116,6 +119,8 @@ struct Args {
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
     QString templateName, pdf, png, printer;
+    QString stockPrice;
+    bool fromGoods = false, fromLastPurchase = false;
     bool exact = false, confirm = false, query = false, update = false;
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
@@ -193,6 +198,12 @@ Args parse(const QStringList& argv) {
             a.reportGroup = value(i);
         else if (w == QLatin1String("--xlsx"))
             a.reportXlsx = value(i);
+        else if (w == QLatin1String("--price"))
+            a.stockPrice = value(i);
+        else if (w == QLatin1String("--from-goods"))
+            a.fromGoods = true;
+        else if (w == QLatin1String("--from-last-purchase"))
+            a.fromLastPurchase = true;
         else if (w == QLatin1String("--confirm"))
             a.confirm = true;
         else if (w == QLatin1String("--query"))
@@ -584,6 +595,17 @@ int command(Tdm& dm, const Args& a) {
             cli::RunPrintCommand(dm, a.words, {a.templateName, a.pdf, a.png, a.printer, a.from, a.to});
         if (rc >= 0)
             return rc;
+    }
+
+    if (cli::IsStockCorrection(a.words)) {
+        requireRight(dm, QStringLiteral("mmViewStock"), QString());
+        try {
+            out(cli::RunStockCorrection(dm, a.words,
+                                        {a.ck, a.sp, a.stockPrice, a.fromGoods, a.fromLastPurchase}));
+        } catch (const UserError& e) {
+            throw Failure{e.text(), 2};
+        }
+        return 0;
     }
 
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {

@@ -5,6 +5,7 @@
 #include "bills/BillService.h"
 #include "data/UnitDm.h"
 #include "reports/ui/UnitQueryReport.h"
+#include "reports/ui/UnitViewStock.h"
 #include "ui/AppContext.h"
 
 namespace vx {
@@ -88,7 +89,7 @@ void RenderReportShots(AppContext& ctx, TfrmMain& main, shots::Shooter& s) {
     for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
         main.resize(size);
         for (const reports::ReportDef& def : reports::AllReports()) {
-            if (size.width() > 1366 && !wide.contains(def.kind))
+            if (def.action.isEmpty() || (size.width() > 1366 && !wide.contains(def.kind)))
                 continue;
             main.runMenuItem(def.action);
             QString name = QStringLiteral("Page_Tfrm") + def.kind;
@@ -98,6 +99,18 @@ void RenderReportShots(AppContext& ctx, TfrmMain& main, shots::Shooter& s) {
         }
     }
     main.resize(before);
+
+    // Limits on a few goods, so that the warning window has rows.
+    {
+        db::Transaction tr(ctx.dm.conn());
+        db::Query q(ctx.dm.conn(),
+                    QStringLiteral("UPDATE ZLSPINFO SET SPLOW=50 WHERE SPCODE IN (SELECT FIRST 4 "
+                                   "SPCODE FROM ZLSPINFO WHERE SPSTATE=TRUE ORDER BY SPCODE)"));
+        q.execute(tr);
+        tr.commit();
+    }
+    s.shootModal(QStringLiteral("Dialog_TfrmShowStockWarning"),
+                 [&] { reports::ShowStockWarning(ctx, &main); });
 }
 
 } // namespace vx

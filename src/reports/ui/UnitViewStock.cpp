@@ -1,0 +1,495 @@
+#include "reports/ui/UnitViewStock.h"
+
+#include "common/Error.h"
+#include "common/Text.h"
+#include "common/UserError.h"
+#include "data/UnitDm.h"
+#include "spreadsheet/ExcelExport.h"
+#include "ui/AppContext.h"
+#include "ui/ClassTreeView.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace vx::reports {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+ColumnKind kindOf(ColumnFormat f) {
+    switch (f) {
+    case ColumnFormat::Count:
+        return ColumnKind::Count;
+    case ColumnFormat::Price:
+        return ColumnKind::Price;
+    case ColumnFormat::Money:
+        return ColumnKind::Money;
+    case ColumnFormat::Date:
+        return ColumnKind::Date;
+    case ColumnFormat::Bool:
+        return ColumnKind::Bool;
+    case ColumnFormat::Text:
+        break;
+    }
+    return ColumnKind::Text;
+}
+
+QList<GridColumn> gridColumns(const ReportDef& def) {
+    QList<GridColumn> out;
+    for (const ReportColumn& c : def.columns) {
+        GridColumn g = MakeColumn(c.field, c.title, kindOf(c.format));
+        g.footerSum = c.summed;
+        if (c.field == u"SPSTATE"_s) {
+            g.trueText = S(u"正常");
+            g.falseText = S(u"停用");
+        }
+        out.append(g);
+    }
+    return out;
+}
+
+const ReportDef& viewStockDef() {
+    return *FindReport(u"ViewStock"_s);
+}
+
+// The search fields of cbbField and the filter keys they set.
+const QList<QPair<const char16_t*, const char*>> searchFields = {
+    {u"商品编码", "SPCODE"},   {u"商品名称", "SPNAME"},  {u"规格型号", "SPKG"}, {u"计量单位", "SPDW"},
+    {u"商品品牌", "SPPINPAI"}, {u"商品颜色", "SPCOLOR"}, {u"条形码", "SPSN"},   {u"拼音简码", "IMCODE"}};
+
+Currency money(const db::Value& v) {
+    if (const auto* c = std::get_if<Currency>(&v))
+        return *c;
+    if (const auto* i = std::get_if<qint64>(&v))
+        return Currency::fromInt(*i);
+    return {};
+}
+
+} // namespace
+
+StockLimitCounts CountStockLimits(const GridQuery& rows) {
+    StockLimitCounts n;
+    for (int r = 0; r < rows.fetchedRows(); ++r) {
+        const Currency qty = money(rows.value(r, u"SPQTY"_s));
+        const Currency low = money(rows.value(r, u"SPLOW"_s));
+        const Currency hi = money(rows.value(r, u"SPHI"_s));
+        if (qty < Currency())
+            ++n.negative;
+        if (hi != Currency() && qty > hi)
+            ++n.aboveHigh;
+        if (low != Currency() && qty < low)
+            ++n.belowLow;
+    }
+    return n;
+}
+
+// ---------------------------------------------------------------- TfrmViewStock
+
+TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
+    : TfrmBaseQueryManager(ctx, u"frmViewStock"_s, S(u"库存查看"), parent) {
+    setRightsModule(u"mmViewStock"_s);
+    setTableName(u"STOCKINFO"_s);
+    btnView->hide();
+    btnPrint->setEnabled(false); // until printing exists
+
+    btnTip = ttBar->addButton("btnTip", S(u"库存提醒"), QStyle::SP_MessageBoxWarning);
+    auto* tipMenu = new QMenu(btnTip);
+    tipMenu->addAction(S(u"库存汇总提醒"), this, [this] { summaryReminder(); });
+    tipMenu->addAction(S(u"库存明细提醒"), this, [this] { detailReminder(); });
+    btnTip->setMenu(tipMenu);
+    btnTip->setPopupMode(QToolButton::InstantPopup);
+
+    MoreMenu->addSeparator();
+    MoreMenu->addAction(S(u"自定义设置当前库存成本"), this, [this] { setCostByHand(); });
+    MoreMenu->addAction(S(u"设置当前库存成本为预设进价"), this, [this] { setCostFromGoods(false); });
+    MoreMenu->addAction(S(u"设置当前成本为最后一次采购价"), this, [this] { setCostFromLastPurchase(false); });
+    QMenu* batch = MoreMenu->addMenu(S(u"批量设置库存成本"));
+    batch->addAction(S(u"设置为预设入库价"), this, [this] { setCostFromGoods(true); });
+    batch->addAction(S(u"设置为最后一次采购价"), this, [this] { setCostFromLastPurchase(true); });
+    MoreMenu->addSeparator();
+    MoreMenu->addAction(S(u"重新计算当前库存数量"), this, [this] { recomputeQuantities(); });
+    MoreMenu->addAction(S(u"删除选中的库存记录"), this, [this] { deleteStockRow(); });
+
+    // Tree | (top panel over the grid).
+    auto* body = static_cast<QHBoxLayout*>(bodyArea()->layout());
+    body->removeWidget(DBGrid);
+    auto* splitter = new QSplitter(Qt::Horizontal, bodyArea());
+    splitter->setChildrenCollapsible(false);
+    tvSpClass = new ClassTreeView(splitter);
+    tvSpClass->setObjectName(u"tvSpClass"_s);
+    tvSpClass->setRedSelection(true);
+    tvSpClass->setMinimumWidth(160);
+    auto* right = new QWidget(splitter);
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+
+    auto* top = new QWidget(right);
+    top->setObjectName(u"pnlTop"_s);
+    auto* tl = new QHBoxLayout(top);
+    tl->setContentsMargins(6, 4, 6, 4);
+    tl->addWidget(new QLabel(S(u"按仓库查"), top));
+    cbbStock = new FilterComboBox(top);
+    cbbStock->setObjectName(u"cbbStock"_s);
+    cbbStock->setEditable(false);
+    cbbStock->setTypable(false);
+    cbbStock->setMinimumWidth(110);
+    cbbStock->items = [this] {
+        QStringList names;
+        const db::ResultTable t = FetchBound(dm(), BoundSql{u"SELECT CKNAME FROM ZLCKINFO"_s, {}});
+        for (const auto& r : t.rows)
+            names << db::toText(r.value(0));
+        return names;
+    };
+    tl->addWidget(cbbStock);
+    tl->addSpacing(8);
+    tl->addWidget(new QLabel(S(u"查询字段"), top));
+    cbbField = new QComboBox(top);
+    cbbField->setObjectName(u"cbbField"_s);
+    for (const auto& [title, key] : searchFields)
+        cbbField->addItem(QString::fromUtf16(title), QString::fromLatin1(key));
+    tl->addWidget(cbbField);
+    tl->addWidget(new QLabel(S(u"查询内容"), top));
+    edtKey = new QLineEdit(top);
+    edtKey->setObjectName(u"edtKey"_s);
+    edtKey->setMinimumWidth(120);
+    tl->addWidget(edtKey);
+    cbxLike = new QCheckBox(S(u"精确查询"), top);
+    cbxLike->setObjectName(u"cbxLike"_s);
+    tl->addWidget(cbxLike);
+    btnSearch = new QPushButton(S(u"查询(&S)"), top);
+    btnSearch->setObjectName(u"btnSearch"_s);
+    tl->addWidget(btnSearch);
+    tl->addStretch(1);
+    const auto legend = [&](const QString& text, const char* color) {
+        auto* l = new QLabel(u"■ "_s + text, top);
+        l->setStyleSheet(u"color: %1;"_s.arg(QLatin1String(color)));
+        tl->addWidget(l);
+    };
+    legend(S(u"正常"), "black");
+    legend(S(u"停用"), "silver");
+    legend(S(u"数量小于"), "red");
+    edtQty = new QLineEdit(top);
+    edtQty->setObjectName(u"edtQty"_s);
+    edtQty->setValidator(new QIntValidator(0, 999999999, edtQty));
+    edtQty->setFixedWidth(60);
+    tl->addWidget(edtQty);
+    rl->addWidget(top);
+    DBGrid->setParent(right);
+    rl->addWidget(DBGrid, 1);
+    splitter->addWidget(tvSpClass);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({200, 800});
+    body->addWidget(splitter);
+
+    pnlTip = new QFrame(this);
+    pnlTip->setObjectName(u"pnlTip"_s);
+    pnlTip->setFrameShape(QFrame::Box);
+    pnlTip->setAutoFillBackground(true);
+    pnlTip->setStyleSheet(u"#pnlTip { background: #FFFDE7; }"_s);
+    pnlTip->setFixedSize(365, 205);
+    auto* pl = new QGridLayout(pnlTip);
+    auto* title = new QLabel(S(u"当前库存信息提醒"), pnlTip);
+    title->setStyleSheet(u"font-weight: bold;"_s);
+    pl->addWidget(title, 0, 0, 1, 2);
+    auto* close = new QPushButton(u"X"_s, pnlTip);
+    close->setFixedWidth(24);
+    connect(close, &QPushButton::clicked, pnlTip, &QWidget::hide);
+    pl->addWidget(close, 0, 2);
+    const auto tipLine = [&](int row, const char16_t* what, const char16_t* advice) {
+        pl->addWidget(new QLabel(QString::fromUtf16(what), pnlTip), row, 0);
+        auto* count = new QLabel(pnlTip);
+        count->setStyleSheet(u"color: red; font-weight: bold;"_s);
+        pl->addWidget(count, row, 1);
+        pl->addWidget(new QLabel(QString::fromUtf16(advice), pnlTip), row, 2);
+        return count;
+    };
+    lblNegative = tipLine(1, u"库存数量小于0的记录", u"请及时补货入库");
+    lblAboveHigh = tipLine(2, u"库存数量超出库存上限的记录", u"请及时出库避免积压");
+    lblBelowLow = tipLine(3, u"库存数量低于库存下限的记录", u"请及时补货入库");
+    pnlTip->hide();
+
+    DBGrid->setColumns(gridColumns(viewStockDef()));
+    DBGrid->setRowColor([this](const GridQuery& q, int row) -> QColor {
+        const db::Value state = q.value(row, u"SPSTATE"_s);
+        const bool active = !db::isNull(state) && db::toBool(state);
+        if (!active)
+            return QColor(0x80, 0x80, 0x80);
+        bool ok = false;
+        const qint64 limit = edtQty->text().toLongLong(&ok);
+        if (ok && money(q.value(row, u"SPQTY"_s)) < Currency::fromInt(limit))
+            return QColor(Qt::red);
+        return QColor();
+    });
+
+    connect(cbbStock, &QComboBox::textActivated, this, [this](const QString& t) { chooseWarehouse(t); });
+    connect(tvSpClass, &QTreeWidget::currentItemChanged, this, [this] {
+        if (isFormShown())
+            chooseClass();
+    });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { search(); });
+    connect(edtKey, &QLineEdit::returnPressed, this, [this] { search(); });
+    connect(edtQty, &QLineEdit::textChanged, this, [this] { DBGrid->view()->viewport()->update(); });
+}
+
+void TfrmViewStock::LoadList() {
+    tvSpClass->LoadClassTree(dm(), messages(), u"ZlSpClass"_s);
+    // The root is selected by the load: all stock rows.
+    list(Action::Refresh);
+}
+
+ReportParams TfrmViewStock::paramsFor(Action action) const {
+    ReportParams p;
+    p.hideZero = dm().Set.iShowZero != 0;
+    p.activeOnly = dm().Set.SpState == 1;
+    const QString ck = m_warehouse;
+    switch (action) {
+    case Action::Refresh:
+        break;
+    case Action::Warehouse:
+        p.filters.insert(u"CKNAME"_s, ck);
+        break;
+    case Action::Class:
+        p.classIds = tvSpClass->currentSubtree();
+        p.filters.insert(u"CKNAME"_s, ck);
+        break;
+    case Action::Search:
+        // A field is always chosen, so a search text always has its column.
+        if (!edtKey->text().trimmed().isEmpty())
+            p.filters.insert(cbbField->currentData().toString(), edtKey->text().trimmed());
+        p.exactSearch = cbxLike->isChecked();
+        p.filters.insert(u"CKNAME"_s, ck);
+        break;
+    }
+    return p;
+}
+
+void TfrmViewStock::list(Action action) {
+    try {
+        const ReportStatement st = BuildReport(viewStockDef(), paramsFor(action));
+        runWithProgress([&] { DBGrid->open(st.sql.sql, st.sql.params); }, S(u"正在载入库存数据..."));
+    } catch (const std::exception& e) {
+        DBGrid->close();
+        messages().warning(S(u"异常信息：") + ErrorText(e), captionWarning());
+    }
+}
+
+void TfrmViewStock::RefreshRecord() {
+    list(Action::Refresh);
+}
+
+void TfrmViewStock::chooseWarehouse(const QString& name) {
+    m_warehouse = name.trimmed();
+    list(Action::Warehouse);
+}
+
+void TfrmViewStock::chooseClass() {
+    list(Action::Class);
+}
+
+void TfrmViewStock::search() {
+    list(Action::Search);
+}
+
+void TfrmViewStock::summaryReminder() {
+    if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
+        messages().information(S(u"当前表格中没有库存记录。"), captionInfo());
+        return;
+    }
+    const int current = DBGrid->currentRow();
+    DBGrid->fetchAll();
+    const StockLimitCounts n = CountStockLimits(*DBGrid->query());
+    DBGrid->setCurrentRow(current);
+    lblNegative->setText(QString::number(n.negative) + S(u" 条"));
+    lblAboveHigh->setText(QString::number(n.aboveHigh) + S(u" 条"));
+    lblBelowLow->setText(QString::number(n.belowLow) + S(u" 条"));
+    QPoint at = mapFromGlobal(QCursor::pos());
+    at.setX(qBound(0, at.x(), qMax(0, width() - pnlTip->width())));
+    at.setY(qBound(0, at.y(), qMax(0, height() - pnlTip->height())));
+    pnlTip->move(at);
+    pnlTip->raise();
+    pnlTip->show();
+}
+
+void TfrmViewStock::detailReminder() {
+    try {
+        TfrmShowStockWarning w(m_ctx, this);
+        w.openRows();
+        w.exec();
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+    }
+}
+
+bool TfrmViewStock::noRows(const QString& text) {
+    if (DBGrid->isOpen() && !DBGrid->isEmpty() && DBGrid->currentRow() >= 0)
+        return false;
+    messages().warning(text, captionWarning());
+    return true;
+}
+
+QList<StockKey> TfrmViewStock::keys(bool batch) const {
+    if (!batch)
+        return {{DBGrid->text(u"CKNAME"_s), DBGrid->text(u"SPCODE"_s)}};
+    DBGrid->fetchAll();
+    QList<StockKey> out;
+    const GridQuery& q = *DBGrid->query();
+    for (int r = 0; r < q.fetchedRows(); ++r)
+        out.append({q.text(r, u"CKNAME"_s), q.text(r, u"SPCODE"_s)});
+    return out;
+}
+
+void TfrmViewStock::setCostByHand() {
+    if (noRows(S(u"没有库存数据。")))
+        return;
+    bool ok = false;
+    const QString text = messages().textInput(S(u"请输入成本"), S(u"请输入成本价"), QString(), &ok);
+    if (!ok || text.trimmed().isEmpty())
+        return;
+    try {
+        const Currency price = CostAsShown(dm(), text);
+        if (!messages().question(S(u"确定要设置当前的库存成本吗？"), captionQuestion()))
+            return;
+        const StockKey key = keys(false).first();
+        SetStockCost(dm(), key, price);
+        messages().information(S(u"商品编码： ") + key.sp +
+                                   S(u" 的平均成本价修改成功，点刷新按钮获取最新数据。"),
+                               captionInfo());
+    } catch (const UserError& e) {
+        if (e.text() == S(u"请输入合法数字。"))
+            e.showIn(messages());
+        else
+            messages().warning(S(u"修改成本失败。") + e.text(), captionWarning());
+    } catch (const std::exception& e) {
+        messages().warning(S(u"修改成本失败。") + ErrorText(e), captionWarning());
+    }
+}
+
+void TfrmViewStock::setCostFromGoods(bool batch) {
+    if (noRows(S(u"没有库存数据。")))
+        return;
+    if (!messages().question(batch ? S(u"是否批量设置库存成本价为商品资料中的预设进价？")
+                                   : S(u"是否设置当前选中的库存成本价为商品资料中的预设入库价？"),
+                             captionQuestion()))
+        return;
+    try {
+        const QList<StockKey> rows = keys(batch);
+        SetStockCostFromGoods(dm(), rows);
+        messages().information(batch ? S(u"成本价修改成功，点刷新按钮获取最新数据。")
+                                     : S(u"商品编码： ") + rows.first().sp +
+                                           S(u" 的商品成本价修改成功，点刷新按钮获取最新数据。"),
+                               captionInfo());
+    } catch (const std::exception& e) {
+        messages().warning(S(u"修改成本失败。") + ErrorText(e), captionWarning());
+    }
+}
+
+void TfrmViewStock::setCostFromLastPurchase(bool batch) {
+    if (noRows(S(u"没有库存数据。")))
+        return;
+    if (!messages().question(batch ? S(u"确定要批量修改成本价为最后一次采购价吗？")
+                                   : S(u"确定要设置当前库存成本为最后一次采购价吗？"),
+                             captionQuestion()))
+        return;
+    try {
+        const int changed = SetStockCostFromLastPurchase(dm(), keys(batch));
+        if (batch)
+            messages().information(S(u"批量修改成本价成功。点击刷新按钮获取最新数据"), captionInfo());
+        else if (changed == 0)
+            messages().information(S(u"没有采购进货记录"), captionInfo());
+        else
+            messages().information(S(u"当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"),
+                                   captionInfo());
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+    }
+}
+
+void TfrmViewStock::recomputeQuantities() {
+    try {
+        runWithProgress([&] { RecomputeStockQty(dm()); }, S(u"正在计算库存，请稍后..."));
+        messages().information(S(u"计算完成，请点击本窗口的刷新按钮查看最新库存状态。"), captionInfo());
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+    }
+}
+
+void TfrmViewStock::deleteStockRow() {
+    if (noRows(S(u"当前没有库存记录可操作。")))
+        return;
+    const StockKey key = keys(false).first();
+    try {
+        if (!messages().question(S(u"确定要删除此库存记录？删除后不能恢复。"), captionQuestion()))
+            return;
+        DeleteStockRow(dm(), key);
+        messages().information(S(u"此库存记录已删除，请点击刷新按钮查看最新库存状况。"), captionInfo());
+    } catch (const UserError& e) {
+        e.showIn(messages());
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+    }
+}
+
+// ---------------------------------------------------------------- TfrmShowStockWarning
+
+TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
+    setObjectName(u"frmShowStockWarning"_s);
+    setWindowTitle(S(u"库存警报簿"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    auto* l = new QVBoxLayout(this);
+    DBGrid = new DataGrid(ctx.dm, this);
+    DBGrid->setObjectName(u"DBGrid"_s);
+    DBGrid->setColumns(gridColumns(*FindReport(u"ShowStockWarning"_s)));
+    l->addWidget(DBGrid, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(S(u"提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this));
+    bottom->addStretch(1);
+    BitBtn1 = new QPushButton(S(u"导出EXCEL(&E)"), this);
+    BitBtn1->setObjectName(u"BitBtn1"_s);
+    bottom->addWidget(BitBtn1);
+    l->addLayout(bottom);
+    setFixedSize(820, 460);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<ExportSource> source = DBGrid->exportSource();
+        ToExcel(
+            source.get(), u"StockWarning"_s, m_ctx.messages,
+            [this] {
+                return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), u"StockWarning.xlsx"_s,
+                                                    u"Excel (*.xlsx)"_s);
+            },
+            {}, m_ctx.progress);
+    });
+    DBGrid->restoreLayout(objectName());
+}
+
+TfrmShowStockWarning::~TfrmShowStockWarning() {
+    DBGrid->saveLayout(objectName());
+}
+
+bool TfrmShowStockWarning::openRows() {
+    const ReportStatement st = BuildReport(*FindReport(u"ShowStockWarning"_s), ReportParams{});
+    DBGrid->open(st.sql.sql, st.sql.params);
+    return !DBGrid->isEmpty();
+}
+
+void ShowStockWarning(AppContext& ctx, QWidget* parent) {
+    TfrmShowStockWarning w(ctx, parent);
+    if (w.openRows())
+        w.exec();
+}
+
+} // namespace vx::reports
