@@ -94,6 +94,16 @@ QString ReportRightsModule(const QString& kind) {
     return reportOf(kind).rightsModule;
 }
 
+BoundSql ReportStatementFor(const QString& kind, const QDate& from, const QDate& to, const QDate& today) {
+    const ReportDef& def = reportOf(kind);
+    const QPair<QDate, QDate> opening = OpeningPeriod(def, today);
+    ReportParams p;
+    p.from = from.isValid() ? from : opening.first;
+    p.to = to.isValid() ? to : opening.second;
+    p.state = def.stateChoice == StateChoice::ShCombo ? ReportState::All : ReportState::Confirmed;
+    return BuildReport(def, p).sql;
+}
+
 QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
     const ReportDef& def = reportOf(r.kind);
     ReportParams p;
