@@ -55,6 +55,8 @@ TEST_F(Printing, NewAccountSetsShipTemplatesForBillsAndLabels) {
             EXPECT_FALSE(names(kind).isEmpty()) << KindName(kind).toStdString();
         PrintJob job;
         job.kind = kind;
+        // No such bill: the data sets are empty but carry their columns.
+        job.billCode = QStringLiteral("NO.SUCH");
         job.beginDate = QDate(2026, 1, 1);
         job.endDate = QDate(2026, 1, 31);
         if (!window.isEmpty()) {
