@@ -55,8 +55,9 @@ TfrmPrintBarCode::TfrmPrintBarCode(AppContext& ctx, QWidget* parent) : TfrmBase(
                                           S(u"打印份数"), S(u"备注说明")});
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->verticalHeader()->setDefaultSectionSize(24);
-    DBGridEh1->setColumnWidth(cName, 180);
-    DBGridEh1->setColumnWidth(cSn, 130);
+    const int widths[cCount] = {80, 160, 90, 70, 50, 60, 120, 70, 60, 80};
+    for (int c = 0; c < cCount; ++c)
+        DBGridEh1->setColumnWidth(c, widths[c]);
     root->addWidget(DBGridEh1, 1);
     m_empty = new QLabel(S(u"暂无商品信息，请点击\"添加商品\"按钮选择"), DBGridEh1->viewport());
     m_empty->setObjectName(QStringLiteral("lbEmpty"));
