@@ -45,6 +45,7 @@ void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>&
     m_open = false;
     m_fetchError.clear();
     m_sql = sql;
+    m_params = params;
     try {
         m_tr = std::make_unique<db::Transaction>(m_att, db::Transaction::Mode::ReadOnly);
         m_cursor = std::make_unique<db::Query>(m_att, sql);

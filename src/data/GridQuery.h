@@ -48,6 +48,7 @@ public:
     // Open and without any row, fetched or not.
     bool isEmpty() const;
     QString sql() const { return m_sql; }
+    QList<QPair<QString, db::Value>> params() const { return m_params; }
 
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
     int batchSize() const { return m_batchSize; }
@@ -108,6 +109,7 @@ private:
 
     db::Attachment& m_att;
     QString m_sql;
+    QList<QPair<QString, db::Value>> m_params;
     std::unique_ptr<db::Transaction> m_tr;
     std::unique_ptr<db::Query> m_cursor;
     bool m_open = false;

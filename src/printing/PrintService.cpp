@@ -114,6 +114,18 @@ QByteArray TemplateBytes(Tdm& dm, const QString& name) {
     return bytes;
 }
 
+int TemplateKind(Tdm& dm, const QString& name) {
+    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+    db::Query q(dm.conn(), QStringLiteral("SELECT TYPE FROM Reports WHERE REPORTNAME=:sName"));
+    q.bind(QStringLiteral("sName"), name);
+    q.execute(tr);
+    if (!q.next())
+        throw UserError(MessageKind::Information, S(u"没有报表记录"));
+    const int kind = db::toInt(q.value(0));
+    tr.commit();
+    return kind;
+}
+
 Template LoadTemplate(Tdm& dm, const QString& name) {
     try {
         Template t = ReadTemplate(TemplateBytes(dm, name));

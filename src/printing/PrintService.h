@@ -30,6 +30,8 @@ QList<TemplateRow> LoadTemplates(Tdm& dm, TBillType kind, bool showHidden);
 bool TemplateExists(Tdm& dm, const QString& name);
 // The stored bytes; throws UserError when there is no such template.
 QByteArray TemplateBytes(Tdm& dm, const QString& name);
+// The kind (TYPE) of a template; throws UserError when there is no such template.
+int TemplateKind(Tdm& dm, const QString& name);
 // Reads the stored template; a file that is not one throws Error naming the template.
 Template LoadTemplate(Tdm& dm, const QString& name);
 

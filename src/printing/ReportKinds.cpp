@@ -39,6 +39,17 @@ const std::pair<TBillType, bills::BillCode> billKinds[] = {
     {TBillType::btSPCK, bills::BillCode::CK}, {TBillType::btKCPD, bills::BillCode::PD},
     {TBillType::btCKDB, bills::BillCode::DB}};
 
+// The report windows with a print button and what they print.
+const std::pair<TBillType, const char*> reportWindows[] = {{TBillType::btNotGetMoney, "YsGetCount"},
+                                                           {TBillType::btNotPayMoney, "YfGetCount"},
+                                                           {TBillType::btDaySale, "DaySale"},
+                                                           {TBillType::btMonthSale, "MonthSale"},
+                                                           {TBillType::btYearSale, "YearSale"},
+                                                           {TBillType::btEmpSum, "EmpSum"},
+                                                           {TBillType::btKhSum, "KhSum"},
+                                                           {TBillType::btBillLRSum, "BillLRSum"},
+                                                           {TBillType::btSpLRSum, "SpLR"}};
+
 } // namespace
 
 QString KindName(TBillType kind) {
@@ -68,6 +79,13 @@ std::optional<TBillType> KindOfBill(bills::BillCode code) {
         if (b == code)
             return k;
     return std::nullopt;
+}
+
+QString ReportWindowOfKind(TBillType kind) {
+    for (const auto& [k, w] : reportWindows)
+        if (k == kind)
+            return QString::fromLatin1(w);
+    return {};
 }
 
 } // namespace vx::printing

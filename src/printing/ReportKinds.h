@@ -47,5 +47,8 @@ std::optional<TBillType> FindKind(const QString& name);
 // The bill a bill kind prints; nullopt for report kinds.
 std::optional<bills::BillCode> BillOfKind(TBillType kind);
 std::optional<TBillType> KindOfBill(bills::BillCode code);
+// The report window ("YsGetCount", "DaySale" ...) whose grid a report kind prints; empty for
+// bill kinds and for kinds no window prints.
+QString ReportWindowOfKind(TBillType kind);
 
 } // namespace vx::printing

@@ -5,6 +5,7 @@
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
 #include "ui/Unit_SetCol.h"
+#include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -89,7 +90,21 @@ TfrmBaseQueryManager::~TfrmBaseQueryManager() = default;
 
 void TfrmBaseQueryManager::ViewRecord() {}
 void TfrmBaseQueryManager::RefreshRecord() {}
-void TfrmBaseQueryManager::PrintRecord() {}
+void TfrmBaseQueryManager::setPrintKind(const QString& kind) {
+    m_printKind = kind;
+    const bool can = !kind.isEmpty() && m_ctx.windows && m_ctx.windows->showReport;
+    btnPrint->setEnabled(can);
+    btnPrint->setToolTip(can ? QString() : NotAvailableText());
+}
+
+void TfrmBaseQueryManager::PrintRecord() {
+    if (m_printKind.isEmpty() || !m_ctx.windows || !m_ctx.windows->showReport || !DBGrid->query())
+        return;
+    const QPair<QDate, QDate> period = printPeriod();
+    m_ctx.windows->showReport(m_ctx, this,
+                              {m_printKind, QString(), period.first, period.second,
+                               BoundSql{DBGrid->query()->sql(), DBGrid->query()->params()}});
+}
 
 void TfrmBaseQueryManager::btnViewClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
@@ -204,6 +219,10 @@ void FilterComboBox::keyPressEvent(QKeyEvent* event) {
 
 QString TfrmBaseQueryLeftManager::FilterPair::value() const {
     return check && check->isChecked() ? combo->currentText().trimmed() : QString();
+}
+
+QPair<QDate, QDate> TfrmBaseQueryLeftManager::printPeriod() const {
+    return {dDate1->date(), dDate2->date()};
 }
 
 TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(AppContext& ctx, const QString& formName,

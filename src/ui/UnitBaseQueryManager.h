@@ -66,6 +66,12 @@ protected:
     void setRightsModule(const QString& module) { m_rightsModule = module; }
     QString rightsModule() const { return m_rightsModule; }
 
+    // The kind of printout ("btDaySale") the print button hands the print hook with the grid's
+    // statement; the button stays disabled without a kind or a hook.
+    void setPrintKind(const QString& kind);
+    // The period handed to the print dialog; none here.
+    virtual QPair<QDate, QDate> printPeriod() const { return {}; }
+
     // The report on first show; default RefreshRecord().
     virtual void LoadList();
     // Captions and anything else after the layout is restored; before the rights.
@@ -78,6 +84,7 @@ protected:
 
 private:
     QWidget* m_body;
+    QString m_printKind;
     QString m_tableName;
     QString m_rightsModule;
     bool m_formShown = false;
@@ -115,6 +122,8 @@ public:
     QDateEdit* dDate1;
     QDateEdit* dDate2;
     QPushButton* btnCount; // "生成报表"
+
+    QPair<QDate, QDate> printPeriod() const override;
 
     struct FilterPair {
         QCheckBox* check = nullptr;

@@ -4,6 +4,8 @@
 // not registered stays disabled. Each subsystem registers its windows in one file of its own
 // (src/<subsystem>/ui/<Subsystem>Windows.cpp); the program calls them all in RegisterAllWindows.
 
+#include "data/ListFilter.h"
+
 #include <QDate>
 #include <QHash>
 #include <QString>
@@ -63,6 +65,8 @@ public:
         QString kind;
         QString billCode;
         QDate beginDate, endDate;
+        // A report window's grid statement: both data sets of a report kind.
+        std::optional<BoundSql> rows;
     };
     using ReportPrinter = std::function<void(AppContext&, QWidget* parent, const PrintRequest&)>;
     ReportPrinter showReport;

@@ -864,6 +864,59 @@ TEST_F(Cli, ReportPrintsWhatTheWindowShows) {
     (void)draft;
 }
 
+TEST_F(Cli, PrintNeedsThePrintRightOfTheWindowsThatPrint) {
+    setUpAccountSet();
+    const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),
+                              QStringLiteral("save"), QStringLiteral("JH"), file("jh.json", receipt("4"))});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const auto grant = [&](const QString& sql) {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(sql);
+    };
+    grant(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
+                         "VALUES ('E1', '张三', '', 1)"));
+    grant(QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, "
+                         "IFFORM, CANPOP) SELECT 'E1', MAINKEY, UPKEY, MODULEENNAME, MODULECHNAME, IFFORM, "
+                         "0 FROM ZLFUNMODULE"));
+    // The purchase list opens, but its print button is greyed; the goods list likewise.
+    grant(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME IN "
+                         "('mmCKJH', 'mmSpInfo', 'mmDaySaleReport')"));
+    const QStringList asZhang = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("--user"),
+                                 QStringLiteral("张三")};
+    const QString noRight = QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
+    const QString pdf = app + QStringLiteral("/refused.pdf");
+    const QList<QStringList> refusedRuns = {
+        {QStringLiteral("print"), QStringLiteral("CKJH"), saved.out, QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("print"), QStringLiteral("SXCH"), saved.out, QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("print"), QStringLiteral("DaySale"), QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("labels"), file("labels.json", R"([{"SPCODE":"S1"}])"), QStringLiteral("--pdf"), pdf},
+        {QStringLiteral("templates"), QStringLiteral("CKJH")},
+        {QStringLiteral("templates"), QStringLiteral("export"), QStringLiteral("采购进货单（A4）"),
+         app + QStringLiteral("/t.vxr")},
+    };
+    for (const QStringList& words : refusedRuns) {
+        const Result r = run(asZhang + words);
+        EXPECT_NE(r.code, 0) << words.join(u' ').toStdString();
+        EXPECT_EQ(r.err.split(u'\n').last().toStdString(), noRight.toStdString())
+            << words.join(u' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(QFile::exists(app + QStringLiteral("/t.vxr")));
+    // The whole list leaves out what the operator cannot print.
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out, QString());
+
+    grant(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME='btnPrint' "
+                         "AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCKJH')"));
+    const Result printed = run(asZhang + QStringList{QStringLiteral("print"), QStringLiteral("CKJH"),
+                                                     saved.out, QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(printed.code, 0) << printed.err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out.count(u'\n'), 1);
+}
+
 TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     setUpAccountSet();
     const Result saved = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"),

@@ -2,7 +2,9 @@
 
 #include "bills/BillService.h"
 #include "common/UserError.h"
+#include "printing/Labels.h"
 #include "printing/PrintService.h"
+#include "reports/ReportQueries.h"
 #include "printing/engine/Render.h"
 #include "testutil/BillFixtures.h"
 
@@ -44,10 +46,39 @@ TEST_F(Printing, NewAccountSetsShipTemplatesForBillsAndLabels) {
     for (auto kind : {TBillType::btSXTH, TBillType::btCKJH, TBillType::btCKTH})
         EXPECT_EQ(names(kind).size(), 2) << KindName(kind).toStdString();
     EXPECT_EQ(names(TBillType::btBarCodeBySn).size(), 3);
-    // Every shipped template reads.
-    for (int k = 0; k < ReportKindCount; ++k)
-        for (const QString& n : names(TBillType(k)))
-            EXPECT_NO_THROW(LoadTemplate(f.dm(), n)) << n.toStdString();
+    // Every bill kind and every kind a report window prints has a template, and each one lays
+    // out over the columns of its data sets: a misspelt column stops the preparation.
+    for (int k = 0; k < ReportKindCount; ++k) {
+        const auto kind = TBillType(k);
+        const QString window = ReportWindowOfKind(kind);
+        if (BillOfKind(kind) || !window.isEmpty())
+            EXPECT_FALSE(names(kind).isEmpty()) << KindName(kind).toStdString();
+        PrintJob job;
+        job.kind = kind;
+        // No such bill: the data sets are empty but carry their columns.
+        job.billCode = QStringLiteral("NO.SUCH");
+        job.beginDate = QDate(2026, 1, 1);
+        job.endDate = QDate(2026, 1, 31);
+        if (!window.isEmpty()) {
+            const reports::ReportDef* def = reports::FindReport(window);
+            ASSERT_NE(def, nullptr) << window.toStdString();
+            reports::ReportParams params;
+            params.from = job.beginDate;
+            params.to = job.endDate;
+            job.master = reports::BuildReport(*def, params).sql;
+            job.detail = job.master;
+        } else if (kind == TBillType::btBarCodeBySn) {
+            job.rows = LabelRows({GoodsLabel(f.dm(), QStringLiteral("S1"))});
+        }
+        const ReportData data = BuildReportData(f.dm(), job);
+        for (const QString& n : names(kind)) {
+            try {
+                EXPECT_FALSE(PrepareReport(f.dm(), n, data).pages.isEmpty()) << n.toStdString();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << n.toStdString() << ": " << ErrorText(e).toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(Printing, TemplateManagementFlows) {

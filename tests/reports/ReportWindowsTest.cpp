@@ -183,6 +183,56 @@ public:
     int prints = 0;
 };
 
+// The print button hands the hook its kind, the period and the grid's own statement, which
+// gives the print dialog the rows the grid shows; without a hook it stays disabled.
+TEST_F(ReportWindow, PrintHandsTheHookTheGridsRows) {
+    for (const ReportDef& def : AllReports()) {
+        if (!def.printable)
+            continue;
+        TfrmQueryReport bare(ctx, def);
+        EXPECT_FALSE(bare.btnPrint->isEnabled()) << def.kind.toStdString();
+    }
+    WindowRegistry registry;
+    QList<WindowRegistry::PrintRequest> requests;
+    registry.showReport = [&](AppContext&, QWidget*, const WindowRegistry::PrintRequest& r) {
+        requests.append(r);
+    };
+    ctx.windows = &registry;
+    QStringList kinds;
+    for (const ReportDef& def : AllReports()) {
+        if (!def.printable)
+            continue;
+        TfrmQueryReport w(ctx, def);
+        w.dDate1->setDate(QDate(2026, 3, 1));
+        w.dDate2->setDate(QDate(2026, 3, 31));
+        w.FormShow();
+        w.RefreshRecord();
+        ASSERT_TRUE(w.btnPrint->isEnabled()) << def.kind.toStdString();
+        requests.clear();
+        w.btnPrint->click();
+        if (w.DBGrid->isEmpty()) {
+            EXPECT_TRUE(requests.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 1) << def.kind.toStdString();
+        const WindowRegistry::PrintRequest& r = requests[0];
+        kinds << r.kind;
+        EXPECT_TRUE(r.billCode.isEmpty());
+        EXPECT_EQ(r.beginDate, QDate(2026, 3, 1));
+        EXPECT_EQ(r.endDate, QDate(2026, 3, 31));
+        ASSERT_TRUE(r.rows);
+        w.DBGrid->fetchAll();
+        EXPECT_EQ(FetchBound(f.dm(), *r.rows).rows.size(), w.DBGrid->query()->fetchedRows())
+            << def.kind.toStdString();
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("btBillLRSum"), QStringLiteral("btDaySale"),
+                                  QStringLiteral("btEmpSum"), QStringLiteral("btKhSum"),
+                                  QStringLiteral("btMonthSale"), QStringLiteral("btNotGetMoney"),
+                                  QStringLiteral("btNotPayMoney"), QStringLiteral("btSpLRSum"),
+                                  QStringLiteral("btYearSale")}));
+}
+
 TEST_F(ReportWindow, WithoutLeftPanel) {
     TfrmTestNotLeft w(ctx);
     EXPECT_FALSE(w.findChild<QTabWidget*>(QStringLiteral("pgLeft")));

@@ -1,5 +1,7 @@
 #include "PrintCommands.h"
 
+#include "ReportCommands.h"
+
 #include "common/Text.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
@@ -44,6 +46,23 @@ QString chooseTemplate(Tdm& dm, TBillType kind, const QString& name) {
     if (rows.isEmpty())
         throw Error(S(u"没有报表记录"));
     return rows.first().name;
+}
+
+// What the window whose print button reaches a kind needs: a bill list's print control, a
+// report window's, or the goods list's label button.
+void requireKindRight(const PrintOptions& o, TBillType kind) {
+    if (!o.requireRight)
+        return;
+    if (const auto bill = BillOfKind(kind)) {
+        o.requireRight(bills::BillType(*bill).module, QStringLiteral("btnPrint"));
+    } else if (kind == TBillType::btBarCodeBySn) {
+        o.requireRight(QStringLiteral("mmSpInfo"), QStringLiteral("btnPrintBarCode"));
+    } else {
+        const QString window = ReportWindowOfKind(kind);
+        // No window prints the others: nothing of the account set reaches their data sets.
+        if (!window.isEmpty())
+            o.requireRight(ReportRightsModule(window), QStringLiteral("btnPrint"));
+    }
 }
 
 QDate dateOption(const QString& text) {
@@ -143,6 +162,12 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         job.endDate = dateOption(o.to);
         if (BillOfKind(job.kind) && job.billCode.isEmpty())
             throw Error(S(u"请给出单据编号"));
+        requireKindRight(o, job.kind);
+        if (const QString window = ReportWindowOfKind(job.kind); !window.isEmpty()) {
+            // Both data sets are the rows the report window shows for the period.
+            job.master = ReportStatementFor(window, job.beginDate, job.endDate, QDate::currentDate());
+            job.detail = job.master;
+        }
         const QString name = chooseTemplate(dm, job.kind, o.templateName);
         const ReportData data = BuildReportData(dm, job);
         if (BillOfKind(job.kind) && data.dataSets[0].rows.isEmpty())
@@ -153,6 +178,7 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
     if (cmd == u"labels" && w.size() == 2) {
         PrintJob job;
         job.kind = TBillType::btBarCodeBySn;
+        requireKindRight(o, job.kind);
         job.rows = LabelRows(labelItems(dm, w[1]));
         const QString name = chooseTemplate(dm, job.kind, o.templateName);
         output(dm, PrepareReport(dm, name, BuildReportData(dm, job)), job, o);
@@ -165,24 +191,38 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         else
             for (int k = 0; k < ReportKindCount; ++k)
                 kinds.append(TBillType(k));
-        for (TBillType k : kinds)
+        for (TBillType k : kinds) {
+            if (w.size() == 2) {
+                requireKindRight(o, k);
+            } else {
+                // The whole list shows only the kinds the operator can print.
+                try {
+                    requireKindRight(o, k);
+                } catch (...) {
+                    continue;
+                }
+            }
             for (const auto& r : LoadTemplates(dm, k, true))
                 say(QStringLiteral("%1\t%2\t%3\t%4")
                         .arg(r.name, KindName(k))
                         .arg(r.order)
                         .arg(r.visible ? QStringLiteral("visible") : QStringLiteral("hidden")));
+        }
         return 0;
     }
     if (cmd == u"templates" && w.value(1) == u"import" && w.size() == 5) {
+        const TBillType kind = kindOf(w[2]);
+        requireKindRight(o, kind);
         QFile f(w[4]);
         if (!f.open(QIODevice::ReadOnly))
             throw Error(S(u"无法读取文件：") + w[4]);
-        ImportTemplate(dm, kindOf(w[2]), w[3], f.readAll());
+        ImportTemplate(dm, kind, w[3], f.readAll());
         say(S(u"导入成功"));
         return 0;
     }
     if (cmd == u"templates" && w.value(1) == u"export" && w.size() == 4) {
         const QByteArray bytes = TemplateBytes(dm, w[2]);
+        requireKindRight(o, TBillType(TemplateKind(dm, w[2])));
         QFile f(w[3]);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
             throw Error(S(u"导出失败：") + f.errorString());

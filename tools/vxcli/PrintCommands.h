@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vx {
 class Tdm;
 }
@@ -13,6 +15,8 @@ namespace vx::cli {
 
 struct PrintOptions {
     QString templateName, pdf, png, printer, from, to;
+    // Refuses (throws) what the windows refuse the operator: a module, then a control of it.
+    std::function<void(const QString& module, const QString& control)> requireRight;
 };
 
 // True for the words that lay out pages: they need fonts, so the program starts a GUI

@@ -96,6 +96,20 @@ QString ReportRightsModule(const QString& kind) {
     return reportOf(kind).rightsModule;
 }
 
+BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const QDate& today) {
+    const ReportDef& def = reportOf(kind);
+    const QPair<QDate, QDate> opening = OpeningPeriod(def, today);
+    if (!from.isValid())
+        from = opening.first;
+    if (!to.isValid())
+        to = opening.second;
+    ReportParams p;
+    p.from = from;
+    p.to = to;
+    p.state = def.stateChoice == StateChoice::ShCombo ? ReportState::All : ReportState::Confirmed;
+    return BuildReport(def, p).sql;
+}
+
 QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
     const ReportDef& def = reportOf(r.kind);
     ReportParams p;

@@ -2,6 +2,7 @@
 
 // vxcli report: the rows a report window shows, as JSON or as the window's workbook.
 
+#include "data/ListFilter.h"
 #include "data/UnitDm.h"
 
 #include <QByteArray>
@@ -20,6 +21,10 @@ struct ReportRequest {
 
 // The rights module of the report named by `kind`; throws UserError for an unknown one.
 QString ReportRightsModule(const QString& kind);
+
+// The statement a report window shows on opening, for a period; invalid dates are set to the
+// window's opening period. What its print button hands the print dialog.
+BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const QDate& today);
 
 // The report's rows as a JSON array (statement columns in upper case, decimals as strings with
 // four places, null for empty), or, with xlsx set, the workbook written and an empty result.

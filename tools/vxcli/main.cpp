@@ -592,7 +592,11 @@ int command(Tdm& dm, const Args& a) {
 
     if (cli::IsPrintCommand(cmd)) {
         const int rc =
-            cli::RunPrintCommand(dm, a.words, {a.templateName, a.pdf, a.png, a.printer, a.from, a.to});
+            cli::RunPrintCommand(dm, a.words,
+                                 {a.templateName, a.pdf, a.png, a.printer, a.from, a.to,
+                                  [&](const QString& module, const QString& control) {
+                                      requireRight(dm, module, control);
+                                  }});
         if (rc >= 0)
             return rc;
     }

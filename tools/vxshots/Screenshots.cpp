@@ -4,6 +4,7 @@
 #include "BillEntryShots.h"
 #include "BillShots.h"
 #include "MasterDataShots.h"
+#include "PrintShots.h"
 #include "ReportShots.h"
 #include "Shoot.h"
 #include "StockBillShots.h"
@@ -209,6 +210,8 @@ int main(int argc, char** argv) {
     RenderStockBillShots(ctx, main, shooter);
     // Reports over the same bills.
     RenderReportShots(ctx, main, shooter);
+    // Printing: the print dialog, the preview of a delivery note, the label window.
+    RenderPrintShots(ctx, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

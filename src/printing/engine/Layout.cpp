@@ -375,6 +375,22 @@ private:
                 S(u"对象“%1”：“%2”不能用%3表示，已改用%4").arg(o.name, data, o.symbology, shape->symbology));
         double sx = box.width() / shape->width, sy = box.height() / shape->height;
         double ox = box.left(), oy = box.top();
+        // zint sizes the digits of Code 128 by the module width, which a wide, low label box
+        // shrinks to an unreadable few points: the bars leave a strip of readable height to
+        // the digits instead.
+        const bool ownText = !shape->square && !shape->texts.isEmpty() &&
+                             shape->symbology.compare(QLatin1String("code128"), Qt::CaseInsensitive) == 0;
+        double textHeight = 0;
+        if (ownText) {
+            double barsBottom = 0;
+            for (const QRectF& r : shape->bars)
+                barsBottom = qMax(barsBottom, r.bottom());
+            textHeight = qBound(2.4, box.height() * 0.25, 4.5);
+            if (barsBottom > 0 && box.height() > textHeight * 2)
+                sy = (box.height() - textHeight) / barsBottom;
+            else
+                textHeight = 0;
+        }
         if (shape->square) {
             sx = sy = qMin(sx, sy);
             ox += (box.width() - shape->width * sx) / 2;
@@ -383,12 +399,34 @@ private:
         Primitive p;
         p.kind = Primitive::Kind::Barcode;
         p.object = o.name;
-        p.rect = QRectF(ox, oy, shape->width * sx, shape->height * sy);
+        p.rect = QRectF(ox, oy, shape->width * sx, textHeight > 0 ? box.height() : shape->height * sy);
         p.text = data;
         p.symbology = shape->symbology;
         for (const QRectF& r : shape->bars)
             p.bars.append(QRectF(ox + r.x() * sx, oy + r.y() * sy, r.width() * sx, r.height() * sy));
         items->append(p);
+        if (textHeight > 0) {
+            Primitive t;
+            t.kind = Primitive::Kind::Text;
+            t.object = o.name;
+            const QString digits = shape->texts.first().text;
+            // Cap height of the digits about 70% of the strip, narrowed to the symbol's width.
+            t.font.size = textHeight * 0.9 / 25.4 * 72;
+            QFontMetricsF fm(MakeQFont(t.font), measureDevice());
+            double w = fm.horizontalAdvance(digits) * PxToMm;
+            if (w > p.rect.width() && w > 0) {
+                t.font.size *= p.rect.width() / w;
+                fm = QFontMetricsF(MakeQFont(t.font), measureDevice());
+                w = fm.horizontalAdvance(digits) * PxToMm;
+            }
+            t.baseline = box.bottom() - fm.descent() * PxToMm;
+            t.rect = QRectF(ox + (p.rect.width() - w) / 2, t.baseline - fm.ascent() * PxToMm, w,
+                            fm.height() * PxToMm);
+            t.text = digits;
+            t.clip = p.rect.adjusted(-5, -5, 5, 5);
+            items->append(t);
+            return;
+        }
         for (const BarcodeText& bt : shape->texts) {
             Primitive t;
             t.kind = Primitive::Kind::Text;

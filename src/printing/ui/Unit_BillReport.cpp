@@ -510,7 +510,7 @@ void TfrmImPortReport::BitBtn1Click() {
 }
 
 void OpenBillReport(AppContext& ctx, QWidget* parent, const QString& kind, const QString& billCode,
-                    const QDate& beginDate, const QDate& endDate) {
+                    const QDate& beginDate, const QDate& endDate, const std::optional<BoundSql>& rows) {
     const auto k = FindKind(kind);
     if (!k) {
         ctx.messages.error(S(u"载入报表数据出错：") + kind, captionError());
@@ -521,6 +521,8 @@ void OpenBillReport(AppContext& ctx, QWidget* parent, const QString& kind, const
     job.billCode = billCode;
     job.beginDate = beginDate;
     job.endDate = endDate;
+    job.master = rows;
+    job.detail = rows;
     TfrmBillReport dlg(ctx, parent);
     if (dlg.ShowReport(job))
         dlg.exec();

@@ -89,6 +89,7 @@ private:
 
 // Opens the dialog for a request of the print buttons; registered as the windows' print hook.
 void OpenBillReport(AppContext& ctx, QWidget* parent, const QString& kind, const QString& billCode,
-                    const QDate& beginDate, const QDate& endDate);
+                    const QDate& beginDate, const QDate& endDate,
+                    const std::optional<BoundSql>& rows = std::nullopt);
 
 } // namespace vx::printing

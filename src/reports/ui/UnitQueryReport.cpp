@@ -61,6 +61,18 @@ QLabel* optionLabel(const QString& text, QWidget* parent) {
     return l;
 }
 
+// The kind of printout a report's print button asks for: the receivable and payable statements
+// and the profit by goods print under names of their own.
+QString printKindOf(const QString& reportKind) {
+    if (reportKind == u"YsGetCount")
+        return QStringLiteral("btNotGetMoney");
+    if (reportKind == u"YfGetCount")
+        return QStringLiteral("btNotPayMoney");
+    if (reportKind == u"SpLR")
+        return QStringLiteral("btSpLRSum");
+    return QStringLiteral("bt") + reportKind;
+}
+
 } // namespace
 
 TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget* parent)
@@ -73,7 +85,8 @@ TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget*
 
     btnView->setVisible(!def.billType.isEmpty());
     btnPrint->setVisible(def.printable);
-    btnPrint->setEnabled(false); // until printing exists
+    if (def.printable)
+        setPrintKind(printKindOf(def.kind));
 
     if (def.periodChoice != PeriodChoice::None) {
         auto* row = new QHBoxLayout;
