@@ -226,11 +226,13 @@ TEST_F(ReportWindow, PrintHandsTheHookTheGridsRows) {
             << def.kind.toStdString();
     }
     std::sort(kinds.begin(), kinds.end());
-    EXPECT_EQ(kinds, QStringList({QStringLiteral("btBillLRSum"), QStringLiteral("btDaySale"),
-                                  QStringLiteral("btEmpSum"), QStringLiteral("btKhSum"),
-                                  QStringLiteral("btMonthSale"), QStringLiteral("btNotGetMoney"),
-                                  QStringLiteral("btNotPayMoney"), QStringLiteral("btSpLRSum"),
-                                  QStringLiteral("btYearSale")}));
+    EXPECT_EQ(kinds,
+              QStringList({QStringLiteral("btBillLRSum"), QStringLiteral("btDaySale"),
+                           QStringLiteral("btEmpSum"), QStringLiteral("btInOutDetail"),
+                           QStringLiteral("btInOutDetailByDept"), QStringLiteral("btInOutDetailByUnit"),
+                           QStringLiteral("btKhSum"), QStringLiteral("btMonthSale"),
+                           QStringLiteral("btNotGetMoney"), QStringLiteral("btNotPayMoney"),
+                           QStringLiteral("btSpLRSum"), QStringLiteral("btYearSale")}));
 }
 
 TEST_F(ReportWindow, WithoutLeftPanel) {
