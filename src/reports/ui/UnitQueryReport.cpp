@@ -26,24 +26,6 @@ namespace vx::reports {
 
 namespace {
 
-ColumnKind kindOf(ColumnFormat f) {
-    switch (f) {
-    case ColumnFormat::Count:
-        return ColumnKind::Count;
-    case ColumnFormat::Price:
-        return ColumnKind::Price;
-    case ColumnFormat::Money:
-        return ColumnKind::Money;
-    case ColumnFormat::Date:
-        return ColumnKind::Date;
-    case ColumnFormat::Bool:
-        return ColumnKind::Bool;
-    case ColumnFormat::Text:
-        break;
-    }
-    return ColumnKind::Text;
-}
-
 // The combos whose value has to come from their picker or list.
 bool chooseOnly(const ReportDef& def, const ReportFilter& f) {
     if (f.pick == PickKind::SpClass || f.pick == PickKind::Dept || f.pick == PickKind::Warehouse)
@@ -74,6 +56,24 @@ QString printKindOf(const QString& reportKind) {
 }
 
 } // namespace
+
+ColumnKind GridKind(ColumnFormat f) {
+    switch (f) {
+    case ColumnFormat::Count:
+        return ColumnKind::Count;
+    case ColumnFormat::Price:
+        return ColumnKind::Price;
+    case ColumnFormat::Money:
+        return ColumnKind::Money;
+    case ColumnFormat::Date:
+        return ColumnKind::Date;
+    case ColumnFormat::Bool:
+        return ColumnKind::Bool;
+    case ColumnFormat::Text:
+        break;
+    }
+    return ColumnKind::Text;
+}
 
 TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget* parent)
     : TfrmBaseQueryLeftManager(ctx, QStringLiteral("frm") + def.kind, def.caption, parent), m_def(def) {
@@ -248,7 +248,7 @@ ReportParams TfrmQueryReport::currentParams() const {
 void TfrmQueryReport::applyColumns(const QList<ReportColumn>& columns) {
     QList<GridColumn> grid;
     for (const ReportColumn& c : columns) {
-        GridColumn g = MakeColumn(c.field, c.title, kindOf(c.format));
+        GridColumn g = MakeColumn(c.field, c.title, GridKind(c.format));
         g.footerSum = c.summed;
         const QString f = c.field.toUpper();
         if (f == QLatin1String("ISSH")) {

@@ -12,6 +12,9 @@ class QRadioButton;
 
 namespace vx::reports {
 
+// How the grid shows a report column of this format.
+ColumnKind GridKind(ColumnFormat f);
+
 class TfrmQueryReport : public TfrmBaseQueryLeftManager {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "reports/ui/UnitQueryReport.h"
 #include "spreadsheet/ExcelExport.h"
 #include "ui/AppContext.h"
 #include "ui/ClassTreeView.h"
@@ -29,28 +30,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-ColumnKind kindOf(ColumnFormat f) {
-    switch (f) {
-    case ColumnFormat::Count:
-        return ColumnKind::Count;
-    case ColumnFormat::Price:
-        return ColumnKind::Price;
-    case ColumnFormat::Money:
-        return ColumnKind::Money;
-    case ColumnFormat::Date:
-        return ColumnKind::Date;
-    case ColumnFormat::Bool:
-        return ColumnKind::Bool;
-    case ColumnFormat::Text:
-        break;
-    }
-    return ColumnKind::Text;
-}
-
 QList<GridColumn> gridColumns(const ReportDef& def) {
     QList<GridColumn> out;
     for (const ReportColumn& c : def.columns) {
-        GridColumn g = MakeColumn(c.field, c.title, kindOf(c.format));
+        GridColumn g = MakeColumn(c.field, c.title, GridKind(c.format));
         g.footerSum = c.summed;
         if (c.field == u"SPSTATE"_s) {
             g.trueText = S(u"正常");
