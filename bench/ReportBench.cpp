@@ -3,16 +3,28 @@
 // show its rows (RefreshRecord: statement, rows, footer sums) next to the bare statement run
 // raw through the Firebird layer (execute and read every row), in one run, side by side.
 //
-//   ReportBench [LINES] [--keep FILE]     FILE: a copy of the account set, to look at plans
+//   ReportBench [LINES] [--goods N] [--warehouses W] [--stock] [--keep FILE] [--open FILE]
+//               [--only TEXT] [--rounds N]
+//
+// --stock gives every goods item a stock row in every warehouse (goods x warehouses rows).
+// --keep writes a copy of the generated account set (to look at plans, or to --open it in a
+// later run instead of generating again); --only measures the reports whose name holds TEXT.
+// Both sides run in turns and the ratio is that of the CPU-time medians (BenchCompare.h), so a
+// neighbour's load falls on both alike.
 
+#include "BenchCompare.h"
+#include "data/GridQuery.h"
 #include "reports/ReportQueries.h"
+#include "reports/StockCorrections.h"
 #include "reports/ui/UnitQueryReport.h"
+#include "reports/ui/UnitViewStock.h"
 #include "testutil/TestDb.h"
 #include "ui/AppContext.h"
 
 #include <QApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
@@ -25,7 +37,17 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int LinesPerBill = 10;
-constexpr int Goods = 5000;
+// The shape of the generated account set (--goods, --warehouses, --stock).
+int Goods = 5000;
+int Warehouses = 2;
+bool WithStock = false;
+
+QString warehouse(int i) {
+    i %= Warehouses;
+    return i == 0   ? QStringLiteral("主仓")
+           : i == 1 ? QStringLiteral("分仓")
+                    : QStringLiteral("仓库%1").arg(i + 1);
+}
 constexpr int Units = 200;
 
 struct Family {
@@ -38,14 +60,25 @@ void generate(test::DmFixture& f, int lines) {
     db::Attachment& att = f.conn();
     db::Transaction tr(att);
     {
-        db::Query sp(
-            att, QStringLiteral(
-                     "INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE) VALUES (:c, :n, :k, TRUE)"));
-        for (int g = 0; g < Goods; ++g)
-            sp.bind(QStringLiteral("c"), QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0')))
-                .bind(QStringLiteral("n"), QStringLiteral("商品%1").arg(g))
+        db::Query sp(att, QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID, SPSTATE, SPLOW) "
+                                         "VALUES (:c, :n, :k, TRUE, :low)"));
+        db::Query stock(att, QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPNAME, SPQTY, SPPRICE) "
+                                            "VALUES (:ck, :c, :n, :q, 6)"));
+        for (int g = 0; g < Goods; ++g) {
+            const QString code = QStringLiteral("G%1").arg(g, 5, 10, QLatin1Char('0'));
+            const QString name = QStringLiteral("商品%1").arg(g);
+            sp.bind(QStringLiteral("c"), code)
+                .bind(QStringLiteral("n"), name)
                 .bind(QStringLiteral("k"), qint64(1 + g % 20))
+                .bind(QStringLiteral("low"), g % 10 == 0 ? db::Value(qint64(5)) : db::Value())
                 .execute(tr);
+            for (int w = 0; WithStock && w < Warehouses; ++w)
+                stock.bind(QStringLiteral("ck"), warehouse(w))
+                    .bind(QStringLiteral("c"), code)
+                    .bind(QStringLiteral("n"), name)
+                    .bind(QStringLiteral("q"), qint64((g * 7 + w * 3) % 40 - 5))
+                    .execute(tr);
+        }
         db::Query dept(
             att, QStringLiteral("INSERT INTO ZLEMPLOYEECLASS (ID, PARENTID, CLASSNAME) VALUES (:i, 0, :n)"));
         for (int d = 1; d <= 5; ++d)
@@ -77,7 +110,7 @@ void generate(test::DmFixture& f, int lines) {
         }
         if (h == QLatin1String("BUSBILL") || h == QLatin1String("RKBILL")) {
             cols += QStringLiteral(", CUSCODE, CUSNAME, BILLMONEY, BILLQTY, CKNAME");
-            vals += QStringLiteral(", :u, :un, 100, 10, '主仓'");
+            vals += QStringLiteral(", :u, :un, 100, 10, :ck");
         }
         if (h == QLatin1String("BUSBILL")) {
             cols += QStringLiteral(", YHMONEY, YSMONEY, GETEDMONEY");
@@ -85,13 +118,13 @@ void generate(test::DmFixture& f, int lines) {
         }
         if (h == QLatin1String("LRBILL")) {
             cols += QStringLiteral(", DEPTID, LRMAN, BILLMONEY, BILLQTY, CKNAME");
-            vals += QStringLiteral(", :dept, '王五', 100, 10, '主仓'");
+            vals += QStringLiteral(", :dept, '王五', 100, 10, :ck");
         }
         if (h == QLatin1String("PDBILL"))
-            cols += QStringLiteral(", CKNAME"), vals += QStringLiteral(", '主仓'");
+            cols += QStringLiteral(", CKNAME"), vals += QStringLiteral(", :ck");
         if (h == QLatin1String("DBBILL"))
             cols += QStringLiteral(", OUTCK, INCK, BILLMONEY, BILLQTY"),
-                vals += QStringLiteral(", '主仓', '分仓', 100, 10");
+                vals += QStringLiteral(", :ck, :ick, 100, 10");
         db::Query head(att, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(h, cols, vals));
         const bool pd = h == QLatin1String("PDBILL");
         const bool bus = h == QLatin1String("BUSBILL");
@@ -111,7 +144,10 @@ void generate(test::DmFixture& f, int lines) {
             const QString code = QStringLiteral("B%1").arg(billNo, 8, 10, QLatin1Char('0'));
             head.bind(QStringLiteral("c"), code)
                 .bind(QStringLiteral("d"), first.addDays(qint64(b) * days / bills))
-                .bind(QStringLiteral("m"), QStringLiteral("员工%1").arg(b % 7));
+                .bind(QStringLiteral("m"), QStringLiteral("员工%1").arg(b % 7))
+                .bind(QStringLiteral("ck"), warehouse(b));
+            if (h == QLatin1String("DBBILL"))
+                head.bind(QStringLiteral("ick"), warehouse(b + 1));
             if (!fam.types.isEmpty())
                 head.bind(QStringLiteral("t"), fam.types[b % fam.types.size()]);
             if (h == QLatin1String("BUSBILL") || h == QLatin1String("RKBILL"))
@@ -169,25 +205,58 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int lines = 100000;
-    QString keep;
+    int rounds = 7;
+    QString keep, open, only;
+    bool printSql = false; // the statements with their values written in, for isql's plans
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--keep" && i + 1 < argc)
+        const QByteArray a(argv[i]);
+        if (a == "--keep" && i + 1 < argc)
             keep = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--open" && i + 1 < argc)
+            open = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--only" && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--goods" && i + 1 < argc)
+            Goods = std::max(100, QByteArray(argv[++i]).toInt());
+        else if (a == "--warehouses" && i + 1 < argc)
+            Warehouses = std::max(2, QByteArray(argv[++i]).toInt());
+        else if (a == "--print-sql")
+            printSql = true;
+        else if (a == "--stock")
+            WithStock = true;
+        else if (a == "--rounds" && i + 1 < argc)
+            rounds = std::max(1, QByteArray(argv[++i]).toInt());
         else
-            lines = std::max(1000, QByteArray(argv[i]).toInt());
+            lines = std::max(1000, a.toInt());
     }
     test::DmFixture f;
-    const auto start = std::chrono::steady_clock::now();
-    generate(f, lines);
-    std::printf("generated %d lines in %.1f s\n", lines, ms(start) / 1000);
+    if (!open.isEmpty()) {
+        const db::ConnectParams params = f.conn().params();
+        f.conn().disconnect();
+        QFile::remove(f.dbPath());
+        if (!QFile::copy(open, f.dbPath())) {
+            std::fprintf(stderr, "cannot copy %s\n", open.toLocal8Bit().constData());
+            return 1;
+        }
+        QFile(f.dbPath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        f.conn().connect(params);
+        std::printf("opened %s\n", open.toLocal8Bit().constData());
+    } else {
+        const auto start = std::chrono::steady_clock::now();
+        generate(f, lines);
+        std::printf("generated %d lines in %.1f s\n", lines, ms(start) / 1000);
+    }
     AppContext ctx{f.dm(), f.messages()};
 
     // A month in the middle of the data, and its year for the year windows.
     const QDate mid = QDate::currentDate().addMonths(-18);
-    std::printf("%-14s %8s %10s %10s %7s\n", "report", "rows", "raw ms", "window ms", "ratio");
+    std::vector<std::pair<std::string, double>> ratios;
     for (const ReportDef& def : AllReports()) {
         const QStringList groups = def.groups.isEmpty() ? QStringList{QString()} : def.groups;
         for (const QString& g : groups) {
+            const QString name = def.kind + (g.isEmpty() ? QString() : u'/' + g);
+            if (!only.isEmpty() && !name.contains(only))
+                continue;
             ReportParams p;
             const QPair<QDate, QDate> period = OpeningPeriod(def, mid);
             p.from = period.first;
@@ -195,29 +264,75 @@ int main(int argc, char** argv) {
             p.group = g;
             p.state = def.stateChoice == StateChoice::ShCombo ? ReportState::All : ReportState::Confirmed;
             const ReportStatement st = BuildReport(def, p);
+            if (printSql) {
+                QString sql = st.sql.sql;
+                for (const auto& [k, v] : st.sql.params)
+                    sql.replace(QRegularExpression(u":"_s + k + u"\\b"_s), u"'"_s + db::toText(v) + u"'"_s);
+                std::printf("-- %s\n%s;\n", name.toUtf8().constData(), sql.toUtf8().constData());
+                continue;
+            }
+            if (def.kind == u"ViewStock"_s) {
+                // The stock view is a window of its own: its first rows, then every row.
+                TfrmViewStock v(ctx);
+                int rows = 0;
+                ratios.emplace_back("ViewStock (first rows)",
+                                    bench::Compare(
+                                        "ViewStock (first rows)", rounds, [&] { v.RefreshRecord(); },
+                                        [&] { rows = raw(f.dm(), st.sql); }));
+                ratios.emplace_back("ViewStock (every row)", bench::Compare(
+                                                                 "ViewStock (every row)", rounds,
+                                                                 [&] {
+                                                                     v.RefreshRecord();
+                                                                     v.DBGrid->fetchAll();
+                                                                 },
+                                                                 [&] { raw(f.dm(), st.sql); }));
+                std::printf("    %d rows\n", rows);
+                continue;
+            }
             TfrmQueryReport w(ctx, def);
             w.dDate1->setDate(p.from);
             w.dDate2->setDate(p.to);
             if (w.cbbType)
                 w.cbbType->setCurrentText(g);
-            raw(f.dm(), st.sql); // warm the cache for both
-            double rawBest = 1e18, winBest = 1e18;
             int rows = 0;
-            for (int round = 0; round < 5; ++round) {
-                auto t = std::chrono::steady_clock::now();
-                rows = raw(f.dm(), st.sql);
-                rawBest = std::min(rawBest, ms(t));
-                t = std::chrono::steady_clock::now();
-                w.RefreshRecord();
-                w.DBGrid->fetchAll();
-                winBest = std::min(winBest, ms(t));
+            const double ratio = bench::Compare(
+                name.toStdString(), rounds,
+                [&] {
+                    w.RefreshRecord();
+                    w.DBGrid->fetchAll();
+                },
+                [&] { rows = raw(f.dm(), st.sql); });
+            std::printf("    %d rows, the window %d\n", rows, w.DBGrid->query()->fetchedRows());
+            ratios.emplace_back(name.toStdString(), ratio);
+            if (qEnvironmentVariableIsSet("VX_BENCH_SPLIT")) {
+                GridQuery gq(f.dm().conn());
+                bench::Compare(
+                    name.toStdString() + " grid only", rounds,
+                    [&] {
+                        gq.open(st.sql.sql, st.sql.params);
+                        gq.fetchAll();
+                    },
+                    [&] { raw(f.dm(), st.sql); });
             }
-            const QString name = def.kind + (g.isEmpty() ? QString() : u'/' + g);
-            std::printf("%-14s %8d %10.1f %10.1f %7.2f\n", name.toLocal8Bit().constData(), rows, rawBest,
-                        winBest, winBest / std::max(rawBest, 0.001));
-            std::fflush(stdout);
         }
     }
+    if (WithStock && (only.isEmpty() || QStringLiteral("Recompute").contains(only))) {
+        // One warehouse's quantities recomputed (one MERGE), next to its sums read raw.
+        const QString merge = RecomputeStockQtySql(true, false);
+        const int from = merge.indexOf(u"USING ("_s) + 7, to = merge.lastIndexOf(u") n ON"_s);
+        BoundSql sums;
+        sums.sql = merge.mid(from, to - from);
+        sums.params.append({u"ck"_s, warehouse(0)});
+        int rows = 0;
+        ratios.emplace_back("Recompute one warehouse", bench::Compare(
+                                                           "Recompute one warehouse", rounds,
+                                                           [&] { RecomputeStockQty(f.dm(), warehouse(0)); },
+                                                           [&] { rows = raw(f.dm(), sums); }));
+        std::printf("    %d goods with movements\n", rows);
+    }
+    std::printf("\n%-34s %7s\n", "report", "ratio");
+    for (const auto& [name, ratio] : ratios)
+        std::printf("%-34s %7.3f%s\n", name.c_str(), ratio, ratio > 1.1 ? "  over 1.1" : "");
     if (!f.messages().log.isEmpty())
         std::printf("messages: %s\n", f.messages().log.first().text.toLocal8Bit().constData());
     if (!keep.isEmpty()) {

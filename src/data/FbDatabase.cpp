@@ -1005,6 +1005,10 @@ const Value& Query::value(int column) const {
     return d->row[column];
 }
 
+QVector<Value> Query::takeRow() {
+    return std::exchange(d->row, QVector<Value>());
+}
+
 const Value& Query::value(const QString& name) const {
     const int i = columnIndex(name);
     if (i < 0)

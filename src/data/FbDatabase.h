@@ -166,6 +166,8 @@ public:
     int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
     const Value& value(int column) const;
     const Value& value(const QString& name) const;
+    // Hands the current row over without copying its values; value() has no row until next().
+    QVector<Value> takeRow();
     bool isNull(const QString& name) const { return db::isNull(value(name)); }
     QString str(const QString& name) const { return toText(value(name)); }
     Currency money(const QString& name) const { return toCurrency(value(name)); }

@@ -106,9 +106,8 @@ int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit) {
             finishCursor();
             break;
         }
-        QVector<db::Value> row(m_queryFieldCount + int(m_computed.size()));
-        for (int i = 0; i < m_queryFieldCount; ++i)
-            row[i] = m_cursor->value(i);
+        QVector<db::Value> row = m_cursor->takeRow();
+        row.resize(m_queryFieldCount + int(m_computed.size()));
         for (int c = 0; c < m_computed.size(); ++c)
             row[m_queryFieldCount + c] = m_computed[c].second(GridRow{m_fields, row});
         out.append(std::move(row));

@@ -61,7 +61,8 @@ public:
     // --- fields and rows
     // Fields of the statement (upper case) followed by the computed fields.
     QStringList fieldNames() const { return m_fields; }
-    int fieldIndex(const QString& name) const; // letter case ignored; -1 when absent
+    int queryFieldCount() const { return m_queryFieldCount; } // the statement's own, before computed ones
+    int fieldIndex(const QString& name) const;                // letter case ignored; -1 when absent
     int fetchedRows() const { return int(m_rows.size()); }
     const QVector<db::Value>& rowValues(int row) const { return m_rows.at(row); }
     const db::Value& value(int row, int field) const;

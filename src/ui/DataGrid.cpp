@@ -613,8 +613,7 @@ void DataGrid::setFooterSumsByTitle(const QString& commaSeparatedTitles) {
     for (int c = 0; c < m_columns.size(); ++c)
         m_columns[c].footerSum = chosen.contains(c);
     showFooter();
-    if (hasFooter() && !m_totals)
-        m_query->fetchAll();
+    refreshTotals();
     recalcFooter();
 }
 
@@ -623,13 +622,54 @@ void DataGrid::setFooterSum(int column, bool on) {
         return;
     m_columns[column].footerSum = on;
     showFooter();
-    if (on && !m_totals)
-        m_query->fetchAll();
+    if (on)
+        refreshTotals();
     recalcFooter();
 }
 
 void DataGrid::setFooterTotals(Totals totals) {
     m_totals = std::move(totals);
+}
+
+void DataGrid::setFooterTotalsByStatement(db::Attachment& att) {
+    setFooterTotals([this, &att] {
+        QHash<QString, db::Value> out;
+        const QStringList fields = m_query->fieldNames();
+        QStringList sums;
+        for (const GridColumn& c : m_columns) {
+            const QString f = c.field.toUpper();
+            if (c.footerSum && fields.mid(0, m_query->queryFieldCount()).contains(f))
+                sums << QStringLiteral("SUM(T.") + f + QStringLiteral(") AS ") + f;
+        }
+        if (sums.isEmpty() || m_query->sql().isEmpty())
+            return out;
+        db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+        db::Query q(att, QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM (") + m_query->sql() + QStringLiteral(") T"));
+        for (const auto& p : m_query->params())
+            q.bind(p.first, p.second);
+        q.execute(tr);
+        if (q.next())
+            for (int i = 0; i < q.columnCount(); ++i)
+                out.insert(q.columnNames().at(i).toUpper(), q.value(i));
+        tr.commit();
+        return out;
+    });
+}
+
+// A newly chosen sum needs its figure: from the totals when there are any, else from every row.
+void DataGrid::refreshTotals() {
+    if (!hasFooter() || !m_query->isOpen())
+        return;
+    if (!m_totals)
+        m_query->fetchAll();
+    else {
+        try {
+            m_totalValues = m_totals();
+        } catch (const std::exception&) {
+            // The sums stay as they were; the next open reports the statement's error.
+        }
+    }
 }
 
 bool DataGrid::hasFooter() const {

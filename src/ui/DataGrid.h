@@ -138,6 +138,9 @@ public:
     // with its first batch. Unset: the sums of the rows fetched, all rows being fetched.
     using Totals = std::function<QHash<QString, db::Value>()>;
     void setFooterTotals(Totals totals);
+    // Totals by one SUM over the grid's own statement: for plain lists of many rows, where
+    // that costs far less than fetching them all. Not for grouped statements (run twice).
+    void setFooterTotalsByStatement(db::Attachment& att);
     QString footerText(int column) const;
     QWidget* footer() const;
 
@@ -164,6 +167,7 @@ signals:
     void fetchFailed(const QString& text);
 
 private:
+    void refreshTotals();
     void recalcFooter();
     void showFooter();
     void syncFooterGeometry();

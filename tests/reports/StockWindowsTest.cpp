@@ -2,6 +2,7 @@
 
 #include "ReportFixture.h"
 
+#include "common/Currency.h"
 #include "reports/ui/ReportWindows.h"
 #include "reports/ui/UnitQueryReport.h"
 #include "reports/ui/UnitViewStock.h"
@@ -114,6 +115,29 @@ TEST_F(StockWindow, ViewListsFiltersMarksAndCounts) {
     EXPECT_EQ(w->lblNegative->text(), QStringLiteral("0 条"));
     EXPECT_EQ(w->lblAboveHigh->text(), QStringLiteral("1 条"));
     EXPECT_EQ(w->lblBelowLow->text(), QStringLiteral("2 条"));
+}
+
+// The stock view opens with its first batch; its footer still sums every row of the statement,
+// also for a sum chosen afterwards.
+TEST_F(StockWindow, ViewFooterSumsEveryRowWhileRowsComeInBatches) {
+    TfrmViewStock w(ctx);
+    w.DBGrid->query()->setBatchSize(2);
+    w.FormShow();
+    ASSERT_EQ(w.DBGrid->query()->fetchedRows(), 2);
+    const auto footer = [&](const char* field) {
+        return Currency::parse(w.DBGrid->footerText(w.DBGrid->column(QString::fromLatin1(field))));
+    };
+    EXPECT_EQ(footer("SPQTY"),
+              Currency::parse(f.scalar(QStringLiteral(
+                  "SELECT SUM(b.SPQTY) FROM STOCKINFO b, ZLSPINFO a WHERE a.SPCODE=b.SPCODE"))));
+    w.DBGrid->setFooterSum(w.DBGrid->column(QStringLiteral("SPPRICE")), true);
+    EXPECT_EQ(footer("SPPRICE"),
+              Currency::parse(f.scalar(QStringLiteral(
+                  "SELECT SUM(b.SPPRICE) FROM STOCKINFO b, ZLSPINFO a WHERE a.SPCODE=b.SPCODE"))));
+    EXPECT_EQ(w.DBGrid->query()->fetchedRows(), 2);
+    w.chooseWarehouse(QStringLiteral("分仓"));
+    EXPECT_EQ(footer("SPQTY"), Currency::parse(f.scalar(
+                                   QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO WHERE CKNAME='分仓'"))));
 }
 
 TEST_F(StockWindow, CorrectionsAskAndReport) {
