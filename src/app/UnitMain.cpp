@@ -84,7 +84,11 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     };
     showStartTip = [this] {
         TfrmStartTip tip(m_ctx.dm.iniPath(), this);
-        tip.onHelp = [this] { runMenuItem(QStringLiteral("mmHelp")); };
+        // The tip's help opens the same manual as the menu, and is not offered without one.
+        if (isAvailable(QStringLiteral("mmHelp")))
+            tip.onHelp = [this] { runMenuItem(QStringLiteral("mmHelp")); };
+        else
+            tip.pnlHelp->hide();
         tip.exec();
     };
 }
