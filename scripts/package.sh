@@ -131,5 +131,5 @@ finish vorlix-server \
   "pointing workstations at the server."
 
 if command -v lintian >/dev/null; then
-  lintian --info "$BUILD"/vorlix*_"$VERSION"_"$ARCH".deb || true
+  lintian --display-info "$BUILD"/vorlix*_"$VERSION"_"$ARCH".deb || true
 fi
