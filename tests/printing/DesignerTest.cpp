@@ -136,7 +136,7 @@ TEST_F(Designer, ANewTextTakesAFieldAndTypingAndUndoRedoWalkItBack) {
 
     // The column from the tree, then typed text with the characters XML escapes.
     const auto items =
-        d->fieldTree->findItems(QStringLiteral("SPNAME"), Qt::MatchExactly | Qt::MatchRecursive);
+        d->fieldTree->findItems(QStringLiteral("SPNAME"), Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_FALSE(items.isEmpty());
     QTreeWidgetItem* item = nullptr;
     for (QTreeWidgetItem* i : items)

@@ -4,6 +4,8 @@
 #include "printing/engine/Render.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -39,6 +41,26 @@ QString shownText(const ReportObject& o) {
     return QStringLiteral("12345678");
 }
 
+// A text of one field is drawn on one line, from its left when it does not fit, so that a narrow
+// cell shows where its field starts instead of a wrapped, cut-off name.
+ReportObject shownObject(const ReportObject& o) {
+    ReportObject shown = o;
+    const QString t = o.text.trimmed();
+    if (o.type != ObjectType::Text || !t.startsWith(u'[') || t.indexOf(u']') != t.size() - 1)
+        return shown;
+    shown.wordWrap = false;
+    static const QImage device = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(int(720 / 0.0254 + 0.5));
+        i.setDotsPerMeterY(int(720 / 0.0254 + 0.5));
+        return i;
+    }();
+    const double width = QFontMetricsF(MakeQFont(o.font), &device).horizontalAdvance(t) * 25.4 / 720;
+    if (width + 1.2 > o.w)
+        shown.align = (o.align & Qt::AlignVertical_Mask) | Qt::AlignLeft;
+    return shown;
+}
+
 QString captionText(const Band& b) {
     QString s = BandKindText(b.type);
     if (b.type == BandType::MasterData || b.type == BandType::DetailData)
@@ -49,6 +71,10 @@ QString captionText(const Band& b) {
     if (!b.name.isEmpty())
         s += S(u"（%1）").arg(b.name);
     return s;
+}
+
+QRectF gripRect(const QRectF& area) {
+    return QRectF(area.left() - 16, area.bottom() - 3, 12, 6);
 }
 
 // The handles of a box: position and the edges each one moves.
@@ -131,6 +157,9 @@ DesignCanvas::Hit DesignCanvas::hitTest(QPointF p) const {
     const int band = bandAt(p.y());
     if (band < 0 || band >= t.bands.size())
         return {};
+    for (int i = 0; i < t.bands.size(); ++i)
+        if (gripRect(bandArea(i)).adjusted(-2, -1, 2, 1).contains(p))
+            return {HitKind::Grip, i};
     const QRectF area = bandArea(band);
     if (p.x() < area.left() - HandlePx || p.x() > area.right() + HandlePx)
         return {};
@@ -214,7 +243,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
         for (int k = 0; k < b.objects.size(); ++k) {
             const ReportObject& o = b.objects[k];
             Page page;
-            page.items = LayOutObject(o, shownText(o));
+            page.items = LayOutObject(shownObject(o), shownText(o));
             p.save();
             p.translate(area.topLeft());
             PaintPage(p, page, m_scale);
@@ -233,8 +262,8 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
         }
         p.setPen(QPen(QColor(0x9a, 0xae, 0xc6), 1, Qt::DashLine));
         p.drawLine(area.bottomLeft(), area.bottomRight());
-        const QRectF grip(area.center().x() - 12, area.bottom() - 2, 24, 4);
-        p.fillRect(grip, QColor(0x9a, 0xae, 0xc6));
+        // The handle for the band's height sits in the margin, clear of the objects.
+        p.fillRect(gripRect(area), QColor(0x9a, 0xae, 0xc6));
     }
 
     const bool single = sel.size() == 1;

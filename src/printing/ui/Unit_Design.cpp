@@ -166,6 +166,86 @@ QString fontText(const QString& family) {
 // Rows of the object page without a widget of their own to name them by.
 constexpr int StyleRow = 9, BorderRow = 12, ImageRow = 18;
 
+// What the common columns and variables hold, shown beside their names in the field tree.
+QString fieldCaption(const QString& name) {
+    static const std::pair<const char16_t*, const char16_t*> captions[] = {{u"BILLCODE", u"单据编号"},
+                                                                           {u"DDATE", u"业务日期"},
+                                                                           {u"BILLMAN", u"经手人"},
+                                                                           {u"CUSCODE", u"单位编码"},
+                                                                           {u"CUSNAME", u"往来单位"},
+                                                                           {u"CUSADDR", u"联系地址"},
+                                                                           {u"CUSPHONE", u"联系电话"},
+                                                                           {u"CUSMAN", u"联系人"},
+                                                                           {u"DBILLCODE", u"订单号"},
+                                                                           {u"BILLMONEY", u"单据金额"},
+                                                                           {u"BILLQTY", u"单据数量"},
+                                                                           {u"YSMONEY", u"应结金额"},
+                                                                           {u"GETEDMONEY", u"已结金额"},
+                                                                           {u"NOGET", u"未结金额"},
+                                                                           {u"BILLNOTE", u"摘要说明"},
+                                                                           {u"ISSH", u"审核状态"},
+                                                                           {u"ISPRINT", u"打印状态"},
+                                                                           {u"OPERMAN", u"操作员"},
+                                                                           {u"INPUTDATE", u"录入时间"},
+                                                                           {u"LASTDATE", u"最后修改时间"},
+                                                                           {u"FPCODE", u"发票号码"},
+                                                                           {u"SHMAN", u"审核人"},
+                                                                           {u"MONEYTYPE", u"结算方式"},
+                                                                           {u"SHTYPE", u"送货方式"},
+                                                                           {u"WLMONEY", u"物流费用"},
+                                                                           {u"BILLTYPE", u"单据类型"},
+                                                                           {u"ISOVER", u"结算状态"},
+                                                                           {u"MYBILLCODE", u"自定义单号"},
+                                                                           {u"CARNO", u"送货车号"},
+                                                                           {u"CKNAME", u"仓库"},
+                                                                           {u"INCK", u"调入仓库"},
+                                                                           {u"OUTCK", u"调出仓库"},
+                                                                           {u"YHMONEY", u"优惠金额"},
+                                                                           {u"SPCODE", u"商品编码"},
+                                                                           {u"SPNAME", u"商品名称"},
+                                                                           {u"SPKG", u"规格型号"},
+                                                                           {u"SPDW", u"计量单位"},
+                                                                           {u"SPPINPAI", u"品牌"},
+                                                                           {u"SPCOLOR", u"颜色"},
+                                                                           {u"SPSN", u"条形码"},
+                                                                           {u"SPPRICE", u"单价"},
+                                                                           {u"SPQTY", u"数量"},
+                                                                           {u"JK", u"折扣"},
+                                                                           {u"JKPRICE", u"折后价"},
+                                                                           {u"SPMONEY", u"金额"},
+                                                                           {u"SH", u"序号"},
+                                                                           {u"SPNOTE", u"备注"},
+                                                                           {u"SPINPRICE", u"成本价"},
+                                                                           {u"SPINMONEY", u"成本金额"},
+                                                                           {u"SPSYSQTY", u"系统库存"},
+                                                                           {u"SPPDQTY", u"实际库存"},
+                                                                           {u"QTY", u"数量"},
+                                                                           {u"SumRow", u"明细补足行数"},
+                                                                           {u"RecordCount", u"明细行数"},
+                                                                           {u"dBeginDate", u"起始日期"},
+                                                                           {u"dEndDate", u"截止日期"},
+                                                                           {u"CompanyName", u"公司名称"},
+                                                                           {u"CompanyPhone", u"电话"},
+                                                                           {u"CompanyFax", u"传真"},
+                                                                           {u"CompanyMan", u"联系人"},
+                                                                           {u"CompanyEmail", u"电子邮件"},
+                                                                           {u"CompanyAddress", u"地址"},
+                                                                           {u"CompanyURL", u"网址"},
+                                                                           {u"ComPanyYB", u"邮政编码"},
+                                                                           {u"CompanyNote", u"备注"}};
+    for (const auto& [key, text] : captions)
+        if (name.compare(QStringView(key), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf16(text);
+    if (name.startsWith(u"FIELD", Qt::CaseInsensitive))
+        return S(u"自定义项");
+    return {};
+}
+
+QString withCaption(const QString& name) {
+    const QString caption = fieldCaption(name);
+    return caption.isEmpty() ? name : name + S(u"　") + caption;
+}
+
 double round2(double v) {
     return std::round(v * 100) / 100;
 }
@@ -326,7 +406,11 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
     split->addWidget(fieldTree);
     split->addWidget(m_scroll);
     split->addWidget(props);
+    split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
+    split->setStretchFactor(2, 0);
+    fieldTree->setMaximumWidth(360);
+    props->setMaximumWidth(400);
     split->setSizes({230, 800, 310});
 
     connect(actSave, &QAction::triggered, this, [this] { save(); });
@@ -384,7 +468,7 @@ void TfrmDesign::buildTree() {
                 for (const QString& c : ds.columns) {
                     const bool plain =
                         !c.isEmpty() && !c.contains(u' ') && !c.contains(u'.') && !c.contains(u'"');
-                    add(top, c, S(u"[%1.%2]").arg(set, plain ? c : u'"' + c + u'"'));
+                    add(top, withCaption(c), S(u"[%1.%2]").arg(set, plain ? c : u'"' + c + u'"'));
                 }
     }
     QStringList categories{S(u"用户变量"), S(u"公司信息")};
@@ -394,7 +478,7 @@ void TfrmDesign::buildTree() {
     for (const QString& category : categories) {
         auto* top = new QTreeWidgetItem(fieldTree, {category});
         for (const QString& v : m_data.variables.names(category))
-            add(top, v, S(u"[%1.%2]").arg(category, v));
+            add(top, withCaption(v), S(u"[%1.%2]").arg(category, v));
     }
     auto* functions = new QTreeWidgetItem(fieldTree, {S(u"函数")});
     const struct {
@@ -422,8 +506,11 @@ void TfrmDesign::buildPanel() {
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         auto* w = new QWidget(scroll);
-        *form = new QFormLayout(w);
+        auto* column = new QVBoxLayout(w);
+        *form = new QFormLayout;
         (*form)->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        column->addLayout(*form);
+        column->addStretch();
         scroll->setWidget(w);
         props->addTab(scroll, title);
         return w;
