@@ -3,6 +3,7 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
+#include "DesignShots.h"
 #include "MasterDataShots.h"
 #include "PrintShots.h"
 #include "ReportShots.h"
@@ -212,6 +213,7 @@ int main(int argc, char** argv) {
     RenderReportShots(ctx, main, shooter);
     // Printing: the print dialog, the preview of a delivery note, the label window.
     RenderPrintShots(ctx, shooter);
+    RenderDesignShots(ctx, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

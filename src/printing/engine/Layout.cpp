@@ -131,6 +131,15 @@ public:
 
     bool mentionsTotalPages() const { return m_usesTotalPages; }
 
+    QList<Primitive> drawObject(const ReportObject& o, const QString& shown) {
+        QList<Primitive> items;
+        Shaped shaped;
+        if (o.type == ObjectType::Text)
+            shaped = shapeText(shown, o.font, o.w - 2 * PadX, o.wordWrap);
+        emitObject(o, QRectF(o.x, o.y, o.w, o.h), shaped, shown, &items);
+        return items;
+    }
+
 private:
     void prepare() {
         m_flow.clear();
@@ -729,6 +738,13 @@ QFont MakeQFont(const Font& f) {
     q.setHintingPreference(QFont::PreferNoHinting);
     q.setKerning(false);
     return q;
+}
+
+QList<Primitive> LayOutObject(const ReportObject& o, const QString& shown) {
+    static const Template none;
+    static const ReportData noData;
+    Engine engine(none, noData);
+    return engine.drawObject(o, shown);
 }
 
 Document LayOut(const Template& t, const ReportData& data) {
