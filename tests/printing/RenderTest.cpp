@@ -53,7 +53,7 @@ TEST(Pdf, IsSearchableChineseTextOnEveryPage) {
     for (int i = 1; i <= 45; ++i)
         EXPECT_TRUE(text.contains(U("商品%1\n").arg(i)) || text.contains(U("商品%1 ").arg(i))) << i;
     // 0.1 * (1 + ... + 45) = 103.5
-    EXPECT_TRUE(pages[1].contains(U("大写：壹佰零拾叁元伍角零分"))) << text.toStdString();
+    EXPECT_TRUE(pages[1].contains(U("大写：壹佰零叁元伍角"))) << text.toStdString();
 }
 
 TEST(Pdf, AFailedWriteKeepsTheOldFileAndSaysWhy) {

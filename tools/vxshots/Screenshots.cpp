@@ -5,6 +5,7 @@
 #include "BillShots.h"
 #include "MasterDataShots.h"
 #include "PrintShots.h"
+#include "TemplateShots.h"
 #include "ReportShots.h"
 #include "Shoot.h"
 #include "StockBillShots.h"
@@ -212,6 +213,9 @@ int main(int argc, char** argv) {
     RenderReportShots(ctx, main, shooter);
     // Printing: the print dialog, the preview of a delivery note, the label window.
     RenderPrintShots(ctx, shooter);
+    // Every shipped template with the sample data, when asked for: VX_TEMPLATE_SHOTS=DIR.
+    if (const QString dir = qEnvironmentVariable("VX_TEMPLATE_SHOTS"); !dir.isEmpty())
+        RenderTemplateShots(ctx, dir);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

@@ -9,6 +9,8 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <cups/cups.h>
+
 namespace vx::printing {
 
 namespace {
@@ -134,19 +136,30 @@ QStringList WriteImages(const Document& doc, const QString& path, double dpi) {
     return written;
 }
 
+void SelectPrinter(QPrinter& printer, const QString& name) {
+    printer.setPrinterName(name);
+    if (printer.printerName() != name)
+        throw Error(S(u"打印机“%1”不存在").arg(name));
+}
+
 void PrintDocument(const Document& doc, QPrinter& printer) {
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter),
                                       QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(doc.name);
+    const QString name = printer.printerName();
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(S(u"打印机“%1”无法使用").arg(printer.printerName()));
+        throw Error(S(u"打印机“%1”无法使用").arg(name));
     const double s = printer.resolution() / 25.4;
     paintAll(painter, doc, s, [&] { return printer.newPage(); });
     painter.end();
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        throw Error(S(u"打印机“%1”打印失败").arg(printer.printerName()));
+        throw Error(S(u"打印机“%1”打印失败").arg(name));
+    // A printer is reached through CUPS, which Qt hands the job to at end() without looking at
+    // the answer: a queue that refuses jobs, or a server gone meanwhile, would pass for printed.
+    if (printer.outputFormat() == QPrinter::NativeFormat && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(S(u"打印机“%1”没有接受打印任务：%2").arg(name, QString::fromUtf8(cupsLastErrorString())));
 }
 
 } // namespace vx::printing
