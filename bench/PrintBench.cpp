@@ -115,11 +115,13 @@ int main(int argc, char** argv) {
     PrintJob labels;
     labels.kind = TBillType::btBarCodeBySn;
     labels.rows = LabelRows(items); // 1 000 labels
-    for (const char* t : {"商品条码标签（40×30）", "商品条码标签（A4不干胶3×8）"})
+    const std::pair<const char*, const char*> labelTemplates[] = {
+        {"1000 labels 40x30", "商品条码标签（40×30）"},
+        {"1000 labels A4 3x8", "商品条码标签（A4不干胶3×8）"}};
+    for (const auto& [what, name] : labelTemplates)
         run(
-            QStringLiteral("1000 labels %1").arg(QString::fromUtf8(t).mid(7)).toLocal8Bit().constData(),
-            rounds, 5000,
-            [&] { return PrepareReport(f.dm(), QString::fromUtf8(t), BuildReportData(f.dm(), labels)); },
+            what, rounds, 5000,
+            [&] { return PrepareReport(f.dm(), QString::fromUtf8(name), BuildReportData(f.dm(), labels)); },
             pdf);
 
     // The profit-by-goods report over 20 000 rows, handed over as the report window hands its rows.
