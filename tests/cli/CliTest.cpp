@@ -905,8 +905,10 @@ TEST_F(Cli, PrintNeedsThePrintRightOfTheWindowsThatPrint) {
     }
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(app + QStringLiteral("/t.vxr")));
-    // The whole list leaves out what the operator cannot print.
-    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out, QString());
+    // The whole list leaves out what the operator cannot print; the blank receipt form holds
+    // nothing of the account set but the firm's name.
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out,
+              QStringLiteral("收款收据（A5横向）\tSXSK\t1\tvisible"));
 
     grant(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME='btnPrint' "
                          "AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCKJH')"));
@@ -914,7 +916,7 @@ TEST_F(Cli, PrintNeedsThePrintRightOfTheWindowsThatPrint) {
                                                      saved.out, QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(printed.code, 0) << printed.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out.count(u'\n'), 1);
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out.count(u'\n'), 2);
 }
 
 TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
@@ -932,8 +934,30 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     text.waitForFinished(60000);
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("采购进货单"), code, QStringLiteral("螺丝"),
-                                    QStringLiteral("10.00"), QStringLiteral("金额大写：壹拾零元零角零分")})
+                                    QStringLiteral("10.00"), QStringLiteral("金额大写：壹拾元整")})
         EXPECT_TRUE(words.contains(expected)) << expected.toStdString() << "\n" << words.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
+
+    // The preview's other exports carry the same bill and mark nothing either.
+    const auto exported = [&](const char* option, const char* name) {
+        const QString out = app + u'/' + QString::fromLatin1(name);
+        const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"),
+                              QStringLiteral("CKJH"), code, QString::fromLatin1(option), out});
+        EXPECT_EQ(r.code, 0) << option << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, out);
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray html = exported("--html", "jh.html");
+    EXPECT_TRUE(html.contains(QStringLiteral("采购进货单").toUtf8()) && html.contains(code.toUtf8()));
+    EXPECT_TRUE(exported("--rtf", "jh.rtf").contains(code.toUtf8()));
+    exported("--xlsx", "jh.xlsx");
+    bool codeCell = false;
+    const Sheet sheet = Workbook::open(app + QStringLiteral("/jh.xlsx")).sheet(0);
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r)
+        for (const SheetCell& c : QVector<SheetCell>(sheet.rows.at(r)))
+            codeCell = codeCell || c.displayText() == QStringLiteral("单号：") + code;
+    EXPECT_TRUE(codeCell);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 
     const Result list = run(

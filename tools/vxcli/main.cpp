@@ -69,8 +69,9 @@ const char* Usage =
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "        (--pdf FILE | --png FILE | --printer NAME)\n"
-    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --printer NAME)\n"
+    "        (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE | --printer NAME)\n"
+    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE\n"
+    "        | --printer NAME)\n"
     "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
     "  backup [FILE.fbz]   default Backup/NAME-yyyymmdd-hhmmss.fbz; prints the file written\n"
     "  clear business|all|TABLE...\n"
@@ -118,7 +119,7 @@ struct Args {
     QString from, to, settled, field;
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
-    QString templateName, pdf, png, printer;
+    QString templateName, pdf, png, printer, html, rtf;
     QString stockPrice;
     bool fromGoods = false, fromLastPurchase = false;
     bool exact = false, confirm = false, query = false, update = false;
@@ -190,6 +191,10 @@ Args parse(const QStringList& argv) {
             a.png = value(i);
         else if (w == QLatin1String("--printer"))
             a.printer = value(i);
+        else if (w == QLatin1String("--html"))
+            a.html = value(i);
+        else if (w == QLatin1String("--rtf"))
+            a.rtf = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
         else if (w == QLatin1String("--filter"))
@@ -591,12 +596,10 @@ int command(Tdm& dm, const Args& a) {
         return runImport(dm, a);
 
     if (cli::IsPrintCommand(cmd)) {
-        const int rc =
-            cli::RunPrintCommand(dm, a.words,
-                                 {a.templateName, a.pdf, a.png, a.printer, a.from, a.to,
-                                  [&](const QString& module, const QString& control) {
-                                      requireRight(dm, module, control);
-                                  }});
+        const int rc = cli::RunPrintCommand(
+            dm, a.words,
+            {a.templateName, a.pdf, a.png, a.printer, a.from, a.to, a.reportXlsx, a.html, a.rtf,
+             [&](const QString& module, const QString& control) { requireRight(dm, module, control); }});
         if (rc >= 0)
             return rc;
     }

@@ -9,6 +9,7 @@
 #include "ReportShots.h"
 #include "Shoot.h"
 #include "StockBillShots.h"
+#include "TemplateShots.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/ui/Unit_Passwords.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
     // Printing: the print dialog, the preview of a delivery note, the label window.
     RenderPrintShots(ctx, shooter);
     RenderDesignShots(ctx, shooter);
+    // Every shipped template with the sample data, when asked for: VX_TEMPLATE_SHOTS=DIR.
+    if (const QString dir = qEnvironmentVariable("VX_TEMPLATE_SHOTS"); !dir.isEmpty())
+        RenderTemplateShots(ctx, dir);
     main.askClose = [] { return 1; };
     main.close();
     return 0;

@@ -257,7 +257,7 @@ void TfrmBillReport::btnPrintClick() {
         QPrinter printer(QPrinter::HighResolution);
         bool go = true;
         if (installed.contains(name))
-            printer.setPrinterName(name);
+            SelectPrinter(printer, name);
         else
             go = choosePrinter(printer);
         if (go) {
