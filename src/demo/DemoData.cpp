@@ -79,7 +79,7 @@ public:
 };
 
 QString money(qint64 cents) {
-    return Currency::fromScaled(cents, 2).toString();
+    return Currency::fromScaled(cents, -2).toString();
 }
 
 // ---------------------------------------------------------------- the catalogue
@@ -624,7 +624,7 @@ private:
         BillLine l;
         l.spCode = m_goods[goods].code;
         l.spQty = Currency::fromInt(qty);
-        l.spPrice = Currency::fromScaled(priceCents, 2);
+        l.spPrice = Currency::fromScaled(priceCents, -2);
         return l;
     }
 
@@ -721,7 +721,7 @@ private:
         }
         // Cash sales are paid at once; wholesale customers pay some bills later.
         if (paid || m_rng.chance(55))
-            d.header.getedMoney = Currency::fromScaled(total, 2);
+            d.header.getedMoney = Currency::fromScaled(total, -2);
         enter(d, moves, leaveDraft());
         m_recentSales.append({ck, unit, avail.mid(0, lines)});
     }

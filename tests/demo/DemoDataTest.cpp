@@ -113,7 +113,7 @@ TEST_F(DemoSet, IsRegisteredWithItsMasterDataAndDrafts) {
     }
 }
 
-TEST_F(DemoSet, GoodsHaveUniqueNamesAndValidBarcodes) {
+TEST_F(DemoSet, GoodsHaveUniqueNamesValidBarcodesAndShopPrices) {
     const db::ResultTable t =
         fetch(QStringLiteral("SELECT SPNAME, SPSN, SPINPRICE, SPOUTPRICE FROM ZLSPINFO"));
     QSet<QString> names, codes;
@@ -130,8 +130,11 @@ TEST_F(DemoSet, GoodsHaveUniqueNamesAndValidBarcodes) {
             sum += (sn[i].unicode() - u'0') * (i % 2 ? 3 : 1);
         }
         EXPECT_EQ(sum % 10, 0) << "check digit of " << sn.toStdString();
-        EXPECT_GT(db::toCurrency(r[2]), Currency()) << sn.toStdString();
-        EXPECT_GE(db::toCurrency(r[3]), db::toCurrency(r[2])) << sn.toStdString();
+        // Prices a small shop would ask, in yuan.
+        const Currency in = db::toCurrency(r[2]);
+        EXPECT_GE(in, *Currency::parse(u"0.5")) << sn.toStdString();
+        EXPECT_LE(in, Currency::fromInt(500)) << sn.toStdString();
+        EXPECT_GE(db::toCurrency(r[3]), in) << sn.toStdString();
     }
 }
 
