@@ -3,6 +3,7 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
+#include "DemoShots.h"
 #include "MasterDataShots.h"
 #include "PrintShots.h"
 #include "ReportShots.h"
@@ -214,5 +215,7 @@ int main(int argc, char** argv) {
     RenderPrintShots(ctx, shooter);
     main.askClose = [] { return 1; };
     main.close();
+    // The demo account set, for the README's tour.
+    RenderDemoShots(shooter);
     return 0;
 }
