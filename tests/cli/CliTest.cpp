@@ -3,6 +3,7 @@
 #include "CliJson.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
+#include "common/Text.h"
 #include "common/UserError.h"
 #include "data/FbDatabase.h"
 #include "masterdata/ImportService.h"
@@ -1039,4 +1040,40 @@ TEST_F(Cli, StockCorrectionsThroughTheCommandLine) {
                                   QStringLiteral("分仓"), QStringLiteral("--sp"), QStringLiteral("S1")})
                   .err,
               QStringLiteral("没有库存数据。"));
+}
+
+TEST_F(Cli, DemoMakesAnAccountSetWithReportsToShow) {
+    const Result made = run({QStringLiteral("demo"), QStringLiteral("演示"), QStringLiteral("--goods"),
+                             QStringLiteral("40"), QStringLiteral("--days"), QStringLiteral("21")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(S(u"建立账套成功。"))) << made.out.toStdString();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Result report =
+        run({QStringLiteral("-d"), QStringLiteral("演示"), QStringLiteral("report"),
+             QStringLiteral("SXCHDetail"), QStringLiteral("--from"),
+             QDate::currentDate().addDays(-20).toString(Qt::ISODate), QStringLiteral("--to"), today},
+            QByteArray());
+    ASSERT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("XS."))) << report.out.left(200).toStdString();
+
+    struct Case {
+        QStringList args;
+        int code;
+        const char16_t* text;
+    };
+    const QList<Case> refusals = {
+        {{QStringLiteral("demo"), QStringLiteral("演示")}, 1, u"该账套文件已存在，请重新输入。"},
+        {{QStringLiteral("demo"), QStringLiteral("小"), QStringLiteral("--goods"), QStringLiteral("5")},
+         1,
+         u"--goods takes a number of at least 40"},
+        {{QStringLiteral("demo"), QStringLiteral("小"), QStringLiteral("--days")},
+         1,
+         u"--days takes a number"},
+    };
+    for (const Case& c : refusals) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(S(c.text))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(app + S(u"/Data/小.FDB")));
 }

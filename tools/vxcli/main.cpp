@@ -4,6 +4,7 @@
 
 #include "AdminCommands.h"
 #include "CliJson.h"
+#include "DemoCommands.h"
 #include "MasterCommands.h"
 #include "PrintCommands.h"
 #include "ReportCommands.h"
@@ -53,6 +54,7 @@ namespace {
 const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"
+    "  vxcli [--app-path DIR] demo NAME [--goods N] [--days N]   a new account set with a demo firm\n"
     "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS] COMMAND ...\n"
     "commands:\n"
     "  put TABLE FILE.json\n"
@@ -818,7 +820,8 @@ int runBatch(Tdm& dm, const QString& path) {
                                                  "--wait go before batch, not on its lines"),
                                   2};
                 const QString cmd = a.words[0];
-                if (cmd == QLatin1String("create") || cmd == QLatin1String("batch"))
+                if (cmd == QLatin1String("create") || cmd == QLatin1String("demo") ||
+                    cmd == QLatin1String("batch"))
                     throw Failure{cmd + QStringLiteral(" cannot run inside a batch"), 2};
                 return command(dm, a);
             },
@@ -853,6 +856,13 @@ int run(const Args& a) {
         CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
                          DefaultPassword(SysSetIniPath(appPath)));
         out(S(u"建立账套成功。").toUtf8());
+        return 0;
+    }
+
+    if (cmd == QLatin1String("demo")) {
+        if (a.words.size() < 2)
+            throw Failure{QString::fromLatin1(Usage), 2};
+        out(cli::RunDemoCommand(appPath, a.words));
         return 0;
     }
 

@@ -3,6 +3,7 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
+#include "DemoShots.h"
 #include "DesignShots.h"
 #include "MasterDataShots.h"
 #include "PrintShots.h"
@@ -220,5 +221,7 @@ int main(int argc, char** argv) {
         RenderTemplateShots(ctx, dir);
     main.askClose = [] { return 1; };
     main.close();
+    // The demo account set, for the README's tour.
+    RenderDemoShots(shooter);
     return 0;
 }
