@@ -10,7 +10,8 @@ PKGS=(cmake g++ ninja-build pkg-config
       zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libpugixml-dev libzint-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-wqy-microhei xvfb qt6-translations-l10n
-      poppler-utils zbar-tools)
+      poppler-utils zbar-tools
+      cups-daemon libcups2-dev)
 install_missing() {
   local missing=() p
   for p in "$@"; do
@@ -18,7 +19,7 @@ install_missing() {
   done
   [ ${#missing[@]} -gt 0 ] || return 0
   $SUDO apt-get update -q
-  # The server package must not start a system-wide server: the tests start a private one.
+  # The server packages must not start system-wide servers: the tests start private ones.
   echo exit 101 | $SUDO tee /usr/sbin/policy-rc.d >/dev/null; $SUDO chmod +x /usr/sbin/policy-rc.d
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
   $SUDO rm -f /usr/sbin/policy-rc.d

@@ -85,7 +85,7 @@ QStringList SecondLevelMenuNames() {
 }
 
 bool IsShellMenuAction(const QString& name) {
-    // The help, web-site and chat entries have nothing to open yet: they stay greyed.
+    // The manual is the main window's own work too, when it is there (TfrmMain::isAvailable).
     static const QStringList shell = {QStringLiteral("mmClose"), QStringLiteral("N9"),
                                       QStringLiteral("mmOut"), QStringLiteral("mmAbout")};
     return shell.contains(name);

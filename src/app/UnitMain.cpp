@@ -6,6 +6,7 @@
 #include "app/Unit_Close.h"
 #include "app/Unit_StartTip.h"
 #include "app/Unit_UI.h"
+#include "common/AppPaths.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
@@ -66,6 +67,8 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
             w->close();
     });
 
+    manualPath = ManualIndexPath();
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     buildMenu();
     buildStatusBar();
     applyMenuRights();
@@ -81,7 +84,11 @@ TfrmMain::TfrmMain(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ct
     };
     showStartTip = [this] {
         TfrmStartTip tip(m_ctx.dm.iniPath(), this);
-        tip.onHelp = [this] { runMenuItem(QStringLiteral("mmHelp")); };
+        // The tip's help opens the same manual as the menu, and is not offered without one.
+        if (isAvailable(QStringLiteral("mmHelp")))
+            tip.onHelp = [this] { runMenuItem(QStringLiteral("mmHelp")); };
+        else
+            tip.pnlHelp->hide();
         tip.exec();
     };
 }
@@ -130,6 +137,10 @@ void TfrmMain::buildMenu() {
         m_items.insert(top.name.toLower(), menu->menuAction());
         fill(menu, top.children);
     }
+    // The program has no web site or chat service of its own to point at.
+    for (const char* hidden : {"N11", "mmUrl", "QQQQ1"})
+        if (QAction* a = menuItem(QString::fromLatin1(hidden)))
+            a->setVisible(false);
 }
 
 QAction* TfrmMain::menuItem(const QString& name) const {
@@ -137,6 +148,8 @@ QAction* TfrmMain::menuItem(const QString& name) const {
 }
 
 bool TfrmMain::isAvailable(const QString& name) const {
+    if (name.compare(QLatin1String("mmHelp"), Qt::CaseInsensitive) == 0)
+        return !manualPath.isEmpty();
     if (IsShellMenuAction(name))
         return true;
     if (m_ctx.windows && m_ctx.windows->contains(name))
@@ -183,6 +196,11 @@ void TfrmMain::runMenuItem(const QString& name) {
     }
     if (n == QLatin1String("mmout")) {
         close();
+        return;
+    }
+    if (n == QLatin1String("mmhelp")) {
+        if (!manualPath.isEmpty() && openUrl)
+            openUrl(QUrl::fromLocalFile(manualPath));
         return;
     }
     if (n == QLatin1String("mmabout")) {
@@ -253,6 +271,8 @@ void TfrmMain::buildStatusBar() {
         panel->setContentsMargins(4, 0, 4, 0);
         sbMain->addWidget(panel);
         panels.append(panel);
+        // An empty frame would stand for contacts nobody entered.
+        panel->setVisible(!texts[i].isEmpty());
         // Panels 2 and 3 carry a picture at their right end: their text stops before it.
         if (i == 1 || i == 2)
             panel->setContentsMargins(4, 0, 28, 0);

@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+class QUrl;
 
 namespace vx {
 
@@ -66,6 +67,10 @@ public:
     std::function<void()> startNewProcess;
     // The start tip (modal) of the first paint.
     std::function<void()> showStartTip;
+    // Opens a local file or a link in the desktop's own program (tests replace it).
+    std::function<void(const QUrl&)> openUrl;
+    // The manual "操作说明" opens; empty when neither an installed nor a source-tree copy exists.
+    QString manualPath;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -90,7 +95,5 @@ private:
     bool m_ending = false;
     bool m_inPageClose = false;
 };
-
-// Support links opened through the system shell.
 
 } // namespace vx

@@ -1,6 +1,7 @@
 #include "app/Unit_MultiDB.h"
 #include "common/Text.h"
 
+#include "admin/ui/BackupUi.h"
 #include "app/Unit_NetConfig.h"
 #include "common/AppPaths.h"
 #include "common/Common.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -62,10 +64,12 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     button(btnNew, "btnNew", u"新建账套", 124);
     button(btnDel, "btnDel", u"删除账套", 166);
     button(btnMod, "btnMod", u"修改账套密码", 208);
+    button(btnDemo, "btnDemo", u"新建演示账套", 250);
 
     connect(btnIn, &QPushButton::clicked, this, &TfrmSelectDB::enter);
     connect(DBGrid, &QTableView::doubleClicked, this, &TfrmSelectDB::enter);
     connect(btnNew, &QPushButton::clicked, this, &TfrmSelectDB::create);
+    connect(btnDemo, &QPushButton::clicked, this, &TfrmSelectDB::createDemo);
     connect(btnDel, &QPushButton::clicked, this, &TfrmSelectDB::remove);
     connect(btnMod, &QPushButton::clicked, this, &TfrmSelectDB::changePassword);
 
@@ -74,6 +78,7 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     };
     if (m_dbType != DBTypeLocal) {
         btnNew->hide();
+        btnDemo->hide();
         btnDel->hide();
         btnMod->hide();
     }
@@ -182,6 +187,16 @@ void TfrmSelectDB::create() {
     reload();
 }
 
+void TfrmSelectDB::createDemo() {
+    if (m_dbType != DBTypeLocal || !m_list.isConnected())
+        return;
+    TfrmAddDB dlg(m_msg, m_list, m_appPath, this, demoOptions);
+    const bool made = dlg.exec() == QDialog::Accepted;
+    reload();
+    if (made)
+        selectAccountSet(dlg.edtName->text().trimmed());
+}
+
 void TfrmSelectDB::remove() {
     if (m_dbType != DBTypeLocal)
         return;
@@ -202,10 +217,11 @@ void TfrmSelectDB::changePassword() {
 
 // ---------------------------------------------------------------- TfrmAddDB
 
-TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent)
-    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath) {
+TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent,
+                     std::optional<demo::DemoOptions> demo)
+    : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath), m_demo(std::move(demo)) {
     setObjectName(QStringLiteral("frmAddDB"));
-    setWindowTitle(S(u"新建账套"));
+    setWindowTitle(m_demo ? S(u"新建演示账套") : S(u"新建账套"));
     setFixedSize(400, 250);
     auto* nameLabel = new QLabel(S(u"账套名称："), this);
     nameLabel->setGeometry(24, 26, 80, 24);
@@ -223,8 +239,39 @@ TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& 
     btnClose = new QPushButton(S(u"取消(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(280, 196, 92, 30);
+    pbDemo = new QProgressBar(this);
+    pbDemo->setObjectName(QStringLiteral("pbDemo"));
+    pbDemo->setGeometry(24, 200, 140, 22);
+    pbDemo->setTextVisible(false);
+    pbDemo->hide();
+    if (m_demo)
+        mmNote->setPlainText(demo::DemoAccountSetNote());
     connect(btnYes, &QPushButton::clicked, this, &TfrmAddDB::save);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// The new set is filled on a thread of its own with its own data module; a failure removes it
+// again, so that no half-filled set stays in the list.
+bool TfrmAddDB::fillDemo(const QString& name) {
+    btnYes->setEnabled(false);
+    btnClose->setEnabled(false);
+    edtName->setEnabled(false);
+    const demo::DemoOptions options = *m_demo;
+    try {
+        admin::ProgressRunner(this, pbDemo)([&](const BackupProgress& progress) {
+            demo::FillDemoAccountSet(m_appPath, name, options,
+                                     [&](int done, int total, const QString&) { progress(done, total); });
+        });
+        return true;
+    } catch (const std::exception& e) {
+        try {
+            demo::DiscardAccountSet(m_appPath, name);
+        } catch (const std::exception&) {
+        }
+        m_msg.error(S(u"建立演示账套失败。") + ErrorText(e), captionError());
+    }
+    btnClose->setEnabled(true);
+    return false;
 }
 
 void TfrmAddDB::save() {
@@ -246,6 +293,10 @@ void TfrmAddDB::save() {
         return;
     } catch (const std::exception& e) {
         m_msg.error(S(u"建立账套失败。") + QString::fromUtf8(e.what()), captionError());
+        reject();
+        return;
+    }
+    if (m_demo && !fillDemo(edtName->text().trimmed())) {
         reject();
         return;
     }

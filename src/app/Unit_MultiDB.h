@@ -2,13 +2,16 @@
 
 #include "data/AccountSets.h"
 #include "data/FbDatabase.h"
+#include "demo/DemoData.h"
 #include "ui/UnitBase.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -53,6 +56,10 @@ public:
     QPushButton* btnNew;
     QPushButton* btnDel;
     QPushButton* btnMod;
+    QPushButton* btnDemo; // "新建演示账套"
+
+    // How big the demo firm of "新建演示账套" is (tests make it small).
+    demo::DemoOptions demoOptions;
 
 private:
     void connectList();
@@ -60,6 +67,7 @@ private:
     const AccountSetRow* currentRow() const;
     void enter();
     void create();
+    void createDemo();
     void remove();
     void changePassword();
 
@@ -78,21 +86,27 @@ private:
     bool m_canLogin = false;
 };
 
-// "新建账套": name and description of a new account set made from the template.
+// "新建账套": name and description of a new account set made from the template. With demo
+// options it is "新建演示账套": the new set is then filled with the demo firm off the window's
+// thread, with a progress bar.
 class TfrmAddDB : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent = nullptr);
+    TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& appPath, QWidget* parent = nullptr,
+              std::optional<demo::DemoOptions> demo = std::nullopt);
     QLineEdit* edtName;
     QPlainTextEdit* mmNote;
     QPushButton* btnYes;
     QPushButton* btnClose;
+    QProgressBar* pbDemo;
 
 private:
     void save();
+    bool fillDemo(const QString& name);
     Messages& m_msg;
     db::Attachment& m_list;
     QString m_appPath;
+    std::optional<demo::DemoOptions> m_demo;
 };
 
 } // namespace vx

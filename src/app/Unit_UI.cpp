@@ -183,7 +183,7 @@ QWidget* TfrmUI::quickStartTab() {
     link->setObjectName(QStringLiteral("lbHelp"));
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [this] { m_main.shortcut(QStringLiteral("mmHelp")); });
-    link->setVisible(m_main.isAvailable(QStringLiteral("mmHelp"))); // no tutorial to show yet
+    link->setVisible(m_main.isAvailable(QStringLiteral("mmHelp"))); // only where the manual is
     grid->addWidget(link, 6, 0, 1, 5);
     grid->setRowStretch(7, 1);
     grid->setColumnStretch(5, 1);

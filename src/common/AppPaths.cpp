@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace vx {
 
@@ -32,13 +34,61 @@ QString WithTrailingSlash(const QString& folder) {
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-QString ResolveAppPath(const QStringList& args) {
+QString ResolveAppPath(const QStringList& args, const AppPathFallback& fallback) {
     QString folder = optionValue(args);
     if (folder.isEmpty())
         folder = qEnvironmentVariable("VX_APP_PATH").trimmed();
     if (folder.isEmpty())
-        folder = programFolder();
+        folder = fallback.usable(fallback.programFolder) ? fallback.programFolder : fallback.userFolder;
     return WithTrailingSlash(QDir::cleanPath(QDir::current().absoluteFilePath(folder)));
+}
+
+QString ResolveAppPath(const QStringList& args) {
+    AppPathFallback fallback;
+    fallback.programFolder = programFolder();
+    fallback.userFolder = UserDataFolder();
+    // An installed copy keeps its files with the user even when it runs as root.
+    fallback.usable = [](const QString& f) { return ShippedDataDir(f).isEmpty() && FolderWritable(f); };
+    const QString path = ResolveAppPath(args, fallback);
+    if (WithTrailingSlash(path) == WithTrailingSlash(QDir::cleanPath(fallback.userFolder)))
+        QDir().mkpath(path);
+    return path;
+}
+
+bool FolderWritable(const QString& folder) {
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QTemporaryFile probe(WithTrailingSlash(folder) + QStringLiteral(".vx-probe-XXXXXX"));
+    return probe.open();
+}
+
+QString UserDataFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vorlix");
+}
+
+QString ShippedDataDir(const QString& programFolder) {
+    const QString dir = QDir::cleanPath(programFolder + QStringLiteral("/../share/vorlix/Data"));
+    if (QDir(programFolder).dirName() != QLatin1String("bin") ||
+        !QFileInfo::exists(dir + QStringLiteral("/vxSale.FDB")))
+        return {};
+    return WithTrailingSlash(dir);
+}
+
+QString ShippedDataDir() {
+    return ShippedDataDir(programFolder());
+}
+
+QString ManualIndexPath() {
+    const QString installed =
+        QDir::cleanPath(programFolder() + QStringLiteral("/../share/doc/vorlix/manual/index.html"));
+    if (QFileInfo::exists(installed))
+        return installed;
+#ifdef VX_SOURCE_DIR
+    const QString source = QStringLiteral(VX_SOURCE_DIR "/docs/manual/index.html");
+    if (QFileInfo::exists(source))
+        return source;
+#endif
+    return {};
 }
 
 QString DataDir(const QString& appPath) {

@@ -1,6 +1,7 @@
 #include "data/AccountSets.h"
 #include "common/Text.h"
 
+#include "common/AppPaths.h"
 #include "common/Common.h"
 #include "common/PasswordHash.h"
 #include "common/UserError.h"
@@ -122,15 +123,40 @@ static void AddShippedReports(db::Attachment& att) {
     tr.commit();
 }
 
-void EnsureDataFiles(const QString& appPath) {
+namespace {
+
+// Copies a shipped file under a temporary name first, so a failure leaves no half-made file;
+// the copy belongs to the user, whatever the shipped file's permissions were.
+bool copyShipped(const QString& shippedDir, const QString& name, const QString& target) {
+    const QString source = QDir(shippedDir).filePath(name);
+    if (shippedDir.isEmpty() || !QFileInfo(source).isFile())
+        return false;
+    const QString tmp =
+        target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    if (!QFile::copy(source, tmp) ||
+        !QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        !QFile::rename(tmp, target)) {
+        QFile::remove(tmp);
+        throw db::DbError(S(u"无法建立数据库文件：") + target);
+    }
+    return true;
+}
+
+} // namespace
+
+void EnsureDataFiles(const QString& appPath, const QString& shippedDir) {
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data"));
     QDir().mkpath(dir);
     const QString tpl = dir + u'/' + TemplateFileName();
-    if (!QFileInfo::exists(tpl))
+    if (!QFileInfo::exists(tpl) && !copyShipped(shippedDir, TemplateFileName(), tpl))
         CreateDatabaseFromScript(tpl, SchemaScript(QStringLiteral("vxSale.sql")), AddShippedReports);
     const QString list = localListPath(dir);
-    if (!QFileInfo::exists(list))
+    if (!QFileInfo::exists(list) && !copyShipped(shippedDir, ListDatabaseFileName(), list))
         CreateDatabaseFromScript(list, SchemaScript(QStringLiteral("MUTILDB.sql")));
+}
+
+void EnsureDataFiles(const QString& appPath) {
+    EnsureDataFiles(appPath, ShippedDataDir());
 }
 
 void ConnectLocalList(db::Attachment& att, const QString& appPath) {

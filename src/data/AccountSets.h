@@ -24,8 +24,11 @@ QString SchemaScript(const QString& fileName); // "vxSale.sql" or "MUTILDB.sql"
 void CreateDatabaseFromScript(const QString& path, const QString& script,
                               const std::function<void(db::Attachment&)>& fill = {});
 
-// Makes Data/vxSale.FDB and Data/MUTILDB.FDB beneath appPath when they are missing.
-void EnsureDataFiles(const QString& appPath);
+// Makes Data/vxSale.FDB and Data/MUTILDB.FDB beneath appPath when they are missing: copied
+// from shippedDir (the installed program's shared data) where it holds them, else made
+// from the scripts.
+void EnsureDataFiles(const QString& appPath, const QString& shippedDir);
+void EnsureDataFiles(const QString& appPath); // with the installed program's ShippedDataDir()
 
 QString TemplateFileName();     // "vxSale.FDB"
 QString ListDatabaseFileName(); // "MUTILDB.FDB", the name the program makes

@@ -6,10 +6,10 @@
 
 namespace vx::printing {
 
-// An amount in capital numerals as printed on bills: 1005.2 -> 壹仟零佰零拾伍元贰角零分.
-// Every digit keeps its unit (zeros are not collapsed) and no 整 is added. Rounded to
-// two decimals, halves away from zero. Covers twelve integer digits; a larger amount
-// gives an empty text.
+// An amount in capital numerals as a cheque writes it: 1005.2 -> 壹仟零伍元贰角, 10 -> 壹拾元整,
+// 1050.05 -> 壹仟零伍拾元零伍分. A run of zeros reads as one 零, a whole yuan ends in 整. Rounded
+// to two decimals, halves away from zero. Covers twelve integer digits; a larger amount gives
+// an empty text.
 QString MoneyToChinese(Currency amount);
 
 } // namespace vx::printing

@@ -40,15 +40,20 @@ const std::pair<TBillType, bills::BillCode> billKinds[] = {
     {TBillType::btCKDB, bills::BillCode::DB}};
 
 // The report windows with a print button and what they print.
-const std::pair<TBillType, const char*> reportWindows[] = {{TBillType::btNotGetMoney, "YsGetCount"},
-                                                           {TBillType::btNotPayMoney, "YfGetCount"},
-                                                           {TBillType::btDaySale, "DaySale"},
-                                                           {TBillType::btMonthSale, "MonthSale"},
-                                                           {TBillType::btYearSale, "YearSale"},
-                                                           {TBillType::btEmpSum, "EmpSum"},
-                                                           {TBillType::btKhSum, "KhSum"},
-                                                           {TBillType::btBillLRSum, "BillLRSum"},
-                                                           {TBillType::btSpLRSum, "SpLR"}};
+const std::pair<TBillType, const char*> reportWindows[] = {
+    {TBillType::btNotGetMoney, "YsGetCount"},
+    {TBillType::btNotPayMoney, "YfGetCount"},
+    {TBillType::btDaySale, "DaySale"},
+    {TBillType::btMonthSale, "MonthSale"},
+    {TBillType::btYearSale, "YearSale"},
+    {TBillType::btEmpSum, "EmpSum"},
+    {TBillType::btKhSum, "KhSum"},
+    {TBillType::btBillLRSum, "BillLRSum"},
+    {TBillType::btSpLRSum, "SpLR"},
+    {TBillType::btViewStock, "ViewStock"},
+    {TBillType::btInOutDetail, "InOutDetail"},
+    {TBillType::btInOutDetailByUnit, "InOutDetailByUnit"},
+    {TBillType::btInOutDetailByDept, "InOutDetailByDept"}};
 
 } // namespace
 

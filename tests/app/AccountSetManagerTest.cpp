@@ -6,6 +6,8 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
+#include "data/ListFilter.h"
+#include "data/UnitDm.h"
 #include "testutil/CompanionThread.h"
 #include "testutil/TestDb.h"
 
@@ -116,6 +118,45 @@ TEST(AccountSetManager, CreationRefusals) {
         EXPECT_EQ(m.messages.log[0].text, S(c.text));
     }
     EXPECT_EQ(m.window->rowCount(), 0);
+}
+
+// "新建演示账套" makes the set and fills it; a fill that fails takes the new set away again.
+TEST(AccountSetManager, DemoAccountSet) {
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    EXPECT_EQ(m.window->btnDemo->text(), S(u"新建演示账套"));
+    const auto makeDemo = [&](const QString& name) {
+        test::onNextModal([&](QWidget* w) {
+            auto* dlg = test::as<TfrmAddDB>(w);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), S(u"新建演示账套"));
+            dlg->edtName->setText(name);
+            dlg->btnYes->click();
+            if (dlg->isVisible())
+                dlg->btnClose->click();
+        });
+        m.window->btnDemo->click();
+    };
+    m.window->demoOptions.goods = 40;
+    m.window->demoOptions.days = 21;
+    makeDemo(S(u"演示"));
+    EXPECT_EQ(m.lastText(), S(u"建立账套成功。"));
+    ASSERT_EQ(m.window->rowCount(), 1);
+    EXPECT_EQ(m.window->DBGrid->currentIndex().row(), 0);
+
+    Tdm dm(m.app.appPath(), m.messages);
+    dm.CurDBName = S(u"演示");
+    dm.DataModuleCreate();
+    EXPECT_EQ(db::toInt(FetchBound(dm, {QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO"), {}}).rows[0][0]),
+              40);
+    EXPECT_GT(db::toInt(FetchBound(dm, {QStringLiteral("SELECT COUNT(*) FROM BUSBILL"), {}}).rows[0][0]), 20);
+
+    m.window->demoOptions.goods = 10; // refused by the generator once the set exists
+    makeDemo(S(u"半成品"));
+    EXPECT_EQ(m.messages.log.last().kind, MessageKind::Error);
+    EXPECT_TRUE(m.lastText().startsWith(S(u"建立演示账套失败。"))) << m.lastText().toStdString();
+    EXPECT_EQ(m.window->rowCount(), 1);
+    EXPECT_FALSE(QFileInfo::exists(m.app.dataDir() + S(u"半成品.FDB")));
 }
 
 TEST(AccountSetManager, DeleteNeedsTheRightPassword) {

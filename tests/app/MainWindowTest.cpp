@@ -13,6 +13,7 @@
 #include "ui/UnitBase.h"
 #include "ui/WindowRegistry.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -107,11 +109,40 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
     for (const char* on : {"mmOperMan", "mmModPas", "mmModWenTi", "mmLock", "mmClose", "N9", "mmOut",
                            "mmAbout", "mmSXCH", "mmSysSet", "mmBackup"})
         EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
-    for (const char* off :
-         {"mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmHelp", "mmUrl", "QQQQ1"})
+    for (const char* off : {"mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmUrl", "QQQQ1"})
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
     EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
     EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
+}
+
+TEST(MainWindow, HelpOpensTheLocalManualAndNoPlaceholderShows) {
+    MainFixture m;
+    m.f.dm().CompanyPhone = QStringLiteral(" 0571-8888 ");
+    m.open();
+    QList<QUrl> opened;
+    m.main->openUrl = [&](const QUrl& url) { opened.append(url); };
+
+    // The manual of the source tree stands in for the installed one.
+    ASSERT_TRUE(m.main->manualPath.endsWith(QStringLiteral("/docs/manual/index.html")));
+    ASSERT_TRUE(QFileInfo::exists(m.main->manualPath));
+    QAction* help = m.main->menuItem(QStringLiteral("mmHelp"));
+    EXPECT_TRUE(help->isEnabled());
+    help->trigger();
+    auto* link = m.home()->findChild<QLabel*>(QStringLiteral("lbHelp"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(link->isHidden());
+    emit link->linkActivated(QStringLiteral("help"));
+    const QUrl manual = QUrl::fromLocalFile(m.main->manualPath);
+    EXPECT_EQ(opened, (QList<QUrl>{manual, manual}));
+
+    // No web site or chat to point at: those entries are not shown.
+    for (const char* hidden : {"N11", "mmUrl", "QQQQ1"})
+        EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(hidden))->isVisible()) << hidden;
+
+    // Contacts come from the firm's own data, and a missing one leaves no empty panel.
+    EXPECT_EQ(m.main->panels[2]->text(), S(u"联系电话：0571-8888"));
+    EXPECT_FALSE(m.main->panels[2]->isHidden());
+    EXPECT_TRUE(m.main->panels[3]->isHidden());
 }
 
 TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages) {

@@ -3,6 +3,7 @@
 #include "CliJson.h"
 #include "common/IniFile.h"
 #include "common/Settings.h"
+#include "common/Text.h"
 #include "common/UserError.h"
 #include "data/FbDatabase.h"
 #include "masterdata/ImportService.h"
@@ -905,8 +906,10 @@ TEST_F(Cli, PrintNeedsThePrintRightOfTheWindowsThatPrint) {
     }
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_FALSE(QFile::exists(app + QStringLiteral("/t.vxr")));
-    // The whole list leaves out what the operator cannot print.
-    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out, QString());
+    // The whole list leaves out what the operator cannot print; the blank receipt form holds
+    // nothing of the account set but the firm's name.
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out,
+              QStringLiteral("收款收据（A5横向）\tSXSK\t1\tvisible"));
 
     grant(QStringLiteral("UPDATE ZLUSERMODULE SET CANPOP=1 WHERE USERCODE='E1' AND MODULEENNAME='btnPrint' "
                          "AND UPKEY=(SELECT MAINKEY FROM ZLFUNMODULE WHERE MODULEENNAME='mmCKJH')"));
@@ -914,7 +917,7 @@ TEST_F(Cli, PrintNeedsThePrintRightOfTheWindowsThatPrint) {
                                                      saved.out, QStringLiteral("--pdf"), pdf});
     EXPECT_EQ(printed.code, 0) << printed.err.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out.count(u'\n'), 1);
+    EXPECT_EQ(run(asZhang + QStringList{QStringLiteral("templates")}).out.count(u'\n'), 2);
 }
 
 TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
@@ -932,8 +935,30 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     text.waitForFinished(60000);
     const QString words = QString::fromUtf8(text.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("采购进货单"), code, QStringLiteral("螺丝"),
-                                    QStringLiteral("10.00"), QStringLiteral("金额大写：壹拾零元零角零分")})
+                                    QStringLiteral("10.00"), QStringLiteral("金额大写：壹拾元整")})
         EXPECT_TRUE(words.contains(expected)) << expected.toStdString() << "\n" << words.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
+
+    // The preview's other exports carry the same bill and mark nothing either.
+    const auto exported = [&](const char* option, const char* name) {
+        const QString out = app + u'/' + QString::fromLatin1(name);
+        const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"),
+                              QStringLiteral("CKJH"), code, QString::fromLatin1(option), out});
+        EXPECT_EQ(r.code, 0) << option << ": " << r.err.toStdString();
+        EXPECT_EQ(r.out, out);
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray html = exported("--html", "jh.html");
+    EXPECT_TRUE(html.contains(QStringLiteral("采购进货单").toUtf8()) && html.contains(code.toUtf8()));
+    EXPECT_TRUE(exported("--rtf", "jh.rtf").contains(code.toUtf8()));
+    exported("--xlsx", "jh.xlsx");
+    bool codeCell = false;
+    const Sheet sheet = Workbook::open(app + QStringLiteral("/jh.xlsx")).sheet(0);
+    for (qsizetype r = 0; r < sheet.rows.size(); ++r)
+        for (const SheetCell& c : QVector<SheetCell>(sheet.rows.at(r)))
+            codeCell = codeCell || c.displayText() == QStringLiteral("单号：") + code;
+    EXPECT_TRUE(codeCell);
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 
     const Result list = run(
@@ -1015,4 +1040,40 @@ TEST_F(Cli, StockCorrectionsThroughTheCommandLine) {
                                   QStringLiteral("分仓"), QStringLiteral("--sp"), QStringLiteral("S1")})
                   .err,
               QStringLiteral("没有库存数据。"));
+}
+
+TEST_F(Cli, DemoMakesAnAccountSetWithReportsToShow) {
+    const Result made = run({QStringLiteral("demo"), QStringLiteral("演示"), QStringLiteral("--goods"),
+                             QStringLiteral("40"), QStringLiteral("--days"), QStringLiteral("21")});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    EXPECT_TRUE(made.out.startsWith(S(u"建立账套成功。"))) << made.out.toStdString();
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Result report =
+        run({QStringLiteral("-d"), QStringLiteral("演示"), QStringLiteral("report"),
+             QStringLiteral("SXCHDetail"), QStringLiteral("--from"),
+             QDate::currentDate().addDays(-20).toString(Qt::ISODate), QStringLiteral("--to"), today},
+            QByteArray());
+    ASSERT_EQ(report.code, 0) << report.err.toStdString();
+    EXPECT_TRUE(report.out.contains(QStringLiteral("XS."))) << report.out.left(200).toStdString();
+
+    struct Case {
+        QStringList args;
+        int code;
+        const char16_t* text;
+    };
+    const QList<Case> refusals = {
+        {{QStringLiteral("demo"), QStringLiteral("演示")}, 1, u"该账套文件已存在，请重新输入。"},
+        {{QStringLiteral("demo"), QStringLiteral("小"), QStringLiteral("--goods"), QStringLiteral("5")},
+         1,
+         u"--goods takes a number of at least 40"},
+        {{QStringLiteral("demo"), QStringLiteral("小"), QStringLiteral("--days")},
+         1,
+         u"--days takes a number"},
+    };
+    for (const Case& c : refusals) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(S(c.text))) << r.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(app + S(u"/Data/小.FDB")));
 }

@@ -120,6 +120,72 @@ TEST(AppPaths, OptionThenEnvironmentThenProgramFolder) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/srv/vx/opt")));
 }
 
+TEST(AppPaths, UnusableProgramFolderGivesWayToTheUserFolderButNotToTheOverrides) {
+    EnvGuard env("VX_APP_PATH");
+    const QStringList plain = {QStringLiteral("prog")};
+    const QStringList option = {QStringLiteral("prog"), QStringLiteral("--app-path=/srv/vx/opt")};
+    struct Case {
+        bool usable;
+        const char* envValue; // nullptr: unset
+        QStringList args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, nullptr, plain, "/usr/bin/"},
+        {false, nullptr, plain, "/home/u/.local/share/vorlix/"},
+        {false, "/srv/vx/env", plain, "/srv/vx/env/"},
+        {false, "/srv/vx/env", option, "/srv/vx/opt/"},
+        {false, nullptr, option, "/srv/vx/opt/"},
+    };
+    for (const Case& c : cases) {
+        if (c.envValue)
+            qputenv("VX_APP_PATH", c.envValue);
+        else
+            qunsetenv("VX_APP_PATH");
+        QStringList asked;
+        AppPathFallback fallback{QStringLiteral("/usr/bin"), QStringLiteral("/home/u/.local/share/vorlix"),
+                                 [&](const QString& f) {
+                                     asked << f;
+                                     return c.usable;
+                                 }};
+        EXPECT_EQ(ResolveAppPath(c.args, fallback), QString::fromLatin1(c.expected))
+            << c.usable << ' ' << (c.envValue ? c.envValue : "-") << ' ' << c.args.join(u' ').toStdString();
+        // The program folder is judged only when nothing names a folder.
+        EXPECT_EQ(asked.isEmpty(), c.envValue || c.args.size() > 1);
+    }
+    EXPECT_TRUE(UserDataFolder().endsWith(QStringLiteral("/vorlix")));
+}
+
+TEST(AppPaths, FolderWritableTriesARealFile) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    EXPECT_TRUE(FolderWritable(tmp.path()));
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    QFile file(tmp.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // No file can be made in /proc, not even by root; a file and a missing folder are no folders.
+    for (const QString& no :
+         {QStringLiteral("/proc"), file.fileName(), tmp.filePath(QStringLiteral("missing"))})
+        EXPECT_FALSE(FolderWritable(no)) << no.toStdString();
+}
+
+TEST(AppPaths, ShippedDataBesideAnInstalledBinFolder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString usr = tmp.path() + QStringLiteral("/usr");
+    QDir().mkpath(usr + QStringLiteral("/bin"));
+    QDir().mkpath(usr + QStringLiteral("/share/vorlix/Data"));
+    QDir().mkpath(usr + QStringLiteral("/lib"));
+    // Without the template there is nothing to copy: not an installed copy.
+    EXPECT_EQ(ShippedDataDir(usr + QStringLiteral("/bin")), QString());
+    QFile tpl(usr + QStringLiteral("/share/vorlix/Data/vxSale.FDB"));
+    ASSERT_TRUE(tpl.open(QIODevice::WriteOnly));
+    tpl.close();
+    EXPECT_EQ(ShippedDataDir(usr + QStringLiteral("/bin")), usr + QStringLiteral("/share/vorlix/Data/"));
+    EXPECT_EQ(ShippedDataDir(usr + QStringLiteral("/lib")), QString());
+}
+
 TEST(AppPaths, FoldersBeneathAppPath) {
     const QString app = QStringLiteral("/opt/vx/");
     EXPECT_EQ(DataDir(app), QStringLiteral("/opt/vx/Data/"));

@@ -2,9 +2,12 @@
 #include "data/SchemaUpgrade.h"
 #include "testutil/TestDb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -288,4 +291,42 @@ TEST(Schema, OlderAccountSetsGetTheReportIndexesOnce) {
     EXPECT_TRUE(
         indexes.contains(QStringLiteral("RKBILL INDEX IX_RKBILL_BILLTYPE_DDATE_2 (BILLTYPE, DDATE)")));
     EXPECT_TRUE(AddReportIndexes(f.conn()).created.isEmpty());
+}
+
+TEST(Schema, FirstStartCopiesTheShippedTemplateAndListAndKeepsWhatIsThere) {
+    test::TempAppDir shipped;
+    // Installed files are read-only; the copies must still be the user's to write.
+    for (const QString& name : {TemplateFileName(), ListDatabaseFileName()})
+        QFile::setPermissions(shipped.dataDir() + name,
+                              QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString app = home.path() + u'/';
+    EnsureDataFiles(app, shipped.dataDir());
+    for (const QString& name : {TemplateFileName(), ListDatabaseFileName()}) {
+        QFile copy(app + QStringLiteral("Data/") + name), source(shipped.dataDir() + name);
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && source.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(copy.readAll() == source.readAll()) << name.toStdString();
+        EXPECT_EQ(copy.permissions() & (QFileDevice::WriteOwner | QFileDevice::ReadOther),
+                  QFileDevice::WriteOwner)
+            << name.toStdString();
+    }
+    EXPECT_TRUE(QDir(app + QStringLiteral("Data")).entryList({QStringLiteral("*.part-*")}).isEmpty());
+
+    // The copied list and template work: an account set is made from them.
+    {
+        db::Attachment list;
+        ConnectLocalList(list, app);
+        CreateAccountSet(list, app, QStringLiteral("门店"), QString(), QString());
+        ASSERT_EQ(ListAccountSets(list).size(), 1);
+    }
+    EXPECT_TRUE(QFileInfo::exists(AccountSetPath(app, QStringLiteral("门店"))));
+
+    // A later start copies nothing over the user's list.
+    QDir(shipped.dataDir()).remove(ListDatabaseFileName());
+    QFile::copy(shipped.dataDir() + TemplateFileName(), shipped.dataDir() + ListDatabaseFileName());
+    EnsureDataFiles(app, shipped.dataDir());
+    db::Attachment list;
+    ConnectLocalList(list, app);
+    EXPECT_EQ(ListAccountSets(list).size(), 1);
 }

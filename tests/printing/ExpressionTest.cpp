@@ -52,7 +52,7 @@ TEST_F(Expressions, EvaluateAsTemplatesUseThem) {
         {"[SUM(从表.AMOUNT)] [COUNT()] [COUNT(从表.SPNAME)] [AVG(从表.PRICE)]", "0.6 3 3 0.2"},
         {"[MIN(从表.PRICE)]-[MAX(从表.PRICE)] [MAX(从表.SPNAME)]", "0.1-0.3 商品3"},
         {"[SUM(从表.QTY * 从表.PRICE)]", "0.6"},
-        {"[SmallToBig(SUM(从表.AMOUNT))]", "零元陆角零分"},
+        {"[SmallToBig(SUM(从表.AMOUNT))]", "陆角"},
         {"[smalltobig(1234.56)]", "壹仟贰佰叁拾肆元伍角陆分"},
         {"[IIF(从表.QTY > 0, '有', '无')] [IIF(1 = 2 or 2 <> 3 and not false, 'y', 'n')]", "有 y"},
         {"[FormatNumber(1234567.891, '#,##0.00')] [FormatFloat('0.##', 2.5)] [FormatNumber(2, '0.00')]",

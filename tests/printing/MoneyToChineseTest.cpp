@@ -26,17 +26,21 @@ TEST_P(MoneyCases, InCapitalNumerals) {
 
 INSTANTIATE_TEST_SUITE_P(
     Amounts, MoneyCases,
-    ::testing::Values(MoneyCase{"1234.56", "壹仟贰佰叁拾肆元伍角陆分"},
-                      MoneyCase{"1005.2", "壹仟零佰零拾伍元贰角零分"}, MoneyCase{"0", "零元零角零分"},
-                      MoneyCase{"-8", "负捌元零角零分"},
-                      MoneyCase{"1000000000", "壹拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分"},
-                      // Rounded to cents, halves away from zero; what rounds to nothing owes nothing.
-                      MoneyCase{"1.005", "壹元零角壹分"}, MoneyCase{"0.285", "零元贰角玖分"},
-                      MoneyCase{"-0.004", "零元零角零分"}, MoneyCase{"-0.015", "负零元零角贰分"},
-                      MoneyCase{"99.995", "壹佰零拾零元零角零分"},
-                      MoneyCase{"999999999999.99",
-                                "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
-                      // Beyond twelve integer digits there is no unit left.
-                      MoneyCase{"1000000000000", ""}));
+    ::testing::Values(
+        MoneyCase{"1234.56", "壹仟贰佰叁拾肆元伍角陆分"}, MoneyCase{"10", "壹拾元整"},
+        MoneyCase{"105.3", "壹佰零伍元叁角"}, MoneyCase{"1050.05", "壹仟零伍拾元零伍分"},
+        MoneyCase{"1005.2", "壹仟零伍元贰角"}, MoneyCase{"0", "零元整"}, MoneyCase{"-8", "负捌元整"},
+        MoneyCase{"0.5", "伍角"}, MoneyCase{"0.07", "柒分"}, MoneyCase{"0.35", "叁角伍分"},
+        MoneyCase{"20.4", "贰拾元肆角"},
+        // Zeros across the 万 and 亿 groups: one 零, and an empty group has no unit.
+        MoneyCase{"100000001", "壹亿零壹元整"}, MoneyCase{"10005000", "壹仟万零伍仟元整"},
+        MoneyCase{"1000050", "壹佰万零伍拾元整"}, MoneyCase{"1000000000", "壹拾亿元整"},
+        MoneyCase{"60036000.9", "陆仟零叁万陆仟元玖角"}, MoneyCase{"200000000.01", "贰亿元零壹分"},
+        // Rounded to cents, halves away from zero; what rounds to nothing owes nothing.
+        MoneyCase{"1.005", "壹元零壹分"}, MoneyCase{"0.285", "贰角玖分"}, MoneyCase{"-0.004", "零元整"},
+        MoneyCase{"-0.015", "负贰分"}, MoneyCase{"99.995", "壹佰元整"},
+        MoneyCase{"999999999999.99", "玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"},
+        // Beyond twelve integer digits there is no unit left.
+        MoneyCase{"1000000000000", ""}));
 
 } // namespace

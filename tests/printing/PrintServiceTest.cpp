@@ -4,8 +4,8 @@
 #include "common/UserError.h"
 #include "printing/Labels.h"
 #include "printing/PrintService.h"
-#include "reports/ReportQueries.h"
 #include "printing/engine/Render.h"
+#include "reports/ReportQueries.h"
 #include "testutil/BillFixtures.h"
 
 #include <QTemporaryDir>
@@ -43,16 +43,18 @@ protected:
 TEST_F(Printing, NewAccountSetsShipTemplatesForBillsAndLabels) {
     EXPECT_EQ(names(TBillType::btSXCH),
               QStringList({U("销售送货单（A4）"), U("销售送货单（连续纸241×140）")}));
-    for (auto kind : {TBillType::btSXTH, TBillType::btCKJH, TBillType::btCKTH})
-        EXPECT_EQ(names(kind).size(), 2) << KindName(kind).toStdString();
     EXPECT_EQ(names(TBillType::btBarCodeBySn).size(), 3);
-    // Every bill kind and every kind a report window prints has a template, and each one lays
+    // Every kind has a template, every bill an A4 and a continuous-paper one, and each one lays
     // out over the columns of its data sets: a misspelt column stops the preparation.
     for (int k = 0; k < ReportKindCount; ++k) {
         const auto kind = TBillType(k);
         const QString window = ReportWindowOfKind(kind);
-        if (BillOfKind(kind) || !window.isEmpty())
-            EXPECT_FALSE(names(kind).isEmpty()) << KindName(kind).toStdString();
+        EXPECT_FALSE(names(kind).isEmpty()) << KindName(kind).toStdString();
+        if (BillOfKind(kind)) {
+            const QStringList n = names(kind);
+            EXPECT_EQ(n.size(), 2) << KindName(kind).toStdString();
+            EXPECT_TRUE(n.value(1).contains(U("连续纸241×140"))) << n.value(1).toStdString();
+        }
         PrintJob job;
         job.kind = kind;
         // No such bill: the data sets are empty but carry their columns.
@@ -158,7 +160,7 @@ TEST_F(Printing, ADeliveryNoteOfManyLinesPrintsToPdfWithEverything) {
     }
     // 20 lines of 2 x 1.1 and 20 of 2 x 3.35: 44 + 134 = 178, 80 pieces.
     EXPECT_TRUE(text.contains(QStringLiteral("178.00"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(U("金额大写：壹佰柒拾捌元零角零分")));
+    EXPECT_TRUE(text.contains(U("金额大写：壹佰柒拾捌元整")));
     for (const char* name : {"S1", "S2", "S3"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(name)));
 }

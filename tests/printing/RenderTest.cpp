@@ -53,7 +53,7 @@ TEST(Pdf, IsSearchableChineseTextOnEveryPage) {
     for (int i = 1; i <= 45; ++i)
         EXPECT_TRUE(text.contains(U("商品%1\n").arg(i)) || text.contains(U("商品%1 ").arg(i))) << i;
     // 0.1 * (1 + ... + 45) = 103.5
-    EXPECT_TRUE(pages[1].contains(U("大写：壹佰零拾叁元伍角零分"))) << text.toStdString();
+    EXPECT_TRUE(pages[1].contains(U("大写：壹佰零叁元伍角"))) << text.toStdString();
 }
 
 TEST(Pdf, AFailedWriteKeepsTheOldFileAndSaysWhy) {
@@ -163,6 +163,46 @@ TEST(Barcodes, NothingCarriesAnEmptyOrImpossibleCode) {
     const auto ean = EncodeBarcode(QStringLiteral("ean13"), QStringLiteral("690123456789"), true, &error);
     ASSERT_TRUE(ean);
     EXPECT_EQ(ean->symbology, QStringLiteral("ean13"));
+}
+
+} // namespace
+
+namespace {
+
+// Lines are drawn merged where they touch on one axis line; gaps, other widths and slanted
+// lines keep their own strokes.
+TEST(Paint, SharedBordersDrawAsTheLinesTheyWere) {
+    Document doc;
+    doc.width = 100;
+    doc.height = 50;
+    Page page;
+    const auto line = [&](double x1, double y1, double x2, double y2, double w = 0.5) {
+        Primitive p;
+        p.kind = Primitive::Kind::Line;
+        p.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2));
+        p.lineWidth = w;
+        page.items.append(p);
+    };
+    line(10, 10, 30, 10);
+    line(30, 10, 50, 10);
+    line(20, 10, 40, 10); // overlapping
+    line(60, 10, 90, 10); // after a gap
+    line(10, 20, 10, 30);
+    line(10, 30, 10, 40);
+    line(50, 20, 90, 40); // slanted
+    line(10, 45, 90, 45, 2);
+    doc.pages = {page};
+    const QImage img = RenderPageImage(doc, 0, 254); // 10 px per mm
+    const auto dark = [&](double x, double y) { return qGray(img.pixel(int(x * 10), int(y * 10))) < 128; };
+    for (double x : {10.5, 29.5, 30.5, 45.0, 49.5, 61.0, 89.5})
+        EXPECT_TRUE(dark(x, 10)) << x;
+    EXPECT_FALSE(dark(55, 10)) << "the gap stays open";
+    for (double y : {20.5, 29.9, 30.1, 39.5})
+        EXPECT_TRUE(dark(10, y)) << y;
+    EXPECT_FALSE(dark(10, 15));
+    EXPECT_TRUE(dark(70, 30)) << "the slanted line";
+    EXPECT_TRUE(dark(50, 45.8)) << "the wide line keeps its width";
+    EXPECT_FALSE(dark(50, 47));
 }
 
 } // namespace

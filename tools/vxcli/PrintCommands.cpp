@@ -6,7 +6,9 @@
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "printing/Labels.h"
+#include "printing/PrintExport.h"
 #include "printing/PrintService.h"
+#include "printing/engine/Export.h"
 #include "printing/engine/Render.h"
 
 #include <QFile>
@@ -76,9 +78,11 @@ QDate dateOption(const QString& text) {
 
 // Writes or prints the pages; a printer marks the job printed afterwards, a file does not.
 void output(Tdm& dm, const Document& doc, const PrintJob& job, const PrintOptions& o) {
-    const int targets = int(!o.pdf.isEmpty()) + int(!o.png.isEmpty()) + int(!o.printer.isEmpty());
+    const QStringList files = {o.pdf, o.png, o.xlsx, o.html, o.rtf};
+    const int targets = int(files.size() - files.count(QString())) + int(!o.printer.isEmpty());
     if (targets != 1)
-        throw Error(QStringLiteral("one of --pdf FILE, --png FILE or --printer NAME is needed"));
+        throw Error(QStringLiteral("one of --pdf FILE, --png FILE, --xlsx FILE, --html FILE, --rtf FILE or "
+                                   "--printer NAME is needed"));
     for (const QString& w : doc.warnings)
         std::fprintf(stderr, "%s\n", w.toUtf8().constData());
     if (!o.pdf.isEmpty()) {
@@ -87,10 +91,20 @@ void output(Tdm& dm, const Document& doc, const PrintJob& job, const PrintOption
     } else if (!o.png.isEmpty()) {
         for (const QString& f : WriteImages(doc, o.png))
             say(f);
+    } else if (!o.xlsx.isEmpty()) {
+        WriteDocumentXlsx(doc, o.xlsx);
+        say(o.xlsx);
+    } else if (!o.html.isEmpty()) {
+        WriteHtml(doc, o.html);
+        say(o.html);
+    } else if (!o.rtf.isEmpty()) {
+        WriteRtf(doc, o.rtf);
+        say(o.rtf);
     } else {
         if (!QPrinterInfo::availablePrinterNames().contains(o.printer))
             throw Error(S(u"打印机“%1”不存在").arg(o.printer));
-        QPrinter printer(QPrinterInfo::printerInfo(o.printer), QPrinter::HighResolution);
+        QPrinter printer(QPrinter::HighResolution);
+        SelectPrinter(printer, o.printer);
         PrintDocument(doc, printer);
         MarkPrinted(dm, job);
         say(S(u"已打印到：") + o.printer);

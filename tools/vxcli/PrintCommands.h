@@ -15,6 +15,7 @@ namespace vx::cli {
 
 struct PrintOptions {
     QString templateName, pdf, png, printer, from, to;
+    QString xlsx, html, rtf; // the other exports of the preview
     // Refuses (throws) what the windows refuse the operator: a module, then a control of it.
     std::function<void(const QString& module, const QString& control)> requireRight;
 };

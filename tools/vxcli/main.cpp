@@ -4,6 +4,7 @@
 
 #include "AdminCommands.h"
 #include "CliJson.h"
+#include "DemoCommands.h"
 #include "MasterCommands.h"
 #include "PrintCommands.h"
 #include "ReportCommands.h"
@@ -53,6 +54,7 @@ namespace {
 const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"
+    "  vxcli [--app-path DIR] demo NAME [--goods N] [--days N]   a new account set with a demo firm\n"
     "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS] COMMAND ...\n"
     "commands:\n"
     "  put TABLE FILE.json\n"
@@ -69,8 +71,9 @@ const char* Usage =
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "        (--pdf FILE | --png FILE | --printer NAME)\n"
-    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --printer NAME)\n"
+    "        (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE | --printer NAME)\n"
+    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE\n"
+    "        | --printer NAME)\n"
     "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
     "  backup [FILE.fbz]   default Backup/NAME-yyyymmdd-hhmmss.fbz; prints the file written\n"
     "  clear business|all|TABLE...\n"
@@ -118,7 +121,7 @@ struct Args {
     QString from, to, settled, field;
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
-    QString templateName, pdf, png, printer;
+    QString templateName, pdf, png, printer, html, rtf;
     QString stockPrice;
     bool fromGoods = false, fromLastPurchase = false;
     bool exact = false, confirm = false, query = false, update = false;
@@ -190,6 +193,10 @@ Args parse(const QStringList& argv) {
             a.png = value(i);
         else if (w == QLatin1String("--printer"))
             a.printer = value(i);
+        else if (w == QLatin1String("--html"))
+            a.html = value(i);
+        else if (w == QLatin1String("--rtf"))
+            a.rtf = value(i);
         else if (w == QLatin1String("--exact"))
             a.exact = true;
         else if (w == QLatin1String("--filter"))
@@ -591,12 +598,10 @@ int command(Tdm& dm, const Args& a) {
         return runImport(dm, a);
 
     if (cli::IsPrintCommand(cmd)) {
-        const int rc =
-            cli::RunPrintCommand(dm, a.words,
-                                 {a.templateName, a.pdf, a.png, a.printer, a.from, a.to,
-                                  [&](const QString& module, const QString& control) {
-                                      requireRight(dm, module, control);
-                                  }});
+        const int rc = cli::RunPrintCommand(
+            dm, a.words,
+            {a.templateName, a.pdf, a.png, a.printer, a.from, a.to, a.reportXlsx, a.html, a.rtf,
+             [&](const QString& module, const QString& control) { requireRight(dm, module, control); }});
         if (rc >= 0)
             return rc;
     }
@@ -815,7 +820,8 @@ int runBatch(Tdm& dm, const QString& path) {
                                                  "--wait go before batch, not on its lines"),
                                   2};
                 const QString cmd = a.words[0];
-                if (cmd == QLatin1String("create") || cmd == QLatin1String("batch"))
+                if (cmd == QLatin1String("create") || cmd == QLatin1String("demo") ||
+                    cmd == QLatin1String("batch"))
                     throw Failure{cmd + QStringLiteral(" cannot run inside a batch"), 2};
                 return command(dm, a);
             },
@@ -850,6 +856,13 @@ int run(const Args& a) {
         CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
                          DefaultPassword(SysSetIniPath(appPath)));
         out(S(u"建立账套成功。").toUtf8());
+        return 0;
+    }
+
+    if (cmd == QLatin1String("demo")) {
+        if (a.words.size() < 2)
+            throw Failure{QString::fromLatin1(Usage), 2};
+        out(cli::RunDemoCommand(appPath, a.words));
         return 0;
     }
 

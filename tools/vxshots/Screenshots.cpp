@@ -3,11 +3,14 @@
 
 #include "BillEntryShots.h"
 #include "BillShots.h"
+#include "DemoShots.h"
+#include "DesignShots.h"
 #include "MasterDataShots.h"
 #include "PrintShots.h"
 #include "ReportShots.h"
 #include "Shoot.h"
 #include "StockBillShots.h"
+#include "TemplateShots.h"
 #include "admin/Login.h"
 #include "admin/Operators.h"
 #include "admin/ui/Unit_Passwords.h"
@@ -212,7 +215,13 @@ int main(int argc, char** argv) {
     RenderReportShots(ctx, main, shooter);
     // Printing: the print dialog, the preview of a delivery note, the label window.
     RenderPrintShots(ctx, shooter);
+    RenderDesignShots(ctx, shooter);
+    // Every shipped template with the sample data, when asked for: VX_TEMPLATE_SHOTS=DIR.
+    if (const QString dir = qEnvironmentVariable("VX_TEMPLATE_SHOTS"); !dir.isEmpty())
+        RenderTemplateShots(ctx, dir);
     main.askClose = [] { return 1; };
     main.close();
+    // The demo account set, for the README's tour.
+    RenderDemoShots(shooter);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include <map>
+#include <tuple>
 
 namespace vx::printing {
 
@@ -41,10 +42,27 @@ struct Shaped {
     double lineHeight = 0, ascent = 0;
 };
 
+// Fonts and their metrics by Font: building them is the dearest part of measuring a cell.
+struct Measured {
+    QFont font;
+    QFontMetricsF metrics;
+};
+const Measured& measured(const Font& f) {
+    thread_local std::map<std::tuple<QString, double, bool, bool, bool>, Measured> cache;
+    const auto key = std::make_tuple(f.family, f.size, f.bold, f.italic, f.underline);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        const QFont q = MakeQFont(f);
+        it = cache.emplace(key, Measured{q, QFontMetricsF(q, measureDevice())}).first;
+    }
+    return it->second;
+}
+
 Shaped shapeText(const QString& text, const Font& font, double width, bool wrap) {
     Shaped out;
-    const QFont qf = MakeQFont(font);
-    const QFontMetricsF fm(qf, measureDevice());
+    const Measured& m = measured(font);
+    const QFont& qf = m.font;
+    const QFontMetricsF& fm = m.metrics;
     out.lineHeight = fm.lineSpacing() * PxToMm;
     out.ascent = fm.ascent() * PxToMm;
     QString t = text;
@@ -52,6 +70,14 @@ Shaped shapeText(const QString& text, const Font& font, double width, bool wrap)
     for (const QString& para : t.split(u'\n')) {
         if (!wrap || para.isEmpty()) {
             out.lines.append({para, fm.horizontalAdvance(para) * PxToMm});
+            continue;
+        }
+        // Most cells fit on one line: no need to break them.
+        QString whole = para;
+        while (whole.endsWith(u' '))
+            whole.chop(1);
+        if (const double advance = fm.horizontalAdvance(whole); advance <= qMax(1.0, width / PxToMm)) {
+            out.lines.append({whole, advance * PxToMm});
             continue;
         }
         QTextLayout layout(para, qf, const_cast<QPaintDevice*>(measureDevice()));
@@ -130,6 +156,15 @@ public:
     }
 
     bool mentionsTotalPages() const { return m_usesTotalPages; }
+
+    QList<Primitive> drawObject(const ReportObject& o, const QString& shown) {
+        QList<Primitive> items;
+        Shaped shaped;
+        if (o.type == ObjectType::Text)
+            shaped = shapeText(shown, o.font, o.w - 2 * PadX, o.wordWrap);
+        emitObject(o, QRectF(o.x, o.y, o.w, o.h), shaped, shown, &items);
+        return items;
+    }
 
 private:
     void prepare() {
@@ -241,6 +276,15 @@ private:
         }
     }
 
+    // The second pass (for the page count) and repeated values measure nothing again.
+    const Shaped& shaped(const ReportObject& o, const QString& value) {
+        QHash<QString, Shaped>& byValue = m_shaped[&o];
+        auto it = byValue.constFind(value);
+        if (it == byValue.cend())
+            it = byValue.insert(value, shapeText(value, o.font, o.w - 2 * PadX, o.wordWrap));
+        return *it;
+    }
+
     BandOutput renderBand(const Band& b) {
         struct Laid {
             const ReportObject* o;
@@ -255,7 +299,7 @@ private:
             if (o.type == ObjectType::Text || o.type == ObjectType::Barcode)
                 l.value = evaluateText(b, o);
             if (o.type == ObjectType::Text) {
-                l.shaped = shapeText(l.value, o.font, o.w - 2 * PadX, o.wordWrap);
+                l.shaped = shaped(o, l.value);
                 const double need = l.shaped.lines.size() * l.shaped.lineHeight + 2 * PadY;
                 if (o.autoHeight && need > o.h)
                     l.box.setHeight(need);
@@ -482,10 +526,10 @@ private:
         for (int i = 0; i < m_ctx.scope.size(); ++i)
             m_ctx.scope[i] = {qMin(m_pageFirstRow[i], m_lastRow[i] + 1), m_lastRow[i] + 1};
         m_ctx.defaultDataSet = -1;
-        const BandOutput out = renderBand(*m_pageFooter);
+        BandOutput out = renderBand(*m_pageFooter);
         m_ctx.scope = savedScope;
         const double y = m_t.page.pageHeight() - m_t.page.marginBottom - m_pageFooter->height;
-        append(out, m_t.page.marginLeft, y);
+        append(std::move(out), m_t.page.marginLeft, y);
     }
 
     void breakPage() {
@@ -493,21 +537,24 @@ private:
         startPage();
     }
 
-    void append(const BandOutput& out, double x, double y) {
-        for (Primitive p : out.items) {
+    // Moves the band's primitives onto the page (a band handed over as an lvalue is copied).
+    void append(BandOutput out, double x, double y) {
+        QList<Primitive>& items = m_doc.pages.last().items;
+        for (Primitive& p : out.items) {
             p.rect.translate(x, y);
             p.clip.translate(x, y);
             p.baseline += y;
             for (QRectF& r : p.bars)
                 r.translate(x, y);
-            m_doc.pages.last().items.append(std::move(p));
+            items.append(std::move(p));
         }
     }
 
     // Puts a band at the current position without breaking (page header and column header).
-    void put(const BandOutput& out, double x) {
-        append(out, x, m_y);
-        m_y += out.height;
+    void put(BandOutput out, double x) {
+        const double height = out.height;
+        append(std::move(out), x, m_y);
+        m_y += height;
     }
 
     void finishColumnRow() {
@@ -520,7 +567,7 @@ private:
 
     // Places a band in the flow, on a new page when it does not fit; a band taller than a
     // whole page is cut into page-high slices.
-    void place(const BandOutput& out, bool inColumns) {
+    void place(BandOutput out, bool inColumns) {
         const int columns = inColumns ? qMax(1, m_t.page.columns) : 1;
         if (!inColumns)
             finishColumnRow();
@@ -528,13 +575,14 @@ private:
         if (m_y + out.height > bodyBottom() + Epsilon && m_column == 0 && m_y > m_pageTop + Epsilon)
             breakPage();
         if (m_y + out.height <= bodyBottom() + Epsilon || m_y > m_pageTop + Epsilon) {
-            append(out, m_column == 0 ? m_t.page.marginLeft : x, m_y);
+            const double height = out.height;
+            append(std::move(out), m_column == 0 ? m_t.page.marginLeft : x, m_y);
             if (columns > 1) {
-                m_rowHeight = qMax(m_rowHeight, out.height);
+                m_rowHeight = qMax(m_rowHeight, height);
                 if (++m_column >= columns)
                     finishColumnRow();
             } else {
-                m_y += out.height;
+                m_y += height;
             }
             return;
         }
@@ -557,7 +605,7 @@ private:
                     if (p.rect.bottom() >= 0)
                         rest.items.append(p);
                 }
-                append(rest, m_t.page.marginLeft, m_y);
+                append(std::move(rest), m_t.page.marginLeft, m_y);
                 m_y += out.height - sliceTop;
                 return;
             }
@@ -593,7 +641,7 @@ private:
                 for (QRectF& r : p.bars)
                     r.translate(0, -sliceTop);
             }
-            append(part, m_t.page.marginLeft, m_y);
+            append(std::move(part), m_t.page.marginLeft, m_y);
             // Text lines that crossed the cut start the next slice.
             double next = sliceBottom;
             for (const Primitive& p : out.items)
@@ -680,8 +728,7 @@ private:
             }
             m_ctx.line = row + 1;
             const int pagesBefore = int(m_doc.pages.size());
-            const BandOutput out = renderBand(*run.band);
-            place(out, true);
+            place(renderBand(*run.band), true);
             if (int(m_doc.pages.size()) != pagesBefore)
                 rowsThisPage = 0;
             ++rowsThisPage;
@@ -705,6 +752,7 @@ private:
     EvalContext m_ctx;
     std::map<const ReportObject*, FieldText> m_texts;
     std::map<QString, Expression> m_exprs;
+    std::map<const ReportObject*, QHash<QString, Shaped>> m_shaped;
     QList<FlowItem> m_flow;
     QList<DataRun> m_runs;
     const Band* m_pageHeader = nullptr;
@@ -729,6 +777,13 @@ QFont MakeQFont(const Font& f) {
     q.setHintingPreference(QFont::PreferNoHinting);
     q.setKerning(false);
     return q;
+}
+
+QList<Primitive> LayOutObject(const ReportObject& o, const QString& shown) {
+    static const Template none;
+    static const ReportData noData;
+    Engine engine(none, noData);
+    return engine.drawObject(o, shown);
 }
 
 Document LayOut(const Template& t, const ReportData& data) {

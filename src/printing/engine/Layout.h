@@ -54,6 +54,10 @@ struct ReportData {
 // Throws LayoutError (unreadable expression, unknown column or function, missing data set).
 Document LayOut(const Template& t, const ReportData& data);
 
+// One object as the layout draws it, its fields left unevaluated: `shown` is the text (or the
+// barcode's data) to draw. Coordinates are the band's. The designer paints objects with this.
+QList<Primitive> LayOutObject(const ReportObject& o, const QString& shown);
+
 // The font as the layout measures it and the back ends draw it.
 QFont MakeQFont(const Font& f);
 

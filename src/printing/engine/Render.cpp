@@ -9,6 +9,12 @@
 #include <QPrinter>
 #include <QSaveFile>
 
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <cups/cups.h>
+
 namespace vx::printing {
 
 namespace {
@@ -25,16 +31,67 @@ void paintAll(QPainter& painter, const Document& doc, double pxPerMm, const std:
     }
 }
 
+struct Stroke {
+    QPointF from, to;
+    double width = 0;
+};
+
+// Table cells share their borders: an edge comes from both neighbours and a column's border
+// from every row. Touching or overlapping lines on one axis line, of one width, are drawn as one
+// stroke, which also spares a PDF most of its lines.
+QList<Stroke> strokes(const Page& page) {
+    using Key = std::tuple<bool, qint64, qint64>; // vertical, position and width in micrometres
+    std::map<Key, QList<std::pair<double, double>>> axisLines;
+    QList<Stroke> out;
+    for (const Primitive& p : page.items) {
+        if (p.kind != Primitive::Kind::Line)
+            continue;
+        const QPointF a = p.rect.topLeft(), b = p.rect.bottomRight();
+        const double w = qMax(0.05, p.lineWidth);
+        const qint64 wKey = std::llround(w * 1000);
+        if (std::abs(a.y() - b.y()) < 1e-6)
+            axisLines[{false, std::llround(a.y() * 1000), wKey}].append(std::minmax(a.x(), b.x()));
+        else if (std::abs(a.x() - b.x()) < 1e-6)
+            axisLines[{true, std::llround(a.x() * 1000), wKey}].append(std::minmax(a.y(), b.y()));
+        else
+            out.append({a, b, w});
+    }
+    for (auto& [key, spans] : axisLines) {
+        std::sort(spans.begin(), spans.end());
+        const auto& [vertical, at, width] = key;
+        const auto push = [&, vertical = vertical, at = at, width = width](double from, double to) {
+            const double pos = at / 1000.0;
+            out.append(vertical ? Stroke{{pos, from}, {pos, to}, width / 1000.0}
+                                : Stroke{{from, pos}, {to, pos}, width / 1000.0});
+        };
+        double from = spans.first().first, to = spans.first().second;
+        for (const auto& [f, t] : spans) {
+            if (f > to + 1e-3) {
+                push(from, to);
+                from = f;
+            }
+            to = qMax(to, t);
+        }
+        push(from, to);
+    }
+    return out;
+}
+
 } // namespace
 
 void PaintPage(QPainter& painter, const Page& page, double s) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
+    // Runs of one font follow each other; the font is set only when it changes.
+    const Font* current = nullptr;
     for (const Primitive& p : page.items) {
         switch (p.kind) {
         case Primitive::Kind::Text: {
-            painter.setFont(MakeQFont(p.font));
+            if (!current || !(*current == p.font)) {
+                painter.setFont(MakeQFont(p.font));
+                current = &p.font;
+            }
             painter.setPen(Qt::black);
             const bool clip = !p.clip.isNull() && !p.clip.contains(p.rect);
             if (clip) {
@@ -46,13 +103,9 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
                 painter.restore();
             break;
         }
-        case Primitive::Kind::Line: {
-            QPen pen(Qt::black, qMax(0.05, p.lineWidth) * s, Qt::SolidLine, Qt::SquareCap);
-            painter.setPen(pen);
-            painter.drawLine(QPointF(p.rect.left() * s, p.rect.top() * s),
-                             QPointF(p.rect.right() * s, p.rect.bottom() * s));
-            break;
-        }
+        case Primitive::Kind::Line:
+            break; // below, merged
+
         case Primitive::Kind::Rect:
             painter.setPen(QPen(Qt::black, qMax(0.05, p.lineWidth) * s));
             painter.drawRect(scaled(p.rect, s));
@@ -72,6 +125,10 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
                 painter.fillRect(scaled(bar, s), Qt::black);
             break;
         }
+    }
+    for (const Stroke& l : strokes(page)) {
+        painter.setPen(QPen(Qt::black, l.width * s, Qt::SolidLine, Qt::SquareCap));
+        painter.drawLine(l.from * s, l.to * s);
     }
     painter.restore();
 }
@@ -134,19 +191,30 @@ QStringList WriteImages(const Document& doc, const QString& path, double dpi) {
     return written;
 }
 
+void SelectPrinter(QPrinter& printer, const QString& name) {
+    printer.setPrinterName(name);
+    if (printer.printerName() != name)
+        throw Error(S(u"打印机“%1”不存在").arg(name));
+}
+
 void PrintDocument(const Document& doc, QPrinter& printer) {
     printer.setFullPage(true);
     printer.setPageLayout(QPageLayout(QPageSize(QSizeF(doc.width, doc.height), QPageSize::Millimeter),
                                       QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(doc.name);
+    const QString name = printer.printerName();
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(S(u"打印机“%1”无法使用").arg(printer.printerName()));
+        throw Error(S(u"打印机“%1”无法使用").arg(name));
     const double s = printer.resolution() / 25.4;
     paintAll(painter, doc, s, [&] { return printer.newPage(); });
     painter.end();
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        throw Error(S(u"打印机“%1”打印失败").arg(printer.printerName()));
+        throw Error(S(u"打印机“%1”打印失败").arg(name));
+    // A printer is reached through CUPS, which Qt hands the job to at end() without looking at
+    // the answer: a queue that refuses jobs, or a server gone meanwhile, would pass for printed.
+    if (printer.outputFormat() == QPrinter::NativeFormat && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        throw Error(S(u"打印机“%1”没有接受打印任务：%2").arg(name, QString::fromUtf8(cupsLastErrorString())));
 }
 
 } // namespace vx::printing

@@ -23,7 +23,12 @@ QImage RenderPageImage(const Document& doc, int page, double dpi);
 // Returns the files written; throws Error when one cannot be written.
 QStringList WriteImages(const Document& doc, const QString& path, double dpi = 150);
 
-// Prints on a printer already chosen; throws Error when the printer cannot be used.
+// Points the printer at the named one. Qt quietly takes the default printer for a name it does
+// not know (one removed since the list was filled); that is refused here. Throws Error.
+void SelectPrinter(QPrinter& printer, const QString& name);
+
+// Prints on a printer already chosen; throws Error when the printer cannot be used or its
+// print server does not take the job, so that nothing counts as printed that was not sent.
 void PrintDocument(const Document& doc, QPrinter& printer);
 
 } // namespace vx::printing

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "printing/engine/Render.h"
+#include "printing/ui/Unit_Design.h"
 #include "printing/ui/Unit_Preview.h"
 #include "ui/AppContext.h"
 
@@ -19,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -39,57 +39,6 @@ const QString& chooseText() {
 
 QString fileFilter() {
     return S(u"报表格式文件 (*%1)").arg(QLatin1String(TemplateFileSuffix));
-}
-
-// The template as text, with preview and a save that refuses what does not read back.
-bool EditTemplateText(QWidget* parent, Messages& messages, const QString& name, const ReportData& data,
-                      QByteArray* bytes) {
-    QDialog dlg(parent);
-    dlg.setObjectName(QStringLiteral("TfrmDesign"));
-    dlg.setWindowTitle(S(u"修改格式 - ") + name);
-    dlg.resize(900, 700);
-    auto* root = new QVBoxLayout(&dlg);
-    auto* edit = new QPlainTextEdit(&dlg);
-    edit->setObjectName(QStringLiteral("memTemplate"));
-    edit->setPlainText(QString::fromUtf8(*bytes));
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    root->addWidget(edit, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* preview = new QPushButton(S(u"预览"), &dlg);
-    auto* save = new QPushButton(S(u"保存"), &dlg);
-    auto* cancel = new QPushButton(S(u"取消"), &dlg);
-    buttons->addStretch();
-    for (auto* b : {preview, save, cancel})
-        buttons->addWidget(b);
-    root->addLayout(buttons);
-    const auto check = [&]() -> std::optional<Template> {
-        try {
-            Template t = ReadTemplate(edit->toPlainText().toUtf8());
-            t.name = name;
-            return t;
-        } catch (const std::exception& e) {
-            messages.error(S(u"错误信息：") + ErrorText(e), captionError());
-            return std::nullopt;
-        }
-    };
-    QObject::connect(preview, &QPushButton::clicked, &dlg, [&] {
-        if (const auto t = check()) {
-            try {
-                TfrmPreview(LayOut(*t, data), messages, &dlg).exec();
-            } catch (const std::exception& e) {
-                messages.error(S(u"错误信息：") + ErrorText(e), captionError());
-            }
-        }
-    });
-    QObject::connect(save, &QPushButton::clicked, &dlg, [&] {
-        if (check())
-            dlg.accept();
-    });
-    QObject::connect(cancel, &QPushButton::clicked, &dlg, &QDialog::reject);
-    if (dlg.exec() != QDialog::Accepted)
-        return false;
-    *bytes = edit->toPlainText().toUtf8();
-    return true;
 }
 
 } // namespace
@@ -162,8 +111,10 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
                     : QFileDialog::getOpenFileName(this, S(u"选择格式文件"), QString(), fileFilter());
     };
     installedPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
-    editTemplate = [this](const QString& name, QByteArray* bytes) {
-        return EditTemplateText(this, m_ctx.messages, name, BuildReportData(m_ctx.dm, m_job), bytes);
+    editTemplate = [this](const QString& name, const QByteArray& bytes,
+                          const std::function<void(const QByteArray&)>& store) {
+        TfrmDesign designer(name, bytes, BuildReportData(m_ctx.dm, m_job), m_ctx.messages, store, this);
+        designer.exec();
     };
 
     const SysSettings& set = m_ctx.dm.Set;
@@ -306,7 +257,7 @@ void TfrmBillReport::btnPrintClick() {
         QPrinter printer(QPrinter::HighResolution);
         bool go = true;
         if (installed.contains(name))
-            printer.setPrinterName(name);
+            SelectPrinter(printer, name);
         else
             go = choosePrinter(printer);
         if (go) {
@@ -325,9 +276,8 @@ void TfrmBillReport::btnDesClick() {
         return;
     const QString name = currentName();
     try {
-        QByteArray bytes = TemplateBytes(m_ctx.dm, name);
-        if (editTemplate(name, &bytes))
-            StoreTemplate(m_ctx.dm, name, bytes);
+        editTemplate(name, TemplateBytes(m_ctx.dm, name),
+                     [&](const QByteArray& bytes) { StoreTemplate(m_ctx.dm, name, bytes); });
     } catch (const std::exception& e) {
         m_ctx.messages.error(S(u"错误信息：") + ErrorText(e), captionError());
     }

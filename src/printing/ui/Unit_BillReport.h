@@ -36,7 +36,11 @@ public:
     std::function<bool(QPrinter&)> choosePrinter; // false: cancelled
     std::function<QString(bool save)> chooseFile;
     std::function<QStringList()> installedPrinters;
-    std::function<bool(const QString& templateName, QByteArray* bytes)> editTemplate;
+    // The designer over a template's bytes; `store` writes what it saves back and throws when the
+    // bytes are refused.
+    std::function<void(const QString& templateName, const QByteArray& bytes,
+                       const std::function<void(const QByteArray&)>& store)>
+        editTemplate;
 
     QComboBox* ComboBox1;
     QTableWidget* DBGrid;

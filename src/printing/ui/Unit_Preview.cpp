@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/Messages.h"
 #include "common/Text.h"
+#include "printing/PrintExport.h"
 #include "printing/engine/Render.h"
 
 #include <QComboBox>
@@ -114,19 +115,12 @@ void TfrmPreview::printDoc() {
 }
 
 void TfrmPreview::exportDoc() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, S(u"导出"), m_doc.name, S(u"PDF文件 (*.pdf);;PNG图片 (*.png);;JPEG图片 (*.jpg)"));
+    const QString path = QFileDialog::getSaveFileName(this, S(u"导出"), m_doc.name, ExportFileFilter());
     if (path.trimmed().isEmpty())
         return;
     try {
-        if (path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ||
-            path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
-            WriteImages(m_doc, path, 200);
-        else
-            WritePdf(m_doc, path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)
-                                ? path
-                                : path + QStringLiteral(".pdf"));
-        m_messages.information(S(u"已成功导出到：") + path, captionInfo());
+        const QStringList written = ExportDocument(m_doc, path.trimmed());
+        m_messages.information(S(u"已成功导出到：") + written.value(0), captionInfo());
     } catch (const std::exception& e) {
         m_messages.error(S(u"导出失败：") + ErrorText(e), captionError());
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // The preview of a prepared report: pages with zoom and navigation, a page list, printing
-// (through the print dialog) and export to PDF and images.
+// (through the print dialog) and export to PDF, images, a workbook, HTML and RTF.
 
 #include "printing/engine/Layout.h"
 
