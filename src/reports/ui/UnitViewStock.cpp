@@ -86,7 +86,7 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
     setRightsModule(u"mmViewStock"_s);
     setTableName(u"STOCKINFO"_s);
     btnView->hide();
-    btnPrint->setEnabled(false); // until printing exists
+    setPrintKind(u"btViewStock"_s);
 
     btnTip = ttBar->addButton("btnTip", S(u"库存提醒"), QStyle::SP_MessageBoxWarning);
     auto* tipMenu = new QMenu(btnTip);
