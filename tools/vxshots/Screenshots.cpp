@@ -1,6 +1,7 @@
 // Renders every window of the application shell to PNG files, on the offscreen platform,
 // so their layout can be looked at without a display: vxshots OUTPUT_DIR.
 
+#include "AdminShots.h"
 #include "BillEntryShots.h"
 #include "BillShots.h"
 #include "MasterDataShots.h"
@@ -212,6 +213,8 @@ int main(int argc, char** argv) {
     RenderReportShots(ctx, main, shooter);
     // Printing: the print dialog, the preview of a delivery note, the label window.
     RenderPrintShots(ctx, shooter);
+    // Administration: parameters, data clearing, the SQL tool and the backup progress.
+    RenderAdminShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     return 0;
