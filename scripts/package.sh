@@ -121,7 +121,7 @@ for script in postinst prerm postrm; do
   install -m 0755 "$ROOT/packaging/server/$script" "$STAGE/vorlix-server/DEBIAN/$script"
 done
 finish vorlix-server \
-  "$(shlib_depends -e"$STAGE/vorlix-server/usr/bin/vxcompanion"), firebird3.0-server" \
+  "$(shlib_depends -e"$STAGE/vorlix-server/usr/bin/vxcompanion"), firebird3.0-server, firebird3.0-utils" \
   "Firebird server set-up and companion server for vorlix" \
   "Sets up the Debian Firebird server for the account sets of the vorlix" \
   "warehouse program in network mode: a data folder owned by the firebird user" \

@@ -45,20 +45,27 @@ bool mayBackUpOnServer(Tdm& dm) {
 }
 
 // The companion asks for proof of the database password before it hands out a backup.
-CompanionClient companion(Tdm& dm, const QString& host, const QString& password) {
-    const ServerSettings set = dm.settings().server();
-    CompanionClient client(host, set.CompanionPort,
-                           {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, kAnswerTimeoutMs)});
+CompanionClient companion(Tdm& dm, const QString& host, const QString& password, const QString& keyPin = {}) {
+    CompanionClient client =
+        CompanionClientFor(dm.settings().server(), dm.DBType, host, kAnswerTimeoutMs, keyPin);
     client.setPassword(password);
     return client;
 }
 
-QString serverBackup(Tdm& dm) {
+// The server's backup of a big account set takes a while: the wait runs off the window's thread.
+QString serverBackup(Tdm& dm, const JobRunner& run) {
     if (!mayBackUpOnServer(dm))
         return {};
     try {
         const ServerSettings set = dm.settings().server();
-        const QString answer = companion(dm, set.ServerIP, set.PWD).serverBackup(dm.CurDBName);
+        QString answer;
+        run([&](const BackupProgress& p) {
+            if (p)
+                p(0, 1);
+            answer = companion(dm, set.ServerIP, set.PWD).serverBackup(dm.CurDBName);
+            if (p)
+                p(1, 1);
+        });
         dm.messages().information(answer, captionInfo());
         return answer;
     } catch (const std::exception& e) {
@@ -90,7 +97,7 @@ void RunHere(const Job& job) {
 
 QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunner& run) {
     if (dm.DBType == DBTypeServer)
-        return serverBackup(dm);
+        return serverBackup(dm, run);
     if (dm.DBType != DBTypeLocal)
         return {};
     if (!QFileInfo(sourceFile(dm)).isFile()) {
@@ -109,7 +116,7 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
     const QString now14 = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString autoDir = dm.Set.AutoDir.trimmed();
     if (dm.DBType == DBTypeServer)
-        return serverBackup(dm);
+        return serverBackup(dm, run);
     if (dm.DBType == DBTypeCloud) {
         if (!mayBackUpOnServer(dm))
             return {};
@@ -124,7 +131,7 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
         try {
             const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
             run([&](const BackupProgress& p) {
-                companion(dm, key.host, key.password)
+                companion(dm, key.host, key.password, key.pin)
                     .downloadBackupToFile(dm.CurDBName, target,
                                           [&p](qint64 done, qint64 total) { return !p || p(done, total); });
             });

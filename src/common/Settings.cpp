@@ -82,6 +82,8 @@ const KeyDef kKeys[] = {
     {u"Servercfg", u"CloudPort", Kind::Text, {}, u"9291", nullptr},
     {u"Servercfg", u"CompanionPort", Kind::Text, {}, u"9290", nullptr},
     {u"Servercfg", u"CompanionTimeout", Kind::Text, {}, u"10", nullptr},
+    {u"Servercfg", u"CompanionTls", Kind::Text, {}, u"", nullptr},
+    {u"Servercfg", u"CompanionPin", Kind::Text, {}, u"", nullptr},
 };
 
 const KeyDef& def(const char16_t* key) {
@@ -126,6 +128,9 @@ ServerSettings serverOf(const IniDocument& doc, const QString& appPath) {
     const int seconds = keyText(doc, u"CompanionTimeout", appPath).trimmed().toInt(&ok);
     // 0 or a bad value would mean waiting for ever, which is what the setting is there to prevent.
     s.CompanionTimeoutMs = (ok && seconds > 0 ? std::min(seconds, 3600) : 10) * 1000;
+    const QString tls = keyText(doc, u"CompanionTls", appPath).trimmed();
+    s.CompanionTls = tls == u'1' ? 1 : tls == u'0' ? 0 : -1;
+    s.CompanionPin = keyText(doc, u"CompanionPin", appPath).trimmed();
     const QString stored = doc.value(SectionServercfg(), QStringLiteral("PWD")).trimmed();
     const std::optional<QString> decoded = stored.isEmpty() ? std::nullopt : DecodePwdStrict(stored);
     s.PWD = decoded ? *decoded : defaultPasswordOf(doc);

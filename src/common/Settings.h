@@ -73,6 +73,12 @@ struct ServerSettings {
     // The companion server beside the database server, and how long one of its answers may take.
     quint16 CompanionPort = 9290;
     int CompanionTimeoutMs = 10000;
+    // 1: TLS to the companion, 0: plain TCP, -1 (absent): the mode's own choice, TLS in cloud
+    // mode and plain TCP in network mode.
+    int CompanionTls = -1;
+    // SHA-256 fingerprint of the companion's certificate (hex, colons allowed); empty: the
+    // certificate must verify against the system's certificate store.
+    QString CompanionPin;
 };
 
 // Section names as the program writes them.

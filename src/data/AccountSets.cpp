@@ -320,9 +320,9 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const QString& host, quint16 port, int timeoutMs) {
+QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host, const QString& keyPin) {
     try {
-        return CompanionClient(host.trimmed(), port, {timeoutMs, timeoutMs}).dataDir();
+        return CompanionClientFor(set, dbType, host, 0, keyPin).dataDir();
     } catch (const CompanionError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }
@@ -361,7 +361,7 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
         return;
     }
     if (dbType == DBTypeServer) {
-        serverDir = AskServerDataDir(set.ServerIP, set.CompanionPort, set.CompanionTimeoutMs);
+        serverDir = AskServerDataDir(set, dbType, set.ServerIP);
         try {
             ConnectRemoteList(att, set.ServerIP, set.ServerPort, serverDir, set.LoginNetName, set.PWD);
         } catch (const ConnectError& e) {
@@ -380,7 +380,7 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
     } catch (const ConnectError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
     }
-    serverDir = AskServerDataDir(key.host, set.CompanionPort, set.CompanionTimeoutMs);
+    serverDir = AskServerDataDir(set, dbType, key.host, key.pin);
     ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);
 }
 

@@ -74,9 +74,10 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
 
 // --- network and cloud modes
 
-// Asks the companion server on `host` for its data folder ("dir"), waiting at most timeoutMs
-// for each step. Throws ConnectError with "连接到远程服务器失败。" and the reason.
-QString AskServerDataDir(const QString& host, quint16 port = 9290, int timeoutMs = 10000);
+// Asks the companion server on `host` for its data folder ("dir"), reached as CompanionClientFor
+// sets it up. Throws ConnectError with "连接到远程服务器失败。" and the reason.
+QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host,
+                         const QString& keyPin = {});
 // Opens the server's list database serverDir + ListDatabaseFileName(), or the other spelling
 // when the server has only that one; throws ConnectError with "连接到远程服务器失败。" and
 // the engine's text.

@@ -3,10 +3,13 @@
 #include "data/BackupFile.h"
 #include "data/CompanionProof.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSaveFile>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 
 #include <zlib.h>
 
@@ -41,14 +44,14 @@ CompanionClient::CompanionClient(QString host, quint16 port, Timeouts timeouts)
 }
 
 QString CompanionClient::dataDir() {
-    QTcpSocket socket;
+    QSslSocket socket;
     connectTo(socket);
     return request(socket, QStringLiteral("dir"));
 }
 
 QString CompanionClient::serverBackup(const QString& dbName) {
     const QString line = QStringLiteral("bak") + dbName;
-    QTcpSocket socket;
+    QSslSocket socket;
     connectWithProof(socket, line);
     return request(socket, line);
 }
@@ -94,7 +97,7 @@ void CompanionClient::downloadBackupToFile(const QString& dbName, const QString&
         failWrite();
 }
 
-QString CompanionClient::request(QTcpSocket& socket, const QString& line) {
+QString CompanionClient::request(QSslSocket& socket, const QString& line) {
     try {
         sendLine(socket, line);
         QString answer = readLine(socket);
@@ -111,7 +114,7 @@ QString CompanionClient::request(QTcpSocket& socket, const QString& line) {
 void CompanionClient::download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
                                const ChunkHandler& onChunk) {
     const QString requestLine = QStringLiteral("DBK") + dbName;
-    QTcpSocket socket;
+    QSslSocket socket;
     connectWithProof(socket, requestLine);
     try {
         sendLine(socket, requestLine);
@@ -155,7 +158,7 @@ void CompanionClient::download(const QString& dbName, const Progress& progress, 
     sayGoodbye(socket);
 }
 
-void CompanionClient::sayGoodbye(QTcpSocket& socket) noexcept {
+void CompanionClient::sayGoodbye(QSslSocket& socket) noexcept {
     try {
         if (socket.state() == QAbstractSocket::ConnectedState) {
             socket.write("END\r\n");
@@ -169,7 +172,11 @@ void CompanionClient::sayGoodbye(QTcpSocket& socket) noexcept {
     socket.abort();
 }
 
-void CompanionClient::connectTo(QTcpSocket& socket) {
+void CompanionClient::connectTo(QSslSocket& socket) {
+    if (tls_.enabled) {
+        connectEncrypted(socket);
+        return;
+    }
     socket.connectToHost(host_, port_);
     if (!socket.waitForConnected(timeouts_.connectMs)) {
         if (socket.error() == QAbstractSocket::SocketTimeoutError) {
@@ -185,7 +192,57 @@ void CompanionClient::connectTo(QTcpSocket& socket) {
     }
 }
 
-void CompanionClient::connectWithProof(QTcpSocket& socket, const QString& requestLine) {
+void CompanionClient::connectEncrypted(QSslSocket& socket) {
+    QByteArray pin;
+    if (!tls_.pin.trimmed().isEmpty()) {
+        pin = ParseCertificatePin(tls_.pin);
+        if (pin.isEmpty())
+            fail(QStringLiteral("辅助程序证书指纹的设置无效（应为64位十六进制的SHA-256指纹）：%1")
+                     .arg(tls_.pin));
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    if (!tls_.authorities.isEmpty())
+        conf.addCaCertificates(tls_.authorities);
+    // A pinned certificate is usually self-signed: the fingerprint alone decides, below, before
+    // a single byte of ours goes out.
+    conf.setPeerVerifyMode(pin.isEmpty() ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
+    socket.setSslConfiguration(conf);
+    socket.connectToHostEncrypted(host_, port_);
+    const QDeadlineTimer deadline(timeouts_.connectMs);
+    if (!socket.waitForConnected(timeouts_.connectMs)) {
+        const bool timedOut = socket.error() == QAbstractSocket::SocketTimeoutError;
+        const QString text =
+            timedOut ? QStringLiteral("连接服务器%1（端口%2）上的辅助程序超时。").arg(host_).arg(port_)
+                     : QStringLiteral("无法连接到服务器%1（端口%2）上的辅助程序：%3")
+                           .arg(host_)
+                           .arg(port_)
+                           .arg(socket.errorString());
+        socket.abort();
+        fail(text);
+    }
+    if (!socket.waitForEncrypted(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
+        QStringList reasons;
+        for (const QSslError& e : socket.sslHandshakeErrors())
+            reasons << e.errorString();
+        QString text;
+        if (!reasons.isEmpty())
+            text = QStringLiteral("服务器%1的证书未通过验证，已拒绝连接：%2")
+                       .arg(host_, reasons.join(QStringLiteral("；")));
+        else if (socket.error() == QAbstractSocket::SocketTimeoutError)
+            text = QStringLiteral("与服务器%1建立加密连接超时（辅助程序可能未启用TLS）。").arg(host_);
+        else
+            text = QStringLiteral("与服务器%1建立加密连接失败（辅助程序可能未启用TLS）：%2")
+                       .arg(host_, socket.errorString());
+        socket.abort();
+        fail(text);
+    }
+    if (!pin.isEmpty() && socket.peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
+        socket.abort();
+        fail(QStringLiteral("服务器%1的证书与设置的指纹不符，已拒绝连接。").arg(host_));
+    }
+}
+
+void CompanionClient::connectWithProof(QSslSocket& socket, const QString& requestLine) {
     namespace proof = companion_proof;
     connectTo(socket);
     if (!password_)
@@ -236,7 +293,7 @@ void CompanionClient::failIfRefused(const QString& answer) const {
         fail(QStringLiteral("服务器%1上的辅助程序拒绝了请求：%2").arg(host_, answer.mid(prefix.size())));
 }
 
-void CompanionClient::sendLine(QTcpSocket& socket, const QString& line) {
+void CompanionClient::sendLine(QSslSocket& socket, const QString& line) {
     const QByteArray bytes = line.toUtf8() + "\r\n";
     if (socket.write(bytes) != bytes.size())
         failSocket(socket);
@@ -247,7 +304,7 @@ void CompanionClient::sendLine(QTcpSocket& socket, const QString& line) {
     }
 }
 
-QString CompanionClient::readLine(QTcpSocket& socket) {
+QString CompanionClient::readLine(QSslSocket& socket) {
     // The whole answer within the time-out: a server trickling a byte at a time is no better.
     const QDeadlineTimer deadline(waitMs());
     while (!socket.canReadLine()) {
@@ -260,7 +317,7 @@ QString CompanionClient::readLine(QTcpSocket& socket) {
     return QString::fromUtf8(line);
 }
 
-void CompanionClient::readExactly(QTcpSocket& socket, char* into, qint64 size) {
+void CompanionClient::readExactly(QSslSocket& socket, char* into, qint64 size) {
     const QDeadlineTimer deadline(waitMs());
     qint64 got = 0;
     while (got < size) {
@@ -273,7 +330,7 @@ void CompanionClient::readExactly(QTcpSocket& socket, char* into, qint64 size) {
     }
 }
 
-void CompanionClient::waitForData(QTcpSocket& socket, const QDeadlineTimer& deadline) {
+void CompanionClient::waitForData(QSslSocket& socket, const QDeadlineTimer& deadline) {
     const int left = int(std::max<qint64>(deadline.remainingTime(), 0));
     if (left == 0 || !socket.waitForReadyRead(left)) {
         if (socket.state() == QAbstractSocket::ConnectedState)
@@ -282,13 +339,35 @@ void CompanionClient::waitForData(QTcpSocket& socket, const QDeadlineTimer& dead
     }
 }
 
-void CompanionClient::failSocket(QTcpSocket& socket) {
+void CompanionClient::failSocket(QSslSocket& socket) {
     if (socket.error() == QAbstractSocket::SocketTimeoutError)
         fail(QStringLiteral("等待服务器%1应答超时。").arg(host_));
     if (socket.state() != QAbstractSocket::ConnectedState ||
         socket.error() == QAbstractSocket::RemoteHostClosedError)
         fail(QStringLiteral("服务器%1断开了连接：%2").arg(host_, socket.errorString()));
     fail(QStringLiteral("与服务器%1通讯失败：%2").arg(host_, socket.errorString()));
+}
+
+QByteArray ParseCertificatePin(const QString& text) {
+    QString hex = text.trimmed();
+    hex.remove(u':');
+    static const QRegularExpression sha256(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (!sha256.match(hex).hasMatch())
+        return {};
+    return QByteArray::fromHex(hex.toLatin1());
+}
+
+CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
+                                   int minAnswerMs, const QString& keyPin) {
+    CompanionClient client(host.trimmed(), set.CompanionPort,
+                           {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, minAnswerMs)});
+    CompanionTls tls;
+    // Cloud mode crosses the internet: TLS unless the settings say otherwise in so many words.
+    // Network mode stays on plain TCP unless asked, as companions on a LAN have no certificate.
+    tls.enabled = set.CompanionTls == 1 || (set.CompanionTls == -1 && dbType == DBTypeCloud);
+    tls.pin = set.CompanionPin.isEmpty() ? keyPin : set.CompanionPin;
+    client.setTls(tls);
+    return client;
 }
 
 } // namespace vx

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "common/Error.h"
+#include "common/Settings.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <QList>
+#include <QSslCertificate>
 
 #include <functional>
 #include <optional>
 #include <stdexcept>
 
 class QDeadlineTimer;
-class QTcpSocket;
+class QSslSocket;
 
 namespace vx {
 
@@ -36,8 +40,20 @@ struct CompanionTimeouts {
     int answerMs = 60000; // each single answer as a whole: one line, one chunk
 };
 
+// How the client reaches the companion: plain TCP, or TLS with the server's certificate checked
+// against a pinned fingerprint or else the system's certificate store. With TLS nothing is sent
+// before the certificate passed.
+struct CompanionTls {
+    bool enabled = false;
+    // SHA-256 of the server certificate (DER), as `openssl x509 -fingerprint -sha256` shows it;
+    // colons and case do not matter. Empty: the system's store and the host name decide.
+    QString pin;
+    // Extra authorities trusted beside the system's store (a private CA).
+    QList<QSslCertificate> authorities;
+};
+
 // Client of the companion server beside the database server: a line protocol
-// over TCP, one fresh connection per request. Every call blocks the calling
+// over TCP or TLS, one fresh connection per request. Every call blocks the calling
 // thread (no event loop needed) and throws CompanionError on failure.
 class CompanionClient {
 public:
@@ -50,6 +66,9 @@ public:
     using Timeouts = CompanionTimeouts;
 
     explicit CompanionClient(QString host, quint16 port = kDefaultPort, Timeouts timeouts = {});
+
+    void setTls(CompanionTls tls) { tls_ = std::move(tls); }
+    const CompanionTls& tls() const { return tls_; }
 
     // "dir": the server's data folder, ending with a path separator.
     QString dataDir();
@@ -76,26 +95,38 @@ private:
     using SizeHandler = std::function<void(qint64 total)>;
     using ChunkHandler = std::function<void(QByteArrayView chunk)>;
 
-    QString request(QTcpSocket& socket, const QString& line);
+    QString request(QSslSocket& socket, const QString& line);
     void download(const QString& dbName, const Progress& progress, const SizeHandler& onSize,
                   const ChunkHandler& onChunk);
-    void connectTo(QTcpSocket& socket);
-    void connectWithProof(QTcpSocket& socket, const QString& requestLine);
+    void connectTo(QSslSocket& socket);
+    void connectEncrypted(QSslSocket& socket);
+    void connectWithProof(QSslSocket& socket, const QString& requestLine);
     void failIfRefused(const QString& answer) const;
-    void sendLine(QTcpSocket& socket, const QString& line);
-    QString readLine(QTcpSocket& socket);
-    void readExactly(QTcpSocket& socket, char* into, qint64 size);
-    void waitForData(QTcpSocket& socket, const QDeadlineTimer& deadline);
-    void sayGoodbye(QTcpSocket& socket) noexcept;
-    [[noreturn]] void failSocket(QTcpSocket& socket);
+    void sendLine(QSslSocket& socket, const QString& line);
+    QString readLine(QSslSocket& socket);
+    void readExactly(QSslSocket& socket, char* into, qint64 size);
+    void waitForData(QSslSocket& socket, const QDeadlineTimer& deadline);
+    void sayGoodbye(QSslSocket& socket) noexcept;
+    [[noreturn]] void failSocket(QSslSocket& socket);
     int waitMs() const { return timeouts_.answerMs; }
 
     QString host_;
     quint16 port_;
     Timeouts timeouts_;
+    CompanionTls tls_;
     std::optional<QString> password_;
     QByteArray keySalt_;
     QByteArray key_;
 };
+
+// The companion beside the database server of mode `dbType` (network or cloud) on `host`, set up
+// from [Servercfg]: port, time-outs (each answer at least `minAnswerMs`), TLS and its pin.
+// Throws CompanionError when the pin setting is no SHA-256 fingerprint.
+// `keyPin` (the cloud key's) serves when [Servercfg] pins no certificate.
+CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
+                                   int minAnswerMs = 0, const QString& keyPin = {});
+
+// The pin as 32 bytes, or empty when `text` is no SHA-256 fingerprint.
+QByteArray ParseCertificatePin(const QString& text);
 
 } // namespace vx

@@ -3,6 +3,7 @@
 
 #include "common/Common.h"
 #include "common/UserError.h"
+#include "data/CompanionClient.h"
 #include "data/SchemaUpgrade.h"
 
 #include <QDir>
@@ -27,7 +28,10 @@ CloudKeyInfo DecodeCloudKey(const QString& key) {
     const QStringList fields = QString::fromUtf8(raw).split(u' ', Qt::SkipEmptyParts);
     if (key.trimmed().isEmpty() || fields.size() < 5)
         throw ConnectError(S(u"云端身份验证密匙无效，请重新输入密匙。"));
-    return {fields[3].trimmed(), fields[4].trimmed()};
+    CloudKeyInfo info{fields[3].trimmed(), fields[4].trimmed(), {}};
+    if (fields.size() > 5 && !ParseCertificatePin(fields[5]).isEmpty())
+        info.pin = fields[5].trimmed();
+    return info;
 }
 
 QString RemoteDatabase(const QString& host, const QString& port, const QString& path) {

@@ -25,10 +25,12 @@ public:
 };
 
 // Host and password carried by a cloud tenant key; throws ConnectError when the key does not
-// decode into at least five blank-separated fields.
+// decode into at least five blank-separated fields. A sixth field that is a SHA-256 fingerprint
+// pins the companion's certificate.
 struct CloudKeyInfo {
     QString host;
     QString password;
+    QString pin;
 };
 CloudKeyInfo DecodeCloudKey(const QString& key);
 

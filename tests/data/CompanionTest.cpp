@@ -2,12 +2,14 @@
 #include "data/BackupFile.h"
 #include "data/CompanionClient.h"
 #include "data/CompanionProof.h"
+#include "testutil/TestCertificate.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -607,6 +609,192 @@ TEST(CompanionFaultyServer, ASilentServerEndsInATimeOutNotAHang) {
         CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
         EXPECT_EQ(errorText([&] { client.dataDir(); }), QStringLiteral("等待服务器127.0.0.1应答超时。"));
     }
+}
+
+} // namespace
+
+namespace {
+
+using vx::test::TestCertificate;
+
+// A TLS peer that completes its side of the handshake and records every byte the client then
+// sends, until the client goes.
+class RecordingTlsPeer {
+public:
+    explicit RecordingTlsPeer(const TestCertificate& cert) {
+        auto portFuture = port_.get_future();
+        thread_ = std::thread([this, &cert] {
+            // Takes the connection's descriptor as it comes, to wrap it in a TLS socket here.
+            struct Listener : QTcpServer {
+                qintptr descriptor = -1;
+                void incomingConnection(qintptr d) override { descriptor = d; }
+            } server;
+            server.listen(QHostAddress::LocalHost, 0);
+            port_.set_value(server.serverPort());
+            if (!server.waitForNewConnection(kClientWaitMs) || server.descriptor < 0)
+                return;
+            QSslSocket socket;
+            socket.setSocketDescriptor(server.descriptor);
+            socket.setLocalCertificate(cert.certificate());
+            socket.setPrivateKey(cert.keyFile(), QSsl::Ec);
+            socket.startServerEncryption();
+            handshake = socket.waitForEncrypted(kClientWaitMs);
+            while (socket.state() == QAbstractSocket::ConnectedState &&
+                   socket.waitForReadyRead(kClientWaitMs))
+                received += socket.readAll();
+            received += socket.readAll();
+        });
+        port = portFuture.get();
+    }
+    ~RecordingTlsPeer() { join(); }
+    void join() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+    quint16 port = 0;
+    // Read after join().
+    bool handshake = false;
+    QByteArray received;
+
+private:
+    std::promise<quint16> port_;
+    std::thread thread_;
+};
+
+class CompanionTlsTest : public CompanionTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cert_.ok()) << "openssl could not make a test certificate";
+        CompanionTest::SetUp();
+        server_.reset();
+        CompanionServer::Options options;
+        options.dataDir = dataDir_;
+        options.password = kPassword;
+        QString error;
+        ASSERT_TRUE(CompanionServer::LoadTls(cert_.certFile(), cert_.keyFile(), options, error))
+            << error.toStdString();
+        server_ = std::make_unique<ServerThread>(options);
+        ASSERT_NE(server_->port(), 0);
+    }
+    CompanionClient tlsClient(const QString& pin, quint16 port = 0) const {
+        CompanionClient c(QStringLiteral("127.0.0.1"), port ? port : server_->port(),
+                          {kClientWaitMs, kClientWaitMs});
+        c.setPassword(kPassword);
+        c.setTls({true, pin, {}});
+        return c;
+    }
+
+    TestCertificate cert_;
+};
+
+TEST_F(CompanionTlsTest, APinnedCertificateCarriesEveryRequest) {
+    const QByteArray raw = addAccountSet(QStringLiteral("abc"), 300001);
+    // Colons and case of the pin do not matter.
+    for (const QString& pin : {cert_.pin(), cert_.pin().remove(u':').toLower()}) {
+        SCOPED_TRACE(pin.toStdString());
+        CompanionClient c = tlsClient(pin);
+        EXPECT_EQ(c.dataDir(), QDir(dataDir_).absolutePath() + u'/');
+        const QString target = tmp_.filePath(QStringLiteral("DBK_abc.fbz"));
+        c.downloadBackupToFile(QStringLiteral("abc"), target);
+        EXPECT_EQ(vx::ReadBackupBytes(readAll(target)), raw);
+        QFile::remove(target);
+    }
+    EXPECT_TRUE(tlsClient(cert_.pin())
+                    .serverBackup(QStringLiteral("abc"))
+                    .startsWith(QStringLiteral("服务器备份成功")));
+    EXPECT_EQ(backups().size(), 1);
+
+    // Trusted through an authority instead of a pin: the host name is checked as well.
+    CompanionClient byAuthority = tlsClient(QString());
+    byAuthority.setTls({true, QString(), {cert_.certificate()}});
+    EXPECT_EQ(vx::ReadBackupBytes(byAuthority.downloadBackup(QStringLiteral("abc"))), raw);
+    CompanionClient wrongName(QStringLiteral("localhost"), server_->port(), {kClientWaitMs, kClientWaitMs});
+    wrongName.setTls({true, QString(), {cert_.certificate()}});
+    EXPECT_TRUE(errorText([&] {
+                    wrongName.dataDir();
+                }).startsWith(QStringLiteral("服务器localhost的证书未通过验证")));
+}
+
+TEST_F(CompanionTlsTest, ACertificateThatDoesNotVerifyIsRefusedBeforeAnythingIsSent) {
+    const QString otherPin = QString(64, u'A');
+    struct Case {
+        const char* name;
+        QString pin;
+        const char16_t* expected; // start of the error
+    };
+    const Case cases[] = {
+        {"wrong pin", otherPin, u"服务器127.0.0.1的证书与设置的指纹不符，已拒绝连接。"},
+        {"self-signed, no pin", QString(), u"服务器127.0.0.1的证书未通过验证，已拒绝连接："},
+        {"pin that is no fingerprint", QStringLiteral("12:34"), u"辅助程序证书指纹的设置无效"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingTlsPeer peer(cert_);
+        CompanionClient client = tlsClient(c.pin, peer.port);
+        const QString text = errorText([&] { client.downloadBackup(QStringLiteral("abc")); });
+        EXPECT_TRUE(text.startsWith(QString::fromUtf16(c.expected))) << text.toStdString();
+        if (!vx::ParseCertificatePin(c.pin).isEmpty() || c.pin.isEmpty()) {
+            peer.join();
+            EXPECT_EQ(peer.received, QByteArray());
+        } else {
+            // Refused before connecting at all: let the peer's wait end.
+            QTcpSocket nudge;
+            nudge.connectToHost(QHostAddress::LocalHost, peer.port);
+            nudge.waitForConnected(kClientWaitMs);
+            nudge.abort();
+            peer.join();
+        }
+    }
+    // The real server saw no request from the refused clients either.
+    {
+        CompanionClient wrong = tlsClient(otherPin);
+        EXPECT_THROW(wrong.serverBackup(QStringLiteral("abc")), CompanionError);
+    }
+    EXPECT_TRUE(server_->log().filter(QStringLiteral("bakabc")).isEmpty())
+        << server_->log().join(u'\n').toStdString();
+}
+
+TEST_F(CompanionTlsTest, PlainAndEncryptedSidesThatDoNotMatchFailCleanly) {
+    addAccountSet(QStringLiteral("abc"), 1000);
+    const QString target = tmp_.filePath(QStringLiteral("out.fbz"));
+    // A plain client against the TLS server: an error, not a hang, and no backup.
+    const QString text = errorText([&] { client().downloadBackupToFile(QStringLiteral("abc"), target); });
+    EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
+    // The server carries on for clients that speak TLS.
+    EXPECT_FALSE(tlsClient(cert_.pin()).dataDir().isEmpty());
+
+    // A TLS client against a plain server.
+    startServer(false);
+    const QString plain = errorText([&] { tlsClient(cert_.pin()).dataDir(); });
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("与服务器127.0.0.1建立加密连接"))) << plain.toStdString();
+}
+
+TEST(CompanionSettings, TlsFollowsTheModeUnlessTheSettingsSayOtherwise) {
+    struct Case {
+        int dbType;
+        int setting; // CompanionTls: -1 absent
+        bool tls;
+    };
+    const Case cases[] = {
+        {vx::DBTypeServer, -1, false}, {vx::DBTypeServer, 1, true}, {vx::DBTypeServer, 0, false},
+        {vx::DBTypeCloud, -1, true},   {vx::DBTypeCloud, 0, false}, {vx::DBTypeCloud, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dbType << " " << c.setting);
+        vx::ServerSettings set;
+        set.CompanionTls = c.setting;
+        EXPECT_EQ(vx::CompanionClientFor(set, c.dbType, QStringLiteral("h")).tls().enabled, c.tls);
+    }
+    // The settings' pin wins over the cloud key's.
+    vx::ServerSettings set;
+    EXPECT_EQ(
+        vx::CompanionClientFor(set, vx::DBTypeCloud, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
+        QStringLiteral("K"));
+    set.CompanionPin = QStringLiteral("S");
+    EXPECT_EQ(
+        vx::CompanionClientFor(set, vx::DBTypeCloud, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
+        QStringLiteral("S"));
 }
 
 } // namespace

@@ -11,9 +11,8 @@ namespace vx::test {
 
 class CompanionThread {
 public:
-    explicit CompanionThread(const QString& dataDir) {
-        CompanionServer::Options options;
-        options.dataDir = dataDir;
+    explicit CompanionThread(const QString& dataDir) : CompanionThread(openOn(dataDir)) {}
+    explicit CompanionThread(CompanionServer::Options options) {
         options.bindAddress = QHostAddress(QHostAddress::LocalHost);
         options.port = 0;
         m_server = new CompanionServer(options);
@@ -34,6 +33,11 @@ public:
     quint16 port() const { return m_port; }
 
 private:
+    static CompanionServer::Options openOn(const QString& dataDir) {
+        CompanionServer::Options options;
+        options.dataDir = dataDir;
+        return options;
+    }
     QThread m_thread;
     CompanionServer* m_server = nullptr;
     quint16 m_port = 0;

@@ -5,7 +5,11 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSslConfiguration>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -78,20 +82,57 @@ CompanionServer::CompanionServer(Options options, QObject* parent)
                                              : QDir(options.backupDir).absolutePath()),
       bindAddress_(options.bindAddress), port_(options.port), open_(options.open),
       maxSessions_(std::max(options.maxSessions, 1)), idleTimeoutMs_(options.idleTimeoutMs),
-      log_(std::move(options.log)) {
+      log_(std::move(options.log)), tls_(!options.privateKey.isNull()), engine_(options.engine) {
+    if (engine_.password.isEmpty())
+        engine_.password = options.password.trimmed();
+    if (tls_) {
+        auto* ssl = new QSslServer(this);
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificateChain(options.certificateChain);
+        conf.setPrivateKey(options.privateKey);
+        conf.setPeerVerifyMode(QSslSocket::VerifyNone); // clients prove themselves by the password
+        ssl->setSslConfiguration(conf);
+        ssl->setHandshakeTimeout(10000);
+        // A session begins once the handshake is through; failures are logged with the peer.
+        connect(ssl, &QSslServer::pendingConnectionAvailable, this, &CompanionServer::accept);
+        // A client that never finishes the handshake (a plain one, say) is dropped without a
+        // session; it gets one log line.
+        connect(ssl, &QSslServer::startedEncryptionHandshake, this, [this](QSslSocket* socket) {
+            const QString peer =
+                socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
+            auto failed = [this, socket, peer] {
+                if (socket->isEncrypted() || socket->property("vxLogged").toBool())
+                    return;
+                socket->setProperty("vxLogged", true);
+                if (log_)
+                    log_(peer + QStringLiteral(" - TLS handshake failed: ") +
+                         printable(socket->error() == QAbstractSocket::UnknownSocketError
+                                       ? QStringLiteral("no TLS from the client")
+                                       : socket->errorString()));
+            };
+            connect(socket, &QSslSocket::errorOccurred, this, failed);
+            connect(socket, &QSslSocket::stateChanged, this, [failed](QAbstractSocket::SocketState state) {
+                if (state == QAbstractSocket::ClosingState || state == QAbstractSocket::UnconnectedState)
+                    failed();
+            });
+        });
+        server_ = ssl;
+    } else {
+        server_ = new QTcpServer(this);
+        connect(server_, &QTcpServer::newConnection, this, &CompanionServer::accept);
+    }
     const QString password = options.password.trimmed();
     if (!open_ && !password.isEmpty()) {
         // One salt per run: the slow derivation happens once here, not per connection.
         salt_ = proof::RandomBytes(proof::kSaltBytes);
         key_ = proof::DeriveKey(password, salt_);
     }
-    connect(&server_, &QTcpServer::newConnection, this, &CompanionServer::accept);
 }
 
 CompanionServer::~CompanionServer() {
     // A finished worker only posts to this object, and posted events die with it.
     workers_.waitForDone();
-    server_.close();
+    server_->close();
     for (Session* session : std::as_const(sessions_)) {
         session->socket->disconnect(this);
         delete session;
@@ -100,7 +141,35 @@ CompanionServer::~CompanionServer() {
 }
 
 bool CompanionServer::listen() {
-    return server_.listen(bindAddress_, port_);
+    return server_->listen(bindAddress_, port_);
+}
+
+bool CompanionServer::LoadTls(const QString& certFile, const QString& keyFile, Options& options,
+                              QString& error) {
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certFile, QSsl::Pem);
+    if (chain.isEmpty()) {
+        error = QStringLiteral("No PEM certificate in %1").arg(certFile);
+        return false;
+    }
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read %1: %2").arg(keyFile, file.errorString());
+        return false;
+    }
+    const QByteArray pem = file.readAll();
+    QSslKey key;
+    for (QSsl::KeyAlgorithm algorithm : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+        key = QSslKey(pem, algorithm, QSsl::Pem);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        error = QStringLiteral("No unencrypted PEM private key in %1").arg(keyFile);
+        return false;
+    }
+    options.certificateChain = chain;
+    options.privateKey = key;
+    return true;
 }
 
 bool CompanionServer::isSafeName(const QString& name) {
@@ -110,7 +179,7 @@ bool CompanionServer::isSafeName(const QString& name) {
 }
 
 void CompanionServer::accept() {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
         if (sessions_.size() >= maxSessions_) {
             const QString peer =
                 socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
@@ -259,7 +328,7 @@ void CompanionServer::startDownload(Session& session, const QString& name) {
         QByteArray backup;
         QString failure;
         try {
-            backup = MakeBackupBytesFromFile(source);
+            withConsistentCopy(source, [&](const QString& copy) { backup = MakeBackupBytesFromFile(copy); });
         } catch (const std::exception& e) {
             failure = QString::fromStdString(e.what());
         }
@@ -314,7 +383,18 @@ void CompanionServer::finish(Session& session, const QString& result) {
     session.socket->disconnectFromHost();
 }
 
-QString CompanionServer::makeBackup(const QString& name) const {
+void CompanionServer::withConsistentCopy(const QString& source,
+                                         const std::function<void(const QString&)>& use) {
+    if (engine_.server.isEmpty()) {
+        use(source);
+        return;
+    }
+    QMutexLocker lock(&snapshotMutex_);
+    const EngineSnapshot snapshot(engine_, source, backupDir_);
+    use(snapshot.path());
+}
+
+QString CompanionServer::makeBackup(const QString& name) {
     const QString failed = QStringLiteral("服务器备份失败：%1");
     if (!isSafeName(name))
         return failed.arg(QStringLiteral("账套名称无效。"));
@@ -326,7 +406,7 @@ QString CompanionServer::makeBackup(const QString& name) const {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString target = QDir(backupDir_).filePath(name + u'_' + stamp + QStringLiteral(".fbz"));
     try {
-        WriteBackupFile(source, target);
+        withConsistentCopy(source, [&](const QString& copy) { WriteBackupFile(copy, target); });
     } catch (const std::exception& e) {
         return failed.arg(QString::fromStdString(e.what()));
     }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "EngineSnapshot.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
+#include <QMutex>
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
 #include <QThreadPool>
@@ -24,6 +29,8 @@ namespace vx {
 //   "AUTH"         -> "VXAUTH1 <salt, hex> <fresh nonce, hex>"
 //   "PROOF <hex>"  -> nothing; the next line is the request, which the proof covers
 // A refusal is one line starting with "拒绝访问：", then the server closes.
+// Given a certificate and key, the server speaks TLS only; a client that does not is dropped
+// in the handshake.
 // Several clients are served at once from the thread's event loop; making a
 // backup runs on a worker thread so it does not hold the others up.
 class CompanionServer : public QObject {
@@ -45,6 +52,12 @@ public:
         // A connection that sends nothing for this long is closed, so idle peers cannot
         // hold all the sessions.
         int idleTimeoutMs = 120000;
+        // Backups are taken through the database server at engine.server (password: the one
+        // above); without it the file is read as it lies, safe only while nothing writes it.
+        EngineAccess engine;
+        // With a key: TLS only, presenting the chain (the server's certificate first).
+        QList<QSslCertificate> certificateChain;
+        QSslKey privateKey;
         // One line per request: peer, request and result. Called on the server's thread.
         std::function<void(const QString&)> log;
     };
@@ -53,8 +66,13 @@ public:
     ~CompanionServer() override;
 
     bool listen();
-    quint16 serverPort() const { return server_.serverPort(); }
-    QString errorString() const { return server_.errorString(); }
+    quint16 serverPort() const { return server_->serverPort(); }
+    QString errorString() const { return server_->errorString(); }
+    bool usesTls() const { return tls_; }
+
+    // Reads a PEM certificate (chain) and its unencrypted PEM key into `options`; false with
+    // `error` set when either is unreadable.
+    static bool LoadTls(const QString& certFile, const QString& keyFile, Options& options, QString& error);
 
     const QString& dataDir() const { return dataDir_; }
     const QString& backupDir() const { return backupDir_; }
@@ -74,7 +92,9 @@ private:
     void finish(Session& session, const QString& result);
     bool mayServeBackup(Session& session, const QString& line);
     void logRequest(Session& session, const QString& result);
-    QString makeBackup(const QString& name) const;
+    QString makeBackup(const QString& name);
+    // Calls `use` with a consistent copy of `source` (or the file itself without an engine).
+    void withConsistentCopy(const QString& source, const std::function<void(const QString&)>& use);
 
     QString dataDir_;
     QString backupDir_;
@@ -86,8 +106,11 @@ private:
     std::function<void(const QString&)> log_;
     QByteArray salt_;
     QByteArray key_; // derived from the password once; empty: no password set
+    bool tls_;
+    EngineAccess engine_;
+    QMutex snapshotMutex_; // one engine copy at a time: the engine allows one backup lock
     // Children, so that moveToThread() takes them along.
-    QTcpServer server_{this};
+    QTcpServer* server_;
     QHash<quint64, Session*> sessions_;
     quint64 nextId_ = 1;
     QThreadPool workers_{this};

@@ -1,14 +1,18 @@
 // vxcompanion: the companion server beside the database server.
 //   vxcompanion --data-dir DIR [--port 9290] [--bind 127.0.0.1] [--backup-dir DIR]
-//               (--password-file FILE | --open) [--max-sessions 8]
+//               (--password-file FILE | --open) [--max-sessions 8] [--cert FILE --key FILE]
+//               [--engine HOST[/PORT] | --file-copy] [--engine-user SYSDBA]
 // Prints "listening on PORT" once it accepts connections (--port 0 picks a free port), then
 // one line per request on standard error. The password comes from a file or the environment
 // variable VXCOMPANION_PASSWORD, never from the command line, where every user could read it.
+// With --cert and --key (PEM) the server speaks TLS only. Backups are copied through the database
+// server (nbackup, with the same password) unless --file-copy says nothing writes the files.
 
 #include "CompanionServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -42,7 +46,26 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption maxSessions(QStringLiteral("max-sessions"),
                                          QStringLiteral("Connections served at once (default 8)."),
                                          QStringLiteral("N"), QStringLiteral("8"));
-    parser.addOptions({dataDir, port, bind, backupDir, passwordFile, open, maxSessions});
+    const QCommandLineOption cert(
+        QStringLiteral("cert"),
+        QStringLiteral("PEM certificate (chain) of this server; with --key, TLS only."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption key(QStringLiteral("key"),
+                                 QStringLiteral("Unencrypted PEM private key of --cert."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption engine(
+        QStringLiteral("engine"),
+        QStringLiteral("Database server the backups are taken through (default localhost)."),
+        QStringLiteral("HOST[/PORT]"), QStringLiteral("localhost"));
+    const QCommandLineOption engineUser(QStringLiteral("engine-user"),
+                                        QStringLiteral("Database user for --engine (default SYSDBA)."),
+                                        QStringLiteral("USER"), QStringLiteral("SYSDBA"));
+    const QCommandLineOption fileCopy(
+        QStringLiteral("file-copy"),
+        QStringLiteral("Copy account-set files as they lie, without the engine: only where no database "
+                       "server has them open."));
+    parser.addOptions({dataDir, port, bind, backupDir, passwordFile, open, maxSessions, cert, key, engine,
+                       engineUser, fileCopy});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -73,15 +96,30 @@ int main(int argc, char* argv[]) {
             return usageError(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
         password = QString::fromUtf8(file.readLine()).trimmed();
     }
-    if (parser.isSet(open) && !password.trimmed().isEmpty())
-        return usageError(QStringLiteral("--open serves without a password; give one or the other."));
+    if (parser.isSet(open) && !parser.isSet(fileCopy) && password.trimmed().isEmpty())
+        return usageError(
+            QStringLiteral("Backups through the database server need its password (--password-file or "
+                           "VXCOMPANION_PASSWORD), even with --open; or give --file-copy."));
     if (!parser.isSet(open) && password.trimmed().isEmpty())
         return usageError(QStringLiteral("Give the database server's password (--password-file or "
                                          "VXCOMPANION_PASSWORD), or --open for a trusted LAN."));
 
     vx::CompanionServer::Options options;
+    if (parser.isSet(cert) != parser.isSet(key))
+        return usageError(QStringLiteral("--cert and --key go together."));
+    if (parser.isSet(cert)) {
+        QString error;
+        if (!vx::CompanionServer::LoadTls(parser.value(cert), parser.value(key), options, error))
+            return usageError(error);
+    }
     options.open = parser.isSet(open);
-    options.password = password;
+    // With --open the password serves the engine only: clients are not asked for a proof.
+    options.password = options.open ? QString() : password;
+    if (!parser.isSet(fileCopy)) {
+        options.engine.server = parser.value(engine).trimmed();
+        options.engine.user = parser.value(engineUser).trimmed();
+        options.engine.password = password.trimmed();
+    }
     options.maxSessions = sessions;
     options.log = [](const QString& line) {
         QTextStream(stderr) << QDateTime::currentDateTime().toString(Qt::ISODate) << u' ' << line << Qt::endl;
@@ -99,6 +137,13 @@ int main(int argc, char* argv[]) {
             << Qt::endl;
         return 1;
     }
+    if (server.usesTls())
+        err << QStringLiteral("TLS only, certificate SHA-256 %1")
+                   .arg(QString::fromLatin1(options.certificateChain.first()
+                                                .digest(QCryptographicHash::Sha256)
+                                                .toHex(':')
+                                                .toUpper()))
+            << Qt::endl;
     QTextStream(stdout) << QStringLiteral("listening on %1").arg(server.serverPort()) << Qt::endl;
     return app.exec();
 }

@@ -45,8 +45,7 @@ int backup(Tdm& dm, const AdminArgs& a) {
             throw AdminFailure{S(u"请使用admin管理员帐号备份。")};
         const ServerSettings set = dm.settings().server();
         const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
-        CompanionClient client(key.host, set.CompanionPort,
-                               {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, 60000)});
+        CompanionClient client = CompanionClientFor(set, dm.DBType, key.host, 60000, key.pin);
         client.setPassword(key.password);
         client.downloadBackupToFile(dm.CurDBName, admin::BackupNameFor(target));
         say(admin::BackupNameFor(target));

@@ -1,6 +1,7 @@
 // Renders every window of the application shell to PNG files, on the offscreen platform,
 // so their layout can be looked at without a display: vxshots OUTPUT_DIR.
 
+#include "AdminShots.h"
 #include "BillEntryShots.h"
 #include "BillShots.h"
 #include "DemoShots.h"
@@ -219,6 +220,8 @@ int main(int argc, char** argv) {
     // Every shipped template with the sample data, when asked for: VX_TEMPLATE_SHOTS=DIR.
     if (const QString dir = qEnvironmentVariable("VX_TEMPLATE_SHOTS"); !dir.isEmpty())
         RenderTemplateShots(ctx, dir);
+    // Administration: parameters, data clearing, the SQL tool and the backup progress.
+    RenderAdminShots(ctx, main, shooter);
     main.askClose = [] { return 1; };
     main.close();
     // The demo account set, for the README's tour.

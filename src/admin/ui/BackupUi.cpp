@@ -15,6 +15,19 @@
 
 namespace vx::admin {
 
+std::unique_ptr<QProgressDialog> ShowProgressDialog(QWidget* parent) {
+    auto dialog =
+        std::make_unique<QProgressDialog>(S(u"正在备份...请不要执行任何操作"), QString(), 0, 1000, parent);
+    dialog->setWindowTitle(S(u"请稍候"));
+    dialog->setMinimumWidth(380); // the bare dialog is hardly wider than its label
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->show();
+    return dialog;
+}
+
 JobRunner ProgressRunner(QWidget* parent, QProgressBar* bar) {
     return [parent, bar](const Job& job) {
         std::atomic<qint64> done{0}, total{0};
@@ -34,14 +47,7 @@ JobRunner ProgressRunner(QWidget* parent, QProgressBar* bar) {
 
         std::unique_ptr<QProgressDialog> own;
         if (!bar) {
-            own = std::make_unique<QProgressDialog>(S(u"正在备份...请不要执行任何操作"), QString(), 0, 1000,
-                                                    parent);
-            own->setWindowTitle(S(u"请稍候"));
-            own->setWindowModality(Qt::WindowModal);
-            own->setMinimumDuration(0);
-            own->setAutoClose(false);
-            own->setAutoReset(false);
-            own->show();
+            own = ShowProgressDialog(parent);
         } else {
             bar->setRange(0, 1000);
             bar->setValue(0);

@@ -29,8 +29,9 @@ TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     rbBusiness->setFixedWidth(360);
     auto note = [this](const char16_t* text, int y) {
         auto* l = new QLabel(S(text), this);
-        l->setGeometry(40, y, 350, 18);
-        l->setStyleSheet(QStringLiteral("color:#707070;"));
+        // The longer note would be cut at the window's edge in the body font.
+        l->setGeometry(40, y, 360, 18);
+        l->setStyleSheet(QStringLiteral("color:#707070;font-size:11px;"));
     };
     note(u"说明：此项操作会清空销售送货单、收款单等，只保留基础资料信息", 66);
     rbEverything = radio("rbEverything", u"清空系统所有数据", 20, 92);
