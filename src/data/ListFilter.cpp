@@ -38,6 +38,15 @@ db::ResultTable FetchBound(Tdm& dm, const BoundSql& s) {
     return t;
 }
 
+QHash<QString, db::Value> FetchTotals(Tdm& dm, const BoundSql& s) {
+    QHash<QString, db::Value> out;
+    const db::ResultTable t = FetchBound(dm, s);
+    if (!t.rows.isEmpty())
+        for (int c = 0; c < t.columns.size(); ++c)
+            out.insert(t.columns[c].toUpper(), t.rows[0][c]);
+    return out;
+}
+
 QString ClassIdCondition(const QList<qint64>& ids) {
     if (ids.isEmpty())
         return {};

@@ -6,6 +6,7 @@
 #include "data/FbDatabase.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -23,6 +24,8 @@ struct BoundSql {
 
 // Runs the statement and reads every row.
 db::ResultTable FetchBound(Tdm& dm, const BoundSql& s);
+// The first row of a statement of sums, by column name in upper case (empty when no row).
+QHash<QString, db::Value> FetchTotals(Tdm& dm, const BoundSql& s);
 
 // One entry of a list window's search-field combo.
 struct SearchField {

@@ -3,6 +3,7 @@
 #include "common/AppPaths.h"
 #include "common/Common.h"
 #include "common/GridLayout.h"
+#include "data/ListFilter.h"
 #include "data/UnitDm.h"
 #include "spreadsheet/ExcelExport.h"
 
@@ -631,29 +632,20 @@ void DataGrid::setFooterTotals(Totals totals) {
     m_totals = std::move(totals);
 }
 
-void DataGrid::setFooterTotalsByStatement(db::Attachment& att) {
-    setFooterTotals([this, &att] {
-        QHash<QString, db::Value> out;
-        const QStringList fields = m_query->fieldNames();
+void DataGrid::setFooterTotalsByStatement() {
+    setFooterTotals([this] {
+        const QStringList fields = m_query->fieldNames().mid(0, m_query->queryFieldCount());
         QStringList sums;
         for (const GridColumn& c : m_columns) {
             const QString f = c.field.toUpper();
-            if (c.footerSum && fields.mid(0, m_query->queryFieldCount()).contains(f))
+            if (c.footerSum && fields.contains(f))
                 sums << QStringLiteral("SUM(T.") + f + QStringLiteral(") AS ") + f;
         }
         if (sums.isEmpty() || m_query->sql().isEmpty())
-            return out;
-        db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
-        db::Query q(att, QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                             QStringLiteral(" FROM (") + m_query->sql() + QStringLiteral(") T"));
-        for (const auto& p : m_query->params())
-            q.bind(p.first, p.second);
-        q.execute(tr);
-        if (q.next())
-            for (int i = 0; i < q.columnCount(); ++i)
-                out.insert(q.columnNames().at(i).toUpper(), q.value(i));
-        tr.commit();
-        return out;
+            return QHash<QString, db::Value>();
+        return FetchTotals(m_dm, {QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
+                                      QStringLiteral(" FROM (") + m_query->sql() + QStringLiteral(") T"),
+                                  m_query->params()});
     });
 }
 

@@ -140,7 +140,7 @@ public:
     void setFooterTotals(Totals totals);
     // Totals by one SUM over the grid's own statement: for plain lists of many rows, where
     // that costs far less than fetching them all. Not for grouped statements (run twice).
-    void setFooterTotalsByStatement(db::Attachment& att);
+    void setFooterTotalsByStatement();
     QString footerText(int column) const;
     QWidget* footer() const;
 

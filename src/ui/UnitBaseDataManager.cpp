@@ -35,15 +35,6 @@ bool available(const QAbstractButton* b) {
     return TfrmBaseBaseInfoManager::ButtonAvailable(b);
 }
 
-QHash<QString, db::Value> fetchTotals(Tdm& dm, const BoundSql& s) {
-    QHash<QString, db::Value> out;
-    const db::ResultTable t = FetchBound(dm, s);
-    if (!t.rows.isEmpty())
-        for (int c = 0; c < t.columns.size(); ++c)
-            out.insert(t.columns[c].toUpper(), t.rows[0][c]);
-    return out;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- TfrmBaseDataManager
@@ -342,7 +333,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
         for (const GridColumn& c : DBGridMain->columns())
             if (c.footerSum)
                 fields.append(c.field);
-        return fetchTotals(dm(), ListTotals(FSearchObj, fields));
+        return FetchTotals(dm(), ListTotals(FSearchObj, fields));
     });
 }
 

@@ -208,7 +208,7 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
 
     DBGrid->setColumns(gridColumns(viewStockDef()));
     // A million stock rows: the first screen shows at once, the footer comes from one SUM.
-    DBGrid->setFooterTotalsByStatement(dm().conn());
+    DBGrid->setFooterTotalsByStatement();
     DBGrid->setRowColor([this](const GridQuery& q, int row) -> QColor {
         const db::Value state = q.value(row, u"SPSTATE"_s);
         const bool active = !db::isNull(state) && db::toBool(state);
