@@ -439,13 +439,6 @@ TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : Q
     DBGrid = new DataGrid(ctx.dm, this);
     DBGrid->setObjectName(u"DBGrid"_s);
     DBGrid->setColumns(gridColumns(*FindReport(u"ShowStockWarning"_s)));
-    // Narrow enough that the limits and the quantity fit the fixed width without scrolling.
-    const std::pair<const char16_t*, int> widths[] = {
-        {u"CKNAME", 70},   {u"SPCODE", 80}, {u"SPNAME", 130}, {u"SPKG", 70}, {u"SPDW", 45}, {u"SPCOLOR", 50},
-        {u"SPPINPAI", 60}, {u"SPSN", 95},   {u"SPLOW", 55},   {u"SPHI", 55}, {u"SPQTY", 65}};
-    for (const auto& [field, width] : widths)
-        if (const int c = DBGrid->column(QString::fromUtf16(field)); c >= 0)
-            DBGrid->setColumnWidth(c, width);
     l->addWidget(DBGrid, 1);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(new QLabel(S(u"提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this));
