@@ -1,7 +1,8 @@
 // The report windows over an account set of N confirmed bill lines spread over three years
 // (N from the command line, default 100 000): for each report, the time its window takes to
-// show its rows (RefreshRecord: statement, rows, footer sums) next to the bare statement run
-// raw through the Firebird layer (execute and read every row), in one run, side by side.
+// show its first rows (RefreshRecord: statement, the rows it reads, footer sums) next to the
+// bare statement run raw through the Firebird layer (execute and read every row), in one run,
+// side by side.
 //
 //   ReportBench [LINES] [--goods N] [--warehouses W] [--stock] [--keep FILE] [--open FILE]
 //               [--only TEXT] [--rounds N]
@@ -295,14 +296,14 @@ int main(int argc, char** argv) {
             if (w.cbbType)
                 w.cbbType->setCurrentText(g);
             int rows = 0;
+            // What the window does until its first rows show: a report with footer sums over a
+            // grouped statement reads every row, a plain one its first batch and one SUM.
             const double ratio = bench::Compare(
-                name.toStdString(), rounds,
-                [&] {
-                    w.RefreshRecord();
-                    w.DBGrid->fetchAll();
-                },
-                [&] { rows = raw(f.dm(), st.sql); });
-            std::printf("    %d rows, the window %d\n", rows, w.DBGrid->query()->fetchedRows());
+                name.toStdString(), rounds, [&] { w.RefreshRecord(); }, [&] { rows = raw(f.dm(), st.sql); });
+            const int shown = w.DBGrid->query()->fetchedRows();
+            w.DBGrid->fetchAll();
+            std::printf("    %d rows, the window %d (%d at first)\n", rows, w.DBGrid->query()->fetchedRows(),
+                        shown);
             ratios.emplace_back(name.toStdString(), ratio);
             if (qEnvironmentVariableIsSet("VX_BENCH_SPLIT")) {
                 GridQuery gq(f.dm().conn());

@@ -658,6 +658,7 @@ ReportDef detail(const char* flag, const char16_t* caption, const char* type, co
     d.billType = QString::fromLatin1(type);
     d.errorPrefix = QString::fromUtf16(prefix);
     d.build = detailBuilder;
+    d.sumsByStatement = true;
     const QString t = d.billType;
     if (t == u"XS"_s || t == u"XT"_s || t == u"JH"_s || t == u"TH"_s) {
         d.head = u"select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C"_s;
@@ -1109,6 +1110,7 @@ QList<ReportDef> build() {
                  u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPCOLOR:颜色,SPPINPAI:品牌,"
                  u"SPSN:条形码,ISSH:审核状态,DDATE:业务日期");
         d.build = movementBuilder;
+        d.sumsByStatement = true;
         all << d;
 
         ReportDef u = statistic("InOutDetailByUnit", u"往来单位出入库明细", "mmInOutDetailByUnit",
@@ -1124,6 +1126,7 @@ QList<ReportDef> build() {
                  u"JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SPNOTE:备注说明,SPKG:规格型号,SPDW:单位,"
                  u"SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码");
         u.build = movementBuilder;
+        u.sumsByStatement = true;
         all << u;
 
         ReportDef g = statistic("InOutDetailByDept", u"部门出入明细表", "mmInOutDetailByDept",
@@ -1138,6 +1141,7 @@ QList<ReportDef> build() {
                  u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPPRICE:单价,SPMONEY:金额*,"
                  u"SPNOTE:备注说明,SPDW:单位,SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码");
         g.build = movementBuilder;
+        g.sumsByStatement = true;
         all << g;
     }
     return all;

@@ -99,6 +99,9 @@ struct ReportDef {
     QStringList notes;           // lines shown in the left panel
     QStringList sumTitles;       // footer sums of the statistics, by title
     bool fitColumns = false;     // best fit after each refresh
+    // A plain statement of many rows (no grouping): the grid opens with its first batch and
+    // takes its footer sums from one SUM over the statement instead of reading every row.
+    bool sumsByStatement = false;
     // The statement parts of a declarative report; the builder reads what it needs.
     QString head;
     QString where;

@@ -634,17 +634,23 @@ void DataGrid::setFooterTotals(Totals totals) {
 
 void DataGrid::setFooterTotalsByStatement() {
     setFooterTotals([this] {
+        // The derived table names its columns itself: a statement joining "a.*, b.*" has
+        // names twice, which a derived table refuses; a column is summed by its first position,
+        // the one the grid shows.
         const QStringList fields = m_query->fieldNames().mid(0, m_query->queryFieldCount());
-        QStringList sums;
+        QStringList names, sums;
+        for (int i = 0; i < fields.size(); ++i)
+            names << QStringLiteral("C%1").arg(i);
         for (const GridColumn& c : m_columns) {
-            const QString f = c.field.toUpper();
-            if (c.footerSum && fields.contains(f))
-                sums << QStringLiteral("SUM(T.") + f + QStringLiteral(") AS ") + f;
+            const int i = fields.indexOf(c.field.toUpper());
+            if (c.footerSum && i >= 0)
+                sums << QStringLiteral("SUM(T.C%1) AS ").arg(i) + fields[i];
         }
         if (sums.isEmpty() || m_query->sql().isEmpty())
             return QHash<QString, db::Value>();
         return FetchTotals(m_dm, {QStringLiteral("SELECT ") + sums.join(QStringLiteral(", ")) +
-                                      QStringLiteral(" FROM (") + m_query->sql() + QStringLiteral(") T"),
+                                      QStringLiteral(" FROM (") + m_query->sql() + QStringLiteral(") T (") +
+                                      names.join(u',') + u')',
                                   m_query->params()});
     });
 }

@@ -8,6 +8,8 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
+#include "common/Currency.h"
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QMenu>
@@ -17,6 +19,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace vx;
 using namespace vx::reports;
@@ -76,6 +80,41 @@ TEST_F(ReportWindow, ToolbarWarnsOnAnEmptyReport) {
         if (w->DBGrid->isColumnVisible(c)) {
             EXPECT_EQ(w->DBGrid->columnWidth(c), 120);
         }
+    }
+}
+
+// A detail report opens with its first batch while its footer sums every row of the period
+// (the statement joins "a.*, b.*", so its field names repeat).
+TEST_F(ReportWindow, DetailFooterSumsEveryRowWhileRowsComeInBatches) {
+    const struct {
+        std::function<TfrmQueryReport*(AppContext&)> make;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {[](AppContext& c) { return new TfrmSXCHDetail(c); }, "SPMONEY",
+         "SELECT SUM(b.SPMONEY) FROM BUSBILL a, BUSBILL_2 b, ZLSPINFO c WHERE a.BILLCODE=b.BILLCODE "
+         "AND b.SPCODE=c.SPCODE AND a.BILLTYPE='XS' "
+         "AND a.ISSH=TRUE AND a.DDATE BETWEEN '2026-03-01' AND '2026-03-31'"},
+        {[](AppContext& c) { return new TfrmInOutDetailByUnit(c); }, "SPQTY", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<TfrmQueryReport> w(c.make(ctx));
+        w->DBGrid->query()->setBatchSize(1);
+        w->dDate1->setDate(QDate(2026, 3, 1));
+        w->dDate2->setDate(QDate(2026, 3, 31));
+        w->FormShow();
+        w->RefreshRecord();
+        ASSERT_EQ(w->DBGrid->query()->fetchedRows(), 1) << c.field;
+        const int col = w->DBGrid->column(QString::fromLatin1(c.field));
+        const QString atFirst = w->DBGrid->footerText(col);
+        w->DBGrid->fetchAll();
+        ASSERT_GT(w->DBGrid->query()->fetchedRows(), 1);
+        Currency sum;
+        for (int r = 0; r < w->DBGrid->query()->fetchedRows(); ++r)
+            sum += Currency::parse(w->DBGrid->query()->text(r, QString::fromLatin1(c.field))).value();
+        EXPECT_EQ(Currency::parse(atFirst), sum) << c.field;
+        if (c.expected)
+            EXPECT_EQ(sum, Currency::parse(f.scalar(QString::fromLatin1(c.expected))));
     }
 }
 

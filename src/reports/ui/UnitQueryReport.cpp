@@ -83,6 +83,8 @@ TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget*
     else if (def.goodsCaptions)
         setTableName(QStringLiteral("ZLSPINFO"));
 
+    if (def.sumsByStatement)
+        DBGrid->setFooterTotalsByStatement();
     btnView->setVisible(!def.billType.isEmpty());
     btnPrint->setVisible(def.printable);
     if (def.printable)
