@@ -117,6 +117,21 @@ TEST_F(StockWindow, ViewListsFiltersMarksAndCounts) {
     EXPECT_EQ(w->lblBelowLow->text(), QStringLiteral("2 条"));
 }
 
+// The warning window keeps the widths the user gave its columns from one opening to the next.
+TEST_F(StockWindow, WarningWindowRestoresItsLayout) {
+    int column = -1;
+    {
+        TfrmShowStockWarning w(ctx);
+        ASSERT_TRUE(w.openRows());
+        column = w.DBGrid->column(QStringLiteral("SPNAME"));
+        ASSERT_GE(column, 0);
+        w.DBGrid->setColumnWidth(column, 237);
+    }
+    TfrmShowStockWarning again(ctx);
+    ASSERT_TRUE(again.openRows());
+    EXPECT_EQ(again.DBGrid->columnWidth(column), 237);
+}
+
 // The stock view opens with its first batch; its footer still sums every row of the statement,
 // also for a sum chosen afterwards.
 TEST_F(StockWindow, ViewFooterSumsEveryRowWhileRowsComeInBatches) {

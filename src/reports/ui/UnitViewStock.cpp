@@ -458,7 +458,6 @@ TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : Q
             },
             {}, m_ctx.progress);
     });
-    DBGrid->restoreLayout(objectName());
 }
 
 TfrmShowStockWarning::~TfrmShowStockWarning() {
@@ -468,6 +467,8 @@ TfrmShowStockWarning::~TfrmShowStockWarning() {
 bool TfrmShowStockWarning::openRows() {
     const ReportStatement st = BuildReport(*FindReport(u"ShowStockWarning"_s), ReportParams{});
     DBGrid->open(st.sql.sql, st.sql.params);
+    // The grid restores a layout only while open: before, the saved widths were never read.
+    DBGrid->restoreLayout(objectName());
     return !DBGrid->isEmpty();
 }
 
