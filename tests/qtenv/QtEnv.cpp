@@ -1,4 +1,5 @@
-// One QApplication for the whole test program, made by a global test environment.
+// One QApplication for the whole test program, made by a global test environment: compiled
+// into each test program whose tests need widgets.
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ public:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "vx_tests_reports";
+        static char name[] = "vx_tests";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
