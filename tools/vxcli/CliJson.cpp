@@ -236,30 +236,19 @@ QByteArray BillToJson(const BillDocument& doc) {
     return QJsonDocument(o).toJson(QJsonDocument::Indented).trimmed();
 }
 
-QByteArray StockJson(Tdm& dm, const QString& ck, const QString& sp) {
-    QString sql = QStringLiteral("SELECT * FROM STOCKINFO WHERE 1=1");
-    if (!ck.isEmpty())
-        sql += QStringLiteral(" AND CKNAME=:ck");
-    if (!sp.isEmpty())
-        sql += QStringLiteral(" AND SPCODE=:sp");
-    sql += QStringLiteral(" ORDER BY CKNAME, SPCODE");
-    db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
-    db::Query q(dm.conn(), sql);
-    if (!ck.isEmpty())
-        q.bind(QStringLiteral("ck"), ck.trimmed());
-    if (!sp.isEmpty())
-        q.bind(QStringLiteral("sp"), sp.trimmed());
-    q.execute(tr);
-    QJsonArray rows;
-    const QStringList cols = q.columnNames();
-    while (q.next()) {
-        Row r;
-        for (int i = 0; i < cols.size(); ++i)
-            r.insert(cols[i], q.value(i));
-        rows.append(objectOf(r));
+void WriteStock(Tdm& dm, const QString& ck, const QString& sp, std::FILE* out) {
+    BoundSql s;
+    s.sql = QStringLiteral("SELECT * FROM STOCKINFO WHERE 1=1");
+    if (!ck.isEmpty()) {
+        s.sql += QStringLiteral(" AND CKNAME=:ck");
+        s.params.append({QStringLiteral("ck"), ck.trimmed()});
     }
-    tr.commit();
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+    if (!sp.isEmpty()) {
+        s.sql += QStringLiteral(" AND SPCODE=:sp");
+        s.params.append({QStringLiteral("sp"), sp.trimmed()});
+    }
+    s.sql += QStringLiteral(" ORDER BY CKNAME, SPCODE");
+    WriteRows(dm, s, out, toJson);
 }
 
 QByteArray GoodsJson(Tdm& dm, const QString& key) {
@@ -279,22 +268,50 @@ QByteArray GoodsJson(Tdm& dm, const QString& key) {
     return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
 }
 
-QByteArray BillListJson(Tdm& dm, BillCode type, const TSearchObj& search) {
-    const BoundSql s = bills::SearchRecord(type, search);
+void WriteBillList(Tdm& dm, BillCode type, const TSearchObj& search, std::FILE* out) {
+    WriteRows(dm, bills::SearchRecord(type, search), out, toJson);
+}
+
+void JsonArrayWriter::write(const QByteArray& bytes) {
+    if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out) != size_t(bytes.size()))
+        throw UserError(MessageKind::Error, S(u"无法写出结果。"));
+}
+
+void JsonArrayWriter::add(const QJsonObject& row) {
+    // The object one level in: every line of its own indented text four more blanks.
+    QByteArray text = QJsonDocument(row).toJson(QJsonDocument::Indented).trimmed();
+    text.replace('\n', QByteArrayLiteral("\n    "));
+    write((m_open ? QByteArrayLiteral(",\n    ") : QByteArrayLiteral("[\n    ")) + text);
+    m_open = true;
+}
+
+void JsonArrayWriter::finish() {
+    write(m_open ? QByteArrayLiteral("\n]\n") : QByteArrayLiteral("[\n]\n"));
+    std::fflush(m_out);
+}
+
+void WriteRows(Tdm& dm, const BoundSql& s, std::FILE* out, const JsonOf& value) {
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(), s.sql);
     s.bindTo(q);
     q.execute(tr);
-    QJsonArray rows;
-    const QStringList cols = q.columnNames();
+    QStringList names = q.columnNames();
+    for (QString& n : names)
+        n = n.toUpper();
+    JsonArrayWriter writer(out);
     while (q.next()) {
         QJsonObject o;
-        for (int i = 0; i < cols.size(); ++i)
-            o.insert(cols[i].toUpper(), toJson(q.value(i)));
-        rows.append(o);
+        for (int i = 0; i < names.size(); ++i)
+            if (!o.contains(names[i]))
+                o.insert(names[i], value(q.value(i)));
+        writer.add(o);
     }
     tr.commit();
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+    writer.finish();
+}
+
+QJsonValue JsonValueOf(const db::Value& v) {
+    return toJson(v);
 }
 
 } // namespace vx::cli

@@ -1,4 +1,5 @@
 #include "ReportCommands.h"
+#include "CliJson.h"
 
 #include "common/Text.h"
 #include "common/UserError.h"
@@ -110,7 +111,7 @@ BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const Q
     return BuildReport(def, p).sql;
 }
 
-QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
+void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* out) {
     const ReportDef& def = reportOf(r.kind);
     ReportParams p;
     const QPair<QDate, QDate> opening = OpeningPeriod(def, today);
@@ -159,36 +160,26 @@ QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today) {
     }
 
     const ReportStatement st = BuildReport(def, p);
+    if (r.xlsx.isEmpty()) {
+        WriteRows(dm, st.sql, out, jsonOf);
+        return;
+    }
     const db::ResultTable t = FetchBound(dm, st.sql);
-
-    if (!r.xlsx.isEmpty()) {
-        ExportTable table;
-        QList<int> index;
-        for (const ReportColumn& c : st.columns) {
-            table.cols.append(exportColumn(c, dm));
-            index.append(t.columnIndex(c.field));
-        }
-        for (const auto& row : t.rows) {
-            QVector<db::Value> cells;
-            for (int i = 0; i < st.columns.size(); ++i)
-                cells.append(index[i] < 0 ? db::Value{} : shownFlag(st.columns[i], row.value(index[i])));
-            table.rows.append(cells);
-        }
-        QString error;
-        if (!WriteXlsx(table, ExportSheetName(def.caption), r.xlsx, &error))
-            throw UserError(MessageKind::Error, S(u"无法写入文件：") + r.xlsx + u' ' + error);
-        return {};
+    ExportTable table;
+    QList<int> index;
+    for (const ReportColumn& c : st.columns) {
+        table.cols.append(exportColumn(c, dm));
+        index.append(t.columnIndex(c.field));
     }
-
-    QJsonArray rows;
     for (const auto& row : t.rows) {
-        QJsonObject o;
-        for (int i = 0; i < t.columns.size(); ++i)
-            if (!o.contains(t.columns[i].toUpper()))
-                o.insert(t.columns[i].toUpper(), jsonOf(row.value(i)));
-        rows.append(o);
+        QVector<db::Value> cells;
+        for (int i = 0; i < st.columns.size(); ++i)
+            cells.append(index[i] < 0 ? db::Value{} : shownFlag(st.columns[i], row.value(index[i])));
+        table.rows.append(cells);
     }
-    return QJsonDocument(rows).toJson(QJsonDocument::Indented).trimmed();
+    QString error;
+    if (!WriteXlsx(table, ExportSheetName(def.caption), r.xlsx, &error))
+        throw UserError(MessageKind::Error, S(u"无法写入文件：") + r.xlsx + u' ' + error);
 }
 
 } // namespace vx::cli

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <cstdio>
+
 namespace vx::cli {
 
 struct ReportRequest {
@@ -26,9 +28,9 @@ QString ReportRightsModule(const QString& kind);
 // window's opening period. What its print button hands the print dialog.
 BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const QDate& today);
 
-// The report's rows as a JSON array (statement columns in upper case, decimals as strings with
-// four places, null for empty), or, with xlsx set, the workbook written and an empty result.
-// A wrong option throws UserError saying what the report takes.
-QByteArray RunReport(Tdm& dm, const ReportRequest& r, const QDate& today);
+// Writes the report's rows to `out` as a JSON array, row by row as they are read (statement
+// columns in upper case, decimals as strings with four places, null for empty), or, with xlsx
+// set, writes the workbook instead. A wrong option throws UserError saying what the report takes.
+void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* out);
 
 } // namespace vx::cli

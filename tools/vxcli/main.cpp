@@ -417,7 +417,7 @@ int listBills(Tdm& dm, const Args& a) {
     s.FFieldValue = a.key;
     s.FLike = !a.exact;
     requireRight(dm, t->module, QString());
-    out(cli::BillListJson(dm, t->code, s));
+    cli::WriteBillList(dm, t->code, s, stdout);
     return 0;
 }
 
@@ -619,7 +619,7 @@ int command(Tdm& dm, const Args& a) {
 
     if (cmd == QLatin1String("stock") && a.words.size() == 1) {
         requireRight(dm, QStringLiteral("mmViewStock"), QString());
-        out(cli::StockJson(dm, a.ck, a.sp));
+        cli::WriteStock(dm, a.ck, a.sp, stdout);
         return 0;
     }
 
@@ -637,11 +637,9 @@ int command(Tdm& dm, const Args& a) {
             const QString module = cli::ReportRightsModule(a.words[1]);
             if (!module.isEmpty())
                 requireRight(dm, module, QString());
-            const QByteArray json = cli::RunReport(
+            cli::RunReport(
                 dm, {a.words[1], a.from, a.to, a.reportFilters, a.reportGroup, a.importState, a.reportXlsx},
-                QDate::currentDate());
-            if (a.reportXlsx.isEmpty())
-                out(json);
+                QDate::currentDate(), stdout);
         } catch (const UserError& e) {
             throw Failure{e.text(), 2};
         }
