@@ -280,13 +280,11 @@ int main(int argc, char** argv) {
                                     bench::Compare(
                                         "ViewStock (first rows)", rounds, [&] { v.RefreshRecord(); },
                                         [&] { rows = raw(f.dm(), st.sql); }));
-                ratios.emplace_back("ViewStock (every row)", bench::Compare(
-                                                                 "ViewStock (every row)", rounds,
-                                                                 [&] {
-                                                                     v.RefreshRecord();
-                                                                     v.DBGrid->fetchAll();
-                                                                 },
-                                                                 [&] { raw(f.dm(), st.sql); }));
+                // The summary reminder counts the limit violations of every listed row.
+                ratios.emplace_back("ViewStock (summary reminder)",
+                                    bench::Compare(
+                                        "ViewStock (summary reminder)", rounds, [&] { v.summaryReminder(); },
+                                        [&] { raw(f.dm(), st.sql); }));
                 std::printf("    %d rows\n", rows);
                 continue;
             }

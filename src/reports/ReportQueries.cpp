@@ -1178,6 +1178,20 @@ ReportStatement BuildReport(const ReportDef& def, const ReportParams& params) {
     return def.build(def, params);
 }
 
+StockLimitCounts CountStockLimits(Tdm& dm, const BoundSql& listing) {
+    const QHash<QString, db::Value> n = FetchTotals(
+        dm,
+        {u"SELECT COALESCE(SUM(CASE WHEN COALESCE(T.SPQTY, 0) < 0 THEN 1 ELSE 0 END), 0) AS NEGATIVE, "
+         u"COALESCE(SUM(CASE WHEN COALESCE(T.SPHI, 0) <> 0 AND COALESCE(T.SPQTY, 0) > T.SPHI THEN 1 ELSE 0 "
+         u"END), 0) AS ABOVEHIGH, "
+         u"COALESCE(SUM(CASE WHEN COALESCE(T.SPLOW, 0) <> 0 AND COALESCE(T.SPQTY, 0) < T.SPLOW THEN 1 ELSE 0 "
+         u"END), 0) AS BELOWLOW FROM ("_s +
+             listing.sql + u") T"_s,
+         listing.params});
+    const auto count = [&](const QString& name) { return int(db::toText(n.value(name)).toLongLong()); };
+    return {count(u"NEGATIVE"_s), count(u"ABOVEHIGH"_s), count(u"BELOWLOW"_s)};
+}
+
 QPair<QDate, QDate> OpeningPeriod(const ReportDef& def, const QDate& today) {
     if (def.yearPeriod)
         return {QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};

@@ -118,6 +118,17 @@ const ReportDef* FindReport(const QString& kind);
 // filter key or grouping, or a category that is not a number, throws UserError.
 ReportStatement BuildReport(const ReportDef& def, const ReportParams& params);
 
+// Limit violations among the rows of a stock listing ("库存汇总提醒"): quantity below 0, above
+// an upper limit that is set, below a lower limit that is set (a limit of 0 is none, an empty
+// quantity counts as 0). Counted by the database over the listing's statement, which must
+// name SPQTY, SPLOW and SPHI, so that a long listing is not read row by row for three figures.
+struct StockLimitCounts {
+    int negative = 0;
+    int aboveHigh = 0;
+    int belowLow = 0;
+};
+StockLimitCounts CountStockLimits(Tdm& dm, const BoundSql& listing);
+
 // The period a report opens with: this month, or this year for the year windows.
 QPair<QDate, QDate> OpeningPeriod(const ReportDef& def, const QDate& today);
 // The "月份选择" presets ("本月", "上月", ...) from today and the end date shown.

@@ -153,6 +153,13 @@ TEST_F(StockWindow, ViewFooterSumsEveryRowWhileRowsComeInBatches) {
     w.chooseWarehouse(QStringLiteral("分仓"));
     EXPECT_EQ(footer("SPQTY"), Currency::parse(f.scalar(
                                    QStringLiteral("SELECT SUM(SPQTY) FROM STOCKINFO WHERE CKNAME='分仓'"))));
+
+    // The summary reminder counts every listed row, not the batch read so far.
+    w.chooseWarehouse(QStringLiteral("主仓"));
+    w.summaryReminder();
+    EXPECT_EQ(w.DBGrid->query()->fetchedRows(), 2);
+    EXPECT_EQ(w.lblAboveHigh->text(), QStringLiteral("1 条")); // S3, the third row
+    EXPECT_EQ(w.lblBelowLow->text(), QStringLiteral("1 条"));
 }
 
 TEST_F(StockWindow, CorrectionsAskAndReport) {

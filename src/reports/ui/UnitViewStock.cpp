@@ -63,22 +63,6 @@ Currency money(const db::Value& v) {
 
 } // namespace
 
-StockLimitCounts CountStockLimits(const GridQuery& rows) {
-    StockLimitCounts n;
-    for (int r = 0; r < rows.fetchedRows(); ++r) {
-        const Currency qty = money(rows.value(r, u"SPQTY"_s));
-        const Currency low = money(rows.value(r, u"SPLOW"_s));
-        const Currency hi = money(rows.value(r, u"SPHI"_s));
-        if (qty < Currency())
-            ++n.negative;
-        if (hi != Currency() && qty > hi)
-            ++n.aboveHigh;
-        if (low != Currency() && qty < low)
-            ++n.belowLow;
-    }
-    return n;
-}
-
 // ---------------------------------------------------------------- TfrmViewStock
 
 TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
@@ -295,10 +279,13 @@ void TfrmViewStock::summaryReminder() {
         messages().information(S(u"当前表格中没有库存记录。"), captionInfo());
         return;
     }
-    const int current = DBGrid->currentRow();
-    DBGrid->fetchAll();
-    const StockLimitCounts n = CountStockLimits(*DBGrid->query());
-    DBGrid->setCurrentRow(current);
+    StockLimitCounts n;
+    try {
+        n = CountStockLimits(dm(), {DBGrid->query()->sql(), DBGrid->query()->params()});
+    } catch (const std::exception& e) {
+        messages().error(ErrorText(e), captionError());
+        return;
+    }
     lblNegative->setText(QString::number(n.negative) + S(u" 条"));
     lblAboveHigh->setText(QString::number(n.aboveHigh) + S(u" 条"));
     lblBelowLow->setText(QString::number(n.belowLow) + S(u" 条"));

@@ -21,14 +21,6 @@ class ClassTreeView;
 
 namespace vx::reports {
 
-// Limit violations of the listed rows ("库存汇总提醒").
-struct StockLimitCounts {
-    int negative = 0;
-    int aboveHigh = 0;
-    int belowLow = 0;
-};
-StockLimitCounts CountStockLimits(const GridQuery& rows);
-
 class TfrmViewStock : public TfrmBaseQueryManager {
     Q_OBJECT
 public:
