@@ -14,15 +14,19 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vx::reports {
 
@@ -434,7 +438,11 @@ TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : Q
     BitBtn1->setObjectName(u"BitBtn1"_s);
     bottom->addWidget(BitBtn1);
     l->addLayout(bottom);
-    setFixedSize(820, 460);
+    // Wide enough for every column at its opening width, so that the quantity and the limits
+    // show without scrolling; narrower on a small screen.
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const int room = screen ? screen->availableGeometry().width() - 40 : 1160;
+    setFixedSize(std::clamp(room, 820, 1160), 460);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         std::unique_ptr<ExportSource> source = DBGrid->exportSource();
         ToExcel(
