@@ -9,6 +9,7 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -55,12 +56,13 @@ const Case cases[] = {
     {BillCode::DB, make<TfrmCKDB>(), caption("DBBILL", "INCK", u"目的仓库"), "Label1", u"调入仓库",
      caption("ZLSPINFO", "SPMONEY", u"调拨额"), LineField::Money, u"金额"},
     {BillCode::PD, make<TfrmKCPD>(), caption("PDBILL", "CKNAME", u"盘点库房"), "Label6", u"盘点仓库",
-     caption("ZLSPINFO", "SPPDQTY", u"实盘数"), LineField::PdQty, u"实际库存"},
+     caption("ZLSPINFO", "SPPDQTY", u"本次实际盘点数量"), LineField::PdQty, u"实际库存"},
 };
 
 struct Shown {
     QString label;
     QString grid;
+    bool gridFits = false; // the grid title is not cut
 };
 
 class ListCaptions : public ::testing::TestWithParam<Case> {
@@ -73,8 +75,12 @@ protected:
         Shown s;
         if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(c.label)))
             s.label = l->text();
-        if (auto* h = w->strGrid->horizontalHeaderItem(bills::GridColumn(w->layout(), c.gridField)))
+        const int column = bills::GridColumn(w->layout(), c.gridField);
+        if (auto* h = w->strGrid->horizontalHeaderItem(column)) {
             s.grid = h->text();
+            s.gridFits = w->strGrid->columnWidth(column) >
+                         w->strGrid->horizontalHeader()->fontMetrics().horizontalAdvance(s.grid);
+        }
         w->close();
         return s;
     }
@@ -100,6 +106,7 @@ TEST_P(ListCaptions, EntryTakesTheOpenListsTitlesAndKeepsItsOwnOnceTheListIsGone
     const Shown withList = openEntry(c.type, c);
     EXPECT_EQ(withList.label, c.header.showName);
     EXPECT_EQ(withList.grid, c.line.showName);
+    EXPECT_TRUE(withList.gridFits) << "a longer title widens its column";
 
     // Another type's entry window is not titled by this list.
     const Shown other = openEntry(c.type == BillCode::XS ? BillCode::JH : BillCode::XS, c);

@@ -1215,11 +1215,18 @@ void TfrmBaseBillForm::copyListCaptions() {
         const QChar colon = text.endsWith(u'：') || text.endsWith(u':') ? text.back() : QChar();
         label->setText(colon.isNull() || title.endsWith(colon) ? title : title + colon);
     }
+    const QFontMetrics fm = strGrid->horizontalHeader()->fontMetrics();
     for (int c = 1; c < strGrid->columnCount(); ++c) {
         const auto field = FieldAtColumn(m_layout, c);
         const QString title = field ? listTitle(list->DBGridDetail, listLineField(*field)) : QString();
-        if (QTableWidgetItem* head = strGrid->horizontalHeaderItem(c); head && !title.isEmpty())
-            head->setText(title);
+        QTableWidgetItem* head = strGrid->horizontalHeaderItem(c);
+        if (!head || title.isEmpty())
+            continue;
+        head->setText(title);
+        // A longer title than the built-in one widens its column rather than being cut.
+        const int need = fm.horizontalAdvance(title) + 16;
+        if (!strGrid->isColumnHidden(c) && strGrid->columnWidth(c) < need)
+            strGrid->setColumnWidth(c, need);
     }
 }
 
