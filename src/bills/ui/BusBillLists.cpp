@@ -9,6 +9,7 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
+#include <QPointer>
 #include <QToolButton>
 
 namespace vx::bills {
@@ -26,6 +27,12 @@ GridColumn col(const char* field, const char16_t* title, K kind = K::Text, bool 
 
 QList<GridColumn> cols(std::initializer_list<GridColumn> list) {
     return QList<GridColumn>(list);
+}
+
+// The list windows alive; a destroyed one drops out by itself.
+QList<QPointer<TfrmBusBillList>>& openLists() {
+    static QList<QPointer<TfrmBusBillList>> lists;
+    return lists;
 }
 
 } // namespace
@@ -46,6 +53,21 @@ TfrmBusBillList::TfrmBusBillList(AppContext& ctx, BillCode type, const QList<Gri
         btnPrint->setEnabled(false);
         btnPrint->setToolTip(NotAvailableText());
     }
+    openLists().append(this);
+}
+
+TfrmBusBillList::~TfrmBusBillList() {
+    // Forgotten before the grids go, not only once QObject clears the pointers.
+    openLists().removeIf([this](const QPointer<TfrmBusBillList>& p) { return !p || p == this; });
+}
+
+TfrmBusBillList* TfrmBusBillList::openList(const Tdm& dm, BillCode type) {
+    QList<QPointer<TfrmBusBillList>>& lists = openLists();
+    lists.removeIf([](const QPointer<TfrmBusBillList>& p) { return !p; });
+    for (auto it = lists.crbegin(); it != lists.crend(); ++it)
+        if ((*it)->m_type == type && &(*it)->dm() == &dm)
+            return *it;
+    return nullptr;
 }
 
 void TfrmBusBillList::openEntry(int mode, const QString& billCode) {

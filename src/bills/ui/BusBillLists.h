@@ -12,7 +12,11 @@ namespace vx::bills {
 class TfrmBusBillList : public TfrmBaseDataLeftManager {
     Q_OBJECT
 public:
+    ~TfrmBusBillList() override;
     BillCode billType() const { return m_type; }
+    // The list window of `type` open on this data module (the latest opened when there are
+    // several), or null: the entry window of the type takes its column titles from it.
+    static TfrmBusBillList* openList(const Tdm& dm, BillCode type);
 
     void AddRecord() override;
     void EditRecord() override;
@@ -24,8 +28,8 @@ public:
     void FillComboBoxField() override;
 
 protected:
-    TfrmBusBillList(AppContext& ctx, BillCode type, const QList<GridColumn>& columns,
-                    const QList<GridColumn>& lineColumns, QWidget* parent);
+    TfrmBusBillList(AppContext& ctx, BillCode type, const QList<vx::GridColumn>& columns,
+                    const QList<vx::GridColumn>& lineColumns, QWidget* parent);
 
     BoundSql ListQuery(const TSearchObj& search) override;
     BoundSql ListTotals(const TSearchObj& search, const QStringList& fields) override;

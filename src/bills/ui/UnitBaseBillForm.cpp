@@ -4,6 +4,7 @@
 #include "bills/BillSource.h"
 #include "bills/EntryLookups.h"
 #include "bills/LineServices.h"
+#include "bills/ui/BusBillLists.h"
 #include "bills/ui/GoodsPicking.h"
 #include "bills/ui/Unit_QueryPrice.h"
 #include "bills/ui/Unit_SelectDBill.h"
@@ -273,11 +274,16 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     dDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     edtMyCode = new QLineEdit(this);
     edtMyCode->setObjectName(QStringLiteral("edtMyCode"));
-    title->addWidget(new QLabel(QStringLiteral("单据编号"), this));
+    const auto titleLabel = [this, title](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        title->addWidget(l);
+    };
+    titleLabel("lbCode", QStringLiteral("单据编号"));
     title->addWidget(edtCode);
-    title->addWidget(new QLabel(QStringLiteral("业务日期"), this));
+    titleLabel("lbDate", QStringLiteral("业务日期"));
     title->addWidget(dDate);
-    title->addWidget(new QLabel(QStringLiteral("自定义单号"), this));
+    titleLabel("lbMyCode", QStringLiteral("自定义单号"));
     title->addWidget(edtMyCode);
     root->addLayout(title);
 
@@ -1110,10 +1116,125 @@ void TfrmBaseBillForm::ViewRecord(const QString& ABillCode) {
         exec();
 }
 
+namespace {
+
+// The entry label each list column titles. Several types share a label name for different
+// columns (Label1: the unit, or the receiving warehouse); a link counts where the list has the
+// column and the window the label.
+struct CaptionLink {
+    const char* field;
+    const char* label;
+};
+constexpr CaptionLink captionLinks[] = {
+    {"BILLCODE", "lbCode"},
+    {"MYBILLCODE", "lbMyCode"},
+    {"DDATE", "lbDate"},
+    {"BILLMAN", "lbEmp"},
+    {"BILLNOTE", "lbNote"},
+    {"BILLMONEY", "lbSumMoney"},
+    {"BILLQTY", "lbSumQty"},
+    {"CKNAME", "Label6"},
+    {"OUTCK", "Label6"},
+    {"INCK", "Label1"},
+    {"LRMAN", "Label5"},
+    {"CUSNAME", "Label1"},
+    {"INOUTTYPE", "Label4"},
+    {"CUSADDR", "lbAddr"},
+    {"CUSPHONE", "lbPhone"},
+    {"CUSMAN", "lbMan"},
+    {"MONEYTYPE", "lbMoneyType"},
+    {"SHTYPE", "lbShType"},
+    {"CARNO", "lbCarNo"},
+    {"DBILLCODE", "lbDBillCode"},
+    {"FPCODE", "lbFPCode"},
+    {"WLMONEY", "lbWLMoney"},
+    {"YHMONEY", "lbYhMoney"},
+    {"YSMONEY", "lbYsMoney"},
+    {"GETEDMONEY", "lbGetedMoney"},
+};
+
+// The column of the list's line grid that titles a grid column of the entry window.
+const char* listLineField(LineField f) {
+    switch (f) {
+    case LineField::SpCode:
+        return "SPCODE";
+    case LineField::SpName:
+        return "SPNAME";
+    case LineField::SpKg:
+        return "SPKG";
+    case LineField::SpDw:
+        return "SPDW";
+    case LineField::SpSn:
+        return "SPSN";
+    case LineField::SpPinPai:
+        return "SPPINPAI";
+    case LineField::SpColor:
+        return "SPCOLOR";
+    case LineField::Price:
+        return "SPPRICE";
+    case LineField::Qty:
+        return "SPQTY";
+    case LineField::Jk:
+        return "JK";
+    case LineField::JkPrice:
+        return "JKPRICE";
+    case LineField::Money:
+        return "SPMONEY";
+    case LineField::Note:
+        return "SPNOTE";
+    case LineField::SysQty:
+        return "SPSYSQTY";
+    case LineField::PdQty:
+        return "SPPDQTY";
+    case LineField::SH:
+    case LineField::InPrice:
+        break;
+    }
+    return nullptr;
+}
+
+// The title of `field` in a list grid; empty when the grid has no such column.
+QString listTitle(const DataGrid* grid, const char* field) {
+    const int c = field ? grid->column(QString::fromLatin1(field)) : -1;
+    return c < 0 ? QString() : grid->columnTitle(c).trimmed();
+}
+
+} // namespace
+
+void TfrmBaseBillForm::copyListCaptions() {
+    const TfrmBusBillList* list = TfrmBusBillList::openList(m_dm, m_type);
+    if (!list)
+        return;
+    for (const CaptionLink& link : captionLinks) {
+        auto* label = findChild<QLabel*>(QString::fromLatin1(link.label), Qt::FindDirectChildrenOnly);
+        const QString title = listTitle(list->DBGridMain, link.field);
+        if (!label || title.isEmpty())
+            continue;
+        // A label shown with a colon keeps it.
+        const QString text = label->text();
+        const QChar colon = text.endsWith(u'：') || text.endsWith(u':') ? text.back() : QChar();
+        label->setText(colon.isNull() || title.endsWith(colon) ? title : title + colon);
+    }
+    const QFontMetrics fm = strGrid->horizontalHeader()->fontMetrics();
+    for (int c = 1; c < strGrid->columnCount(); ++c) {
+        const auto field = FieldAtColumn(m_layout, c);
+        const QString title = field ? listTitle(list->DBGridDetail, listLineField(*field)) : QString();
+        QTableWidgetItem* head = strGrid->horizontalHeaderItem(c);
+        if (!head || title.isEmpty())
+            continue;
+        head->setText(title);
+        // A longer title than the built-in one widens its column rather than being cut.
+        const int need = fm.horizontalAdvance(title) + 16;
+        if (!strGrid->isColumnHidden(c) && strGrid->columnWidth(c) < need)
+            strGrid->setColumnWidth(c, need);
+    }
+}
+
 void TfrmBaseBillForm::showEvent(QShowEvent* event) {
     if (!m_infoRead) {
         m_infoRead = true;
         GetFormInfo();
+        copyListCaptions();
         ApplyModuleRights(this, m_dm, BillType(m_type).module);
         btnPrint->setEnabled(printable() && FIfsave);
         mmPrint->setEnabled(printable() && FIfsave);

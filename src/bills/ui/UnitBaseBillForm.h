@@ -150,6 +150,10 @@ public:
     void addSourceCommand(const QString& text, BillCode source);
     void fillFromSource(BillCode source);
 
+    // On the first show, when the list window of the type is open: its column titles (captions
+    // the user renamed among them) go into the labels and grid titles they stand for.
+    void copyListCaptions();
+
     // The window settings file: GridDB/<form name>.ini.
     QString settingsFile() const;
     void GetFormInfo();

@@ -82,8 +82,11 @@ TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent
     }
 
     QGridLayout* g = headerLayout();
-    const auto label = [this](const QString& text) {
+    // Named as the labels the list's column titles go into.
+    const auto label = [this](const QString& text, const char* name = nullptr) {
         auto* l = new QLabel(text, this);
+        if (name)
+            l->setObjectName(QString::fromLatin1(name));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return l;
     };
@@ -94,44 +97,44 @@ TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent
     auto* btnMoneyType = dots(this, "btnMoneyType");
     auto* btnShType = dots(this, "btnShType");
     auto* btnCarNo = dots(this, "btnCarNo");
-    g->addWidget(label(unitLabel), 0, 0);
+    g->addWidget(label(unitLabel, "Label1"), 0, 0);
     g->addWidget(withButton(this, edtCustom, btnCustom), 0, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("联系电话")), 0, 4);
+    g->addWidget(label(QStringLiteral("联系电话"), "lbPhone"), 0, 4);
     g->addWidget(edtPhone, 0, 5);
-    g->addWidget(label(stockLabel), 0, 6);
+    g->addWidget(label(stockLabel, "Label6"), 0, 6);
     g->addWidget(cbbStock, 0, 7);
-    g->addWidget(label(QStringLiteral("联系地址")), 1, 0);
+    g->addWidget(label(QStringLiteral("联系地址"), "lbAddr"), 1, 0);
     g->addWidget(edtAddr, 1, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("联  系  人")), 1, 4);
+    g->addWidget(label(QStringLiteral("联  系  人"), "lbMan"), 1, 4);
     g->addWidget(edtMan, 1, 5);
-    g->addWidget(label(QStringLiteral("经手人")), 1, 6);
+    g->addWidget(label(QStringLiteral("经手人"), "lbEmp"), 1, 6);
     g->addWidget(withButton(this, edtEmp, btnEmp), 1, 7);
-    g->addWidget(label(QStringLiteral("结算方式")), 2, 0);
+    g->addWidget(label(QStringLiteral("结算方式"), "lbMoneyType"), 2, 0);
     g->addWidget(withButton(this, edtMoneyType, btnMoneyType), 2, 1);
-    g->addWidget(label(QStringLiteral("送货方式")), 2, 2);
+    g->addWidget(label(QStringLiteral("送货方式"), "lbShType"), 2, 2);
     g->addWidget(withButton(this, edtShType, btnShType), 2, 3);
-    g->addWidget(label(QStringLiteral("送货车号")), 2, 4);
+    g->addWidget(label(QStringLiteral("送货车号"), "lbCarNo"), 2, 4);
     g->addWidget(withButton(this, edtCarNo, btnCarNo), 2, 5);
-    g->addWidget(label(QStringLiteral("订单号码")), 2, 6);
+    g->addWidget(label(QStringLiteral("订单号码"), "lbDBillCode"), 2, 6);
     g->addWidget(edtDBillCode, 2, 7);
-    g->addWidget(label(QStringLiteral("发票号码")), 3, 0);
+    g->addWidget(label(QStringLiteral("发票号码"), "lbFPCode"), 3, 0);
     g->addWidget(edtFPCode, 3, 1);
-    g->addWidget(label(QStringLiteral("摘要说明")), 3, 2);
+    g->addWidget(label(QStringLiteral("摘要说明"), "lbNote"), 3, 2);
     g->addWidget(edtNote, 3, 3, 1, 5);
     for (int c : {1, 3, 5, 7})
         g->setColumnStretch(c, 1);
 
     QHBoxLayout* f = footerLayout();
-    const auto total = [this, f, &label](const QString& text, QLineEdit* e) {
-        f->addWidget(label(text));
+    const auto total = [this, f, &label](const QString& text, QLineEdit* e, const char* name = nullptr) {
+        f->addWidget(label(text, name));
         f->addWidget(e);
     };
-    total(QStringLiteral("合计数量"), edtSumQty);
-    total(QStringLiteral("合计金额"), edtSumMoney);
-    total(QStringLiteral("运输费用"), edtWLMoney);
+    total(QStringLiteral("合计数量"), edtSumQty, "lbSumQty");
+    total(QStringLiteral("合计金额"), edtSumMoney, "lbSumMoney");
+    total(QStringLiteral("运输费用"), edtWLMoney, "lbWLMoney");
     if (!ret) {
-        total(QStringLiteral("优惠金额"), edtYhMoney);
-        total(purchase ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), edtYsMoney);
+        total(QStringLiteral("优惠金额"), edtYhMoney, "lbYhMoney");
+        total(purchase ? QStringLiteral("应付金额") : QStringLiteral("应收金额"), edtYsMoney, "lbYsMoney");
     } else {
         edtYhMoney->hide();
         edtYsMoney->hide();
@@ -139,7 +142,7 @@ TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent
     total(ret        ? QStringLiteral("已退金额")
           : purchase ? QStringLiteral("付款金额")
                      : QStringLiteral("收款金额"),
-          edtGetedMoney);
+          edtGetedMoney, "lbGetedMoney");
     if (!ret) {
         total(QStringLiteral("一键打折"), edtJK);
         f->addWidget(lbJKHint);

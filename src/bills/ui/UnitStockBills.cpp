@@ -21,6 +21,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <tuple>
+
 namespace vx::bills {
 
 // ---------------------------------------------------------------- shared part
@@ -35,11 +37,11 @@ TfrmStockBillForm::TfrmStockBillForm(AppContext& ctx, BillCode type, bool withTo
     edtSumQty = box("edtSumQty", false);
     edtSumMoney = box("edtSumMoney", false);
     QHBoxLayout* f = footerLayout();
-    for (auto [text, e] : {std::pair{QStringLiteral("合计数量"), edtSumQty},
-                           std::pair{QStringLiteral("合计金额"), edtSumMoney}}) {
+    for (auto [text, e, name] : {std::tuple{QStringLiteral("合计数量"), edtSumQty, "lbSumQty"},
+                                 std::tuple{QStringLiteral("合计金额"), edtSumMoney, "lbSumMoney"}}) {
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(130);
-        f->addWidget(label(text));
+        f->addWidget(label(text, name));
         f->addWidget(e);
     }
     f->addStretch();
@@ -148,7 +150,7 @@ TfrmLRBillForm::TfrmLRBillForm(AppContext& ctx, BillCode type, QWidget* parent)
     g->addWidget(withButton(edtLRMan, btnLRMan), 0, 5);
     g->addWidget(label(QStringLiteral("经手人"), "lbEmp", true), 0, 6);
     g->addWidget(withButton(edtEmp, btnEmp), 0, 7);
-    g->addWidget(label(QStringLiteral("摘要说明")), 1, 0);
+    g->addWidget(label(QStringLiteral("摘要说明"), "lbNote"), 1, 0);
     g->addWidget(edtNote, 1, 1, 1, 7);
     for (int c : {1, 3, 5, 7})
         g->setColumnStretch(c, 1);
@@ -262,19 +264,19 @@ TfrmRKBillForm::TfrmRKBillForm(AppContext& ctx, BillCode type, QWidget* parent)
     QGridLayout* g = headerLayout();
     g->addWidget(Label1, 0, 0);
     g->addWidget(withButton(edtCustom, btnCustom), 0, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("联系电话")), 0, 4);
+    g->addWidget(label(QStringLiteral("联系电话"), "lbPhone"), 0, 4);
     g->addWidget(edtPhone, 0, 5);
     g->addWidget(Label6, 0, 6);
     g->addWidget(cbbStock, 0, 7);
-    g->addWidget(label(QStringLiteral("联系地址")), 1, 0);
+    g->addWidget(label(QStringLiteral("联系地址"), "lbAddr"), 1, 0);
     g->addWidget(edtAddr, 1, 1, 1, 3);
-    g->addWidget(label(QStringLiteral("联  系  人")), 1, 4);
+    g->addWidget(label(QStringLiteral("联  系  人"), "lbMan"), 1, 4);
     g->addWidget(edtMan, 1, 5);
     g->addWidget(label(QStringLiteral("经手人"), "lbEmp", true), 1, 6);
     g->addWidget(withButton(edtEmp, btnEmp), 1, 7);
     g->addWidget(Label4, 2, 0);
     g->addWidget(withButton(edtInOutType, btnInOutType), 2, 1);
-    g->addWidget(label(QStringLiteral("摘要说明")), 2, 2);
+    g->addWidget(label(QStringLiteral("摘要说明"), "lbNote"), 2, 2);
     g->addWidget(edtNote, 2, 3, 1, 5);
     for (int c : {1, 3, 5, 7})
         g->setColumnStretch(c, 1);
@@ -385,7 +387,7 @@ TfrmCKDBBill::TfrmCKDBBill(AppContext& ctx, QWidget* parent)
     g->addWidget(cbbInStock, 0, 3);
     g->addWidget(label(QStringLiteral("经手人"), "lbEmp", true), 0, 4);
     g->addWidget(withButton(edtEmp, btnEmp), 0, 5);
-    g->addWidget(label(QStringLiteral("摘要说明")), 1, 0);
+    g->addWidget(label(QStringLiteral("摘要说明"), "lbNote"), 1, 0);
     g->addWidget(edtNote, 1, 1, 1, 5);
     for (int c : {1, 3, 5})
         g->setColumnStretch(c, 1);
@@ -454,7 +456,7 @@ TfrmKCPDBill::TfrmKCPDBill(AppContext& ctx, QWidget* parent)
     g->addWidget(cbbStock, 0, 1);
     g->addWidget(label(QStringLiteral("经手人"), "lbEmp", true), 0, 2);
     g->addWidget(withButton(edtEmp, btnEmp), 0, 3);
-    g->addWidget(label(QStringLiteral("摘要说明")), 0, 4);
+    g->addWidget(label(QStringLiteral("摘要说明"), "lbNote"), 0, 4);
     g->addWidget(edtNote, 0, 5);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
