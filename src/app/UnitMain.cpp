@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace vx {
 
 namespace {
@@ -262,20 +264,25 @@ void TfrmMain::buildStatusBar() {
         S(u"程序版本：") + ProgramVersionLong(),
         dm.DBType == DBTypeLocal ? S(u"单机版") : S(u"网络版"),
     };
+    int shown[6];
     for (int i = 0; i < 6; ++i) {
         auto* panel = new QLabel(texts[i], sbMain);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setFixedWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         panel->setFrameShadow(QFrame::Sunken);
         panel->setContentsMargins(4, 0, 4, 0);
+        // Panels 2 and 3 carry a picture at their right end: their text stops before it.
+        if (i == 1 || i == 2)
+            panel->setContentsMargins(4, 0, 28, 0);
+        // A long name, e-mail address or account-set name widens its panel rather than being cut.
+        const QMargins m = panel->contentsMargins();
+        shown[i] = std::max(widths[i], panel->fontMetrics().horizontalAdvance(texts[i]) + m.left() +
+                                           m.right() + 2 * panel->frameWidth() + 4);
+        panel->setFixedWidth(shown[i]);
         sbMain->addWidget(panel);
         panels.append(panel);
         // An empty frame would stand for contacts nobody entered.
         panel->setVisible(!texts[i].isEmpty());
-        // Panels 2 and 3 carry a picture at their right end: their text stops before it.
-        if (i == 1 || i == 2)
-            panel->setContentsMargins(4, 0, 28, 0);
     }
     // The two small pictures at the right ends of panels 2 and 3.
     const QIcon icons[] = {style()->standardIcon(QStyle::SP_FileDialogInfoView),
@@ -285,7 +292,7 @@ void TfrmMain::buildStatusBar() {
         image->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         image->setPixmap(icons[i].pixmap(16, 16));
         image->setAlignment(Qt::AlignCenter);
-        image->setGeometry(widths[1 + i] - 26, 1, 24, 16);
+        image->setGeometry(shown[1 + i] - 26, 1, 24, 16);
     }
 }
 
