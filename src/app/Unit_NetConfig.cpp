@@ -148,8 +148,12 @@ void TfrmNetConfig::save() {
         store.saveCompanion(tlsChoice(companion), companion.edtCompanionPin->text());
     } catch (const FieldError& e) {
         e.showIn(m_msg);
-        if (auto* edit = findChild<QLineEdit*>(e.field()))
+        if (auto* edit = findChild<QLineEdit*>(e.field())) {
+            // The field may sit below the fold of the collapsed window.
+            if (edit->y() >= height())
+                setFixedSize(564, kExpandedHeight);
             edit->setFocus();
+        }
         return;
     } catch (const std::exception& e) {
         m_msg.error(ErrorText(e), captionError());

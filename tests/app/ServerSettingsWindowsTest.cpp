@@ -76,6 +76,8 @@ TEST(ServerSettingsWindows, CompanionTlsAndPinRoundTripThroughSysSetIni) {
             ASSERT_NE(msg.last(), nullptr);
             EXPECT_EQ(msg.last()->kind, MessageKind::Warning);
             EXPECT_EQ(SettingsStore(ini).server().CompanionTls, 0);
+            // The refused field is in sight, not below the fold of the collapsed window.
+            EXPECT_LT(w.fields->edtCompanionPin->y(), w.dialog->height());
             // The fingerprint as `openssl` or a colleague may type it.
             w.fields->edtCompanionPin->setText(QString(kPin).remove(u':').toLower());
             w.save->click();
