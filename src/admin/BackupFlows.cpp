@@ -46,8 +46,8 @@ bool mayBackUpOnServer(Tdm& dm) {
 
 // The companion asks for proof of the database password before it hands out a backup.
 CompanionClient companion(Tdm& dm, const QString& host, const QString& password, const QString& keyPin = {}) {
-    CompanionClient client =
-        CompanionClientFor(dm.settings().server(), dm.DBType, host, kAnswerTimeoutMs, keyPin);
+    CompanionClient client = CompanionClientFor(dm.settings().server(), dm.DBType, host, kAnswerTimeoutMs,
+                                                keyPin, dm.confirmCertificate);
     client.setPassword(password);
     return client;
 }
@@ -59,10 +59,13 @@ QString serverBackup(Tdm& dm, const JobRunner& run) {
     try {
         const ServerSettings set = dm.settings().server();
         QString answer;
+        // Made here and saved here: the job runs on another thread, the settings stay on this one.
+        CompanionClient client = companion(dm, set.ServerIP, set.PWD);
+        const AcceptedPinSaver savePin(client, dm.settings());
         run([&](const BackupProgress& p) {
             if (p)
                 p(0, 1);
-            answer = companion(dm, set.ServerIP, set.PWD).serverBackup(dm.CurDBName);
+            answer = client.serverBackup(dm.CurDBName);
             if (p)
                 p(1, 1);
         });
@@ -130,10 +133,11 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
             QStringLiteral("DBK_") + dm.CurDBName + QStringLiteral("_Dbak") + now14 + QStringLiteral(".fbz"));
         try {
             const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
+            CompanionClient client = companion(dm, key.host, key.password, key.pin);
+            const AcceptedPinSaver savePin(client, dm.settings());
             run([&](const BackupProgress& p) {
-                companion(dm, key.host, key.password, key.pin)
-                    .downloadBackupToFile(dm.CurDBName, target,
-                                          [&p](qint64 done, qint64 total) { return !p || p(done, total); });
+                client.downloadBackupToFile(dm.CurDBName, target,
+                                            [&p](qint64 done, qint64 total) { return !p || p(done, total); });
             });
             dm.messages().information(S(u"数据已成功下载至：") + QDir::toNativeSeparators(target),
                                       captionInfo());

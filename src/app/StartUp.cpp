@@ -13,6 +13,7 @@
 #include "data/AccountSets.h"
 #include "data/UnitDm.h"
 #include "ui/Banner.h"
+#include "ui/CertificateQuestion.h"
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
@@ -94,6 +95,7 @@ bool AppStartup::start(const Options& options) {
     {
         TfrmSelectDB select(m_messages, m_appPath, dbType, m_progress.get());
         select.showServerSettings = showServerSettings;
+        select.confirmCertificate = AskAboutCertificate(m_messages);
         select.useSettings(settings);
         if (!select.openList())
             return false;
@@ -111,6 +113,7 @@ bool AppStartup::start(const Options& options) {
     m_dm->CurDBName = dbName;
     m_dm->ServerDir = serverDir;
     m_dm->CloudKey = cloudKey;
+    m_dm->confirmCertificate = AskAboutCertificate(m_messages);
     try {
         m_dm->DataModuleCreate();
     } catch (const ConnectError& e) {

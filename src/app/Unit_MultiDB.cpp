@@ -102,7 +102,8 @@ void TfrmSelectDB::connectList() {
     }
     const ServerSettings set = settings().server();
     ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
-    ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY);
+    ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY, confirmCertificate,
+                          &settings());
 }
 
 bool TfrmSelectDB::openList() {

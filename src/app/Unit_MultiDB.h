@@ -50,6 +50,8 @@ public:
 
     // The settings window shown after a failed server connection (tests replace it).
     std::function<void(int dbType)> showServerSettings;
+    // Asked about a companion certificate nothing vouches for; an accepted one is saved as the pin.
+    CertificateConfirmation confirmCertificate;
 
     QTableView* DBGrid;
     QPushButton* btnIn;

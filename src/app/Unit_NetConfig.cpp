@@ -6,12 +6,17 @@
 #include "common/Settings.h"
 #include "ui/Banner.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace vx {
 
@@ -22,6 +27,40 @@ QLabel* label(const QString& text, QWidget* parent, int x, int y) {
     l->move(x, y);
     l->adjustSize();
     return l;
+}
+
+// The rows of the TLS combo, in the order shown, as CompanionTls values.
+constexpr int kTlsChoices[] = {-1, 1, 0};
+
+CompanionFields makeCompanionFields(QWidget* parent) {
+    CompanionFields f;
+    f.cbbCompanionTls = new QComboBox(parent);
+    f.cbbCompanionTls->setObjectName(QStringLiteral("cbbCompanionTls"));
+    f.cbbCompanionTls->addItems({S(u"自动"), S(u"开启"), S(u"关闭")});
+    f.cbbCompanionTls->setToolTip(S(u"自动：云端服务器加密连接，局域网服务器不加密。"));
+    f.edtCompanionPin = new QLineEdit(parent);
+    f.edtCompanionPin->setObjectName(QStringLiteral("edtCompanionPin"));
+    f.edtCompanionPin->setPlaceholderText(S(u"首次连接时核对并确认"));
+    f.btnClearPin = new QPushButton(S(u"清除"), parent);
+    f.btnClearPin->setObjectName(QStringLiteral("btnClearPin"));
+    QObject::connect(f.btnClearPin, &QPushButton::clicked, f.edtCompanionPin, &QLineEdit::clear);
+    return f;
+}
+
+QString companionHint() {
+    return S(u"指纹留空时，首次连接会请您核对并确认服务器的证书。");
+}
+
+void loadCompanion(const CompanionFields& f, const ServerSettings& set) {
+    const auto* at = std::find(std::begin(kTlsChoices), std::end(kTlsChoices), set.CompanionTls);
+    f.cbbCompanionTls->setCurrentIndex(int(at == std::end(kTlsChoices) ? 0 : at - std::begin(kTlsChoices)));
+    f.edtCompanionPin->setText(set.CompanionPin);
+    f.edtCompanionPin->setToolTip(set.CompanionPin);
+    f.edtCompanionPin->setCursorPosition(0);
+}
+
+int tlsChoice(const CompanionFields& f) {
+    return kTlsChoices[std::clamp(f.cbbCompanionTls->currentIndex(), 0, 2)];
 }
 
 } // namespace
@@ -73,6 +112,13 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
     edtPwd->setEchoMode(QLineEdit::Password);
     edtPwd->setGeometry(ex, 378, 260, 26);
+    companion = makeCompanionFields(this);
+    label(S(u"辅助程序加密："), this, lx, 424);
+    companion.cbbCompanionTls->setGeometry(ex, 420, 260, 26);
+    label(S(u"辅助程序证书指纹（SHA-256）："), this, lx, 462);
+    companion.edtCompanionPin->setGeometry(lx, 484, 400, 26);
+    companion.btnClearPin->setGeometry(468, 484, 72, 26);
+    label(companionHint(), this, lx, 518);
 
     setFixedSize(564, kCollapsedHeight);
     connect(BitBtn1, &QPushButton::clicked, this,
@@ -88,17 +134,26 @@ void TfrmNetConfig::load() {
     edtName->setText(set.LoginNetName);
     edtPwd->setText(set.PWD);
     edtIP->setText(set.ServerIP);
+    loadCompanion(companion, set);
 }
 
 void TfrmNetConfig::save() {
     if (!btnLan->isChecked())
         return;
     try {
-        SettingsStore(m_iniPath).saveServer(edtIP->text(), edtPort->text(), edtName->text(), edtPwd->text());
+        SettingsStore store(m_iniPath);
+        // Every field is checked before the first is written.
+        CheckCompanionPin(companion.edtCompanionPin->text());
+        store.saveServer(edtIP->text(), edtPort->text(), edtName->text(), edtPwd->text());
+        store.saveCompanion(tlsChoice(companion), companion.edtCompanionPin->text());
     } catch (const FieldError& e) {
         e.showIn(m_msg);
-        if (auto* edit = findChild<QLineEdit*>(e.field()))
+        if (auto* edit = findChild<QLineEdit*>(e.field())) {
+            // The field may sit below the fold of the collapsed window.
+            if (edit->y() >= height())
+                setFixedSize(564, kExpandedHeight);
             edit->setFocus();
+        }
         return;
     } catch (const std::exception& e) {
         m_msg.error(ErrorText(e), captionError());
@@ -119,19 +174,38 @@ TfrmYunConfig::TfrmYunConfig(Messages& messages, const QString& iniPath, QWidget
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Memo1, 1);
+    companion = makeCompanionFields(this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(S(u"辅助程序加密："), this), 0, 0);
+    grid->addWidget(companion.cbbCompanionTls, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(S(u"证书指纹："), this), 1, 0);
+    grid->addWidget(companion.edtCompanionPin, 1, 1);
+    grid->addWidget(companion.btnClearPin, 1, 2);
+    grid->addWidget(new QLabel(companionHint(), this), 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
     BitBtn1 = new QPushButton(S(u"保存配置"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
     BitBtn1->setMinimumSize(110, 30);
     layout->addWidget(BitBtn1, 0, Qt::AlignRight);
-    setFixedSize(460, 260);
-    Memo1->setPlainText(SettingsStore(m_iniPath).server().UKEY);
+    setFixedSize(460, 350);
+    const ServerSettings set = SettingsStore(m_iniPath).server();
+    Memo1->setPlainText(set.UKEY);
+    loadCompanion(companion, set);
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmYunConfig::save);
 }
 
 void TfrmYunConfig::save() {
     try {
-        SettingsStore(m_iniPath).saveCloudKey(Memo1->toPlainText());
+        SettingsStore store(m_iniPath);
+        CheckCompanionPin(companion.edtCompanionPin->text());
+        store.saveCloudKey(Memo1->toPlainText());
+        store.saveCompanion(tlsChoice(companion), companion.edtCompanionPin->text());
+    } catch (const FieldError& e) {
+        e.showIn(m_msg);
+        companion.edtCompanionPin->setFocus();
+        return;
     } catch (const UserError& e) {
         e.showIn(m_msg);
         return;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -288,6 +289,30 @@ void SettingsStore::saveCloudKey(const QString& key) {
     QString oneLine = key;
     oneLine.remove(u'\r').remove(u'\n');
     write(SectionServercfg(), QStringLiteral("UKEY"), oneLine.trimmed());
+}
+
+void CheckCompanionPin(const QString& pin) {
+    QString hex = pin.trimmed();
+    hex.remove(u':');
+    static const QRegularExpression sha256(QStringLiteral("^[0-9A-Fa-f]{64}$"));
+    if (!hex.isEmpty() && !sha256.match(hex).hasMatch())
+        throw FieldError(MessageKind::Warning,
+                         S(u"证书指纹应为64位十六进制的SHA-256指纹（可带冒号），或者留空。"),
+                         QStringLiteral("edtCompanionPin"));
+}
+
+void SettingsStore::saveCompanion(int tls, const QString& pin) {
+    CheckCompanionPin(pin);
+    const QString section = SectionServercfg();
+    write({{section, QStringLiteral("CompanionTls"),
+            tls == 1   ? QStringLiteral("1")
+            : tls == 0 ? QStringLiteral("0")
+                       : QString()},
+           {section, QStringLiteral("CompanionPin"), pin.trimmed().toUpper()}});
+}
+
+void SettingsStore::saveCompanionPin(const QString& fingerprint) {
+    write(SectionServercfg(), QStringLiteral("CompanionPin"), fingerprint.trimmed().toUpper());
 }
 
 // ---------------------------------------------------------------- single reads

@@ -92,6 +92,10 @@ inline QString SectionServercfg() {
     return QStringLiteral("Servercfg");
 }
 
+// Throws FieldError naming edtCompanionPin unless `pin` is empty or a SHA-256 fingerprint (hex,
+// colons allowed).
+void CheckCompanionPin(const QString& pin);
+
 // What a failed connection adds to its text when PWD could not be decoded.
 QString UnreadablePwdText();
 
@@ -134,6 +138,11 @@ public:
     void saveServer(const QString& ip, const QString& port, const QString& user, const QString& password);
     // The cloud settings window: the key without line breaks, trimmed; an empty key throws UserError.
     void saveCloudKey(const QString& key);
+    // The companion's TLS choice of both windows (1, 0, or -1 for the mode's own) and its pinned
+    // fingerprint: empty, or a SHA-256 fingerprint (FieldError naming edtCompanionPin otherwise).
+    void saveCompanion(int tls, const QString& pin);
+    // The fingerprint of a companion certificate the user accepted, as [Servercfg] CompanionPin.
+    void saveCompanionPin(const QString& fingerprint);
 
 private:
     const IniDocument& doc() const;

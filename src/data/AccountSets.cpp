@@ -320,9 +320,14 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host, const QString& keyPin) {
+QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host, const QString& keyPin,
+                         const CertificateConfirmation& confirm, SettingsStore* pinStore) {
     try {
-        return CompanionClientFor(set, dbType, host, 0, keyPin).dataDir();
+        CompanionClient client = CompanionClientFor(set, dbType, host, 0, keyPin, confirm);
+        std::optional<AcceptedPinSaver> savePin;
+        if (pinStore)
+            savePin.emplace(client, *pinStore);
+        return client.dataDir();
     } catch (const CompanionError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }
@@ -354,14 +359,15 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
 }
 
 void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
-                           QString& serverDir, QString& cloudKey) {
+                           QString& serverDir, QString& cloudKey, const CertificateConfirmation& confirm,
+                           SettingsStore* pinStore) {
     serverDir.clear();
     if (dbType == DBTypeLocal) {
         ConnectLocalList(att, appPath);
         return;
     }
     if (dbType == DBTypeServer) {
-        serverDir = AskServerDataDir(set, dbType, set.ServerIP);
+        serverDir = AskServerDataDir(set, dbType, set.ServerIP, {}, confirm, pinStore);
         try {
             ConnectRemoteList(att, set.ServerIP, set.ServerPort, serverDir, set.LoginNetName, set.PWD);
         } catch (const ConnectError& e) {
@@ -380,7 +386,7 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
     } catch (const ConnectError& e) {
         throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
     }
-    serverDir = AskServerDataDir(set, dbType, key.host, key.pin);
+    serverDir = AskServerDataDir(set, dbType, key.host, key.pin, confirm, pinStore);
     ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "data/CompanionClient.h"
 #include "data/FbDatabase.h"
 
 #include <QDate>
@@ -75,9 +76,11 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
 // --- network and cloud modes
 
 // Asks the companion server on `host` for its data folder ("dir"), reached as CompanionClientFor
-// sets it up. Throws ConnectError with "连接到远程服务器失败。" and the reason.
+// sets it up. Throws ConnectError with "连接到远程服务器失败。" and the reason. A certificate
+// `confirm` accepted is saved as the pin in `pinStore`.
 QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host,
-                         const QString& keyPin = {});
+                         const QString& keyPin = {}, const CertificateConfirmation& confirm = {},
+                         SettingsStore* pinStore = nullptr);
 // Opens the server's list database serverDir + ListDatabaseFileName(), or the other spelling
 // when the server has only that one; throws ConnectError with "连接到远程服务器失败。" and
 // the engine's text.
@@ -86,9 +89,10 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
 // Opens the account-set list of connection mode `dbType` (local, network or cloud) as every
 // front end does: locally from the data folder, otherwise from the folder the companion
 // server answers. Sets serverDir (empty in local mode) and, in cloud mode, cloudKey.
-// Throws ConnectError with the text to show.
+// Throws ConnectError with the text to show. `confirm` and `pinStore` as in AskServerDataDir.
 void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
-                           QString& serverDir, QString& cloudKey);
+                           QString& serverDir, QString& cloudKey, const CertificateConfirmation& confirm = {},
+                           SettingsStore* pinStore = nullptr);
 
 // The tenant's rows of the list (cloud mode), selected by the key as stored.
 QList<AccountSetRow> ListCloudAccountSets(db::Attachment& listDb, const QString& cloudKey);

@@ -193,13 +193,34 @@ void CompanionClient::connectTo(QSslSocket& socket) {
 }
 
 void CompanionClient::connectEncrypted(QSslSocket& socket) {
-    QByteArray pin;
     if (!tls_.pin.trimmed().isEmpty()) {
-        pin = ParseCertificatePin(tls_.pin);
+        const QByteArray pin = ParseCertificatePin(tls_.pin);
         if (pin.isEmpty())
             fail(QStringLiteral("辅助程序证书指纹的设置无效（应为64位十六进制的SHA-256指纹）：%1")
                      .arg(tls_.pin));
+        handshake(socket, pin, nullptr);
+        return;
     }
+    CertificateToConfirm cert;
+    handshake(socket, {}, &cert);
+    if (cert.fingerprint.isEmpty())
+        return;
+    // The first connection is gone before the user is asked, so nothing waits on a person.
+    if (!tls_.confirm || !tls_.confirm(cert))
+        fail(QStringLiteral("服务器%1的证书未通过验证，已拒绝连接：%2\n证书指纹（SHA-256）：%3\n"
+                            "请与服务器管理员提供的指纹核对，核对无误后可在服务器配置窗口中填入该指纹。")
+                 .arg(host_, cert.reasons.join(QStringLiteral("；")), cert.fingerprint));
+    // From here on the accepted fingerprint is the pin: the next handshake must show that very
+    // certificate.
+    handshake(socket, ParseCertificatePin(cert.fingerprint), nullptr);
+    tls_.pin = cert.fingerprint;
+    acceptedPin_ = cert.fingerprint;
+}
+
+// Connects and completes the TLS handshake. With `pin` the fingerprint alone decides; without
+// it the system's store does, and a certificate it refuses is described in `refused` (the
+// socket then closed) instead of failing, when `refused` is given.
+void CompanionClient::handshake(QSslSocket& socket, const QByteArray& pin, CertificateToConfirm* refused) {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     if (!tls_.authorities.isEmpty())
         conf.addCaCertificates(tls_.authorities);
@@ -207,6 +228,14 @@ void CompanionClient::connectEncrypted(QSslSocket& socket) {
     // a single byte of ours goes out.
     conf.setPeerVerifyMode(pin.isEmpty() ? QSslSocket::VerifyPeer : QSslSocket::VerifyNone);
     socket.setSslConfiguration(conf);
+    QSslCertificate seen;
+    const QMetaObject::Connection watch = QObject::connect(
+        &socket, &QSslSocket::sslErrors, &socket, [&] { seen = socket.peerCertificate(); },
+        Qt::DirectConnection);
+    struct Unwatch {
+        const QMetaObject::Connection& c;
+        ~Unwatch() { QObject::disconnect(c); }
+    } unwatch{watch};
     socket.connectToHostEncrypted(host_, port_);
     const QDeadlineTimer deadline(timeouts_.connectMs);
     if (!socket.waitForConnected(timeouts_.connectMs)) {
@@ -224,6 +253,18 @@ void CompanionClient::connectEncrypted(QSslSocket& socket) {
         QStringList reasons;
         for (const QSslError& e : socket.sslHandshakeErrors())
             reasons << e.errorString();
+        socket.abort();
+        if (!reasons.isEmpty() && refused && !seen.isNull()) {
+            refused->host = host_;
+            refused->port = port_;
+            refused->fingerprint = CertificateFingerprint(seen);
+            refused->subject = seen.subjectDisplayName();
+            refused->issuer = seen.issuerDisplayName();
+            refused->effective = seen.effectiveDate();
+            refused->expiry = seen.expiryDate();
+            refused->reasons = reasons;
+            return;
+        }
         QString text;
         if (!reasons.isEmpty())
             text = QStringLiteral("服务器%1的证书未通过验证，已拒绝连接：%2")
@@ -233,12 +274,18 @@ void CompanionClient::connectEncrypted(QSslSocket& socket) {
         else
             text = QStringLiteral("与服务器%1建立加密连接失败（辅助程序可能未启用TLS）：%2")
                        .arg(host_, socket.errorString());
-        socket.abort();
         fail(text);
     }
-    if (!pin.isEmpty() && socket.peerCertificate().digest(QCryptographicHash::Sha256) != pin) {
-        socket.abort();
-        fail(QStringLiteral("服务器%1的证书与设置的指纹不符，已拒绝连接。").arg(host_));
+    if (!pin.isEmpty()) {
+        const QSslCertificate peer = socket.peerCertificate();
+        if (peer.digest(QCryptographicHash::Sha256) != pin) {
+            socket.abort();
+            // A pinned certificate that changed is a warning sign, never a first use: no question.
+            fail(QStringLiteral("服务器%1的证书与设置的指纹不符，已拒绝连接。服务器的证书已变更，现在的指纹"
+                                "（SHA-256）为：%2\n若确知服务器更换了证书，请在服务器配置窗口中清除保存的"
+                                "证书指纹，再次连接时核对并确认新的证书。")
+                     .arg(host_, CertificateFingerprint(peer)));
+        }
     }
 }
 
@@ -358,7 +405,7 @@ QByteArray ParseCertificatePin(const QString& text) {
 }
 
 CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
-                                   int minAnswerMs, const QString& keyPin) {
+                                   int minAnswerMs, const QString& keyPin, CertificateConfirmation confirm) {
     CompanionClient client(host.trimmed(), set.CompanionPort,
                            {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, minAnswerMs)});
     CompanionTls tls;
@@ -366,8 +413,36 @@ CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const 
     // Network mode stays on plain TCP unless asked, as companions on a LAN have no certificate.
     tls.enabled = set.CompanionTls == 1 || (set.CompanionTls == -1 && dbType == DBTypeCloud);
     tls.pin = set.CompanionPin.isEmpty() ? keyPin : set.CompanionPin;
+    tls.confirm = std::move(confirm);
     client.setTls(tls);
     return client;
+}
+
+AcceptedPinSaver::~AcceptedPinSaver() {
+    if (client_.acceptedPin().isEmpty())
+        return;
+    try {
+        store_.saveCompanionPin(client_.acceptedPin());
+    } catch (const std::exception&) {
+        // Unsaved, the next connection asks again: nothing is trusted that was not confirmed.
+    }
+}
+
+QString CertificateFingerprint(const QSslCertificate& cert) {
+    return QString::fromLatin1(cert.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
+}
+
+QString CertificateQuestionText(const CertificateToConfirm& cert) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    return QStringLiteral("服务器%1（端口%2）上的辅助程序出示的证书未能通过系统证书库的验证：\n%3\n\n"
+                          "证书主题：%4\n颁发者：%5\n有效期：%6 至 %7\n证书指纹（SHA-256）：\n%8\n\n"
+                          "请将上面的指纹与服务器管理员提供的指纹逐位核对。核对一致才可信任该证书，"
+                          "信任后程序会保存此指纹，以后只接受这一证书。\n是否信任该证书并继续连接？")
+        .arg(cert.host)
+        .arg(cert.port)
+        .arg(cert.reasons.join(QStringLiteral("；")), cert.subject, cert.issuer,
+             cert.effective.toLocalTime().toString(format), cert.expiry.toLocalTime().toString(format),
+             cert.fingerprint);
 }
 
 } // namespace vx

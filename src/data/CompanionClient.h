@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <QList>
 #include <QSslCertificate>
@@ -40,6 +42,26 @@ struct CompanionTimeouts {
     int answerMs = 60000; // each single answer as a whole: one line, one chunk
 };
 
+// A companion certificate the system's store does not vouch for, put to the user at the first
+// connection.
+struct CertificateToConfirm {
+    QString host;
+    quint16 port = 0;
+    QString fingerprint; // SHA-256, upper-case hex pairs joined by colons
+    QString subject;
+    QString issuer;
+    QDateTime effective;
+    QDateTime expiry;
+    QStringList reasons; // why the store refused it
+};
+
+// True when the user trusts the certificate. Called on the thread that makes the request, with
+// no connection open.
+using CertificateConfirmation = std::function<bool(const CertificateToConfirm&)>;
+
+// The text that puts `cert` to the user, asking whether to trust it.
+QString CertificateQuestionText(const CertificateToConfirm& cert);
+
 // How the client reaches the companion: plain TCP, or TLS with the server's certificate checked
 // against a pinned fingerprint or else the system's certificate store. With TLS nothing is sent
 // before the certificate passed.
@@ -50,6 +72,9 @@ struct CompanionTls {
     QString pin;
     // Extra authorities trusted beside the system's store (a private CA).
     QList<QSslCertificate> authorities;
+    // With no pin, asked about a certificate the store refuses; an accepted one becomes the pin.
+    // Empty: such a certificate is refused.
+    CertificateConfirmation confirm;
 };
 
 // Client of the companion server beside the database server: a line protocol
@@ -91,6 +116,10 @@ public:
     const QString& host() const { return host_; }
     quint16 port() const { return port_; }
 
+    // The fingerprint the confirmation accepted (and the connection then met again); empty when
+    // none was asked or it was declined. The caller saves it as the pin.
+    const QString& acceptedPin() const { return acceptedPin_; }
+
 private:
     using SizeHandler = std::function<void(qint64 total)>;
     using ChunkHandler = std::function<void(QByteArrayView chunk)>;
@@ -100,6 +129,7 @@ private:
                   const ChunkHandler& onChunk);
     void connectTo(QSslSocket& socket);
     void connectEncrypted(QSslSocket& socket);
+    void handshake(QSslSocket& socket, const QByteArray& pin, CertificateToConfirm* refused);
     void connectWithProof(QSslSocket& socket, const QString& requestLine);
     void failIfRefused(const QString& answer) const;
     void sendLine(QSslSocket& socket, const QString& line);
@@ -114,6 +144,7 @@ private:
     quint16 port_;
     Timeouts timeouts_;
     CompanionTls tls_;
+    QString acceptedPin_;
     std::optional<QString> password_;
     QByteArray keySalt_;
     QByteArray key_;
@@ -122,9 +153,28 @@ private:
 // The companion beside the database server of mode `dbType` (network or cloud) on `host`, set up
 // from [Servercfg]: port, time-outs (each answer at least `minAnswerMs`), TLS and its pin.
 // Throws CompanionError when the pin setting is no SHA-256 fingerprint.
-// `keyPin` (the cloud key's) serves when [Servercfg] pins no certificate.
+// `keyPin` (the cloud key's) serves when [Servercfg] pins no certificate; `confirm` is asked about
+// a certificate neither the pin nor the system's store vouches for.
 CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
-                                   int minAnswerMs = 0, const QString& keyPin = {});
+                                   int minAnswerMs = 0, const QString& keyPin = {},
+                                   CertificateConfirmation confirm = {});
+
+// Saves the fingerprint `client` accepted as [Servercfg] CompanionPin when it goes out of scope,
+// so a later failure of the request keeps what the user decided.
+class AcceptedPinSaver {
+public:
+    AcceptedPinSaver(const CompanionClient& client, SettingsStore& store) : client_(client), store_(store) {}
+    ~AcceptedPinSaver();
+    AcceptedPinSaver(const AcceptedPinSaver&) = delete;
+    AcceptedPinSaver& operator=(const AcceptedPinSaver&) = delete;
+
+private:
+    const CompanionClient& client_;
+    SettingsStore& store_;
+};
+
+// SHA-256 of the certificate as upper-case hex pairs joined by colons.
+QString CertificateFingerprint(const QSslCertificate& cert);
 
 // The pin as 32 bytes, or empty when `text` is no SHA-256 fingerprint.
 QByteArray ParseCertificatePin(const QString& text);

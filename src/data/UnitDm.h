@@ -13,10 +13,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace vx {
+
+struct CertificateToConfirm;
 
 // A connection step that failed; text() is what the user is shown.
 class ConnectError : public Error {
@@ -67,6 +70,9 @@ public:
 
     db::Attachment& conn() { return m_conn; }
     Messages& messages() { return m_messages; }
+    // Asked about a companion certificate that neither a pin nor the system's store vouches for;
+    // the program puts it to the user, batch use leaves it empty (refused).
+    std::function<bool(const CertificateToConfirm&)> confirmCertificate;
     QString iniPath() const;
     SettingsStore& settings() { return *m_settings; }
     QString dataDir() const; // AppPath + "Data/"

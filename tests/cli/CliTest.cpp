@@ -10,6 +10,7 @@
 #include "spreadsheet/SheetReader.h"
 #include "testutil/CompanionThread.h"
 #include "testutil/SheetFixtures.h"
+#include "testutil/TestCertificate.h"
 #include "testutil/TestDb.h"
 
 #include <QCoreApplication>
@@ -421,26 +422,39 @@ TEST_F(Cli, GoodsPrintsWhatThePickerFinds) {
     }
 }
 
-TEST_F(Cli, NetworkModeFindsTheServersFolderThroughTheCompanion) {
-    setUpAccountSet();
-    // The companion's thread runs an event loop, which needs an application object.
+namespace {
+
+// The companion's thread runs an event loop, which needs an application object.
+void needApplication() {
     static int argc = 1;
     static char name[] = "vx_tests_cli";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* qapp = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     (void)qapp;
+}
+
+// The settings of a workstation in network mode reaching the private server and `companionPort`.
+void writeNetworkClient(const QString& dir, quint16 companionPort) {
     auto& srv = test::PrivateServer::instance();
-    test::CompanionThread companion(app + QStringLiteral("/Data"));
-    ASSERT_NE(companion.port(), 0);
-    QTemporaryDir client{QDir::tempPath() + QStringLiteral("/vxcli-client-XXXXXX")};
-    IniFile ini(client.path() + QStringLiteral("/SysSet.ini"));
+    IniFile ini(dir + QStringLiteral("/SysSet.ini"));
     ini.writeString(QStringLiteral("SysSet"), QStringLiteral("DBType"), QStringLiteral("929"));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerPort"), QString::number(srv.port()));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("LoginNetName"), srv.user());
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
-                    QString::number(companion.port()));
+                    QString::number(companionPort));
+}
+
+} // namespace
+
+TEST_F(Cli, NetworkModeFindsTheServersFolderThroughTheCompanion) {
+    setUpAccountSet();
+    needApplication();
+    test::CompanionThread companion(app + QStringLiteral("/Data"));
+    ASSERT_NE(companion.port(), 0);
+    QTemporaryDir client{QDir::tempPath() + QStringLiteral("/vxcli-client-XXXXXX")};
+    writeNetworkClient(client.path(), companion.port());
 
     const QString serverApp = app;
     app = client.path();
@@ -452,6 +466,56 @@ TEST_F(Cli, NetworkModeFindsTheServersFolderThroughTheCompanion) {
     EXPECT_NE(unlisted.code, 0);
     EXPECT_EQ(unlisted.err, QStringLiteral("账套列表中没有该账套：别店"));
     EXPECT_FALSE(QFileInfo::exists(client.path() + QStringLiteral("/Data/店.FDB")));
+}
+
+// A self-signed companion: refused with its fingerprint until that very fingerprint is given,
+// which is then pinned for later runs.
+TEST_F(Cli, ACompanionCertificateIsTrustedOnlyByItsFingerprint) {
+    setUpAccountSet();
+    needApplication();
+    test::TestCertificate cert;
+    ASSERT_TRUE(cert.ok());
+    CompanionServer::Options options;
+    options.dataDir = app + QStringLiteral("/Data");
+    QString error;
+    ASSERT_TRUE(CompanionServer::LoadTls(cert.certFile(), cert.keyFile(), options, error))
+        << error.toStdString();
+    test::CompanionThread companion(options);
+    ASSERT_NE(companion.port(), 0);
+    QTemporaryDir client{QDir::tempPath() + QStringLiteral("/vxcli-client-XXXXXX")};
+    writeNetworkClient(client.path(), companion.port());
+    IniFile(client.path() + QStringLiteral("/SysSet.ini"))
+        .writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTls"), QStringLiteral("1"));
+    auto pinned = [&] {
+        return SettingsStore(client.path() + QStringLiteral("/SysSet.ini")).server().CompanionPin;
+    };
+
+    const QString serverApp = app;
+    app = client.path();
+    const QStringList goods = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("goods")};
+    const QString other =
+        (cert.pin().startsWith(u'0') ? QStringLiteral("11") : QStringLiteral("00")) + cert.pin().mid(2);
+    const Result unknown = run(goods);
+    const Result wrong = run(QStringList{QStringLiteral("--trust-certificate"), other} + goods);
+    const QString pinAfterRefusals = pinned();
+    const Result trusted = run(QStringList{QStringLiteral("--trust-certificate"), cert.pin()} + goods);
+    const QString pinAfterTrust = pinned();
+    const Result later = run(goods);
+    const Result notAFingerprint =
+        run(QStringList{QStringLiteral("--trust-certificate"), QStringLiteral("12:34")} + goods);
+    app = serverApp;
+
+    EXPECT_NE(unknown.code, 0);
+    EXPECT_TRUE(unknown.err.contains(cert.pin())) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("--trust-certificate"))) << unknown.err.toStdString();
+    EXPECT_NE(wrong.code, 0);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("不符"))) << wrong.err.toStdString();
+    EXPECT_EQ(pinAfterRefusals, QString());
+    ASSERT_EQ(trusted.code, 0) << trusted.err.toStdString();
+    EXPECT_EQ(codesOf(goodsOf(trusted)), (QStringList{QStringLiteral("S1"), QStringLiteral("S2")}));
+    EXPECT_EQ(pinAfterTrust, cert.pin());
+    EXPECT_EQ(later.code, 0) << later.err.toStdString();
+    EXPECT_EQ(notAFingerprint.code, 2);
 }
 
 TEST_F(Cli, PutAppliesTheInputDialogsChecksToTheWholeFile) {

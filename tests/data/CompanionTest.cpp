@@ -1,4 +1,5 @@
 #include "CompanionServer.h"
+#include "common/Settings.h"
 #include "data/BackupFile.h"
 #include "data/CompanionClient.h"
 #include "data/CompanionProof.h"
@@ -681,7 +682,7 @@ protected:
         CompanionClient c(QStringLiteral("127.0.0.1"), port ? port : server_->port(),
                           {kClientWaitMs, kClientWaitMs});
         c.setPassword(kPassword);
-        c.setTls({true, pin, {}});
+        c.setTls({true, pin, {}, {}});
         return c;
     }
 
@@ -707,10 +708,10 @@ TEST_F(CompanionTlsTest, APinnedCertificateCarriesEveryRequest) {
 
     // Trusted through an authority instead of a pin: the host name is checked as well.
     CompanionClient byAuthority = tlsClient(QString());
-    byAuthority.setTls({true, QString(), {cert_.certificate()}});
+    byAuthority.setTls({true, QString(), {cert_.certificate()}, {}});
     EXPECT_EQ(vx::ReadBackupBytes(byAuthority.downloadBackup(QStringLiteral("abc"))), raw);
     CompanionClient wrongName(QStringLiteral("localhost"), server_->port(), {kClientWaitMs, kClientWaitMs});
-    wrongName.setTls({true, QString(), {cert_.certificate()}});
+    wrongName.setTls({true, QString(), {cert_.certificate()}, {}});
     EXPECT_TRUE(errorText([&] {
                     wrongName.dataDir();
                 }).startsWith(QStringLiteral("服务器localhost的证书未通过验证")));
@@ -768,6 +769,106 @@ TEST_F(CompanionTlsTest, PlainAndEncryptedSidesThatDoNotMatchFailCleanly) {
     startServer(false);
     const QString plain = errorText([&] { tlsClient(cert_.pin()).dataDir(); });
     EXPECT_TRUE(plain.startsWith(QStringLiteral("与服务器127.0.0.1建立加密连接"))) << plain.toStdString();
+}
+
+// A certificate that neither a pin nor the store vouches for is put to the confirmation, and only a
+// yes lets the request through and pins the certificate.
+TEST_F(CompanionTlsTest, AnUnvouchedCertificateIsTrustedOnlyWhenTheUserSaysSo) {
+    addAccountSet(QStringLiteral("abc"), 1000);
+    const QString ini = tmp_.filePath(QStringLiteral("SysSet.ini"));
+    vx::ServerSettings set;
+    set.CompanionPort = server_->port();
+    set.CompanionTimeoutMs = kClientWaitMs;
+    set.CompanionTls = 1;
+    enum class Hook { None, Declines };
+    struct Case {
+        const char* name;
+        Hook hook;
+    };
+    for (const Case& c : {Case{"no hook", Hook::None}, Case{"declined", Hook::Declines}}) {
+        SCOPED_TRACE(c.name);
+        RecordingTlsPeer peer(cert_);
+        set.CompanionPort = peer.port;
+        int asked = 0;
+        vx::CertificateConfirmation confirm;
+        if (c.hook == Hook::Declines)
+            confirm = [&](const vx::CertificateToConfirm&) { return ++asked, false; };
+        vx::SettingsStore store(ini);
+        CompanionClient client =
+            vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, confirm);
+        client.setPassword(kPassword);
+        QString text;
+        {
+            const vx::AcceptedPinSaver save(client, store);
+            text = errorText([&] { client.serverBackup(QStringLiteral("abc")); });
+        }
+        // Refused with the store's reasons and the fingerprint an administrator can compare.
+        EXPECT_TRUE(text.startsWith(QStringLiteral("服务器127.0.0.1的证书未通过验证，已拒绝连接：")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(cert_.pin())) << text.toStdString();
+        EXPECT_EQ(asked, c.hook == Hook::Declines ? 1 : 0);
+        peer.join();
+        EXPECT_EQ(peer.received, QByteArray());
+        EXPECT_TRUE(client.acceptedPin().isEmpty());
+        EXPECT_TRUE(vx::SettingsStore(ini).server().CompanionPin.isEmpty());
+    }
+
+    set.CompanionPort = server_->port();
+    QList<vx::CertificateToConfirm> asked;
+    auto accept = [&](const vx::CertificateToConfirm& cert) {
+        asked << cert;
+        return true;
+    };
+    {
+        vx::SettingsStore store(ini);
+        CompanionClient client =
+            vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, accept);
+        client.setPassword(kPassword);
+        const vx::AcceptedPinSaver save(client, store);
+        EXPECT_TRUE(client.serverBackup(QStringLiteral("abc")).startsWith(QStringLiteral("服务器备份成功")));
+        // The client's next requests ride on the pin: no second question.
+        EXPECT_FALSE(client.dataDir().isEmpty());
+        EXPECT_EQ(client.acceptedPin(), cert_.pin());
+    }
+    ASSERT_EQ(asked.size(), 1);
+    const vx::CertificateToConfirm& cert = asked.first();
+    EXPECT_EQ(cert.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(cert.port, server_->port());
+    EXPECT_EQ(cert.fingerprint, cert_.pin());
+    EXPECT_TRUE(cert.subject.contains(QStringLiteral("127.0.0.1")));
+    EXPECT_FALSE(cert.reasons.isEmpty());
+    EXPECT_LT(cert.effective, QDateTime::currentDateTimeUtc());
+    EXPECT_GT(cert.expiry, QDateTime::currentDateTimeUtc());
+    EXPECT_EQ(backups().size(), 1);
+
+    // Saved as the pin, a fresh client from the settings goes through without asking.
+    const vx::ServerSettings saved = vx::SettingsStore(ini).server();
+    EXPECT_EQ(saved.CompanionPin, cert_.pin());
+    set.CompanionPin = saved.CompanionPin;
+    EXPECT_FALSE(vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, accept)
+                     .dataDir()
+                     .isEmpty());
+    EXPECT_EQ(asked.size(), 1);
+}
+
+// A pinned certificate that changed is refused outright, however willing the confirmation.
+TEST_F(CompanionTlsTest, AChangedCertificateIsRefusedWithoutAsking) {
+    TestCertificate other;
+    ASSERT_TRUE(other.ok());
+    RecordingTlsPeer peer(other);
+    int asked = 0;
+    CompanionClient client = tlsClient(cert_.pin(), peer.port);
+    client.setTls({true, cert_.pin(), {}, [&](const vx::CertificateToConfirm&) { return ++asked, true; }});
+    const QString text = errorText([&] { client.dataDir(); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("服务器127.0.0.1的证书与设置的指纹不符，已拒绝连接。")))
+        << text.toStdString();
+    // Says which certificate the server shows now and how to accept it.
+    EXPECT_TRUE(text.contains(other.pin())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("清除"))) << text.toStdString();
+    EXPECT_EQ(asked, 0);
+    peer.join();
+    EXPECT_EQ(peer.received, QByteArray());
+    EXPECT_TRUE(client.acceptedPin().isEmpty());
 }
 
 TEST(CompanionSettings, TlsFollowsTheModeUnlessTheSettingsSayOtherwise) {

@@ -45,7 +45,9 @@ int backup(Tdm& dm, const AdminArgs& a) {
             throw AdminFailure{S(u"请使用admin管理员帐号备份。")};
         const ServerSettings set = dm.settings().server();
         const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
-        CompanionClient client = CompanionClientFor(set, dm.DBType, key.host, 60000, key.pin);
+        CompanionClient client =
+            CompanionClientFor(set, dm.DBType, key.host, 60000, key.pin, dm.confirmCertificate);
+        const AcceptedPinSaver savePin(client, dm.settings());
         client.setPassword(key.password);
         client.downloadBackupToFile(dm.CurDBName, admin::BackupNameFor(target));
         say(admin::BackupNameFor(target));
@@ -130,6 +132,26 @@ int sql(Tdm& dm, const AdminArgs& a) {
 }
 
 } // namespace
+
+CertificateConfirmation TrustOnly(const QString& fingerprint) {
+    const QByteArray wanted = ParseCertificatePin(fingerprint);
+    if (!fingerprint.isEmpty() && wanted.isEmpty())
+        throw AdminUsage{
+            QStringLiteral("--trust-certificate takes the SHA-256 fingerprint of the certificate")};
+    return [wanted](const CertificateToConfirm& cert) {
+        if (!wanted.isEmpty() && ParseCertificatePin(cert.fingerprint) == wanted)
+            return true;
+        std::fprintf(stderr, "%s\n",
+                     (wanted.isEmpty()
+                          ? S(u"服务器%1的证书未经确认。请与服务器管理员提供的指纹核对，一致时以 "
+                              u"--trust-certificate %2 再次运行，程序会保存该指纹。")
+                          : S(u"服务器%1的证书指纹 %2 与 --trust-certificate 给出的不符。"))
+                         .arg(cert.host, cert.fingerprint)
+                         .toUtf8()
+                         .constData());
+        return false;
+    };
+}
 
 bool IsAdminCommand(const QString& cmd) {
     return cmd == QLatin1String("backup") || cmd == QLatin1String("restore") ||

@@ -55,7 +55,8 @@ const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"
     "  vxcli [--app-path DIR] demo NAME [--goods N] [--days N]   a new account set with a demo firm\n"
-    "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS] COMMAND ...\n"
+    "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS]\n"
+    "        [--trust-certificate SHA256] COMMAND ...\n"
     "commands:\n"
     "  put TABLE FILE.json\n"
     "  bill save TYPE FILE.json [--confirm]\n"
@@ -128,6 +129,7 @@ struct Args {
     bool havePassword = false;
     bool entryOption = false; // any of the options that say where and as whom to log in
     int waitSeconds = 30;
+    QString trustCertificate; // the companion certificate to accept and pin
     QStringList words;
 };
 
@@ -141,7 +143,8 @@ Args parse(const QStringList& argv) {
     for (int i = 1; i < argv.size(); ++i) {
         const QString& w = argv[i];
         if (w == QLatin1String("--app-path") || w == QLatin1String("-d") || w == QLatin1String("--user") ||
-            w.startsWith(QLatin1String("--password")) || w == QLatin1String("--wait"))
+            w.startsWith(QLatin1String("--password")) || w == QLatin1String("--wait") ||
+            w == QLatin1String("--trust-certificate"))
             a.entryOption = true;
         if (w == QLatin1String("--app-path"))
             a.appPath = value(i);
@@ -160,6 +163,8 @@ Args parse(const QStringList& argv) {
                     .constData());
         } else if (w == QLatin1String("--password-file"))
             a.passwordFile = value(i);
+        else if (w == QLatin1String("--trust-certificate"))
+            a.trustCertificate = value(i);
         else if (w == QLatin1String("--wait")) {
             bool ok = false;
             a.waitSeconds = value(i).toInt(&ok);
@@ -323,13 +328,15 @@ void connectWaiting(Tdm& dm, int seconds) {
 void enterFromList(Tdm& dm, const QString& appPath, int seconds) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    const ServerSettings set = SettingsStore::ForApp(appPath)->server();
+    SettingsStore& store = dm.settings();
+    const ServerSettings set = store.server();
     db::Attachment list;
     QString serverDir;
     QString cloudKey;
     for (;;) {
         try {
-            ConnectAccountSetList(list, dm.DBType, appPath, set, serverDir, cloudKey);
+            ConnectAccountSetList(list, dm.DBType, appPath, set, serverDir, cloudKey, dm.confirmCertificate,
+                                  &store);
             break;
         } catch (const ConnectError&) {
             if (dm.DBType != DBTypeLocal || Clock::now() >= deadline ||
@@ -814,9 +821,10 @@ int runBatch(Tdm& dm, const QString& path) {
             [&] {
                 const Args a = parse(QStringList{QStringLiteral("vxcli")} + splitLine(line));
                 if (a.entryOption)
-                    throw Failure{QStringLiteral("-d, --app-path, --user, --password, --password-file and "
-                                                 "--wait go before batch, not on its lines"),
-                                  2};
+                    throw Failure{
+                        QStringLiteral("-d, --app-path, --user, --password, --password-file, --wait "
+                                       "and --trust-certificate go before batch, not on its lines"),
+                        2};
                 const QString cmd = a.words[0];
                 if (cmd == QLatin1String("create") || cmd == QLatin1String("demo") ||
                     cmd == QLatin1String("batch"))
@@ -869,6 +877,11 @@ int run(const Args& a) {
     if (dbName.isEmpty())
         throw Failure{QStringLiteral("-d NAME is required\n") + QString::fromLatin1(Usage), 2};
     Tdm dm(appPath, messages);
+    try {
+        dm.confirmCertificate = cli::TrustOnly(a.trustCertificate);
+    } catch (const cli::AdminUsage& e) {
+        throw Failure{e.text, 2};
+    }
     dm.DBType = ReadDBType(SysSetIniPath(appPath));
     dm.CurDBName = dbName.trimmed();
     enterFromList(dm, appPath, a.waitSeconds);
