@@ -152,7 +152,7 @@ private:
 
 // The companion beside the database server of mode `dbType` (network or cloud) on `host`, set up
 // from [Servercfg]: port, time-outs (each answer at least `minAnswerMs`), TLS and its pin.
-// Throws CompanionError when the pin setting is no SHA-256 fingerprint.
+// A pin setting that is no SHA-256 fingerprint is refused when the client connects.
 // `keyPin` (the cloud key's) serves when [Servercfg] pins no certificate; `confirm` is asked about
 // a certificate neither the pin nor the system's store vouches for.
 CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
