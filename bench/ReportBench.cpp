@@ -7,7 +7,8 @@
 //   ReportBench [LINES] [--goods N] [--warehouses W] [--stock] [--keep FILE] [--open FILE]
 //               [--only TEXT] [--rounds N]
 //
-// --stock gives every goods item a stock row in every warehouse (goods x warehouses rows).
+// --stock gives every goods item a stock row in every warehouse (goods x warehouses rows), and
+// measures one warehouse's recompute and its batch cost corrections.
 // --keep writes a copy of the generated account set (to look at plans, or to --open it in a
 // later run instead of generating again); --only measures the reports whose name holds TEXT.
 // Both sides run in turns and the ratio is that of the CPU-time medians (BenchCompare.h), so a
@@ -328,6 +329,24 @@ int main(int argc, char** argv) {
                                                            [&] { RecomputeStockQty(f.dm(), warehouse(0)); },
                                                            [&] { rows = raw(f.dm(), sums); }));
         std::printf("    %d goods with movements\n", rows);
+    }
+    if (WithStock && (only.isEmpty() || QStringLiteral("Batch cost").contains(only))) {
+        // The stock view's batch corrections over one warehouse's listed rows, next to reading them.
+        BoundSql listing;
+        listing.sql = u"SELECT CKNAME, SPCODE FROM STOCKINFO WHERE CKNAME=:ck"_s;
+        listing.params.append({u"ck"_s, warehouse(0)});
+        const db::ResultTable t = FetchBound(f.dm(), listing);
+        QList<StockKey> keys;
+        for (const auto& r : t.rows)
+            keys.append({db::toText(r[0]), db::toText(r[1])});
+        const auto timed = [&](const char* name, const std::function<int()>& run) {
+            const auto start = std::chrono::steady_clock::now();
+            const int changed = run();
+            std::printf("%-34s %d rows listed, %d changed in %.1f s\n", name, int(keys.size()), changed,
+                        ms(start) / 1000);
+        };
+        timed("Batch cost from goods", [&] { return SetStockCostFromGoods(f.dm(), keys); });
+        timed("Batch cost from last purchase", [&] { return SetStockCostFromLastPurchase(f.dm(), keys); });
     }
     std::printf("\n%-34s %7s\n", "report", "ratio");
     for (const auto& [name, ratio] : ratios)

@@ -363,8 +363,11 @@ void TfrmViewStock::setCostFromGoods(bool batch) {
                              captionQuestion()))
         return;
     try {
-        const QList<StockKey> rows = keys(batch);
-        SetStockCostFromGoods(dm(), rows);
+        QList<StockKey> rows;
+        runWithProgress([&] {
+            rows = keys(batch);
+            SetStockCostFromGoods(dm(), rows);
+        });
         messages().information(batch ? S(u"成本价修改成功，点刷新按钮获取最新数据。")
                                      : S(u"商品编码： ") + rows.first().sp +
                                            S(u" 的商品成本价修改成功，点刷新按钮获取最新数据。"),
@@ -382,7 +385,8 @@ void TfrmViewStock::setCostFromLastPurchase(bool batch) {
                              captionQuestion()))
         return;
     try {
-        const int changed = SetStockCostFromLastPurchase(dm(), keys(batch));
+        int changed = 0;
+        runWithProgress([&] { changed = SetStockCostFromLastPurchase(dm(), keys(batch)); });
         if (batch)
             messages().information(S(u"批量修改成本价成功。点击刷新按钮获取最新数据"), captionInfo());
         else if (changed == 0)
