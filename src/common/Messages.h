@@ -16,6 +16,11 @@ public:
     virtual void error(const QString& text, const QString& caption) = 0;
     // True for Yes.
     virtual bool question(const QString& text, const QString& caption) = 0;
+    // A question whose Yes trusts something from outside (a server's certificate): the message
+    // window takes Enter as No there, so that a reflex keystroke does not say yes.
+    virtual bool cautiousQuestion(const QString& text, const QString& caption) {
+        return question(text, caption);
+    }
     virtual void notice(const QString& text, const QString& caption) = 0;
     // A cancelled prompt yields an empty text and *ok = false.
     virtual QString textInput(const QString& caption, const QString& prompt, const QString& initial,

@@ -33,7 +33,7 @@ CertificateConfirmation OnGuiThread(CertificateConfirmation confirm) {
 
 CertificateConfirmation AskAboutCertificate(Messages& messages) {
     return OnGuiThread([&messages](const CertificateToConfirm& cert) {
-        return messages.question(CertificateQuestionText(cert), captionQuestion());
+        return messages.cautiousQuestion(CertificateQuestionText(cert), captionQuestion());
     });
 }
 

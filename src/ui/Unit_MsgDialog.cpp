@@ -145,7 +145,7 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        finish(true);
+        finish(!m_enterMeansNo);
         return;
     case Qt::Key_Escape:
         finish(false);
@@ -201,6 +201,12 @@ void MsgDialogMessages::error(const QString& text, const QString& caption) {
 
 bool MsgDialogMessages::question(const QString& text, const QString& caption) {
     return show(TfrmMsgDialog::Kind::Question, text, caption);
+}
+
+bool MsgDialogMessages::cautiousQuestion(const QString& text, const QString& caption) {
+    TfrmMsgDialog dlg(TfrmMsgDialog::Kind::Question, parentWidget());
+    dlg.setEnterMeansNo(true);
+    return dlg.ShowMessage(caption, text);
 }
 
 void MsgDialogMessages::notice(const QString& text, const QString& caption) {

@@ -23,6 +23,8 @@ public:
     // Caption, message and size without showing (ShowMessage's first steps).
     void prepare(const QString& sTitle, const QString& sMsg);
     bool answer() const { return m_answer; }
+    // Enter answers No instead of Yes (a question that trusts something).
+    void setEnterMeansNo(bool on) { m_enterMeansNo = on; }
     Kind kind() const { return m_kind; }
 
     QWidget* Panel1;
@@ -43,6 +45,7 @@ private:
     void placeControls();
     Kind m_kind;
     bool m_answer = false;
+    bool m_enterMeansNo = false;
     QPoint m_dragOffset;
     bool m_dragging = false;
 };
@@ -57,6 +60,7 @@ public:
     void warning(const QString& text, const QString& caption) override;
     void error(const QString& text, const QString& caption) override;
     bool question(const QString& text, const QString& caption) override;
+    bool cautiousQuestion(const QString& text, const QString& caption) override;
     void notice(const QString& text, const QString& caption) override;
     // Prompts that ask for a password hide what is typed.
     QString textInput(const QString& caption, const QString& prompt, const QString& initial,

@@ -70,4 +70,13 @@ TEST(MsgDialog, KeysAndButtonsAnswer) {
         MsgDialogMessages messages;
         EXPECT_EQ(messages.question(QStringLiteral("确定吗？"), QStringLiteral("系统询问")), c.answer);
     }
+    // A question that trusts something: Enter is no, only the Yes button says yes.
+    for (const auto& [key, answer] : {std::pair{Qt::Key_Return, false}, std::pair{Qt::Key_Enter, false}}) {
+        test::onNextModal([key = key](QWidget* w) { test::keyClick(test::as<TfrmMsgDialog>(w), key); });
+        MsgDialogMessages messages;
+        EXPECT_EQ(messages.cautiousQuestion(QStringLiteral("信任吗？"), QStringLiteral("系统询问")), answer);
+    }
+    test::onNextModal([](QWidget* w) { test::as<TfrmMsgDialog>(w)->btnOK->click(); });
+    MsgDialogMessages messages;
+    EXPECT_TRUE(messages.cautiousQuestion(QStringLiteral("信任吗？"), QStringLiteral("系统询问")));
 }
