@@ -38,17 +38,10 @@ QDate dateOf(const QString& text, const char* option) {
     return d;
 }
 
+// As the listing commands print a value, with an empty text as null too.
 QJsonValue jsonOf(const db::Value& v) {
-    if (db::isNull(v))
-        return QJsonValue::Null;
-    if (auto b = std::get_if<bool>(&v))
-        return *b;
-    if (auto i = std::get_if<qint64>(&v))
-        return double(*i);
-    if (auto c = std::get_if<Currency>(&v))
-        return c->format(4);
-    const QString text = db::toText(v);
-    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+    const QJsonValue j = JsonValueOf(v);
+    return j.isString() && j.toString().isEmpty() ? QJsonValue(QJsonValue::Null) : j;
 }
 
 ExportColumn exportColumn(const ReportColumn& c, const Tdm& dm) {
