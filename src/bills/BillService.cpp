@@ -310,7 +310,7 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
             h.yhMoney = Currency();
     }
     if (t.family != BillFamily::StockTaking) {
-        const BillTotals totals = ShownTotals(t.code, doc.lines, h.yhMoney.value_or(Currency()), set);
+        const BillTotals totals = TotalsOf(t.code, doc.lines, h.yhMoney.value_or(Currency()), set);
         h.billQty = totals.billQty;
         h.billMoney = totals.billMoney;
         if (t.family == BillFamily::Business)
@@ -632,33 +632,6 @@ void BillService::cancel(const QString& billCode) {
     });
 }
 
-void BillService::confirmFromEntry(const BillDocument& doc) {
-    const BillTypeInfo& t = doc.info();
-    const QString code = doc.header.billCode.trimmed();
-    if (code.isEmpty() || !exists(code))
-        throw warn(u"单据还没有保存，不能执行审核操作，请录好本张单据信息点保存");
-    QList<BillLine> lines;
-    for (const BillLine& l : doc.lines)
-        if (!blank(l.spCode) && l.spQty)
-            lines.append(l);
-    RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
-        const BillHeader stored = lockedHeader(tr, t, code);
-        // A bill confirmed meanwhile elsewhere must not be posted twice.
-        if (stored.confirmed())
-            throw warn(u"单据已经处于审核状态，不需执行此操作。");
-        BillHeader header = doc.header;
-        setDefault(header.ckName, stored.ckName);
-        setDefault(header.inCk, stored.inCk);
-        setDefault(header.outCk, stored.outCk);
-        if (!header.ysMoney)
-            header.ysMoney = stored.ysMoney;
-        if (!header.getedMoney)
-            header.getedMoney = stored.getedMoney;
-        setConfirmed(tr, t, header, true);
-        post(tr, t, header, lines, true);
-    });
-}
-
 void BillService::remove(const QString& billCode) {
     const BillTypeInfo& t = typeOf(billCode);
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
@@ -697,70 +670,6 @@ BillDocument BillService::load(const QString& billCode) {
 bool BillService::exists(const QString& billCode) {
     const BillTypeInfo* t = FindBillType(billCode);
     return t && m_dm.HaveValue(t->headerTable, QStringLiteral("BILLCODE"), billCode);
-}
-
-namespace {
-// A list window's confirm or cancel: refusals as warnings, failures as errors after their prefix.
-bool runListFlow(Messages& m, BillCode listType, const QString& billCode, const std::function<void()>& work,
-                 const QString& success, const QString& failurePrefix) {
-    if (billCode.trimmed().isEmpty()) {
-        m.information(BillType(listType).emptyListText, captionInfo());
-        return false;
-    }
-    try {
-        work();
-        m.information(success, captionInfo());
-        return true;
-    } catch (const UserError& e) {
-        if (e.kind() == MessageKind::Warning)
-            e.showIn(m);
-        else
-            m.error(failurePrefix + e.text(), captionError());
-    } catch (const db::DbError& e) {
-        m.error(failurePrefix + e.text(), captionError());
-    } catch (const std::exception& e) {
-        m.error(failurePrefix + QString::fromUtf8(e.what()), captionError());
-    }
-    return false;
-}
-} // namespace
-
-bool BillService::ConfirRecord(BillCode listType, const QString& billCode) {
-    return runListFlow(
-        m_dm.messages(), listType, billCode, [&] { confirm(billCode); }, S(u"审核成功"),
-        S(u"单据审核失败。"));
-}
-
-bool BillService::CancelRecord(BillCode listType, const QString& billCode) {
-    return runListFlow(
-        m_dm.messages(), listType, billCode, [&] { cancel(billCode); }, S(u"去审成功。"),
-        S(u"单据去审失败。"));
-}
-
-bool BillService::DelRecord(const QString& billCode) {
-    Messages& m = m_dm.messages();
-    if (billCode.trimmed().isEmpty()) {
-        m.warning(S(u"当前没有记录。"), captionWarning());
-        return false;
-    }
-    try {
-        if (load(billCode).header.confirmed()) {
-            m.warning(S(u"单据已审核不能删除，请点击去审后再删除。"), captionWarning());
-            return false;
-        }
-        if (!m.question(S(u"是否真的要删除当前选中的单据？"), captionQuestion()))
-            return false;
-        remove(billCode);
-        return true;
-    } catch (const UserError& e) {
-        if (e.kind() == MessageKind::Warning)
-            e.showIn(m);
-        else
-            m.error(S(u"单据删除失败。错误信息：") + e.text(), captionError());
-    } catch (const std::exception& e) {
-        m.error(S(u"单据删除失败。错误信息：") + QString::fromUtf8(e.what()), captionError());
-    }
-    return false;
 }
 
 } // namespace vx::bills

@@ -47,17 +47,9 @@ public:
     // Posts a stored draft (confirm) or takes the posting back (cancel).
     void confirm(const QString& billCode);
     void cancel(const QString& billCode);
-    // Confirms a stored bill from the rows of an entry window instead of the stored lines.
-    void confirmFromEntry(const BillDocument& doc);
 
     BillDocument load(const QString& billCode);
     bool exists(const QString& billCode);
-
-    // The list windows' flows, with their messages through dm.messages(); true on success.
-    // listType: the list's bill type, whose own text answers an empty list (billCode empty).
-    bool ConfirRecord(BillCode listType, const QString& billCode);
-    bool CancelRecord(BillCode listType, const QString& billCode);
-    bool DelRecord(const QString& billCode);
 
     // Columns of a bill table (upper case), from the account set's own description.
     QStringList tableColumns(const QString& table);

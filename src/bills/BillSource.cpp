@@ -48,13 +48,12 @@ bool CanFillFrom(BillCode target, BillCode source) {
            (target == BillCode::CK && source == BillCode::RK);
 }
 
-QList<GridLine> GridLinesFromSource(BillCode target, BillCode source, const QList<BillLine>& lines,
-                                    const SysSettings& set) {
+QList<BillLine> LinesFromSource(BillCode target, BillCode source, const QList<BillLine>& lines) {
     if (!CanFillFrom(target, source))
         throw std::invalid_argument("this bill is not filled from that type");
-    QList<GridLine> out;
+    QList<BillLine> out;
     for (const BillLine& s : lines) {
-        GridLine g;
+        BillLine g;
         g.spCode = s.spCode.trimmed();
         g.spName = s.spName;
         g.spKg = s.spKg;
@@ -62,22 +61,22 @@ QList<GridLine> GridLinesFromSource(BillCode target, BillCode source, const QLis
         g.spSn = s.spSn;
         g.spPinPai = s.spPinPai;
         g.spColor = s.spColor;
-        g.note = s.spNote;
-        g.qty = value(s.spQty).format(set.CountSet);
-        g.money = value(s.spMoney).format(set.MoneySet);
+        g.spNote = s.spNote;
+        g.spQty = value(s.spQty);
+        g.spMoney = value(s.spMoney);
         if (target != BillCode::XS) {
-            g.price = value(s.jkPrice ? s.jkPrice : s.spPrice).format(set.PriceSet);
+            g.spPrice = value(s.jkPrice ? s.jkPrice : s.spPrice);
         } else if (source == BillCode::JH) {
-            g.price = value(s.spPrice).format(set.PriceSet);
-            g.jk = value(s.jk).format(set.CountSet);
-            g.jkPrice = value(s.jkPrice).format(set.PriceSet);
-            g.inPrice = value(s.spInPrice).format(set.PriceSet);
+            g.spPrice = value(s.spPrice);
+            g.jk = value(s.jk);
+            g.jkPrice = value(s.jkPrice);
+            g.spInPrice = value(s.spInPrice);
         } else {
             // Other stock-in has no discount: its unit price is the discounted price and the cost.
-            g.price = value(s.spPrice).format(set.PriceSet);
-            g.jk = QStringLiteral("1");
-            g.jkPrice = g.price;
-            g.inPrice = g.price;
+            g.spPrice = value(s.spPrice);
+            g.jk = Currency::fromInt(1);
+            g.jkPrice = g.spPrice;
+            g.spInPrice = g.spPrice;
         }
         out.append(g);
     }

@@ -26,13 +26,11 @@ BoundSql SourceLinesQuery(BillCode type, const QString& billCode);
 bool CanFillFrom(BillCode target, BillCode source);
 
 // The grid rows the chosen source lines become, in order (row numbers left empty: the grid
-// numbers its rows). Returns, LT and CK: price = the source's 折后价 (else its unit price), quantity,
-// amount, note. A delivery:
-// price, quantity, discount, discounted price, amount, note and the unit cost (a receipt's
-// SPINPRICE; from other stock-in the unit price, discount "1"). Prices in PriceSet, quantities
-// and discounts in CountSet, amounts in MoneySet.
-QList<GridLine> GridLinesFromSource(BillCode target, BillCode source, const QList<BillLine>& lines,
-                                    const SysSettings& set);
+// numbers its rows), their figures as the source holds them. Returns, LT and CK: price = the
+// source's 折后价 (else its unit price), quantity, amount, note. A delivery: price, quantity,
+// discount, discounted price, amount, note and the unit cost (a receipt's SPINPRICE; from other
+// stock-in the unit price, discount 1).
+QList<BillLine> LinesFromSource(BillCode target, BillCode source, const QList<BillLine>& lines);
 
 // The chosen lines of a stored bill, by SH, in the order given.
 QList<BillLine> ReadSourceLines(Tdm& dm, BillCode source, const QString& billCode, const QList<qint64>& shs);

@@ -2,8 +2,6 @@
 
 #include "common/UserError.h"
 
-#include <stdexcept>
-
 namespace vx::bills {
 
 namespace {
@@ -48,81 +46,69 @@ const QList<ColumnOf>& columnsOf(LineLayout layout) {
     return plain;
 }
 
-// Plain and stock-taking grids read a cell that is no number as 0.
-Currency lenientNumber(const QString& text) {
-    return Currency::parse(text).value_or(Currency());
-}
-
-// Business and return grids refuse it with the conversion error.
-Currency numberFor(LineLayout layout, const QString& text) {
-    if (layout == LineLayout::Plain || layout == LineLayout::StockTaking)
-        return lenientNumber(text);
-    return CellNumber(text);
-}
-
+// A goods text as a new row holds it: a cell always holds text, so NULL becomes ''.
 QString goodsText(const Row& goods, const char* column) {
-    return RowText(goods, QString::fromLatin1(column));
+    const QString t = RowText(goods, QString::fromLatin1(column));
+    return t.isNull() ? QString(0, QChar()) : t;
 }
 
-// A price copied from the goods keeps all its decimals: "12.5", "12.3456"; empty when none.
-QString goodsPrice(const Row& goods, const char* column) {
-    const db::Value v = RowValue(goods, QString::fromLatin1(column));
-    if (db::isNull(v))
-        return {};
-    return RowMoney(goods, QString::fromLatin1(column)).toString();
+// A price copied from the goods keeps all its places; none when the goods has none.
+std::optional<Currency> goodsPrice(const Row& goods, const char* column) {
+    if (db::isNull(RowValue(goods, QString::fromLatin1(column))))
+        return std::nullopt;
+    return RowMoney(goods, QString::fromLatin1(column));
 }
 
-QString one(const SysSettings& set) {
-    return Currency::fromInt(1).format(set.CountSet);
+bool zeroOrEmpty(const std::optional<Currency>& v) {
+    return !v || v->isZero();
 }
 
-// Backwards from a typed amount: an empty or zero quantity becomes 1, then the price
-// (折后价 on the business grid) is amount / quantity.
-void backwards(LineLayout layout, GridLine& l, const SysSettings& set) {
-    const bool emptyQty = !IsFilled(l.qty);
-    if (emptyQty || numberFor(layout, l.qty).isZero())
-        l.qty = one(set);
-    const Currency qty = numberFor(layout, l.qty);
-    const Currency money = numberFor(layout, l.money);
-    const QString price = (money / qty).format(set.PriceSet);
+void backwards(LineLayout layout, BillLine& l, const SysSettings& set) {
+    if (zeroOrEmpty(l.spQty))
+        l.spQty = Currency::fromInt(1);
+    const Currency price = AsShown(*l.spMoney / *l.spQty, set.PriceSet);
     if (layout != LineLayout::Business) {
-        l.price = price;
+        l.spPrice = price;
         return;
     }
     l.jkPrice = price;
-    if (!IsFilled(l.jk) || CellNumber(l.jk).isZero())
-        l.jk = QStringLiteral("1");
-    l.price = (CellNumber(l.jkPrice) / CellNumber(l.jk)).format(set.PriceSet);
+    if (zeroOrEmpty(l.jk))
+        l.jk = Currency::fromInt(1);
+    l.spPrice = AsShown(price / *l.jk, set.PriceSet);
 }
 
-void forwards(LineLayout layout, GridLine& l, const SysSettings& set) {
+void forwards(LineLayout layout, BillLine& l, const SysSettings& set) {
     switch (layout) {
     case LineLayout::Business:
-        if (!IsFilled(l.price) || !IsFilled(l.qty) || !IsFilled(l.jk))
+        if (!l.spPrice || !l.spQty || !l.jk)
             return;
-        l.jkPrice = (CellNumber(l.price) * CellNumber(l.jk)).format(set.PriceSet);
-        l.money = (CellNumber(l.qty) * CellNumber(l.jkPrice)).format(set.MoneySet);
+        l.jkPrice = AsShown(*l.spPrice * *l.jk, set.PriceSet);
+        l.spMoney = AsShown(*l.spQty * *l.jkPrice, set.MoneySet);
         return;
     case LineLayout::Return:
     case LineLayout::Plain:
-        if (!IsFilled(l.price) || !IsFilled(l.qty))
+        if (!l.spPrice || !l.spQty)
             return;
-        l.money = (numberFor(layout, l.price) * numberFor(layout, l.qty)).format(set.MoneySet);
+        l.spMoney = AsShown(*l.spPrice * *l.spQty, set.MoneySet);
         return;
     case LineLayout::StockTaking:
-        if (!IsFilled(l.sysQty) || !IsFilled(l.pdQty))
+        if (!l.spSysQty || !l.spPdQty)
             return;
-        l.qty = StockTakingDifferenceText(l.pdQty, l.sysQty, set);
+        l.spQty = StockTakingDifference(*l.spPdQty, *l.spSysQty);
         return;
     }
 }
 
-bool computed(LineLayout layout, const GridLine& l) {
-    if (!IsFilled(l.spCode))
-        return false;
-    if (layout == LineLayout::Plain)
-        return IsFilled(l.price) && IsFilled(l.qty);
-    return true;
+// The discount a typed discounted price stands for; the price itself when there is none.
+void fromDiscountedPrice(BillLine& l, const SysSettings& set) {
+    if (zeroOrEmpty(l.spPrice)) {
+        l.spPrice = l.jkPrice;
+        l.jk = Currency::fromInt(1);
+    } else {
+        l.jk = *l.jkPrice / *l.spPrice;
+    }
+    if (l.spQty)
+        l.spMoney = AsShown(*l.spQty * *l.jkPrice, set.MoneySet);
 }
 
 } // namespace
@@ -162,64 +148,96 @@ std::optional<LineField> FieldAtColumn(LineLayout layout, int column) {
     return std::nullopt;
 }
 
-QString& GridLine::cell(LineField f) {
-    return const_cast<QString&>(std::as_const(*this).cell(f));
-}
-
-const QString& GridLine::cell(LineField f) const {
+const std::optional<Currency>* FigureOf(const BillLine& l, LineField f) {
     switch (f) {
-    case LineField::SH:
-        return sh;
-    case LineField::SpCode:
-        return spCode;
-    case LineField::SpName:
-        return spName;
-    case LineField::SpKg:
-        return spKg;
-    case LineField::SpDw:
-        return spDw;
-    case LineField::SpSn:
-        return spSn;
-    case LineField::SpPinPai:
-        return spPinPai;
-    case LineField::SpColor:
-        return spColor;
     case LineField::Price:
-        return price;
+        return &l.spPrice;
     case LineField::Qty:
-        return qty;
+        return &l.spQty;
     case LineField::Jk:
-        return jk;
+        return &l.jk;
     case LineField::JkPrice:
-        return jkPrice;
+        return &l.jkPrice;
     case LineField::Money:
-        return money;
-    case LineField::Note:
-        return note;
+        return &l.spMoney;
     case LineField::InPrice:
-        return inPrice;
+        return &l.spInPrice;
     case LineField::SysQty:
-        return sysQty;
+        return &l.spSysQty;
     case LineField::PdQty:
-        return pdQty;
+        return &l.spPdQty;
+    default:
+        return nullptr;
     }
-    throw std::invalid_argument("unknown line field");
 }
 
-GridLine GridLine::fromCells(LineLayout layout, const QStringList& cells) {
-    GridLine l;
-    for (const ColumnOf& c : columnsOf(layout)) {
-        if (c.column < cells.size())
-            l.cell(c.field) = cells.at(c.column);
-    }
-    return l;
+std::optional<Currency>* FigureOf(BillLine& l, LineField f) {
+    return const_cast<std::optional<Currency>*>(FigureOf(std::as_const(l), f));
 }
 
-QStringList GridLine::toCells(LineLayout layout) const {
-    QStringList cells(ColumnCount(layout));
-    for (const ColumnOf& c : columnsOf(layout))
-        cells[c.column] = cell(c.field);
-    return cells;
+const QString* TextOf(const BillLine& l, LineField f) {
+    switch (f) {
+    case LineField::SpCode:
+        return &l.spCode;
+    case LineField::SpName:
+        return &l.spName;
+    case LineField::SpKg:
+        return &l.spKg;
+    case LineField::SpDw:
+        return &l.spDw;
+    case LineField::SpSn:
+        return &l.spSn;
+    case LineField::SpPinPai:
+        return &l.spPinPai;
+    case LineField::SpColor:
+        return &l.spColor;
+    case LineField::Note:
+        return &l.spNote;
+    default:
+        return nullptr;
+    }
+}
+
+QString* TextOf(BillLine& l, LineField f) {
+    return const_cast<QString*>(TextOf(std::as_const(l), f));
+}
+
+QString DiscountText(Currency jk) {
+    return jk.formatAtLeast(2);
+}
+
+QString ShownText(const BillLine& l, LineField f, const SysSettings& set) {
+    if (f == LineField::SH)
+        return l.sh ? QString::number(*l.sh) : QString();
+    if (const QString* t = TextOf(l, f))
+        return *t;
+    const std::optional<Currency>* v = FigureOf(l, f);
+    if (!v || !*v)
+        return {};
+    switch (f) {
+    case LineField::Jk:
+        return DiscountText(**v);
+    case LineField::Qty:
+    case LineField::SysQty:
+    case LineField::PdQty:
+        return (*v)->format(set.CountSet);
+    case LineField::Money:
+        return (*v)->format(set.MoneySet);
+    case LineField::Price: {
+        // A unit price copied from the goods keeps its places, and shows them.
+        const int places = DisplayDecimals(set.PriceSet);
+        return (*v)->formatAtLeast(places < 0 ? 2 : places);
+    }
+    default:
+        return (*v)->format(set.PriceSet);
+    }
+}
+
+QString EditText(const BillLine& l, LineField f) {
+    if (const QString* t = TextOf(l, f))
+        return *t;
+    const std::optional<Currency>* v = FigureOf(l, f);
+    return v && *v ? (*v)->toString() : QString();
 }
 
 Currency AsShown(Currency value, const QString& fmt) {
@@ -229,6 +247,10 @@ Currency AsShown(Currency value, const QString& fmt) {
 
 bool IsFilled(const QString& cell) {
     return !cell.trimmed().isEmpty();
+}
+
+bool HasGoods(const BillLine& line) {
+    return IsFilled(line.spCode);
 }
 
 QString NotANumberText(const QString& text) {
@@ -241,37 +263,32 @@ Currency CellNumber(const QString& text) {
     throw UserError(MessageKind::Error, NotANumberText(text));
 }
 
-bool IsLineRow(LineLayout layout, const GridLine& line) {
-    if (!IsFilled(line.spCode))
+bool IsLineRow(LineLayout layout, const BillLine& line) {
+    if (!HasGoods(line))
         return false;
-    return IsFilled(layout == LineLayout::StockTaking ? line.qty : line.money);
+    return layout == LineLayout::StockTaking ? line.spQty.has_value() : line.spMoney.has_value();
 }
 
-bool IsPostingRow(LineLayout, const GridLine& line) {
-    // On the stock-taking grid the quantity field is the difference, the posted quantity.
-    return IsFilled(line.spCode) && IsFilled(line.qty);
-}
-
-bool IsTotalRow(LineLayout layout, const GridLine& line) {
+bool IsTotalRow(LineLayout layout, const BillLine& line) {
     if (layout == LineLayout::StockTaking)
         return false;
-    return IsFilled(line.spCode) && IsFilled(line.price) && IsFilled(line.qty) && IsFilled(line.money);
+    return HasGoods(line) && line.spPrice && line.spQty && line.spMoney;
 }
 
-void CheckGridComplete(LineLayout layout, const QList<GridLine>& lines) {
+void CheckGridComplete(LineLayout layout, const QList<BillLine>& lines) {
     bool any = false;
     bool complete = true;
-    for (const GridLine& l : lines) {
-        if (!IsFilled(l.spCode))
+    for (const BillLine& l : lines) {
+        if (!HasGoods(l))
             continue;
         any = true;
         bool ok = IsFilled(l.spName);
         if (layout == LineLayout::StockTaking) {
-            ok = ok && IsFilled(l.sysQty) && IsFilled(l.pdQty) && IsFilled(l.qty);
+            ok = ok && l.spSysQty && l.spPdQty && l.spQty;
         } else {
-            ok = ok && IsFilled(l.price) && IsFilled(l.qty) && IsFilled(l.money);
+            ok = ok && l.spPrice && l.spQty && l.spMoney;
             if (layout == LineLayout::Business)
-                ok = ok && IsFilled(l.jk) && IsFilled(l.jkPrice);
+                ok = ok && l.jk && l.jkPrice;
         }
         complete = complete && ok;
     }
@@ -283,58 +300,57 @@ void CheckGridComplete(LineLayout layout, const QList<GridLine>& lines) {
                         : QStringLiteral("表格中的商品资料填写不完整。如：数量、单价等商品信息"));
 }
 
-GridLine FillSpToGrid(BillCode type, const Row& goods, const StockFigures& stock, const SysSettings& set) {
+BillLine FillSpToGrid(BillCode type, const Row& goods, const StockFigures& stock, const SysSettings& set) {
     const LineLayout layout = LayoutOf(type);
-    GridLine l;
-    l.spCode = goodsText(goods, "SPCODE");
+    BillLine l;
+    l.spCode = goodsText(goods, "SPCODE").trimmed();
     l.spName = goodsText(goods, "SPNAME");
     l.spKg = goodsText(goods, "SPKG");
     l.spDw = goodsText(goods, "SPDW");
     l.spSn = goodsText(goods, "SPSN");
     l.spPinPai = goodsText(goods, "SPPINPAI");
     l.spColor = goodsText(goods, "SPCOLOR");
-    l.note = goodsText(goods, "SPNOTE");
-    const QString stockCost = stock.price.format(set.PriceSet);
+    l.spNote = goodsText(goods, "SPNOTE");
+    const Currency stockCost = AsShown(stock.price, set.PriceSet);
 
     switch (type) {
     case BillCode::XS:
     case BillCode::XT:
-        l.price = goodsPrice(goods, "SPOUTPRICE");
-        l.inPrice = stockCost;
+        l.spPrice = goodsPrice(goods, "SPOUTPRICE");
+        l.spInPrice = stockCost;
         break;
     case BillCode::JH:
     case BillCode::TH:
-        l.price = goodsPrice(goods, "SPINPRICE");
-        l.inPrice = l.price;
+        l.spPrice = goodsPrice(goods, "SPINPRICE");
+        l.spInPrice = l.spPrice;
         break;
     case BillCode::CK:
     case BillCode::LR:
     case BillCode::LT:
-        l.price = set.iOutPriceInCos == 1 ? stockCost : goodsPrice(goods, "SPOUTPRICE");
+        l.spPrice = set.iOutPriceInCos == 1 ? stockCost : goodsPrice(goods, "SPOUTPRICE");
         break;
     case BillCode::RK:
     case BillCode::SC:
     case BillCode::DB:
-        l.price = set.iInPriceInCos == 1 ? stockCost : goodsPrice(goods, "SPINPRICE");
+        l.spPrice = set.iInPriceInCos == 1 ? stockCost : goodsPrice(goods, "SPINPRICE");
         break;
     case BillCode::PD:
-        l.sysQty = stock.qty.format(set.CountSet);
+        l.spSysQty = AsShown(stock.qty, set.CountSet);
         return l;
     }
-    l.qty = QStringLiteral("1");
+    l.spQty = Currency::fromInt(1);
     if (layout == LineLayout::Business) {
-        l.jk = QStringLiteral("1");
-        l.jkPrice = l.price;
+        l.jk = Currency::fromInt(1);
+        l.jkPrice = l.spPrice;
     } else {
-        // The return grid has no discount and no unit-cost column: its "1" discount would
-        // land in the amount column, which the arithmetic overwrites at once.
-        l.inPrice.clear();
+        // Returns have no discount and no unit cost.
+        l.spInPrice.reset();
     }
     RecalcLine(layout, l, set);
     return l;
 }
 
-FillTargets FillTargetRows(const QList<GridLine>& lines, int currentRow, int goodsCount) {
+FillTargets FillTargetRows(const QList<BillLine>& lines, int currentRow, int goodsCount) {
     FillTargets t;
     if (goodsCount <= 0)
         return t;
@@ -346,7 +362,7 @@ FillTargets FillTargetRows(const QList<GridLine>& lines, int currentRow, int goo
         return t;
     }
     for (int i = 0; i < lines.size() && t.rows.size() < goodsCount; ++i) {
-        if (!IsFilled(lines.at(i).spCode))
+        if (!HasGoods(lines.at(i)))
             t.rows.append(i);
     }
     t.truncated = t.rows.size() < goodsCount;
@@ -357,62 +373,51 @@ QString GridTooSmallText() {
     return QStringLiteral("当前表格不足填充您所选择的商品，部份选择的商品行被载断，请在下一张单中录入。");
 }
 
-void AddScannedUnit(LineLayout layout, GridLine& line, const SysSettings& set) {
-    QString& cell = layout == LineLayout::StockTaking ? line.pdQty : line.qty;
-    const Currency count = IsFilled(cell) ? numberFor(layout, cell) : Currency();
-    cell = (count + Currency::fromInt(1)).format(set.CountSet);
+void AddScannedUnit(LineLayout layout, BillLine& line, const SysSettings& set) {
+    std::optional<Currency>& count = layout == LineLayout::StockTaking ? line.spPdQty : line.spQty;
+    count = count.value_or(Currency()) + Currency::fromInt(1);
+    RecalcLine(layout, line, set);
 }
 
-void RecalcLine(LineLayout layout, GridLine& line, const SysSettings& set) {
-    if (computed(layout, line))
+void RecalcLine(LineLayout layout, BillLine& line, const SysSettings& set) {
+    if (HasGoods(line))
         forwards(layout, line, set);
 }
 
-void RecalcLines(LineLayout layout, QList<GridLine>& lines, const GridCursor& cursor,
-                 const SysSettings& set) {
-    // Only the row in hand is computed backwards; the others keep what they show.
-    if (layout != LineLayout::StockTaking && cursor.row >= 0 && cursor.row < lines.size() &&
-        cursor.column == GridColumn(layout, LineField::Money)) {
-        GridLine& l = lines[cursor.row];
-        if (IsFilled(l.spCode) && IsFilled(l.money)) {
-            backwards(layout, l, set);
-            return;
-        }
+void RecalcAfterEdit(LineLayout layout, BillLine& line, LineField edited, const SysSettings& set) {
+    if (!HasGoods(line))
+        return;
+    if (layout != LineLayout::StockTaking && edited == LineField::Money && line.spMoney) {
+        backwards(layout, line, set);
+        return;
     }
-    for (GridLine& l : lines)
-        RecalcLine(layout, l, set);
-}
-
-void ApplyOneClickDiscount(QList<GridLine>& lines, const QString& jkText, const SysSettings& set) {
-    for (GridLine& l : lines) {
-        if (IsFilled(l.spCode))
-            l.jk = jkText;
+    if (layout == LineLayout::Business && edited == LineField::JkPrice && line.jkPrice) {
+        fromDiscountedPrice(line, set);
+        return;
     }
-    RecalcLines(LineLayout::Business, lines, GridCursor{}, set);
+    forwards(layout, line, set);
 }
 
-QString StockTakingDifferenceText(const QString& pdQtyText, const QString& sysQtyText,
-                                  const SysSettings& set) {
-    return StockTakingDifference(lenientNumber(pdQtyText), lenientNumber(sysQtyText)).format(set.CountSet);
+void ApplyOneClickDiscount(QList<BillLine>& lines, std::optional<Currency> jk, const SysSettings& set) {
+    for (BillLine& l : lines) {
+        if (!HasGoods(l))
+            continue;
+        l.jk = jk;
+        forwards(LineLayout::Business, l, set);
+    }
 }
 
-GridTotals SumLines(LineLayout layout, const QList<GridLine>& lines, const SysSettings& set) {
+GridTotals SumLines(LineLayout layout, const QList<BillLine>& lines, const SysSettings& set) {
     GridTotals t;
-    for (const GridLine& l : lines) {
+    for (const BillLine& l : lines) {
         if (!IsTotalRow(layout, l))
             continue;
-        t.qty += numberFor(layout, l.qty);
-        t.money += numberFor(layout, l.money);
+        t.qty += *l.spQty;
+        t.money += *l.spMoney;
     }
     t.qtyText = t.qty.format(set.CountSet);
     t.moneyText = t.money.format(set.MoneySet);
     return t;
-}
-
-QString AmountDueText(const QString& sumMoneyText, const QString& yhMoneyText, const SysSettings& set) {
-    const Currency sum = IsFilled(sumMoneyText) ? CellNumber(sumMoneyText) : Currency();
-    const Currency yh = IsFilled(yhMoneyText) ? CellNumber(yhMoneyText) : Currency();
-    return (sum - yh).format(set.MoneySet);
 }
 
 LineTotals SumLineRows(const QList<BillLine>& lines) {
@@ -434,7 +439,7 @@ void CompleteLineFigures(BillCode type, BillLine& line, const SysSettings& set) 
     const LineLayout layout = LayoutOf(type);
     if (layout == LineLayout::StockTaking) {
         line.spQty =
-            AsShown(line.spPdQty.value_or(Currency()) - line.spSysQty.value_or(Currency()), set.CountSet);
+            StockTakingDifference(line.spPdQty.value_or(Currency()), line.spSysQty.value_or(Currency()));
         return;
     }
     const Currency qty = line.spQty.value_or(Currency());
@@ -452,62 +457,20 @@ void CompleteLineFigures(BillCode type, BillLine& line, const SysSettings& set) 
         line.spMoney = AsShown(qty * (layout == LineLayout::Business ? *line.jkPrice : price), set.MoneySet);
 }
 
-BillTotals ShownTotals(BillCode type, const QList<BillLine>& lines, Currency yhMoney,
-                       const SysSettings& set) {
+BillTotals TotalsOf(BillCode type, const QList<BillLine>& lines, Currency yhMoney, const SysSettings& set) {
     const LineTotals sum = SumLineRows(lines);
-    BillTotals t;
-    t.billQty = AsShown(sum.billQty, set.CountSet);
-    t.billMoney = AsShown(sum.billMoney, set.MoneySet);
-    t.ysMoney = AsShown(AmountDue(type, t.billMoney, yhMoney), set.MoneySet);
-    return t;
+    return BillTotals{sum.billQty, sum.billMoney,
+                      AsShown(AmountDue(type, sum.billMoney, yhMoney), set.MoneySet)};
 }
 
-namespace {
-
-// A cell always holds text, empty or not: it is saved as '', never as NULL.
-QString cellText(const QString& cell) {
-    const QString t = cell.trimmed();
-    return t.isNull() ? QString(0, QChar()) : t;
-}
-
-} // namespace
-
-BillLine LineRowFromGrid(BillCode type, const GridLine& line) {
-    const LineLayout layout = LayoutOf(type);
-    BillLine r;
-    bool shOk = false;
-    const qint64 sh = line.sh.trimmed().toLongLong(&shOk);
-    if (!shOk)
-        throw UserError(MessageKind::Error, NotANumberText(line.sh));
-    r.sh = sh;
-    r.spCode = cellText(line.spCode);
-    r.spName = cellText(line.spName);
-    r.spKg = cellText(line.spKg);
-    r.spDw = cellText(line.spDw);
-    r.spSn = cellText(line.spSn);
-    r.spPinPai = cellText(line.spPinPai);
-    r.spColor = cellText(line.spColor);
-    r.spNote = cellText(line.note);
-    if (layout == LineLayout::StockTaking) {
-        r.spSysQty = CellNumber(line.sysQty);
-        r.spPdQty = CellNumber(line.pdQty);
-        r.spQty = CellNumber(line.qty);
-        return r;
-    }
-    const Currency price = CellNumber(line.price);
-    const Currency qty = CellNumber(line.qty);
-    r.spPrice = price;
-    r.spQty = qty;
-    r.spMoney = CellNumber(line.money);
-    if (layout == LineLayout::Business) {
-        const Currency inPrice = IsFilled(line.inPrice) ? CellNumber(line.inPrice) : Currency();
-        r.jk = CellNumber(line.jk);
-        r.jkPrice = CellNumber(line.jkPrice);
-        r.spInPrice = inPrice;
-        r.spInMoney = SpInMoney(qty, inPrice);
-    } else if (layout == LineLayout::Return) {
+BillLine LineToSave(BillCode type, const BillLine& row) {
+    BillLine r = row;
+    for (QString* t : {&r.spCode, &r.spName, &r.spKg, &r.spDw, &r.spSn, &r.spPinPai, &r.spColor, &r.spNote})
+        if (!t->isNull())
+            *t = t->trimmed().isNull() ? QString(0, QChar()) : t->trimmed();
+    if (LayoutOf(type) == LineLayout::Return) {
         r.jk = Currency::fromInt(1);
-        r.jkPrice = price;
+        r.jkPrice = r.spPrice;
         r.spInPrice = Currency();
         r.spInMoney = Currency();
     }

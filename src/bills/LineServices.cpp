@@ -23,7 +23,7 @@ StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spC
     return f;
 }
 
-GridLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName) {
+BillLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName) {
     const StockFigures stock = ReadStockFigures(dm, ckName, RowText(goods, QStringLiteral("SPCODE")));
     return FillSpToGrid(type, goods, stock, dm.Set);
 }
@@ -115,20 +115,6 @@ std::optional<StockShortage> shortage(Tdm& dm, const QString& ckName, int index,
 
 } // namespace
 
-QList<StockShortage> FindStockShortages(Tdm& dm, BillCode type, const QString& ckName,
-                                        const QList<GridLine>& lines) {
-    const LineLayout layout = LayoutOf(type);
-    QList<StockShortage> found;
-    for (int i = 0; i < lines.size(); ++i) {
-        const GridLine& l = lines.at(i);
-        if (!IsPostingRow(layout, l))
-            continue;
-        if (auto s = shortage(dm, ckName, i, l.spCode.trimmed(), CellNumber(l.qty)))
-            found.append(*s);
-    }
-    return found;
-}
-
 QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<BillLine>& lines) {
     QList<StockShortage> found;
     for (int i = 0; i < lines.size(); ++i) {
@@ -140,23 +126,6 @@ QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QL
             found.append(*s);
     }
     return found;
-}
-
-bool ConfirmStockShortage(Tdm& dm, BillCode type, const QString& ckName, const QList<GridLine>& lines,
-                          Messages& messages) {
-    if (dm.Set.iStockTip != 1 || !StockTipApplies(type))
-        return true;
-    const LineLayout layout = LayoutOf(type);
-    // Row by row, so that a No stops before the remaining rows are looked up.
-    for (int i = 0; i < lines.size(); ++i) {
-        const GridLine& l = lines.at(i);
-        if (!IsPostingRow(layout, l))
-            continue;
-        const auto s = shortage(dm, ckName, i, l.spCode.trimmed(), CellNumber(l.qty));
-        if (s && !messages.question(s->question, captionQuestion()))
-            return false;
-    }
-    return true;
 }
 
 QString DeleteLineQuestion() {
@@ -193,12 +162,19 @@ bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString&
     return deleted > 0;
 }
 
-QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows) {
+namespace {
+// A cell always holds text: NULL is saved as ''.
+QString cellText(const QString& t) {
+    return t.isNull() ? QString(0, QChar()) : t;
+}
+} // namespace
+
+QList<BillLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows) {
     if (ckName.trimmed().isEmpty())
         throw UserError(MessageKind::Information, QStringLiteral("请选择盘点仓库。"));
-    QList<GridLine> grid(BillGridRows);
+    QList<BillLine> grid(BillGridRows);
     for (int i = 0; i < grid.size(); ++i)
-        grid[i].sh = QString::number(i + 1);
+        grid[i].sh = i + 1;
 
     db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
     db::Query q(dm.conn(),
@@ -213,17 +189,17 @@ QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QLis
         q.bind(QStringLiteral("sCode"), barcode).bind(QStringLiteral("CKNAME"), ckName.trimmed());
         q.execute(tr);
         if (q.next()) {
-            GridLine& l = grid[i];
-            l.spCode = q.str(QStringLiteral("SPCODE"));
-            l.spName = q.str(QStringLiteral("SPNAME"));
-            l.spKg = q.str(QStringLiteral("SPKG"));
-            l.spDw = q.str(QStringLiteral("SPDW"));
-            l.spSn = q.str(QStringLiteral("SPSN"));
-            l.spPinPai = q.str(QStringLiteral("SPPINPAI"));
-            l.spColor = q.str(QStringLiteral("SPCOLOR"));
-            l.note = q.str(QStringLiteral("SPNOTE"));
-            l.sysQty = q.money(QStringLiteral("SPQTY")).toString();
-            l.pdQty = rows.at(i).qty;
+            BillLine& l = grid[i];
+            l.spCode = q.str(QStringLiteral("SPCODE")).trimmed();
+            l.spName = cellText(q.str(QStringLiteral("SPNAME")));
+            l.spKg = cellText(q.str(QStringLiteral("SPKG")));
+            l.spDw = cellText(q.str(QStringLiteral("SPDW")));
+            l.spSn = cellText(q.str(QStringLiteral("SPSN")));
+            l.spPinPai = cellText(q.str(QStringLiteral("SPPINPAI")));
+            l.spColor = cellText(q.str(QStringLiteral("SPCOLOR")));
+            l.spNote = cellText(q.str(QStringLiteral("SPNOTE")));
+            l.spSysQty = q.money(QStringLiteral("SPQTY"));
+            l.spPdQty = Currency::parse(rows.at(i).qty).value_or(Currency());
             RecalcLine(LineLayout::StockTaking, l, dm.Set);
         }
         q.close();

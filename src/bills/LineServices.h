@@ -21,7 +21,7 @@ namespace vx::bills {
 // The stock row of (warehouse, goods); a missing row or empty value is 0.
 StockFigures ReadStockFigures(Tdm& dm, const QString& ckName, const QString& spCode);
 // FillSpToGrid with the stock of ckName (for DB the sending warehouse) and the session settings.
-GridLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName);
+BillLine FillSpToGrid(Tdm& dm, BillCode type, const Row& goods, const QString& ckName);
 
 // --- recent prices (purchase and sales bills)
 
@@ -59,24 +59,15 @@ bool StockTipApplies(BillCode type);
 QString StockShortageQuestion(const QString& spCode);
 
 struct StockShortage {
-    int index = -1; // grid row index (or line index for rows)
+    int index = -1; // line index
     QString spCode;
     Currency qty;
     QString question; // StockShortageQuestion(spCode)
 };
 
-// Rows with a goods code and a quantity whose quantity exceeds the stock on hand of ckName
-// (for DB the sending warehouse), each row on its own; goods without a stock row pass.
-// A quantity that is no number throws the conversion error.
-QList<StockShortage> FindStockShortages(Tdm& dm, BillCode type, const QString& ckName,
-                                        const QList<GridLine>& lines);
-// The same for the lines of a bill.
+// Lines with a goods code and a quantity whose quantity exceeds the stock on hand of ckName
+// (for DB the sending warehouse), each line on its own; goods without a stock row pass.
 QList<StockShortage> FindStockShortages(Tdm& dm, const QString& ckName, const QList<BillLine>& lines);
-
-// The question before saving: when iStockTip is 1 and the type asks, every short row in
-// grid order is asked about (box "系统询问"); a No stops the save (false), silently.
-bool ConfirmStockShortage(Tdm& dm, BillCode type, const QString& ckName, const QList<GridLine>& lines,
-                          Messages& messages);
 
 // --- deleting a saved line
 
@@ -94,10 +85,10 @@ bool DeleteDetailInfo(Tdm& dm, const QString& strDetailTableName, const QString&
 
 // 200 emptied rows numbered 1 to 200; import row n (of the first 200) whose barcode belongs to
 // goods with a stock row in ckName fills bill row n: goods columns, the stock quantity as
-// book quantity (plain decimal text), the imported quantity as counted quantity, the goods'
-// note, and the difference. Other rows stay empty.
+// book quantity, the imported quantity as counted quantity (a count that is no number counts
+// as 0), the goods' note, and the difference. Other rows stay empty.
 // No warehouse: UserError(Information) "请选择盘点仓库。".
-QList<GridLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows);
+QList<BillLine> FillGridFromCountRows(Tdm& dm, const QString& ckName, const QList<CountRow>& rows);
 
 // Rows of an entry grid.
 inline constexpr int BillGridRows = 200;

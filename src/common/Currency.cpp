@@ -233,6 +233,13 @@ QString Currency::format(int decimals) const {
     return fixedText(divHalfAway(m_raw, pow10(Decimals - decimals)), decimals);
 }
 
+QString Currency::formatAtLeast(int minPlaces) const {
+    int places = Decimals;
+    while (places > clampDecimals(minPlaces) && round(places - 1) == *this)
+        --places;
+    return format(places);
+}
+
 QString Currency::format(const QString& fmt) const {
     const int decimals = DisplayDecimals(fmt);
     return format(decimals < 0 ? 2 : decimals);

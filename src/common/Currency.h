@@ -57,6 +57,9 @@ public:
     // zero carries no minus sign.
     QString format(const QString& fmt) const;
     QString format(int decimals) const;
+    // Every place the value holds, never fewer than minPlaces: a discount 0.8 at two places
+    // shows "0.80", 0.333 shows "0.333".
+    QString formatAtLeast(int minPlaces) const;
 
     // For display code that needs a floating value; never feed it back into arithmetic.
     double toDouble() const { return double(m_raw) / double(Scale); }

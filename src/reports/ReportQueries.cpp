@@ -15,7 +15,7 @@ namespace {
 
 ColumnFormat formatOf(const QString& field) {
     static const QStringList counts = {u"SPQTY"_s, u"BILLQTY"_s, u"SPSYSQTY"_s, u"SPPDQTY"_s};
-    static const QStringList prices = {u"SPPRICE"_s, u"JK"_s, u"JKPRICE"_s, u"SPINPRICE"_s, u"MYPRICE"_s};
+    static const QStringList prices = {u"SPPRICE"_s, u"JKPRICE"_s, u"SPINPRICE"_s, u"MYPRICE"_s};
     static const QStringList money = {u"BILLMONEY"_s,  u"YHMONEY"_s, u"YSMONEY"_s,
                                       u"GETEDMONEY"_s, u"SPMONEY"_s, u"SPINMONEY"_s,
                                       u"MYMONEY"_s,    u"WLMONEY"_s, u"NOGETMONEY"_s};
@@ -24,6 +24,8 @@ ColumnFormat formatOf(const QString& field) {
         return ColumnFormat::Count;
     if (prices.contains(f))
         return ColumnFormat::Price;
+    if (f == u"JK"_s)
+        return ColumnFormat::Discount;
     if (money.contains(f))
         return ColumnFormat::Money;
     if (f == u"DDATE"_s)

@@ -28,7 +28,7 @@ enum class StateChoice { None, Radio, ShCombo };
 enum class PeriodChoice { None, Month, Year };
 
 // How a column shows its values (the session's quantity, price and amount formats).
-enum class ColumnFormat { Text, Count, Price, Money, Date, Bool };
+enum class ColumnFormat { Text, Count, Price, Money, Discount, Date, Bool };
 
 // Where a filter's combo takes its value from.
 // Goods: the goods selection dialog, taking the column named by the filter's key.

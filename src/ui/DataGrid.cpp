@@ -28,7 +28,7 @@ const QColor kAlternate(0xF6, 0xF6, 0xF6);
 
 bool isNumberKind(ColumnKind k) {
     return k == ColumnKind::Integer || k == ColumnKind::Price || k == ColumnKind::Count ||
-           k == ColumnKind::Money;
+           k == ColumnKind::Money || k == ColumnKind::Discount;
 }
 
 std::optional<Currency> asCurrency(const db::Value& v) {
@@ -191,6 +191,7 @@ public:
                 e.format = grid.m_dm.Set.MoneySet;
                 break;
             case ColumnKind::Integer:
+            case ColumnKind::Discount:
                 e.kind = ExportKind::Number;
                 break;
             case ColumnKind::Date:
@@ -581,6 +582,10 @@ QString DataGrid::formatValue(const db::Value& v, int column) const {
         return money(m_dm.Set.CountSet);
     case ColumnKind::Money:
         return money(m_dm.Set.MoneySet);
+    case ColumnKind::Discount:
+        if (const std::optional<Currency> c = asCurrency(v))
+            return c->formatAtLeast(2);
+        return db::toText(v);
     case ColumnKind::Date:
         if (auto t = std::get_if<QDateTime>(&v))
             return FormatDate(t->date());

@@ -26,7 +26,9 @@ class GridIndicator;
 
 // How a column shows its values. Price, Count and Money use the session formats PriceSet,
 // CountSet and MoneySet; Bool shows trueText / falseText.
-enum class ColumnKind { Text, Integer, Price, Count, Money, Date, DateTime, Bool };
+// Discount: a factor with the places it holds, at least two (never in the quantity format,
+// which would show 0.8 as 1).
+enum class ColumnKind { Text, Integer, Price, Count, Money, Discount, Date, DateTime, Bool };
 
 struct GridColumn {
     QString field; // column of the statement (letter case ignored)

@@ -1,4 +1,5 @@
 #include "bills/BillList.h"
+#include "bills/BillFlow.h"
 #include "bills/BillService.h"
 #include "common/UserError.h"
 #include "testutil/TestDb.h"
@@ -181,7 +182,7 @@ TEST_F(BillList, OutstandingAmountAndTotals) {
 }
 
 TEST_F(BillList, EmptyListTextsPerType) {
-    BillService svc(f.dm());
+    BillFlow svc(f.dm(), f.messages());
     const struct {
         BillCode type;
         const char* text;

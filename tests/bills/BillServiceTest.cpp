@@ -1,4 +1,5 @@
 #include "bills/BillService.h"
+#include "bills/BillFlow.h"
 #include "common/UserError.h"
 #include "testutil/BillFixtures.h"
 
@@ -24,6 +25,7 @@ protected:
     }
     test::DmFixture f;
     BillService svc{f.dm()};
+    BillFlow flow{f.dm(), f.messages()};
 };
 
 QString today() {
@@ -79,7 +81,7 @@ TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts) {
     EXPECT_TRUE(stored.header.fpCode.isNull());
     EXPECT_TRUE(stored.header.extra.isEmpty());
 
-    EXPECT_TRUE(svc.ConfirRecord(BillCode::JH, code));
+    EXPECT_TRUE(flow.ConfirRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("审核成功"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("10@4"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S2")), QStringLiteral("3@1.5"));
@@ -92,11 +94,11 @@ TEST_F(Bills, PurchaseReceiptSavesComputesAndPosts) {
 TEST_F(Bills, StateRulesRefuseWithTheirTexts) {
     const QString code =
         svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "5", "8")})).billCode();
-    EXPECT_TRUE(svc.ConfirRecord(BillCode::JH, code));
-    EXPECT_FALSE(svc.ConfirRecord(BillCode::JH, code));
+    EXPECT_TRUE(flow.ConfirRecord(BillCode::JH, code));
+    EXPECT_FALSE(flow.ConfirRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("单据已经处于审核状态，不需执行此操作。"));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Warning);
-    EXPECT_FALSE(svc.DelRecord(code));
+    EXPECT_FALSE(flow.DelRecord(code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("单据已审核不能删除，请点击去审后再删除。"));
     try {
         svc.saveEdited(svc.load(code));
@@ -106,16 +108,16 @@ TEST_F(Bills, StateRulesRefuseWithTheirTexts) {
     }
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("5@8"));
 
-    EXPECT_TRUE(svc.CancelRecord(BillCode::JH, code));
+    EXPECT_TRUE(flow.CancelRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("去审成功。"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("0@8"));
-    EXPECT_FALSE(svc.CancelRecord(BillCode::JH, code));
+    EXPECT_FALSE(flow.CancelRecord(BillCode::JH, code));
     EXPECT_EQ(f.messages().last()->text, QStringLiteral("单据已经处于未审核状态，不需执行此操作。"));
 
     f.messages().answers = {false};
-    EXPECT_FALSE(svc.DelRecord(code));
+    EXPECT_FALSE(flow.DelRecord(code));
     EXPECT_TRUE(svc.exists(code));
-    EXPECT_TRUE(svc.DelRecord(code));
+    EXPECT_TRUE(flow.DelRecord(code));
     EXPECT_FALSE(svc.exists(code));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL_2")), QStringLiteral("0"));
 }
@@ -315,21 +317,6 @@ TEST_F(Bills, EditingUpdatesLinesBySerialAndClearsFlags) {
     EXPECT_EQ(after.header.inputDate, firstSaved);
 }
 
-TEST_F(Bills, ConfirmFromEntryNeedsASavedBillAndPostsItsRows) {
-    const BillDocument unsaved = MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "2", "3")});
-    try {
-        svc.confirmFromEntry(unsaved);
-        FAIL();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("单据还没有保存，不能执行审核操作，请录好本张单据信息点保存"));
-    }
-    const BillDocument doc = svc.saveNew(unsaved);
-    svc.confirmFromEntry(doc);
-    EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("2@3"));
-    EXPECT_THROW(svc.confirmFromEntry(doc), UserError); // never posted twice
-    EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("2@3"));
-}
-
 TEST_F(Bills, EveryTypeRoundTripsToZero) {
     for (const BillTypeInfo& t : AllBillTypes()) {
         const BillDocument doc = t.code == BillCode::PD
@@ -429,13 +416,17 @@ TEST_F(Bills, FilledInFiguresAreRoundedAsTheWindowShowsThem) {
         EXPECT_EQ(stored.lines[0].spMoney, num(c.money));
         EXPECT_EQ(stored.header.billMoney, num(c.billMoney));
         EXPECT_EQ(stored.header.ysMoney, num(c.ysMoney));
-        if (c.type == BillCode::XS) // the delivery's unit cost as the price format shows the stock's
+        if (c.type == BillCode::XS) { // the delivery's unit cost as the price format shows the stock's
             EXPECT_EQ(stored.lines[0].spInPrice, num("12.35"));
+        }
     }
-    // The quantity total in the quantity format; a stock-taking difference likewise.
+    // The quantity total is the sum of the lines, whatever the quantity format shows; a
+    // stock-taking difference is exact, so that confirming it brings the stock to the count.
     const BillDocument qty =
         svc.load(svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S2"), "1.4", "1")})).billCode());
-    EXPECT_EQ(qty.header.billQty, num("1"));
+    EXPECT_EQ(qty.header.billQty, num("1.4"));
     BillDocument pd = MakeBill(BillCode::PD, {count("S1", "7.6")});
-    EXPECT_EQ(svc.load(svc.saveNew(pd).billCode()).lines[0].spQty, num("3")); // 7.6 - 5 shows 3
+    const QString pdCode = saveAndConfirm(pd);
+    EXPECT_EQ(svc.load(pdCode).lines[0].spQty, num("2.6"));
+    EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("7.6@12.3456"));
 }

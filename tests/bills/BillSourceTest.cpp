@@ -46,18 +46,21 @@ TEST(BillSource, ChosenLinesBecomeTheTargetsRows) {
     const Case cases[] = {
         // A return takes the receipt's discounted price.
         {BillCode::TH, BillCode::JH, jhCode, {2}, u"8.00|3|||24.00|备注二|"},
-        {BillCode::XS, BillCode::JH, jhCode, {2}, u"10.00|3|1|8.00|24.00|备注二|2.00"},
+        // The discount keeps its places whatever the quantity format.
+        {BillCode::XS, BillCode::JH, jhCode, {2}, u"10.00|3|0.80|8.00|24.00|备注二|2.00"},
         // Other stock-in has no discount: its price is the discounted price and the unit cost.
-        {BillCode::XS, BillCode::RK, rkCode, {1}, u"1.50|2|1|1.50|3.00||1.50"},
+        {BillCode::XS, BillCode::RK, rkCode, {1}, u"1.50|2|1.00|1.50|3.00||1.50"},
     };
     for (const Case& c : cases) {
-        const QList<GridLine> rows = GridLinesFromSource(
-            c.target, c.source, ReadSourceLines(f.dm(), c.source, c.code, c.shs), f.dm().Set);
+        const QList<BillLine> rows =
+            LinesFromSource(c.target, c.source, ReadSourceLines(f.dm(), c.source, c.code, c.shs));
         ASSERT_EQ(rows.size(), 1);
-        const GridLine& g = rows[0];
-        EXPECT_EQ((QStringList{g.price, g.qty, g.jk, g.jkPrice, g.money, g.note, g.inPrice}).join(u'|'),
-                  QString::fromUtf16(c.cells));
-        EXPECT_FALSE(g.spName.isEmpty());
+        QStringList cells;
+        for (LineField field : {LineField::Price, LineField::Qty, LineField::Jk, LineField::JkPrice,
+                                LineField::Money, LineField::Note, LineField::InPrice})
+            cells.append(ShownText(rows[0], field, f.dm().Set));
+        EXPECT_EQ(cells.join(u'|'), QString::fromUtf16(c.cells));
+        EXPECT_FALSE(rows[0].spName.isEmpty());
     }
     EXPECT_FALSE(CanFillFrom(BillCode::JH, BillCode::XS));
 }

@@ -1,4 +1,5 @@
 #include "bills/LineServices.h"
+#include "bills/BillService.h"
 #include "common/UserError.h"
 #include "testutil/TestDb.h"
 
@@ -20,11 +21,25 @@ Currency num(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
 }
 
-GridLine outLine(const char* code, const char* qty) {
-    GridLine l;
+BillLine outLine(const char* code, const char* qty) {
+    BillLine l;
     l.spCode = s(code);
-    l.qty = s(qty);
+    l.spQty = Currency::parse(s(qty));
     return l;
+}
+
+// Whether the stock question lets a bill of that type with those lines be saved.
+bool passesStockQuestion(Tdm& dm, BillCode type, const QList<BillLine>& lines) {
+    BillDocument doc;
+    doc.type = type;
+    doc.header.ckName = doc.header.outCk = s("主仓");
+    doc.lines = lines;
+    try {
+        BillService(dm).askStockShortage(doc);
+        return true;
+    } catch (const SaveDeclined&) {
+        return false;
+    }
 }
 
 void expectUserError(const std::function<void()>& f, MessageKind kind, const QString& text) {
@@ -56,13 +71,13 @@ TEST(LineServices, NewRowTakesTheStockOfTheWarehouse) {
     EXPECT_EQ(ReadStockFigures(f.dm(), s("副仓"), s("S00001")).price, Currency());
     EXPECT_EQ(ReadStockFigures(f.dm(), s("三仓"), s("S00001")).qty, Currency());
 
-    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::XS, goods, s("主仓")).inPrice, s("12.35"));
-    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::XS, goods, s("三仓")).inPrice, s("0.00"));
+    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::XS, goods, s("主仓")).spInPrice, num("12.35"));
+    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::XS, goods, s("三仓")).spInPrice, Currency());
     f.dm().Set.iInPriceInCos = 1;
-    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::DB, goods, s("主仓")).price, s("12.35"));
+    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::DB, goods, s("主仓")).spPrice, num("12.35"));
     f.dm().Set.iInPriceInCos = 0;
-    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::DB, goods, s("主仓")).price, s("3"));
-    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::PD, goods, s("副仓")).sysQty, s("-2"));
+    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::DB, goods, s("主仓")).spPrice, num("3"));
+    EXPECT_EQ(FillSpToGrid(f.dm(), BillCode::PD, goods, s("副仓")).spSysQty, num("-2"));
 }
 
 TEST(LineServices, RecentPrices) {
@@ -148,26 +163,17 @@ TEST(LineServices, StockShortageQuestion) {
     EXPECT_EQ(StockShortageQuestion(s("S1")), q1);
 
     // 5 of S1 against 3; two rows of 3 of S2 against 5 each pass; S9 has no stock row;
-    // a row without quantity is not tested.
-    const QList<GridLine> lines{outLine("S1", "5"), outLine("S2", "3"),  GridLine{},
+    // a line without quantity is not tested.
+    const QList<BillLine> lines{outLine("S1", "5"), outLine("S2", "3"),  BillLine{},
                                 outLine("S2", "3"), outLine("S9", "50"), outLine("S1", "")};
-    const QList<StockShortage> found = FindStockShortages(dm, BillCode::XS, s("主仓"), lines);
+    const QList<StockShortage> found = FindStockShortages(dm, s("主仓"), lines);
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found[0].index, 0);
     EXPECT_EQ(found[0].spCode, s("S1"));
     EXPECT_EQ(found[0].qty, num("5"));
     EXPECT_EQ(found[0].question, q1);
-    EXPECT_TRUE(FindStockShortages(dm, BillCode::DB, s("副仓"), lines).isEmpty());
-
-    BillLine r1, r2, noQty;
-    r1.spCode = s("S2");
-    r1.spQty = num("5.0001");
-    r2.spCode = s("S1");
-    r2.spQty = num("3");
-    noQty.spCode = s("S2");
-    const QList<StockShortage> fromRows = FindStockShortages(dm, s("主仓"), QList<BillLine>{r1, r2, noQty});
-    ASSERT_EQ(fromRows.size(), 1);
-    EXPECT_EQ(fromRows[0].spCode, s("S2"));
+    EXPECT_TRUE(FindStockShortages(dm, s("副仓"), lines).isEmpty());
+    EXPECT_EQ(FindStockShortages(dm, s("主仓"), {outLine("S2", "5.0001")}).size(), 1);
 
     struct Case {
         BillCode type;
@@ -184,12 +190,12 @@ TEST(LineServices, StockShortageQuestion) {
         {BillCode::JH, 1, {}, true, 0},       {BillCode::LT, 1, {}, true, 0},
         {BillCode::RK, 1, {}, true, 0},
     };
+    test::ScriptedMessages& m = f.messages();
     for (const Case& c : cases) {
-        test::ScriptedMessages m;
+        m.log.clear();
         m.answers = c.answers;
         dm.Set.iStockTip = c.stockTip;
-        EXPECT_EQ(ConfirmStockShortage(dm, c.type, s("主仓"), lines, m), c.saves)
-            << BillType(c.type).typeCode.toStdString();
+        EXPECT_EQ(passesStockQuestion(dm, c.type, lines), c.saves) << BillType(c.type).typeCode.toStdString();
         ASSERT_EQ(m.log.size(), c.questions);
         if (c.questions) {
             EXPECT_EQ(m.log[0].kind, MessageKind::Question);
@@ -198,12 +204,12 @@ TEST(LineServices, StockShortageQuestion) {
         }
     }
 
-    // Every short row is asked about in grid order until a No.
-    test::ScriptedMessages m;
+    // Every short line is asked about in order until a No.
+    m.log.clear();
     m.answers = {true, false};
     dm.Set.iStockTip = 1;
-    const QList<GridLine> two{outLine("S1", "4"), outLine("S2", "6"), outLine("S1", "9")};
-    EXPECT_FALSE(ConfirmStockShortage(dm, BillCode::CK, s("主仓"), two, m));
+    EXPECT_FALSE(
+        passesStockQuestion(dm, BillCode::CK, {outLine("S1", "4"), outLine("S2", "6"), outLine("S1", "9")}));
     ASSERT_EQ(m.log.size(), 2);
     EXPECT_EQ(m.log[1].text, StockShortageQuestion(s("S2")));
 }
@@ -255,21 +261,23 @@ TEST(LineServices, CountingDeviceRowsIntoTheBill) {
         {s("6901"), s("7")}, {s("6902"), s("1")}, {QString(), QString()}, {s("6999"), s("2")}};
     for (int i = rows.size(); i < 250; ++i)
         rows.append({s("6901"), s("1")});
-    const QList<GridLine> grid = FillGridFromCountRows(f.dm(), s("主仓"), rows);
+    const QList<BillLine> grid = FillGridFromCountRows(f.dm(), s("主仓"), rows);
     ASSERT_EQ(grid.size(), 200);
-    EXPECT_EQ(grid[0].sh, s("1"));
-    EXPECT_EQ(grid[199].sh, s("200"));
+    EXPECT_EQ(grid[0].sh, 1);
+    EXPECT_EQ(grid[199].sh, 200);
     EXPECT_EQ(grid[0].spCode, s("S1"));
     EXPECT_EQ(grid[0].spName, s("螺丝"));
     EXPECT_EQ(grid[0].spDw, s("个"));
-    EXPECT_EQ(grid[0].note, s("备注"));
-    EXPECT_EQ(grid[0].sysQty, s("5.25")); // plain decimal text
-    EXPECT_EQ(grid[0].pdQty, s("7"));
-    EXPECT_EQ(grid[0].qty, s("2")); // 1.75 in the quantity format "0."
+    EXPECT_EQ(grid[0].spNote, s("备注"));
+    EXPECT_TRUE(grid[0].spKg.isEmpty() && !grid[0].spKg.isNull()) << "saved as '', not NULL";
+    EXPECT_EQ(grid[0].spSysQty, num("5.25"));
+    EXPECT_EQ(grid[0].spPdQty, num("7"));
+    // Exactly: posting the difference brings the stock to the count.
+    EXPECT_EQ(grid[0].spQty, num("1.75"));
     // No stock row in this warehouse, no goods with the barcode, no barcode: the rows stay empty.
     for (int i : {1, 2, 3}) {
         EXPECT_TRUE(grid[i].spCode.isEmpty()) << i;
-        EXPECT_TRUE(grid[i].pdQty.isEmpty()) << i;
+        EXPECT_FALSE(grid[i].spPdQty) << i;
     }
     EXPECT_EQ(grid[199].spCode, s("S1"));
 

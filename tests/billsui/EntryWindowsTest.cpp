@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +161,7 @@ TEST(EntryWindows, PurchaseReceiptAtTheKeyboard) {
     for (QChar c : QStringLiteral("0.5"))
         test::keyClick(w.edtJK, c == u'.' ? int(Qt::Key_Period) : int(Qt::Key_0) + c.digitValue(),
                        QString(c));
-    EXPECT_EQ(cell(w, 0, LineField::Jk), QStringLiteral("0.5"));
+    EXPECT_EQ(cell(w, 0, LineField::Jk), QStringLiteral("0.50"));
     EXPECT_EQ(cell(w, 0, LineField::Money), QStringLiteral("62.52")); // 31.25 x 0.5 shows 15.63; x 4
     EXPECT_EQ(cell(w, 1, LineField::Money), QStringLiteral("2.00"));
     EXPECT_EQ(w.edtSumMoney->text(), QStringLiteral("64.52"));

@@ -11,7 +11,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
-#include <QTableWidget>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -76,11 +76,9 @@ protected:
         if (auto* l = w->findChild<QLabel*>(QString::fromLatin1(c.label)))
             s.label = l->text();
         const int column = bills::GridColumn(w->layout(), c.gridField);
-        if (auto* h = w->strGrid->horizontalHeaderItem(column)) {
-            s.grid = h->text();
-            s.gridFits = w->strGrid->columnWidth(column) >
-                         w->strGrid->horizontalHeader()->fontMetrics().horizontalAdvance(s.grid);
-        }
+        s.grid = w->grid().headerData(column, Qt::Horizontal).toString();
+        s.gridFits = w->strGrid->columnWidth(column) >
+                     w->strGrid->horizontalHeader()->fontMetrics().horizontalAdvance(s.grid);
         w->close();
         return s;
     }

@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -70,7 +70,6 @@ void typeCell(TfrmBaseBillForm& w, int row, LineField field, const QString& text
     w.setCursor(row, column);
     w.cellTyped(row, column, text);
     ASSERT_TRUE(w.cellCommitted(row, column, text));
-    w.strGrid->item(row, column)->setText(text);
 }
 
 std::unique_ptr<TfrmBusBillList> listOf(AppContext& ctx, BillCode type) {
@@ -219,7 +218,7 @@ TEST(StockBillWindows, HeaderRefusals) {
         EXPECT_TRUE(e.said(QStringLiteral("请选择调入仓库。")));
         w.cbbInStock->setName(QStringLiteral("主仓"));
         w.fillGoods({QStringLiteral("S1")});
-        EXPECT_EQ(cell(w, 0, LineField::Price), QStringLiteral("2")) << "the goods' purchase price";
+        EXPECT_EQ(cell(w, 0, LineField::Price), QStringLiteral("2.00")) << "the goods' purchase price";
         EXPECT_FALSE(w.Save());
         EXPECT_TRUE(e.said(QStringLiteral("调出与调入仓库不能相同")));
         w.cbbInStock->hidePopup();

@@ -60,6 +60,9 @@ ExportColumn exportColumn(const ReportColumn& c, const Tdm& dm) {
         e.kind = ExportKind::Number;
         e.format = dm.Set.MoneySet;
         break;
+    case ColumnFormat::Discount:
+        e.kind = ExportKind::Number; // every place it holds
+        break;
     case ColumnFormat::Date:
         e.kind = ExportKind::Date;
         break;

@@ -160,12 +160,9 @@ void RenderStockBillShots(AppContext& ctx, TfrmMain& main, shots::Shooter& s) {
             w->setCursor(0, 1);
             w->fillGoods(data.goods.mid(0, 5));
             if (w->layout() == LineLayout::StockTaking)
-                for (int r = 0; r < 5; ++r) {
-                    const int column = bills::GridColumn(w->layout(), LineField::PdQty);
-                    const QString count = QString::number(8 + r * 3);
-                    w->cellCommitted(r, column, count);
-                    w->strGrid->item(r, column)->setText(count);
-                }
+                for (int r = 0; r < 5; ++r)
+                    w->cellCommitted(r, bills::GridColumn(w->layout(), LineField::PdQty),
+                                     QString::number(8 + r * 3));
             w->setCursor(1, 9);
             s.shoot(w.get(), className(w.get()) + QStringLiteral("_%1").arg(size.width()));
             if (w->layout() == LineLayout::StockTaking && size.width() == 1366) {

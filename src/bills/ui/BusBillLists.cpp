@@ -1,7 +1,7 @@
 #include "bills/ui/BusBillLists.h"
 
+#include "bills/BillFlow.h"
 #include "bills/BillList.h"
-#include "bills/BillService.h"
 #include "bills/ui/BillEntry.h"
 #include "common/Error.h"
 #include "common/Text.h"
@@ -124,7 +124,7 @@ void TfrmBusBillList::ViewRecord() {
 
 void TfrmBusBillList::DelRecord() {
     const QString code = currentBillCode();
-    if (BillService(dm()).DelRecord(code))
+    if (BillFlow(dm(), messages()).DelRecord(code))
         ReloadList(QString());
 }
 
@@ -137,20 +137,20 @@ void TfrmBusBillList::PrintRecord() {
     AppContext& ctx = context();
     if (!ctx.windows || !ctx.windows->showReport)
         return;
-    ctx.windows->showReport(ctx, this, {BillType(m_type).printKind, code, {}, {}});
+    ctx.windows->showReport(ctx, this, {BillType(m_type).printKind, code, {}, {}, {}});
     // The bill may have been marked printed.
     ReloadList(code);
 }
 
 void TfrmBusBillList::ConfirRecord() {
     const QString code = currentBillCode();
-    if (BillService(dm()).ConfirRecord(m_type, code))
+    if (BillFlow(dm(), messages()).ConfirRecord(m_type, code))
         ReloadList(code);
 }
 
 void TfrmBusBillList::CancelRecord() {
     const QString code = currentBillCode();
-    if (BillService(dm()).CancelRecord(m_type, code))
+    if (BillFlow(dm(), messages()).CancelRecord(m_type, code))
         ReloadList(code);
 }
 
@@ -209,7 +209,7 @@ TfrmCKJH::TfrmCKJH(AppContext& ctx, QWidget* parent)
                             col("SPNAME", u"商品名称"), col("SPKG", u"规格型号"), col("SPDW", u"计量单位"),
                             col("SPSN", u"条形码"), col("SPPINPAI", u"品牌名称"), col("SPCOLOR", u"颜色"),
                             col("SPQTY", u"数量", K::Count, true), col("SPPRICE", u"单价", K::Price),
-                            col("JK", u"折扣", K::Count), col("JKPRICE", u"折后价", K::Price),
+                            col("JK", u"折扣", K::Discount), col("JKPRICE", u"折后价", K::Price),
                             col("SPMONEY", u"金额", K::Money, true), col("SPNOTE", u"备注说明")}),
                       parent) {}
 
@@ -286,7 +286,7 @@ TfrmSXCH::TfrmSXCH(AppContext& ctx, QWidget* parent)
                             col("SPNAME", u"商品名称"), col("SPKG", u"规格型号"), col("SPDW", u"计量单位"),
                             col("SPPINPAI", u"品牌名称"), col("SPCOLOR", u"颜色"), col("SPSN", u"条形码"),
                             col("SPQTY", u"数量", K::Count, true), col("SPPRICE", u"单价", K::Price),
-                            col("JK", u"折扣", K::Count), col("JKPRICE", u"折后价", K::Price),
+                            col("JK", u"折扣", K::Discount), col("JKPRICE", u"折后价", K::Price),
                             col("SPMONEY", u"金额", K::Money, true), col("SPNOTE", u"备注说明")}),
                       parent) {}
 

@@ -1,5 +1,6 @@
 #include "bills/ui/UnitBaseBillForm.h"
 
+#include "bills/BillFlow.h"
 #include "bills/BillService.h"
 #include "bills/BillSource.h"
 #include "bills/EntryLookups.h"
@@ -29,113 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vx::bills {
-
-namespace {
-
-// Number boxes and cells take digits, '-', '.' and the editing keys; other typed text is dropped.
-bool refusedNumberKey(const QKeyEvent* key) {
-    const QString t = key->text();
-    if (t.isEmpty() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    for (QChar c : t)
-        if (!c.isDigit() && c != u'-' && c != u'.' && c != u'\b' && c != u'\t' && c != u'\r')
-            return true;
-    return false;
-}
-
-} // namespace
-
-// The cell editor: each key release recomputes the row, Enter moves on in the Enter order.
-class BillCellDelegate : public QStyledItemDelegate {
-public:
-    explicit BillCellDelegate(TfrmBaseBillForm* form) : QStyledItemDelegate(form), m_form(form) {}
-
-    bool refused = false;
-    mutable QPointer<QLineEdit> open; // the editor of the cell being typed in
-
-    // Takes what the open editor holds, as leaving the cell would.
-    void commitOpen() {
-        if (QLineEdit* e = open.data()) {
-            emit commitData(e);
-            emit closeEditor(e, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* e = new QLineEdit(parent);
-        e->setFrame(false);
-        e->setProperty("row", index.row());
-        e->setProperty("column", index.column());
-        open = e;
-        QObject::connect(e, &QLineEdit::textEdited, m_form,
-                         [form = m_form, r = index.row(), c = index.column()](const QString& t) {
-                             form->cellTyped(r, c, t);
-                         });
-        return e;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-        if (open == editor)
-            open = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        static_cast<QLineEdit*>(editor)->setText(index.data().toString());
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        const QString text = static_cast<QLineEdit*>(editor)->text();
-        auto* self = const_cast<BillCellDelegate*>(this);
-        const bool taken = m_form->cellCommitted(index.row(), index.column(), text);
-        // The code column keeps its goods code: what was typed there is a search key.
-        self->refused = !taken && index.column() != 1;
-        if (taken)
-            model->setData(index, text);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* e = qobject_cast<QLineEdit*>(watched);
-        if (e && event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const int row = e->property("row").toInt();
-            const int column = e->property("column").toInt();
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                emit commitData(e);
-                const bool wasRefused = refused;
-                emit closeEditor(e, QAbstractItemDelegate::NoHint);
-                if (!wasRefused)
-                    m_form->gridEnter(row, column);
-                return true;
-            }
-            if (key->key() == Qt::Key_Escape) {
-                // The typed text is dropped: the row goes back to its cells.
-                emit closeEditor(e, QAbstractItemDelegate::RevertModelCache);
-                m_form->recalcRow(row, -1);
-                return true;
-            }
-            if (FieldAtColumn(m_form->layout(), column) && numberField(column) && refusedNumberKey(key))
-                return true;
-        }
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    bool numberField(int column) const {
-        const auto f = FieldAtColumn(m_form->layout(), column);
-        return f && (*f == LineField::Price || *f == LineField::Qty || *f == LineField::Jk ||
-                     *f == LineField::JkPrice || *f == LineField::Money || *f == LineField::PdQty);
-    }
-    TfrmBaseBillForm* m_form;
-};
 
 // ---------------------------------------------------------------- warehouse box
 
@@ -349,14 +250,7 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     connect(mmDel, &QAction::triggered, this, &TfrmBaseBillForm::deleteCurrentLine);
     connect(N2, &QAction::triggered, this, &TfrmBaseBillForm::copyGrid);
     connect(mmClean, &QAction::triggered, this, &TfrmBaseBillForm::cleanGrid);
-    connect(mmAddRow, &QAction::triggered, this, [this] {
-        const int row = rowCount();
-        strGrid->insertRow(row);
-        m_lines.append(GridLine{});
-        emptyRow(row);
-        const int last = row > 0 ? m_lines[row - 1].sh.toInt() : 0;
-        renumber(row, last + 1);
-    });
+    connect(mmAddRow, &QAction::triggered, this, [this] { m_grid->appendRow(); });
 
     btnAdd->setEnabled(false);
     resize(916, 599);
@@ -365,8 +259,10 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
 TfrmBaseBillForm::~TfrmBaseBillForm() = default;
 
 void TfrmBaseBillForm::buildGrid() {
-    strGrid = new QTableWidget(BillGridRows, ColumnCount(m_layout), this);
+    m_grid = new EntryGridModel(m_type, m_dm.Set, BillGridRows, this);
+    strGrid = new QTableView(this);
     strGrid->setObjectName(QStringLiteral("strGrid"));
+    strGrid->setModel(m_grid);
     strGrid->verticalHeader()->hide();
     strGrid->verticalHeader()->setDefaultSectionSize(24);
     strGrid->horizontalHeader()->setMinimumHeight(30);
@@ -378,14 +274,10 @@ void TfrmBaseBillForm::buildGrid() {
     strGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::SelectedClicked);
     strGrid->setStyleSheet(QStringLiteral(
-        "QTableWidget { gridline-color: #D7D7D7; alternate-background-color: #F5F5F5; background: white; }"
+        "QTableView { gridline-color: #D7D7D7; alternate-background-color: #F5F5F5; background: white; }"
         "QHeaderView::section { background: #DAECF9; border: 1px solid #D7D7D7; padding-left: 6px; }"));
-    m_delegate = new BillCellDelegate(this);
+    m_delegate = new BillCellDelegate(*m_grid, *this, this);
     strGrid->setItemDelegate(m_delegate);
-    m_lines = QList<GridLine>(BillGridRows);
-    for (int r = 0; r < BillGridRows; ++r)
-        emptyRow(r);
-    renumber(0, 1);
 
     btnSelectSP = new QToolButton(strGrid->viewport());
     btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
@@ -397,190 +289,174 @@ void TfrmBaseBillForm::buildGrid() {
     btnSelectPrice->hide();
     connect(btnSelectSP, &QToolButton::clicked, this, &TfrmBaseBillForm::pickGoods);
     connect(btnSelectPrice, &QToolButton::clicked, this, &TfrmBaseBillForm::queryPrice);
-    connect(strGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        placeGridButtons();
-        // A click recomputes the lines as a key release does.
-        if (row >= 0 && FOpt != otView)
-            recalcRow(row, column);
-    });
+    connect(strGrid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmBaseBillForm::placeGridButtons);
+    connect(m_grid, &QAbstractItemModel::modelReset, this, &TfrmBaseBillForm::placeGridButtons);
     connect(strGrid->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &TfrmBaseBillForm::placeGridButtons);
     connect(strGrid->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &TfrmBaseBillForm::placeGridButtons);
     connect(strGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
             &TfrmBaseBillForm::placeGridButtons);
-    connect(strGrid, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
-        if (FOpt != otView && strGrid->isEnabled() && (column == 1 || column == 2))
+    connect(strGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (FOpt != otView && strGrid->isEnabled() && (index.column() == 1 || index.column() == 2))
             pickGoods();
     });
 }
 
-void TfrmBaseBillForm::emptyRow(int row) {
-    const int cols = ColumnCount(m_layout);
-    for (int c = 0; c < cols; ++c) {
-        auto* item = new QTableWidgetItem;
-        const auto field = FieldAtColumn(m_layout, c);
-        bool editable = c == 1;
-        if (field)
-            switch (*field) {
-            case LineField::Qty:
-                // A stock-taking difference follows from the count.
-                editable = m_layout != LineLayout::StockTaking;
-                break;
-            case LineField::PdQty:
-            case LineField::Price:
-            case LineField::Jk:
-            case LineField::JkPrice:
-            case LineField::Money:
-            case LineField::Note:
-                editable = true;
-                break;
-            default:
-                break;
-            }
-        item->setFlags(editable ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
-                                : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (field && *field != LineField::Note && *field != LineField::SH && c >= 8)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        strGrid->setItem(row, c, item);
-    }
-    const QString sh = m_lines[row].sh;
-    m_lines[row] = GridLine{};
-    m_lines[row].sh = sh;
-    strGrid->item(row, 0)->setText(sh);
-}
-
-void TfrmBaseBillForm::renumber(int fromRow, int firstNumber) {
-    for (int r = fromRow; r < rowCount(); ++r) {
-        m_lines[r].sh = QString::number(firstNumber + r - fromRow);
-        strGrid->item(r, 0)->setText(m_lines[r].sh);
-    }
-}
-
 int TfrmBaseBillForm::rowCount() const {
-    return strGrid->rowCount();
+    return m_grid->rowCount();
 }
 
-GridLine TfrmBaseBillForm::line(int row) const {
-    return m_lines.value(row);
+const BillLine& TfrmBaseBillForm::line(int row) const {
+    return m_grid->line(row);
 }
 
 QString TfrmBaseBillForm::cellText(int row, int column) const {
-    const QTableWidgetItem* item = strGrid->item(row, column);
-    return item ? item->text() : QString();
+    return m_grid->displayText(row, column);
 }
 
-void TfrmBaseBillForm::setLine(int row, const GridLine& l) {
-    if (row < 0 || row >= rowCount())
-        return;
-    m_lines[row] = l;
-    const QStringList cells = l.toCells(m_layout);
-    for (int c = 0; c < cells.size(); ++c)
-        if (QTableWidgetItem* item = strGrid->item(row, c);
-            item && item->text() != cells[c] && !(row == m_typing.row && c == m_typing.column))
-            item->setText(cells[c]);
+void TfrmBaseBillForm::setLine(int row, const BillLine& l) {
+    m_grid->setLine(row, l);
 }
 
 GridCursor TfrmBaseBillForm::cursor() const {
-    return GridCursor{strGrid->currentRow(), strGrid->currentColumn()};
+    const QModelIndex i = strGrid->currentIndex();
+    return i.isValid() ? GridCursor{i.row(), i.column()} : GridCursor{};
 }
 
 void TfrmBaseBillForm::setCursor(int row, int column) {
     strGrid->setFocus();
-    strGrid->setCurrentCell(row, column);
+    strGrid->setCurrentIndex(m_grid->index(row, column));
 }
 
 void TfrmBaseBillForm::placeGridButtons() {
-    const int row = strGrid->currentRow();
-    const int column = strGrid->currentColumn();
-    const bool editing = FOpt != otView && strGrid->isEnabled() && row >= 0;
-    const auto place = [this, row](QToolButton* b, int column, bool show) {
+    const GridCursor at = cursor();
+    const bool editing = FOpt != otView && strGrid->isEnabled() && at.row >= 0;
+    const auto place = [this, at](QToolButton* b, bool show) {
         if (!show) {
             b->hide();
             return;
         }
-        const QRect r = strGrid->visualRect(strGrid->model()->index(row, column));
+        const QRect r = strGrid->visualRect(m_grid->index(at.row, at.column));
         const int w = std::min(22, r.width());
         b->setGeometry(r.right() - w + 1, r.top(), w, r.height());
         b->show();
         b->raise();
     };
-    place(btnSelectSP, column, editing && (column == 1 || column == 2));
-    place(btnSelectPrice, column,
-          editing && column == GridColumn(m_layout, LineField::Price) &&
-              m_layout != LineLayout::StockTaking && BillType(m_type).family == BillFamily::Business);
+    place(btnSelectSP, editing && (at.column == 1 || at.column == 2));
+    place(btnSelectPrice, editing && at.column == GridColumn(m_layout, LineField::Price) &&
+                              m_layout != LineLayout::StockTaking &&
+                              BillType(m_type).family == BillFamily::Business);
 }
 
-void TfrmBaseBillForm::setGridEditable(bool on) {
+namespace {
+
+// Every widget a layout holds, nested layouts and the widgets inside containers included.
+void collectWidgets(QLayout* layout, QList<QWidget*>& out) {
+    if (!layout)
+        return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            out.append(w);
+            out.append(w->findChildren<QWidget*>());
+        } else {
+            collectWidgets(item->layout(), out);
+        }
+    }
+}
+
+} // namespace
+
+void TfrmBaseBillForm::setEditable(bool on) {
     strGrid->setEnabled(on);
+    if (on) {
+        for (QWidget* w : std::as_const(m_locked)) {
+            if (auto* box = qobject_cast<QLineEdit*>(w))
+                box->setReadOnly(false);
+            else
+                w->setEnabled(true);
+        }
+        m_locked.clear();
+    } else {
+        QList<QWidget*> inputs{dDate, edtMyCode, edtSN};
+        collectWidgets(m_header, inputs);
+        collectWidgets(m_footer, inputs);
+        for (QWidget* w : std::as_const(inputs)) {
+            if (m_locked.contains(w))
+                continue;
+            if (auto* box = qobject_cast<QLineEdit*>(w)) {
+                if (box->isReadOnly())
+                    continue;
+                box->setReadOnly(true);
+            } else if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractButton*>(w) ||
+                       qobject_cast<QAbstractSpinBox*>(w)) {
+                if (!w->isEnabled())
+                    continue;
+                w->setEnabled(false);
+            } else {
+                continue;
+            }
+            m_locked.append(w);
+        }
+    }
     placeGridButtons();
 }
 
-// ---------------------------------------------------------------- typing
-
-bool TfrmBaseBillForm::numberColumn(int column) const {
-    const auto f = FieldAtColumn(m_layout, column);
-    return f && (*f == LineField::Price || *f == LineField::Qty || *f == LineField::Jk ||
-                 *f == LineField::JkPrice || *f == LineField::Money || *f == LineField::PdQty);
+void TfrmBaseBillForm::showFigure(QLineEdit* box, const std::optional<Currency>& value, const QString& fmt) {
+    const Currency v = value.value_or(Currency());
+    box->setText(v.format(fmt));
+    box->setProperty("vxFigure", QVariant::fromValue(v.raw()));
+    box->setProperty("vxShown", box->text());
 }
+
+Currency TfrmBaseBillForm::boxFigure(const QLineEdit* box) {
+    const QString text = box->text();
+    if (box->property("vxShown").toString() == text && box->property("vxFigure").isValid())
+        return Currency::fromRaw(box->property("vxFigure").toLongLong());
+    return IsFilled(text) ? CellNumber(text) : Currency();
+}
+
+// ---------------------------------------------------------------- typing
 
 int TfrmBaseBillForm::countColumn() const {
     return GridColumn(m_layout, m_layout == LineLayout::StockTaking ? LineField::PdQty : LineField::Qty);
 }
 
 void TfrmBaseBillForm::cellTyped(int row, int column, const QString& text) {
-    const auto field = FieldAtColumn(m_layout, column);
-    if (!field || row < 0 || row >= rowCount() || column == 1)
+    if (row < 0 || row >= rowCount() || column == 1)
         return;
-    m_lines[row].cell(*field) = text;
-    // The cell under the editor keeps its committed text until the editor closes.
-    m_typing = {row, column};
-    recalcRow(row, column);
-    m_typing = {};
+    // A half-typed figure ("-", "1.") leaves the row as it was until it reads as a number.
+    m_grid->typed(row, column, text);
+    showTotals();
 }
 
 bool TfrmBaseBillForm::cellCommitted(int row, int column, const QString& text) {
-    const auto field = FieldAtColumn(m_layout, column);
-    if (!field || row < 0 || row >= rowCount())
+    if (row < 0 || row >= rowCount() || !FieldAtColumn(m_layout, column))
         return false;
     if (column == 1) {
         // The code column takes a search key; the goods picked fill the row.
         m_typed = text.trimmed();
-        return m_typed == m_lines[row].spCode.trimmed();
+        return m_typed == line(row).spCode.trimmed();
     }
-    if (numberColumn(column) && IsFilled(text) && !Currency::parse(text)) {
+    const EntryGridModel::Edit e = m_grid->commit(row, column, text);
+    showTotals();
+    if (e == EntryGridModel::Edit::NotANumber) {
         m_ctx.messages.error(NotANumberText(text), captionError());
-        m_lines[row].cell(*field) = cellText(row, column);
-        recalcRow(row, -1);
         return false;
     }
-    m_lines[row].cell(*field) = text;
-    recalcRow(row, column);
     return true;
 }
 
-void TfrmBaseBillForm::recalcRow(int row, int column) {
-    if (row < 0 || row >= rowCount())
-        return;
-    // Only the row in hand: a long bill stays quick however many lines it holds.
-    QList<GridLine> one{m_lines[row]};
-    try {
-        RecalcLines(m_layout, one, GridCursor{0, column}, m_dm.Set);
-    } catch (const std::exception&) {
-        // A half-typed figure ("-", "1.2.") is computed once it reads as a number.
-        return;
-    }
-    setLine(row, one.first());
+void TfrmBaseBillForm::cellReverted(int row) {
+    m_grid->revert(row);
     showTotals();
 }
 
 void TfrmBaseBillForm::showTotals() {
-    if (m_layout == LineLayout::StockTaking)
-        return;
-    try {
-        showTotals(SumLines(m_layout, m_lines, m_dm.Set));
-    } catch (const std::exception&) {
-    }
+    if (m_layout != LineLayout::StockTaking)
+        showTotals(m_grid->totals());
 }
 
 int TfrmBaseBillForm::nextColumn(int column) const {
@@ -617,7 +493,7 @@ void TfrmBaseBillForm::gridEnter(int row, int column) {
     if (column == 1) {
         const QString key = m_typed;
         m_typed.clear();
-        if (IsFilled(m_lines[row].spCode) && (key.isEmpty() || key == m_lines[row].spCode.trimmed()))
+        if (HasGoods(line(row)) && (key.isEmpty() || key == line(row).spCode.trimmed()))
             setCursor(row, countColumn());
         else
             searchGoods(key);
@@ -641,7 +517,7 @@ bool TfrmBaseBillForm::enterPressed(QWidget* control) {
         return true;
     }
     if (control == strGrid || control == strGrid->viewport()) {
-        gridEnter(strGrid->currentRow(), strGrid->currentColumn());
+        gridEnter(cursor().row, cursor().column);
         return true;
     }
     return TfrmBase::enterPressed(control);
@@ -687,8 +563,8 @@ void TfrmBaseBillForm::pickGoods() {
 void TfrmBaseBillForm::fillGoods(const QStringList& codes) {
     if (codes.isEmpty())
         return;
-    const int current = std::max(0, strGrid->currentRow());
-    const FillTargets targets = FillTargetRows(m_lines, current, int(codes.size()));
+    const int current = std::max(0, cursor().row);
+    const FillTargets targets = FillTargetRows(m_grid->lines(), current, int(codes.size()));
     int last = current;
     try {
         for (int i = 0; i < targets.rows.size(); ++i) {
@@ -696,9 +572,7 @@ void TfrmBaseBillForm::fillGoods(const QStringList& codes) {
             if (!goods)
                 continue;
             const int row = targets.rows[i];
-            GridLine l = FillSpToGrid(m_dm, m_type, *goods, ckName());
-            l.sh = m_lines[row].sh;
-            setLine(row, l);
+            setLine(row, FillSpToGrid(m_dm, m_type, *goods, ckName()));
             last = row;
         }
     } catch (const std::exception& e) {
@@ -734,27 +608,23 @@ void TfrmBaseBillForm::scanBarcode() {
         }
         int row = -1;
         for (int r = 0; r < rowCount() && row < 0; ++r)
-            if (m_lines[r].spCode.trimmed() == code)
+            if (line(r).spCode.trimmed() == code)
                 row = r;
         if (row >= 0) {
-            GridLine l = m_lines[row];
+            BillLine l = line(row);
             AddScannedUnit(m_layout, l, m_dm.Set);
-            RecalcLine(m_layout, l, m_dm.Set);
             setLine(row, l);
         } else {
             for (int r = 0; r < rowCount() && row < 0; ++r)
-                if (!IsFilled(m_lines[r].spCode))
+                if (!HasGoods(line(r)))
                     row = r;
             if (row < 0) {
                 m_ctx.messages.warning(GridTooSmallText(), captionWarning());
                 return;
             }
             const std::optional<Row> goods = GoodsByCode(m_dm, code);
-            if (goods) {
-                GridLine l = FillSpToGrid(m_dm, m_type, *goods, ckName());
-                l.sh = m_lines[row].sh;
-                setLine(row, l);
-            }
+            if (goods)
+                setLine(row, FillSpToGrid(m_dm, m_type, *goods, ckName()));
         }
         showTotals();
     } catch (const std::exception& e) {
@@ -764,16 +634,8 @@ void TfrmBaseBillForm::scanBarcode() {
     edtSN->selectAll();
 }
 
-void TfrmBaseBillForm::fillRows(const QList<GridLine>& rows) {
-    for (int r = 0; r < rowCount(); ++r)
-        emptyRow(r);
-    renumber(0, 1);
-    for (int i = 0; i < rows.size() && i < rowCount(); ++i) {
-        GridLine l = rows[i];
-        l.sh = m_lines[i].sh;
-        setLine(i, l);
-    }
-    if (rows.size() > rowCount())
+void TfrmBaseBillForm::fillRows(const QList<BillLine>& rows) {
+    if (!m_grid->fill(rows))
         m_ctx.messages.warning(GridTooSmallText(), captionWarning());
     showTotals();
 }
@@ -793,8 +655,8 @@ void TfrmBaseBillForm::fillFromSource(BillCode source) {
     if (!dlg.FIsSelect)
         return;
     try {
-        fillRows(GridLinesFromSource(
-            m_type, source, ReadSourceLines(m_dm, source, dlg.billCode(), dlg.chosenLines()), m_dm.Set));
+        fillRows(LinesFromSource(m_type, source,
+                                 ReadSourceLines(m_dm, source, dlg.billCode(), dlg.chosenLines())));
     } catch (const std::exception& e) {
         showError(e);
     }
@@ -808,20 +670,20 @@ void TfrmBaseBillForm::deleteCurrentLine() {
     ifDel = 1;
     if (!m_ctx.messages.question(DeleteLineQuestion(), captionQuestion()))
         return;
-    const int row = strGrid->currentRow();
+    const int row = cursor().row;
     if (row < 0 || row >= rowCount())
         return;
-    if (FOpt == otEdit && IsFilled(m_lines[row].spCode)) {
+    if (FOpt == otEdit && HasGoods(line(row))) {
         try {
-            if (DeleteDetailInfo(m_dm, BillType(m_type).lineTable, m_loadedCode, m_lines[row].sh.toInt()))
+            if (DeleteDetailInfo(m_dm, BillType(m_type).lineTable, m_loadedCode,
+                                 int(line(row).sh.value_or(0))))
                 m_changed = true;
         } catch (const std::exception& e) {
             showError(e);
             return;
         }
     }
-    m_lines.removeAt(row);
-    strGrid->removeRow(row);
+    m_grid->removeLine(row);
     showTotals();
     placeGridButtons();
 }
@@ -837,34 +699,35 @@ void TfrmBaseBillForm::cleanGrid() {
 void TfrmBaseBillForm::copyGrid() {
     QString text;
     for (int r = 0; r < rowCount(); ++r) {
-        if (!IsFilled(m_lines[r].spCode))
+        if (!HasGoods(line(r)))
             continue;
-        const QStringList cells = m_lines[r].toCells(m_layout);
-        for (int c = 1; c < cells.size(); ++c)
-            text += cells[c] + u'\t';
+        for (int c = 1; c < m_grid->columnCount(); ++c)
+            text += cellText(r, c) + u'\t';
         text += u'\n';
     }
     QApplication::clipboard()->setText(text);
 }
 
 void TfrmBaseBillForm::queryPrice() {
-    const int row = strGrid->currentRow();
+    const int row = cursor().row;
     if (row < 0)
         return;
     try {
-        CheckRecentPriceInput(m_type, cusCode(), m_lines[row].spCode.trimmed());
+        CheckRecentPriceInput(m_type, cusCode(), line(row).spCode.trimmed());
     } catch (const UserError& e) {
         e.showIn(m_ctx.messages);
         return;
     }
-    TfrmQueryPrice dlg(m_ctx, m_type, cusCode(), m_lines[row].spCode.trimmed(), this);
+    TfrmQueryPrice dlg(m_ctx, m_type, cusCode(), line(row).spCode.trimmed(), this);
     dlg.Query();
     dlg.exec();
     if (!dlg.picked())
         return;
-    m_lines[row].price = dlg.price()->format(m_dm.Set.PriceSet);
-    setLine(row, m_lines[row]);
-    recalcRow(row, GridColumn(m_layout, LineField::Price));
+    BillLine l = line(row);
+    l.spPrice = dlg.price();
+    RecalcAfterEdit(m_layout, l, LineField::Price, m_dm.Set);
+    setLine(row, l);
+    showTotals();
 }
 
 void TfrmBaseBillForm::setColumns() {
@@ -881,7 +744,7 @@ void TfrmBaseBillForm::numberKeysOnly(QLineEdit* box) {
 
 bool TfrmBaseBillForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->property("numberKeys").toBool() &&
-        refusedNumberKey(static_cast<QKeyEvent*>(event)))
+        RefusedNumberKey(static_cast<QKeyEvent*>(event)))
         return true;
     return TfrmBase::eventFilter(watched, event);
 }
@@ -931,49 +794,12 @@ BillDocument TfrmBaseBillForm::document() const {
     d.header.myBillCode = edtMyCode->text().trimmed();
     d.header.billMan = edtEmp->text().trimmed();
     d.header.billNote = edtNote->text().trimmed();
-    for (const GridLine& l : m_lines)
-        if (IsLineRow(m_layout, l))
-            d.lines.append(LineRowFromGrid(m_type, l));
+    d.lines = m_grid->linesToSave();
     return d;
 }
 
 void TfrmBaseBillForm::showLines(const QList<BillLine>& lines) {
-    for (int r = 0; r < rowCount(); ++r)
-        emptyRow(r);
-    const SysSettings& set = m_dm.Set;
-    const auto fmt = [](const std::optional<Currency>& v, const QString& f) {
-        return v ? v->format(f) : QString();
-    };
-    int lastSh = 0;
-    for (int i = 0; i < lines.size() && i < rowCount(); ++i) {
-        const BillLine& b = lines[i];
-        GridLine g;
-        g.sh = QString::number(b.sh.value_or(i + 1));
-        lastSh = int(b.sh.value_or(i + 1));
-        g.spCode = b.spCode.trimmed();
-        g.spName = b.spName;
-        g.spKg = b.spKg;
-        g.spDw = b.spDw;
-        g.spSn = b.spSn;
-        g.spPinPai = b.spPinPai;
-        g.spColor = b.spColor;
-        g.note = b.spNote;
-        g.price = fmt(b.spPrice, set.PriceSet);
-        g.qty = fmt(b.spQty, set.CountSet);
-        g.money = fmt(b.spMoney, set.MoneySet);
-        if (m_layout == LineLayout::StockTaking) {
-            g.sysQty = fmt(b.spSysQty, set.CountSet);
-            g.pdQty = fmt(b.spPdQty, set.CountSet);
-        }
-        if (m_layout == LineLayout::Business) {
-            g.jk = fmt(b.jk, set.CountSet);
-            g.jkPrice = fmt(b.jkPrice, set.PriceSet);
-            g.inPrice = fmt(b.spInPrice, set.PriceSet);
-        }
-        setLine(i, g);
-    }
-    if (lines.size() < rowCount())
-        renumber(int(lines.size()), lastSh + 1);
+    m_grid->showStored(lines);
     showTotals();
 }
 
@@ -992,9 +818,9 @@ void TfrmBaseBillForm::SetGridTitle() {
                << QStringLiteral("备注") << QStringLiteral("成本单价");
     else
         titles << QStringLiteral("金额") << QStringLiteral("备注");
-    strGrid->setHorizontalHeaderLabels(titles);
+    m_grid->setTitles(titles);
     const QList<int> widths = {40, 90, 150, 90, 50, 110, 70, 60};
-    for (int c = 0; c < strGrid->columnCount(); ++c)
+    for (int c = 0; c < m_grid->columnCount(); ++c)
         strGrid->setColumnWidth(c, c < widths.size() ? widths[c] : 80);
     strGrid->setColumnWidth(GridColumn(m_layout, LineField::Note), 140);
     if (m_layout == LineLayout::Business)
@@ -1009,13 +835,7 @@ bool TfrmBaseBillForm::NewRecord() {
     edtNote->clear();
     clearHeader();
     edtEmp->setText(m_dm.GetDefaultEmp());
-    while (rowCount() < BillGridRows) {
-        strGrid->insertRow(rowCount());
-        m_lines.append(GridLine{});
-    }
-    for (int r = 0; r < rowCount(); ++r)
-        emptyRow(r);
-    renumber(0, 1);
+    m_grid->clear(BillGridRows);
     m_loadedCode.clear();
     const BillTypeInfo& t = BillType(m_type);
     try {
@@ -1035,7 +855,7 @@ void TfrmBaseBillForm::PrepareAdd() {
     NewRecord();
     btnAdd->setEnabled(false);
     btnSave->setEnabled(true);
-    setGridEditable(true);
+    setEditable(true);
 }
 
 bool TfrmBaseBillForm::PrepareEdit(const QString& ABillCode) {
@@ -1061,7 +881,7 @@ bool TfrmBaseBillForm::PrepareEdit(const QString& ABillCode) {
         showHeader(doc.header);
         showLines(doc.lines);
         mmClean->setEnabled(false);
-        setGridEditable(true);
+        setEditable(true);
         return true;
     } catch (const std::exception& e) {
         showError(e);
@@ -1089,6 +909,9 @@ bool TfrmBaseBillForm::PrepareView(const QString& ABillCode) {
         showLines(doc.lines);
         showStamp(doc.header.confirmed());
         strGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setEditable(false);
+        // The lines stay readable: the grid scrolls, it only takes no edits.
+        strGrid->setEnabled(true);
         mmAddRow->setEnabled(false);
         mmDel->setEnabled(false);
         mmClean->setEnabled(false);
@@ -1216,13 +1039,12 @@ void TfrmBaseBillForm::copyListCaptions() {
         label->setText(colon.isNull() || title.endsWith(colon) ? title : title + colon);
     }
     const QFontMetrics fm = strGrid->horizontalHeader()->fontMetrics();
-    for (int c = 1; c < strGrid->columnCount(); ++c) {
+    for (int c = 1; c < m_grid->columnCount(); ++c) {
         const auto field = FieldAtColumn(m_layout, c);
         const QString title = field ? listTitle(list->DBGridDetail, listLineField(*field)) : QString();
-        QTableWidgetItem* head = strGrid->horizontalHeaderItem(c);
-        if (!head || title.isEmpty())
+        if (title.isEmpty())
             continue;
-        head->setText(title);
+        m_grid->setHeaderData(c, Qt::Horizontal, title);
         // A longer title than the built-in one widens its column rather than being cut.
         const int need = fm.horizontalAdvance(title) + 16;
         if (!strGrid->isColumnHidden(c) && strGrid->columnWidth(c) < need)
@@ -1260,32 +1082,19 @@ bool TfrmBaseBillForm::CheckRecord() {
 }
 
 bool TfrmBaseBillForm::SaveAddRecord() {
-    try {
-        BillDocument doc = document();
-        const BillDocument saved = BillService(m_dm).saveNew(doc);
-        m_loadedCode = saved.billCode();
-        edtCode->setText(m_loadedCode);
-        return true;
-    } catch (const SaveDeclined&) {
-        throw;
-    } catch (const std::exception& e) {
-        m_ctx.messages.warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
+    const std::optional<BillDocument> saved =
+        BillFlow(m_dm, m_ctx.messages, m_ctx.progress).save(document(), true);
+    if (!saved)
         return false;
-    }
+    m_loadedCode = saved->billCode();
+    edtCode->setText(m_loadedCode);
+    return true;
 }
 
 bool TfrmBaseBillForm::SaveEditRecord() {
-    try {
-        BillDocument doc = document();
-        doc.header.billCode = m_loadedCode;
-        BillService(m_dm).saveEdited(doc);
-        return true;
-    } catch (const SaveDeclined&) {
-        throw;
-    } catch (const std::exception& e) {
-        m_ctx.messages.warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
-        return false;
-    }
+    BillDocument doc = document();
+    doc.header.billCode = m_loadedCode;
+    return BillFlow(m_dm, m_ctx.messages, m_ctx.progress).save(doc, false).has_value();
 }
 
 bool TfrmBaseBillForm::printable() const {
@@ -1297,24 +1106,20 @@ void TfrmBaseBillForm::PrintBill() {
     const QString code = m_loadedCode.isEmpty() ? edtCode->text().trimmed() : m_loadedCode;
     if (!printable() || !FIfsave || code.isEmpty())
         return;
-    m_ctx.windows->showReport(m_ctx, this, {BillType(m_type).printKind, code, {}, {}});
+    m_ctx.windows->showReport(m_ctx, this, {BillType(m_type).printKind, code, {}, {}, {}});
 }
 
 bool TfrmBaseBillForm::ShRecord() {
+    // The stored bill is what posts: the window confirms only after its bill was saved.
     showStamp(true);
-    try {
-        BillDocument doc = document();
-        doc.header.billCode = m_loadedCode.isEmpty() ? edtCode->text().trimmed() : m_loadedCode;
-        BillService(m_dm).confirmFromEntry(doc);
-        btnSH->setEnabled(false);
-        btnSave->setEnabled(false);
-        m_changed = true;
-        return true;
-    } catch (const std::exception& e) {
+    if (!BillFlow(m_dm, m_ctx.messages).confirmStored(m_loadedCode)) {
         showStamp(false);
-        m_ctx.messages.warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
         return false;
     }
+    btnSH->setEnabled(false);
+    btnSave->setEnabled(false);
+    m_changed = true;
+    return true;
 }
 
 bool TfrmBaseBillForm::Save() {
@@ -1324,21 +1129,10 @@ bool TfrmBaseBillForm::Save() {
     m_delegate->commitOpen();
     if (!CheckRecord())
         return false;
-    bool ok = false;
-    {
-        ProgressScope progress(m_ctx.progress, QStringLiteral("正在存入数据，请稍后..."));
-        try {
-            ok = FOpt == otAdd ? SaveAddRecord() : SaveEditRecord();
-        } catch (const SaveDeclined&) {
-            return false;
-        }
-    }
-    if (!ok) {
-        m_ctx.messages.error(QStringLiteral("保存失败"), captionError());
+    if (!(FOpt == otAdd ? SaveAddRecord() : SaveEditRecord()))
         return false;
-    }
     btnSave->setEnabled(false);
-    setGridEditable(false);
+    setEditable(false);
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
     FIfsave = true;
@@ -1348,58 +1142,21 @@ bool TfrmBaseBillForm::Save() {
 }
 
 void TfrmBaseBillForm::finishSaved() {
-    const bool print = m_dm.Set.SavedPopPrint == 1;
     btnPrint->setEnabled(printable());
     mmPrint->setEnabled(printable());
-    if (!btnSH->isEnabled()) {
-        FisSh = false;
-        m_ctx.messages.information(QStringLiteral("单据已成功存入草稿。"), captionInfo());
-        if (print)
-            PrintBill();
-        return;
-    }
-    FisSh = true;
-    if (m_dm.Set.SaveAndSh != 1 &&
-        !m_ctx.messages.question(QStringLiteral("单据信息已成功存入草稿，审核后单据正式生效，是否审核？"),
-                                 captionQuestion())) {
-        if (print)
-            PrintBill();
-        return;
-    }
-    bool confirmed = false;
-    {
-        ProgressScope progress(m_ctx.progress, QStringLiteral("正在审核数据，请稍后..."));
-        confirmed = ShRecord();
-    }
-    if (!confirmed) {
-        m_ctx.messages.error(QStringLiteral("单据审核失败，请关闭该窗口，刷新后重试。"), captionError());
-        return;
-    }
-    m_ctx.messages.information(m_dm.Set.SaveAndSh == 1 ? QStringLiteral("单据信息已保存并审核入账成功。")
-                                                       : QStringLiteral("单据信息已审核入账成功。"),
-                               captionInfo());
-    if (print)
+    FisSh = btnSH->isEnabled();
+    const BillFlow::AfterSave after =
+        BillFlow(m_dm, m_ctx.messages, m_ctx.progress).afterSave(FisSh, [this] { return ShRecord(); });
+    if (m_dm.Set.SavedPopPrint == 1 && after != BillFlow::AfterSave::ConfirmFailed)
         PrintBill();
 }
 
 void TfrmBaseBillForm::btnSHClick() {
-    if (!FIfsave) {
-        m_ctx.messages.warning(QStringLiteral("单据未保存，不能执行审核过程。"), captionWarning());
+    if (!BillFlow(m_dm, m_ctx.messages, m_ctx.progress).confirmButton(FIfsave, [this] { return ShRecord(); }))
         return;
-    }
-    bool ok = false;
-    {
-        ProgressScope progress(m_ctx.progress, QStringLiteral("正在审核数据,请稍后..."));
-        ok = ShRecord();
-    }
-    if (!ok) {
-        m_ctx.messages.error(QStringLiteral("审核失败，请关闭窗口重试。"), captionError());
-        return;
-    }
     FisSh = true;
     if (FOpt == otAdd)
         btnAdd->setEnabled(true);
-    m_ctx.messages.information(QStringLiteral("审核成功，本单据已生效！"), captionInfo());
 }
 
 void TfrmBaseBillForm::btnAddClick() {
@@ -1411,14 +1168,14 @@ void TfrmBaseBillForm::btnAddClick() {
     btnSave->setEnabled(true);
     btnSH->setEnabled(FisSh);
     mmClean->setEnabled(true);
-    setGridEditable(true);
+    setEditable(true);
 }
 
 void TfrmBaseBillForm::done(int result) {
     if (result == QDialog::Rejected && btnSave->isEnabled() && FOpt != otView) {
         bool hasLines = false;
-        for (const GridLine& l : m_lines)
-            hasLines = hasLines || IsFilled(l.spCode);
+        for (const BillLine& l : m_grid->lines())
+            hasLines = hasLines || HasGoods(l);
         if (FOpt == otEdit) {
             // A deleted line is gone from the stored bill already: its totals must follow.
             if (ifDel == 1 ||
@@ -1450,7 +1207,7 @@ void TfrmBaseBillForm::GetFormInfo() {
     const IniFile ini(settingsFile());
     resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 916),
            ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 599));
-    for (int c = 1; c < strGrid->columnCount(); ++c) {
+    for (int c = 1; c < m_grid->columnCount(); ++c) {
         const QString key = QString::number(c);
         if (!ini.keyExists(QStringLiteral("FormGrid"), key))
             continue;
@@ -1465,7 +1222,7 @@ void TfrmBaseBillForm::SaveFormInfo() {
     QDir().mkpath(m_dm.AppPath + QStringLiteral("GridDB"));
     QList<IniValue> values = {{QStringLiteral("FormXY"), QStringLiteral("X"), QString::number(width())},
                               {QStringLiteral("FormXY"), QStringLiteral("Y"), QString::number(height())}};
-    for (int c = 1; c < strGrid->columnCount(); ++c)
+    for (int c = 1; c < m_grid->columnCount(); ++c)
         values.append({QStringLiteral("FormGrid"), QString::number(c),
                        QString::number(strGrid->isColumnHidden(c) ? -1 : strGrid->columnWidth(c))});
     try {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The base of every bill entry window: the title strip with the bill number, date and stamps,
-// the handler and note, the scan box, the line grid with its Enter order and line arithmetic,
-// the goods look-ups, the tool bar and the save flow. A bill type derives a window that adds its
-// header fields and implements the seven operations. Every rule (arithmetic, checks, what is
-// written) comes from the bill services; this window only shows their results.
+// the handler and note, the scan box, the line grid (a view of EntryGridModel, its editor in
+// EntryGridView) with its Enter order, the goods look-ups and the tool bar. A bill type derives
+// a window that adds its header fields and implements the seven operations. Every rule
+// (arithmetic, checks, what is written, the save and confirm steps of BillFlow) comes from the
+// bill services; this window only shows their results.
 
-#include "bills/LineRules.h"
+#include "bills/EntryGrid.h"
+#include "bills/ui/EntryGridView.h"
 #include "ui/UnitBase.h"
 
 #include <QComboBox>
@@ -20,7 +22,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QToolButton;
 
 namespace vx {
@@ -33,6 +35,12 @@ namespace bills {
 class BillCellDelegate;
 
 enum TOpType { otAdd, otEdit, otView };
+
+// The cell the grid cursor is on.
+struct GridCursor {
+    int row = -1;
+    int column = -1;
+};
 
 // A warehouse box that is not typable and reads the warehouses in use each time it drops down,
 // after "==新增仓库==".
@@ -54,7 +62,7 @@ private:
     bool m_filling = false;
 };
 
-class TfrmBaseBillForm : public TfrmBase {
+class TfrmBaseBillForm : public TfrmBase, public EntryCellHost {
     Q_OBJECT
 public:
     TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* parent = nullptr);
@@ -89,7 +97,7 @@ public:
     QToolButton* btnEmp;
     QLineEdit* edtNote;
     QLineEdit* edtSN;
-    QTableWidget* strGrid;
+    QTableView* strGrid;
     QToolButton* btnSelectSP;
     QToolButton* btnSelectPrice;
     QPushButton* btnAdd;
@@ -108,10 +116,12 @@ public:
     QAction* mmAddRow;
     QAction* mmClean;
 
-    // --- the grid as texts
+    // --- the grid
+    EntryGridModel& grid() const { return *m_grid; }
     int rowCount() const;
-    GridLine line(int row) const;
-    void setLine(int row, const GridLine& line);
+    const BillLine& line(int row) const;
+    void setLine(int row, const BillLine& line);
+    // A cell as it is displayed.
     QString cellText(int row, int column) const;
     // The current grid row and column.
     GridCursor cursor() const;
@@ -121,13 +131,13 @@ public:
     bool Save();
     void btnAddClick();
     void btnSHClick();
-    // Enter in a grid cell, after its editor closed.
-    void gridEnter(int row, int column);
-    // A cell's text as typed so far: the row is recomputed and the totals shown.
-    void cellTyped(int row, int column, const QString& text);
-    // A cell's editor closes with text: refused (message, old text kept) when a number cell
-    // holds no number.
-    bool cellCommitted(int row, int column, const QString& text);
+    // The cell editor: Enter after the editor closed, the text as typed so far (the row and
+    // the totals follow it), the text it closes with (refused, with the conversion error,
+    // when a figure cell holds no number), Escape.
+    void gridEnter(int row, int column) override;
+    void cellTyped(int row, int column, const QString& text) override;
+    bool cellCommitted(int row, int column, const QString& text) override;
+    void cellReverted(int row) override;
     // Enter in the code column: the goods picker over the goods matching `key`.
     void searchGoods(const QString& key);
     // The pick button: the goods picker over all goods.
@@ -141,11 +151,9 @@ public:
     void copyGrid();
     void queryPrice();
     void setColumns();
-    // Recomputes one row (as after a key release in it) and the totals.
-    void recalcRow(int row, int column);
     void showTotals();
     // Clears the grid and puts rows filled from another bill in, numbered 1, 2, ...
-    void fillRows(const QList<GridLine>& rows);
+    void fillRows(const QList<BillLine>& rows);
     // A "更多 / 选择单据" command filling the grid from lines of a `source` bill.
     void addSourceCommand(const QString& text, BillCode source);
     void fillFromSource(BillCode source);
@@ -195,6 +203,14 @@ protected:
     void showLines(const QList<BillLine>& lines);
     // The stamp of a confirmed or unconfirmed bill.
     void showStamp(bool confirmed);
+    // After a save (and in view mode) the header and the grid are read-only until New.
+    void setEditable(bool on);
+    // A figure box (transport cost, discount, paid): shown in fmt; read back as the value
+    // shown while its text is unchanged, so a stored figure is never rounded by a save.
+    static void showFigure(QLineEdit* box, const std::optional<Currency>& value, const QString& fmt);
+    // The box's figure; empty text is 0, other text that is no number throws the conversion
+    // error.
+    static Currency boxFigure(const QLineEdit* box);
     // Layout hooks for the derived window.
     QGridLayout* headerLayout() const { return m_header; }
     QHBoxLayout* footerLayout() const { return m_footer; }
@@ -221,16 +237,12 @@ protected:
 private:
     void buildGrid();
     void placeGridButtons();
-    void setGridEditable(bool on);
-    void renumber(int fromRow, int firstNumber);
-    void emptyRow(int row);
     void pickEmployee();
     void finishSaved();
     int nextColumn(int column) const;
-    bool numberColumn(int column) const;
     QString m_typed; // code column text that Enter searches for
-    QList<GridLine> m_lines;
-    GridCursor m_typing;
+    EntryGridModel* m_grid;
+    QList<QWidget*> m_locked; // what setEditable(false) made read-only
     QGridLayout* m_header;
     QHBoxLayout* m_footer;
     BillCellDelegate* m_delegate;

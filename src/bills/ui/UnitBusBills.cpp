@@ -41,10 +41,6 @@ QLineEdit* box(QWidget* parent, const char* name) {
     return e;
 }
 
-Currency boxNumber(const QLineEdit* e) {
-    return IsFilled(e->text()) ? CellNumber(e->text()) : Currency();
-}
-
 } // namespace
 
 TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent)
@@ -213,28 +209,23 @@ bool TfrmBusBillForm::enterPressed(QWidget* control) {
 void TfrmBusBillForm::oneClickDiscount(const QString& text) {
     if (FOpt == otView || !strGrid->isEnabled())
         return;
-    QList<GridLine> lines;
-    for (int r = 0; r < rowCount(); ++r)
-        lines.append(line(r));
-    try {
-        ApplyOneClickDiscount(lines, text, m_dm.Set);
-    } catch (const std::exception&) {
-        // "0." or "-" typed so far: the lines follow once the text is a number.
-        return;
+    std::optional<Currency> jk;
+    if (IsFilled(text)) {
+        jk = Currency::parse(text);
+        // "-" typed so far: the lines follow once the text is a number.
+        if (!jk)
+            return;
     }
-    for (int r = 0; r < lines.size(); ++r)
-        setLine(r, lines[r]);
+    grid().applyDiscount(jk);
     TfrmBaseBillForm::showTotals();
 }
 
 void TfrmBusBillForm::showAmountDue() {
-    if (isReturn()) {
-        edtYsMoney->setText(edtSumMoney->text());
-        return;
-    }
     try {
-        edtYsMoney->setText(AmountDueText(edtSumMoney->text(), edtYhMoney->text(), m_dm.Set));
+        const Currency yh = isReturn() ? Currency() : boxFigure(edtYhMoney);
+        edtYsMoney->setText(AmountDue(m_type, grid().totals().money, yh).format(m_dm.Set.MoneySet));
     } catch (const std::exception&) {
+        // "-" typed so far in the discount box.
     }
 }
 
@@ -277,11 +268,8 @@ bool TfrmBusBillForm::CheckRecord() {
     for (QLineEdit* e : {edtWLMoney, edtYhMoney, edtGetedMoney})
         if (!IsFilled(e->text()))
             e->setText(QStringLiteral("0"));
-    QList<GridLine> lines;
-    for (int r = 0; r < rowCount(); ++r)
-        lines.append(line(r));
     try {
-        CheckGridComplete(m_layout, lines);
+        CheckGridComplete(m_layout, grid().lines());
     } catch (const UserError& e) {
         e.showIn(m_ctx.messages);
         return false;
@@ -303,9 +291,9 @@ void TfrmBusBillForm::readHeader(BillHeader& h) const {
     h.carNo = edtCarNo->text().trimmed();
     h.dBillCode = edtDBillCode->text().trimmed();
     h.fpCode = edtFPCode->text().trimmed();
-    h.wlMoney = boxNumber(edtWLMoney);
-    h.yhMoney = isReturn() ? Currency() : boxNumber(edtYhMoney);
-    h.getedMoney = boxNumber(edtGetedMoney);
+    h.wlMoney = boxFigure(edtWLMoney);
+    h.yhMoney = isReturn() ? Currency() : boxFigure(edtYhMoney);
+    h.getedMoney = boxFigure(edtGetedMoney);
 }
 
 void TfrmBusBillForm::showHeader(const BillHeader& h) {
@@ -324,9 +312,9 @@ void TfrmBusBillForm::showHeader(const BillHeader& h) {
     edtCarNo->setText(h.carNo);
     edtDBillCode->setText(h.dBillCode);
     edtFPCode->setText(h.fpCode);
-    edtWLMoney->setText(fmt(h.wlMoney));
-    edtYhMoney->setText(fmt(h.yhMoney));
-    edtGetedMoney->setText(fmt(h.getedMoney));
+    showFigure(edtWLMoney, h.wlMoney, money);
+    showFigure(edtYhMoney, h.yhMoney, money);
+    showFigure(edtGetedMoney, h.getedMoney, money);
     edtSumMoney->setText(fmt(h.billMoney));
     edtSumQty->setText(h.billQty.value_or(Currency()).format(m_dm.Set.CountSet));
     edtYsMoney->setText(fmt(h.ysMoney));
@@ -336,9 +324,8 @@ void TfrmBusBillForm::clearHeader() {
     for (QLineEdit* e : {edtCustom, edtAddr, edtPhone, edtMan, edtMoneyType, edtShType, edtCarNo,
                          edtDBillCode, edtFPCode, edtJK})
         e->clear();
-    const QString zero = Currency().format(m_dm.Set.MoneySet);
     for (QLineEdit* e : {edtWLMoney, edtSumMoney, edtYhMoney, edtYsMoney, edtGetedMoney})
-        e->setText(zero);
+        showFigure(e, Currency(), m_dm.Set.MoneySet);
     edtSumQty->setText(Currency().format(m_dm.Set.CountSet));
     cbbStock->setName(m_dm.GetDefaultCK());
 }

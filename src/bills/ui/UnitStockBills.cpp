@@ -109,11 +109,8 @@ void TfrmStockBillForm::clearTotals() {
 }
 
 bool TfrmStockBillForm::gridComplete() {
-    QList<GridLine> lines;
-    for (int r = 0; r < rowCount(); ++r)
-        lines.append(line(r));
     try {
-        CheckGridComplete(m_layout, lines);
+        CheckGridComplete(m_layout, grid().lines());
     } catch (const UserError& e) {
         e.showIn(m_ctx.messages);
         return false;

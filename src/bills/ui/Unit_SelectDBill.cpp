@@ -81,7 +81,7 @@ TfrmSelectDBill::TfrmSelectDBill(AppContext& ctx, BillCode type, QWidget* parent
         MakeColumn(QStringLiteral("SPQTY"), QStringLiteral("数量"), ColumnKind::Count),
         MakeColumn(QStringLiteral("SPPRICE"), QStringLiteral("单价"), ColumnKind::Price)};
     if (business)
-        lines << MakeColumn(QStringLiteral("JK"), QStringLiteral("折扣"), ColumnKind::Count)
+        lines << MakeColumn(QStringLiteral("JK"), QStringLiteral("折扣"), ColumnKind::Discount)
               << MakeColumn(QStringLiteral("JKPRICE"), QStringLiteral("折后价"), ColumnKind::Price);
     lines << MakeColumn(QStringLiteral("SPMONEY"), QStringLiteral("金额"), ColumnKind::Money)
           << MakeColumn(QStringLiteral("SPNOTE"), QStringLiteral("备注"));

@@ -63,6 +63,8 @@ ColumnKind GridKind(ColumnFormat f) {
         return ColumnKind::Count;
     case ColumnFormat::Price:
         return ColumnKind::Price;
+    case ColumnFormat::Discount:
+        return ColumnKind::Discount;
     case ColumnFormat::Money:
         return ColumnKind::Money;
     case ColumnFormat::Date:
