@@ -45,10 +45,6 @@ Row currentRow(const db::Query& q) {
 
 BillService::BillService(Tdm& dm) : m_dm(dm) {}
 
-QStringList BillService::tableColumns(const QString& table) {
-    return DescribeTable(m_dm.conn(), table).columns;
-}
-
 const BillTypeInfo& BillService::typeOf(const QString& billCode) const {
     const BillTypeInfo* t = FindBillType(billCode);
     if (!t)

@@ -59,9 +59,6 @@ public:
     bool CancelRecord(BillCode listType, const QString& billCode);
     bool DelRecord(const QString& billCode);
 
-    // Columns of a bill table (upper case), from the account set's own description.
-    QStringList tableColumns(const QString& table);
-
 private:
     const BillTypeInfo& typeOf(const QString& billCode) const;
     void completeDocument(db::Transaction& tr, BillDocument& doc);
