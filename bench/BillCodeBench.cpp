@@ -2,6 +2,7 @@
 // for another size, a twentieth of them today), next to the lean engine work: the one MAX over
 // today's numbers, prepared once, and the insert.
 
+#include "bills/Numbering.h"
 #include "common/Common.h"
 #include "data/AccountSets.h"
 #include "data/UnitDm.h"
@@ -15,6 +16,7 @@
 #include "BenchCompare.h"
 
 using namespace vx;
+using namespace vx::bills;
 
 namespace {
 
@@ -66,8 +68,8 @@ QString rawSql() {
 void BM_GetBillCode(benchmark::State& state) {
     Tdm& dm = *fixture().dm;
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")));
+        benchmark::DoNotOptimize(GetBillCode(dm.conn(), QStringLiteral("BUSBILL"), QStringLiteral("BillCode"),
+                                             QStringLiteral("XS.")));
 }
 BENCHMARK(BM_GetBillCode)->Unit(benchmark::kMicrosecond);
 
@@ -90,8 +92,8 @@ void BM_NumberAndInsertHeader(benchmark::State& state) {
     Tdm& dm = *fixture().dm;
     for (auto _ : state) {
         db::Transaction tr(dm.conn());
-        const QString code =
-            dm.GetBillCode(tr, QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
+        const QString code = GetBillCode(dm.conn(), tr, QStringLiteral("BUSBILL"), QStringLiteral("BillCode"),
+                                         QStringLiteral("XS."));
         db::Query ins(
             dm.conn(),
             QStringLiteral("INSERT INTO BUSBILL (BILLCODE, BILLTYPE, DDATE, ISSH, ISOVER, ISPRINT, "
@@ -117,9 +119,9 @@ void BM_NumberAndInsertHeaderRaw(benchmark::State& state) {
         db::Transaction tr(att);
         max.execute(tr);
         max.next();
-        const QString code = Tdm::NextBillCode(QStringLiteral("XS.") +
-                                                   QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
-                                               db::toText(max.value(0)));
+        const QString code =
+            NextBillCode(QStringLiteral("XS.") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")),
+                         db::toText(max.value(0)));
         max.close();
         ins.bind(QStringLiteral("c"), code)
             .bind(QStringLiteral("d"), QDate::currentDate())
@@ -139,8 +141,8 @@ void CompareAll(int rounds) {
         "number (100 draws)", rounds,
         [&] {
             for (int i = 0; i < 100; ++i)
-                benchmark::DoNotOptimize(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"),
-                                                        QStringLiteral("XS.")));
+                benchmark::DoNotOptimize(GetBillCode(dm.conn(), QStringLiteral("BUSBILL"),
+                                                     QStringLiteral("BillCode"), QStringLiteral("XS.")));
         },
         [&] {
             for (int i = 0; i < 100; ++i) {

@@ -15,9 +15,9 @@
 // neighbour's load falls on both alike.
 
 #include "BenchCompare.h"
+#include "bills/StockCorrections.h"
 #include "data/GridQuery.h"
 #include "reports/ReportQueries.h"
-#include "reports/StockCorrections.h"
 #include "reports/ui/UnitQueryReport.h"
 #include "reports/ui/UnitViewStock.h"
 #include "testutil/TestDb.h"
@@ -318,16 +318,17 @@ int main(int argc, char** argv) {
     }
     if (WithStock && (only.isEmpty() || QStringLiteral("Recompute").contains(only))) {
         // One warehouse's quantities recomputed (one MERGE), next to its sums read raw.
-        const QString merge = RecomputeStockQtySql(true, false);
+        const QString merge = bills::RecomputeStockQtySql(true, false);
         const int from = merge.indexOf(u"USING ("_s) + 7, to = merge.lastIndexOf(u") n ON"_s);
         BoundSql sums;
         sums.sql = merge.mid(from, to - from);
         sums.params.append({u"ck"_s, warehouse(0)});
         int rows = 0;
-        ratios.emplace_back("Recompute one warehouse", bench::Compare(
-                                                           "Recompute one warehouse", rounds,
-                                                           [&] { RecomputeStockQty(f.dm(), warehouse(0)); },
-                                                           [&] { rows = raw(f.dm(), sums); }));
+        ratios.emplace_back("Recompute one warehouse",
+                            bench::Compare(
+                                "Recompute one warehouse", rounds,
+                                [&] { bills::RecomputeStockQty(f.dm(), warehouse(0)); },
+                                [&] { rows = raw(f.dm(), sums); }));
         std::printf("    %d goods with movements\n", rows);
     }
     if (WithStock && (only.isEmpty() || QStringLiteral("Batch cost").contains(only))) {
@@ -336,7 +337,7 @@ int main(int argc, char** argv) {
         listing.sql = u"SELECT CKNAME, SPCODE FROM STOCKINFO WHERE CKNAME=:ck"_s;
         listing.params.append({u"ck"_s, warehouse(0)});
         const db::ResultTable t = FetchBound(f.dm(), listing);
-        QList<StockKey> keys;
+        QList<bills::StockKey> keys;
         for (const auto& r : t.rows)
             keys.append({db::toText(r[0]), db::toText(r[1])});
         const auto timed = [&](const char* name, const std::function<int()>& run) {
@@ -345,8 +346,9 @@ int main(int argc, char** argv) {
             std::printf("%-34s %d rows listed, %d changed in %.1f s\n", name, int(keys.size()), changed,
                         ms(start) / 1000);
         };
-        timed("Batch cost from goods", [&] { return SetStockCostFromGoods(f.dm(), keys); });
-        timed("Batch cost from last purchase", [&] { return SetStockCostFromLastPurchase(f.dm(), keys); });
+        timed("Batch cost from goods", [&] { return bills::SetStockCostFromGoods(f.dm(), keys); });
+        timed("Batch cost from last purchase",
+              [&] { return bills::SetStockCostFromLastPurchase(f.dm(), keys); });
     }
     std::printf("\n%-34s %7s\n", "report", "ratio");
     for (const auto& [name, ratio] : ratios)

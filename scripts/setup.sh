@@ -4,7 +4,7 @@
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
-PKGS=(cmake g++ ninja-build pkg-config
+PKGS=(cmake g++ ninja-build pkg-config clang-format
       qt6-base-dev libgl-dev
       firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
       zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libpugixml-dev libzint-dev

@@ -104,11 +104,12 @@ void SaveDecimals(Tdm& dm, const Decimals& d) {
     dm.messages().information(S(u"小数点设置成功！"), captionInfo());
 }
 
-#define VX_SYS_INT_KEYS(X)                                                                                   \
-    X(IfLogin)                                                                                               \
-    X(FontSize) X(AutoSpCode) X(AutoCusCode) X(AutoEmpCode) X(SavedPopPrint) X(SaveAndSh) X(ManType)         \
-        X(iOutPriceInCos) X(iInPriceInCos) X(iStockTip) X(iShowZero) X(iShowWarning) X(iPage) X(PageCount)   \
-            X(iDefaultUI) X(SpState) X(SameSpName) X(SameSpKg)
+// clang-format off
+#define VX_SYS_INT_KEYS(X)                                                                          \
+    X(IfLogin) X(FontSize) X(AutoSpCode) X(AutoCusCode) X(AutoEmpCode) X(SavedPopPrint) X(SaveAndSh) \
+    X(ManType) X(iOutPriceInCos) X(iInPriceInCos) X(iStockTip) X(iShowZero) X(iShowWarning) X(iPage) \
+    X(PageCount) X(iDefaultUI) X(SpState) X(SameSpName) X(SameSpKg)
+// clang-format on
 
 SysParams LoadSysParams(Tdm& dm) {
     dm.settings().reload();

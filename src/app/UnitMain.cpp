@@ -6,6 +6,7 @@
 #include "app/Unit_Close.h"
 #include "app/Unit_StartTip.h"
 #include "app/Unit_UI.h"
+#include "bills/StockChecks.h"
 #include "common/AppPaths.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
@@ -411,7 +412,7 @@ void TfrmMain::firstPaint() {
     if (dm.Set.iShowWarning == 1) {
         dm.Set.iShowWarning = 0;
         try {
-            if (m_ctx.windows && m_ctx.windows->stockWarning && dm.IfShowStockWarning())
+            if (m_ctx.windows && m_ctx.windows->stockWarning && bills::IfShowStockWarning(dm.conn()))
                 m_ctx.windows->stockWarning(m_ctx, this);
         } catch (const std::exception& e) {
             m_ctx.messages.error(QString::fromUtf8(e.what()), captionError());

@@ -83,7 +83,6 @@ private:
     void applyMenuRights();
     void firstPaint();
     void activateTab(int index);
-    void updateStripAfterShow();
 
     AppContext& m_ctx;
     QStackedWidget* m_stack;

@@ -282,11 +282,6 @@ QTreeWidget* TfrmUI::tree(const char* name, const QList<QPair<QString, QString>>
     return t;
 }
 
-QString TfrmUI::treeAction(const QTreeWidget* t, int row) {
-    const QTreeWidgetItem* item = t->topLevelItem(row);
-    return item ? item->data(0, Qt::UserRole).toString() : QString();
-}
-
 void TfrmUI::treeClicked(QTreeWidgetItem* item) {
     const QString action = item->data(0, Qt::UserRole).toString();
     if (!action.isEmpty()) {

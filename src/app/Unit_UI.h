@@ -25,8 +25,6 @@ public:
 
     // The shortcut button with that caption on the given tab (tests, screenshots).
     QPushButton* button(int tab, const QString& caption) const;
-    // The item a tree node acts as; empty for the three period nodes.
-    static QString treeAction(const QTreeWidget* tree, int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "bills/LineRules.h"
 #include "bills/LineServices.h"
+#include "bills/Numbering.h"
 #include "bills/Posting.h"
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -44,10 +45,6 @@ Row currentRow(const db::Query& q) {
 } // namespace
 
 BillService::BillService(Tdm& dm) : m_dm(dm) {}
-
-QStringList BillService::tableColumns(const QString& table) {
-    return DescribeTable(m_dm.conn(), table).columns;
-}
 
 const BillTypeInfo& BillService::typeOf(const QString& billCode) const {
     const BillTypeInfo* t = FindBillType(billCode);
@@ -468,7 +465,8 @@ BillDocument BillService::saveNew(const BillDocument& input) {
     RunWithRetry(m_dm.conn(), [&](db::Transaction& tr) {
         doc = input;
         completeDocument(tr, doc);
-        const QString code = m_dm.GetBillCode(tr, t.headerTable, QStringLiteral("BillCode"), t.prefix);
+        const QString code =
+            GetBillCode(m_dm.conn(), tr, t.headerTable, QStringLiteral("BillCode"), t.prefix);
         doc.header.billCode = code;
         for (BillLine& l : doc.lines)
             l.billCode = code;

@@ -51,9 +51,6 @@ public:
     BillDocument load(const QString& billCode);
     bool exists(const QString& billCode);
 
-    // Columns of a bill table (upper case), from the account set's own description.
-    QStringList tableColumns(const QString& table);
-
 private:
     const BillTypeInfo& typeOf(const QString& billCode) const;
     void completeDocument(db::Transaction& tr, BillDocument& doc);

@@ -45,6 +45,11 @@ BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const c
         break;
     }
     line = header + QStringLiteral("_2");
+    // A transfer receives into INCK what leaves OUTCK; the cost goes with the receiving side.
+    const QList<StockSide> sides = family == BillFamily::Transfer
+                                       ? QList<StockSide>{{WarehouseColumn::InCk, dir, cost},
+                                                          {WarehouseColumn::OutCk, Opposite(dir), false}}
+                                       : QList<StockSide>{{WarehouseColumn::CkName, dir, cost}};
     return BillTypeInfo{code,
                         t,
                         t + u'.',
@@ -61,8 +66,7 @@ BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const c
                         header,
                         line,
                         typeColumn,
-                        dir,
-                        cost,
+                        sides,
                         ref,
                         code == BillCode::XS || code == BillCode::JH,
                         emptyListText(code)};
@@ -99,6 +103,18 @@ const QList<BillTypeInfo>& AllBillTypes() {
              F::StockTaking, D::In, false, R::None),
     };
     return types;
+}
+
+QString ColumnName(WarehouseColumn column) {
+    switch (column) {
+    case WarehouseColumn::InCk:
+        return QStringLiteral("INCK");
+    case WarehouseColumn::OutCk:
+        return QStringLiteral("OUTCK");
+    case WarehouseColumn::CkName:
+        break;
+    }
+    return QStringLiteral("CKNAME");
 }
 
 const BillTypeInfo& BillType(BillCode code) {

@@ -15,6 +15,17 @@ enum class BillCode { XS, XT, JH, TH, LR, LT, SC, RK, CK, DB, PD };
 
 enum class StockDirection { In, Out };
 
+// The header column that names a warehouse a bill moves stock in.
+enum class WarehouseColumn { CkName, InCk, OutCk };
+QString ColumnName(WarehouseColumn column); // "CKNAME", "INCK", "OUTCK"
+
+// A warehouse a confirmed bill moves stock in, and which way; cancelling moves it back.
+struct StockSide {
+    WarehouseColumn warehouse;
+    StockDirection direction;
+    bool carriesCost; // the moving-average cost follows this side's amounts
+};
+
 // The price a cost-carrying posting step uses when the stock row held nothing.
 enum class ReferencePrice { None, JkPrice, SpPrice };
 
@@ -32,11 +43,11 @@ struct BillTypeInfo {
     QString module;        // rights key "mmSXCH"
     QString fieldFlag;     // SYSFIELDINFO.FLAG of its list ("SXCH"), empty where none
     BillFamily family;
-    QString headerTable;             // "BUSBILL"
-    QString lineTable;               // "BUSBILL_2"
-    bool hasTypeColumn;              // BILLTYPE tells the type apart within the family
-    StockDirection confirmDirection; // for DB: the receiving step's direction
-    bool carriesCost;                // for DB: the receiving step
+    QString headerTable; // "BUSBILL"
+    QString lineTable;   // "BUSBILL_2"
+    bool hasTypeColumn;  // BILLTYPE tells the type apart within the family
+    // Posting and the stock recompute both follow these; a transfer has two, receiving first.
+    QList<StockSide> stockSides;
     ReferencePrice referencePrice;
     bool tracksSettlement; // XS and JH: ISOVER set at confirmation
     QString emptyListText; // what confirm and cancel answer on an empty list

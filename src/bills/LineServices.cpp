@@ -1,4 +1,5 @@
 #include "bills/LineServices.h"
+#include "bills/StockChecks.h"
 
 #include "common/Common.h"
 #include "common/UserError.h"
@@ -108,7 +109,7 @@ namespace {
 
 std::optional<StockShortage> shortage(Tdm& dm, const QString& ckName, int index, const QString& spCode,
                                       Currency qty) {
-    if (!dm.CheckStock(spCode, ckName, qty))
+    if (!CheckStock(dm.conn(), spCode, ckName, qty))
         return std::nullopt;
     return StockShortage{index, spCode, qty, StockShortageQuestion(spCode)};
 }

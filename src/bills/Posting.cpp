@@ -60,6 +60,22 @@ StockRow ApplyPostingStep(const StockRow& old, const PostingStep& step) {
     return out;
 }
 
+namespace {
+
+const QString& warehouseOf(const BillHeader& header, WarehouseColumn column) {
+    switch (column) {
+    case WarehouseColumn::InCk:
+        return header.inCk;
+    case WarehouseColumn::OutCk:
+        return header.outCk;
+    case WarehouseColumn::CkName:
+        break;
+    }
+    return header.ckName;
+}
+
+} // namespace
+
 QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& header, const BillLine& line,
                                     bool confirm) {
     PostingStep base;
@@ -84,23 +100,13 @@ QList<PostingStep> LinePostingSteps(const BillTypeInfo& type, const BillHeader& 
     }
 
     QList<PostingStep> steps;
-    if (type.family == BillFamily::Transfer) {
-        PostingStep in = base;
-        in.ckName = header.inCk.trimmed();
-        in.direction = confirm ? StockDirection::In : StockDirection::Out;
-        in.carriesCost = true;
-        PostingStep out = base;
-        out.ckName = header.outCk.trimmed();
-        out.direction = confirm ? StockDirection::Out : StockDirection::In;
-        out.carriesCost = false;
-        steps << in << out;
-        return steps;
+    for (const StockSide& side : type.stockSides) {
+        PostingStep s = base;
+        s.ckName = warehouseOf(header, side.warehouse).trimmed();
+        s.direction = confirm ? side.direction : Opposite(side.direction);
+        s.carriesCost = side.carriesCost;
+        steps << s;
     }
-    PostingStep s = base;
-    s.ckName = header.ckName.trimmed();
-    s.direction = confirm ? type.confirmDirection : Opposite(type.confirmDirection);
-    s.carriesCost = type.carriesCost;
-    steps << s;
     return steps;
 }
 

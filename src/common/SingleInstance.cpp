@@ -34,10 +34,6 @@ bool SingleInstance::tryAcquire() {
     return m_lock->tryLock(0);
 }
 
-bool SingleInstance::isAcquired() const {
-    return m_lock->isLocked();
-}
-
 void SingleInstance::release() {
     m_lock->unlock();
 }

@@ -21,7 +21,6 @@ public:
 
     // True when this guard holds the lock (also when it already did).
     bool tryAcquire();
-    bool isAcquired() const;
     void release();
     QString lockFilePath() const { return m_path; }
 

@@ -433,10 +433,6 @@ bool Attachment::isConnected() const {
     return d->att != nullptr;
 }
 
-bool Attachment::isLost() const {
-    return d->lost;
-}
-
 void Attachment::lost(const DbError& e, bool writing) {
     d->lost = true;
     throw DbError(e.codes(), writing ? ConnectionLostWriteText() : ConnectionLostText());
@@ -621,10 +617,6 @@ Query& Query::bindBlob(const QString& name, const QByteArray& data) {
     bind(name, data);
     d->bindings[name.startsWith(u':') ? name.mid(1).toUpper() : name.toUpper()].isBlob = true;
     return *this;
-}
-
-void Query::clearBindings() {
-    d->bindings.clear();
 }
 
 void Query::prepare(Transaction& tr) {

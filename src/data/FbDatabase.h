@@ -92,9 +92,8 @@ public:
     void create(const ConnectParams& params);
     void disconnect();
     bool isConnected() const;
-    // Set when a call met a lost server connection; the next transaction connects afresh
-    // with the same parameters.
-    bool isLost() const;
+    // After a call met a lost server connection, the next transaction connects afresh with the
+    // same parameters.
     void reconnectIfLost();
     const ConnectParams& params() const { return m_params; }
 
@@ -152,7 +151,6 @@ public:
     Query& bindNull(const QString& name) { return bind(name, Null{}); }
     // Binds a BLOB parameter (written as a BLOB inside the transaction of the next execute).
     Query& bindBlob(const QString& name, const QByteArray& data);
-    void clearBindings();
 
     // Runs the statement. A SELECT opens a cursor (read it with next()); anything else executes
     // and returns at once (INSERT ... RETURNING fills the current row).

@@ -190,33 +190,6 @@ void GridQuery::addComputedField(const QString& name, Compute compute) {
     m_computed.append({name, std::move(compute)});
 }
 
-void GridQuery::setRowValues(int row, const QVector<db::Value>& values) {
-    if (row < 0 || row >= m_rows.size())
-        return;
-    m_rows[row] = values;
-    m_rows[row].resize(m_fields.size());
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    emit rowsChanged();
-}
-
-void GridQuery::appendRowValues(const QVector<db::Value>& values) {
-    const int r = int(m_rows.size());
-    beginInsertRows({}, r, r);
-    m_rows.append(values);
-    m_rows.last().resize(m_fields.size());
-    endInsertRows();
-    emit rowsChanged();
-}
-
-void GridQuery::removeRowAt(int row) {
-    if (row < 0 || row >= m_rows.size())
-        return;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    endRemoveRows();
-    emit rowsChanged();
-}
-
 // ---------------------------------------------------------------- columns
 
 void GridQuery::setDisplayFields(const QStringList& fields) {

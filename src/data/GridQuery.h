@@ -76,11 +76,6 @@ public:
     using Compute = std::function<db::Value(const GridRow&)>;
     void addComputedField(const QString& name, Compute compute);
 
-    // Rows changed by the window itself, shown without running the statement again.
-    void setRowValues(int row, const QVector<db::Value>& values);
-    void appendRowValues(const QVector<db::Value>& values);
-    void removeRowAt(int row);
-
     // --- model columns: the displayed fields, in this order (all fields when empty). A name
     // the statement does not have gives an empty column.
     void setDisplayFields(const QStringList& fields);

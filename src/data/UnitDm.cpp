@@ -183,44 +183,7 @@ void Tdm::InitVar() {
     }
 }
 
-// ---------------------------------------------------------------- numbering
-
-QString Tdm::NextBillCode(const QString& head, const QString& maxNo) {
-    const QString m = maxNo.trimmed();
-    if (m.isEmpty())
-        return head + QStringLiteral("-00001");
-    bool ok = false;
-    const int serial = m.mid(12, 5).toInt(&ok);
-    if (!ok)
-        throw db::DbError(S(u"单据编号的流水号不是数字：") + m);
-    return head + u'-' + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
-}
-
-QString Tdm::GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
-                         const QString& ABillCodeHeader) {
-    if (ATableName.trimmed().isEmpty() || AFieldName.trimmed().isEmpty() ||
-        ABillCodeHeader.trimmed().isEmpty())
-        return {};
-    const QString table = CheckedIdentifier(ATableName);
-    const QString field = CheckedIdentifier(AFieldName);
-    const QString head =
-        ABillCodeHeader.trimmed() + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-    db::Query q(m_conn, QStringLiteral("SELECT MAX(") + field + QStringLiteral(") AS MAXNO FROM ") + table +
-                            QStringLiteral(" WHERE ") + field + QStringLiteral(" LIKE ") +
-                            QuotedStr(head + u'%'));
-    q.execute(tr);
-    const QString maxNo = q.next() ? q.str(QStringLiteral("MAXNO")) : QString();
-    q.close();
-    return NextBillCode(head, maxNo);
-}
-
-QString Tdm::GetBillCode(const QString& ATableName, const QString& AFieldName,
-                         const QString& ABillCodeHeader) {
-    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    const QString code = GetBillCode(tr, ATableName, AFieldName, ABillCodeHeader);
-    tr.commit();
-    return code;
-}
+// ---------------------------------------------------------------- codes
 
 QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName,
                          const QString& ABillCodeHeader) {
@@ -260,21 +223,6 @@ QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName,
 }
 
 // ---------------------------------------------------------------- lookups
-
-bool Tdm::CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty) {
-    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    db::Query q(m_conn,
-                QStringLiteral("SELECT FIRST 1 SpQty FROM StockInfo WHERE SpCode=:sCode AND CKNAME=:sname "
-                               "AND COALESCE(SpQty,0)<:sQty"));
-    q.bind(QStringLiteral("sCode"), sSpCode.trimmed())
-        .bind(QStringLiteral("sname"), ckName.trimmed())
-        .bind(QStringLiteral("sQty"), spQty.round(4));
-    q.execute(tr);
-    const bool shortage = q.next();
-    q.close();
-    tr.commit();
-    return shortage;
-}
 
 QString Tdm::GetDefaultEmp() {
     if (Set.ManType != 0)
@@ -327,35 +275,6 @@ bool Tdm::HaveValue(const QString& ATableName, const QString& AFieldName, const 
     q.close();
     tr.commit();
     return found;
-}
-
-namespace {
-const char16_t* StockWarningSql = u"SELECT b.SpCode, b.SpName, b.SpKg,b.SpDW, b.SpColor, b.SpPinPai, b.SpSn, "
-                                  u"a.SpLow, a.SpHi, b.ckname, b.SpQty "
-                                  u"FROM ZlSpInfo a, StockInfo b";
-const char16_t* StockWarningWhere =
-    u" WHERE a.spstate=true and a.SpCode=b.SpCode and (((COALESCE(b.SpQty,0) < COALESCE(a.SpLow,0)) and "
-    u"(COALESCE(a.Splow,0)<>0)) OR ((COALESCE(b.SpQty,0) > COALESCE(a.SpHi,0)) and (COALESCE(a.SpHI,0) <> "
-    u"0)))";
-} // namespace
-
-db::ResultTable Tdm::StockWarningRows() {
-    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    db::Query q(m_conn, SqlHeadBeforeWhere(S(StockWarningSql)) + S(StockWarningWhere));
-    db::ResultTable t = db::FetchAll(q, tr);
-    tr.commit();
-    return t;
-}
-
-bool Tdm::IfShowStockWarning() {
-    db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
-    db::Query q(m_conn, QStringLiteral("SELECT FIRST 1 1 AS X FROM (") +
-                            SqlHeadBeforeWhere(S(StockWarningSql)) + S(StockWarningWhere) + u')');
-    q.execute(tr);
-    const bool any = q.next();
-    q.close();
-    tr.commit();
-    return any;
 }
 
 QString Tdm::GetDepotName(int DepotID) {
@@ -433,12 +352,6 @@ void Tdm::RequireRight(const QString& module, const QString& control) {
     LoadUserModules();
     if (!MayUse(CurUserCode, UserModules, module, control))
         throw UserError(MessageKind::Error, NoRightText());
-}
-
-std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney) {
-    if (db::isNull(ysMoney))
-        return std::nullopt;
-    return db::toCurrency(ysMoney) - db::toCurrency(getedMoney);
 }
 
 } // namespace vx

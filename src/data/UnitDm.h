@@ -15,7 +15,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace vx {
 
@@ -85,20 +84,13 @@ public:
     void InitVar();
 
     // --- shared routines
-    QString GetBillCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
-    // Within a caller's transaction, so that the number and the insert see the same state.
-    QString GetBillCode(db::Transaction& tr, const QString& ATableName, const QString& AFieldName,
-                        const QString& ABillCodeHeader);
     // Shows the rule's message and returns empty when the code cannot be made; a lost server
     // connection is thrown to the caller instead.
     QString GetAutoCode(const QString& ATableName, const QString& AFieldName, const QString& ABillCodeHeader);
-    bool CheckStock(const QString& sSpCode, const QString& ckName, Currency spQty);
     QString GetDefaultEmp();
     QString GetDefaultCK();
     void WriteLog(const QString& LogText);
     bool HaveValue(const QString& ATableName, const QString& AFieldName, const QString& AFieldValue);
-    bool IfShowStockWarning();
-    db::ResultTable StockWarningRows();
     QString GetDepotName(int DepotID);
     QString GetZlClassCodeAndName(const QString& strTableName, int iID);
     // Captions of SYSFIELDINFO for a grid (table and, for bill lists, flag).
@@ -115,9 +107,6 @@ public:
     // the rights rows are read afresh.
     void RequireRight(const QString& module, const QString& control = QString());
 
-    // The bill numbering statement's serial rule, shared with tests and benchmarks.
-    static QString NextBillCode(const QString& head, const QString& maxNo);
-
 private:
     void connectWith(const db::ConnectParams& p, const QString& failurePrefix);
     db::Attachment m_conn;
@@ -126,9 +115,6 @@ private:
     Messages& m_messages;
     Progress* m_progress;
 };
-
-// Outstanding amount of a purchase or sales bill: YSMONEY - GETEDMONEY; none when YSMONEY is empty.
-std::optional<Currency> CalcNoGet(const db::Value& ysMoney, const db::Value& getedMoney);
 
 // Names a table or column that the caller built into SQL: only letters, digits, '_' and '$'.
 // Guards the routines that take such names as text.

@@ -79,13 +79,6 @@ std::optional<bills::BillCode> BillOfKind(TBillType kind) {
     return std::nullopt;
 }
 
-std::optional<TBillType> KindOfBill(bills::BillCode code) {
-    for (const auto& [k, b] : billKinds)
-        if (b == code)
-            return k;
-    return std::nullopt;
-}
-
 QString ReportWindowOfKind(TBillType kind) {
     for (const auto& [k, w] : reportWindows)
         if (k == kind)

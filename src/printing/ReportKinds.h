@@ -46,7 +46,6 @@ QString KindName(TBillType kind);
 std::optional<TBillType> FindKind(const QString& name);
 // The bill a bill kind prints; nullopt for report kinds.
 std::optional<bills::BillCode> BillOfKind(TBillType kind);
-std::optional<TBillType> KindOfBill(bills::BillCode code);
 // The report ("YsGetCount", "DaySale", "InOutDetail" ...) whose rows a report kind prints; empty
 // for bill kinds, labels and the kind nothing prints (SXSK).
 QString ReportWindowOfKind(TBillType kind);

@@ -396,14 +396,6 @@ void DataGrid::setColumnWidth(int column, int width) {
     applyColumn(column);
 }
 
-void DataGrid::setColumnKind(const QString& field, ColumnKind kind) {
-    const int c = column(field);
-    if (c >= 0) {
-        m_columns[c].kind = kind;
-        m_view->viewport()->update();
-    }
-}
-
 QList<int> DataGrid::visualOrder() const {
     QList<int> out;
     const QHeaderView* header = m_view->horizontalHeader();

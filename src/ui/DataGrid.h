@@ -82,7 +82,6 @@ public:
     void setColumnVisible(int column, bool visible);
     int columnWidth(int column) const; // also of a hidden column
     void setColumnWidth(int column, int width);
-    void setColumnKind(const QString& field, ColumnKind kind);
     // Model columns in the order the user sees them (hidden ones included).
     QList<int> visualOrder() const;
     // Every visible column gets `width` (the "restore default widths" command).
@@ -172,7 +171,6 @@ private:
     void refreshTotals();
     void recalcFooter();
     void showFooter();
-    void syncFooterGeometry();
     void applyColumn(int column);
     void updateIndicatorWidth();
 

@@ -63,10 +63,10 @@ public:
     // buttons stay disabled then.
     struct PrintRequest {
         QString kind;
-        QString billCode;
-        QDate beginDate, endDate;
+        QString billCode{};
+        QDate beginDate{}, endDate{};
         // A report window's grid statement: both data sets of a report kind.
-        std::optional<BoundSql> rows;
+        std::optional<BoundSql> rows{};
     };
     using ReportPrinter = std::function<void(AppContext&, QWidget* parent, const PrintRequest&)>;
     ReportPrinter showReport;

@@ -30,7 +30,8 @@ QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "vx_tests_admin";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 

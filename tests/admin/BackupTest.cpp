@@ -184,8 +184,9 @@ TEST(Backup, RestoreThatFailsMidwayLeavesTheOldAccountSetWorking) {
         const QString source = &c == &cases[1] ? plain : fbz;
         EXPECT_EQ(restoreMessage(source, x.f.dbPath(), c.hooks),
                   S(u"数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
-        if (c.sameBytes)
+        if (c.sameBytes) {
             EXPECT_EQ(readAll(x.f.dbPath()), original);
+        }
         EXPECT_EQ(QDir(data).entryList(QDir::Files | QDir::Hidden), filesBefore);
         x.reopen();
         EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COMPANYNAME FROM ZLCOMPANY")), QStringLiteral("新数据"));

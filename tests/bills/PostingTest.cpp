@@ -172,8 +172,9 @@ TEST(StockPoster, StoresWhatTheRoutineComputes) {
         ASSERT_TRUE(q.next());
         EXPECT_EQ(db::toCurrency(q.value(0)), expected.qty) << db::toText(q.value(0)).toStdString();
         EXPECT_EQ(q.isNull(QStringLiteral("SPPRICE")), !expected.price.has_value());
-        if (expected.price)
+        if (expected.price) {
             EXPECT_EQ(db::toCurrency(q.value(1)), *expected.price) << db::toText(q.value(1)).toStdString();
+        }
         EXPECT_EQ(db::toText(q.value(2)), QStringLiteral("名"));
     }
 }

@@ -116,9 +116,7 @@ TEST(NetworkMode, ConnectsWithUserAndPasswordFromSettings) {
     dm.DataModuleCreate();
     EXPECT_TRUE(dm.conn().isConnected());
     EXPECT_FALSE(dm.conn().params().embedded);
-    EXPECT_EQ(
-        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")).right(6),
-        QStringLiteral("-00001"));
+    EXPECT_FALSE(dm.HaveValue(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")));
 }
 
 TEST(NetworkMode, FailuresArePrefixed) {

@@ -6,43 +6,6 @@
 
 using namespace vx;
 
-namespace {
-QString today() {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
-}
-} // namespace
-
-TEST(BillNumbers, CountPerPrefixTableAndDay) {
-    test::DmFixture f;
-    Tdm& dm = f.dm();
-    const QString xs1 =
-        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS."));
-    EXPECT_EQ(xs1, QStringLiteral("XS.") + today() + QStringLiteral("-00001"));
-    EXPECT_EQ(xs1.size(), 17);
-    // A bill dated another day still draws from today's series.
-    f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE, DDATE) VALUES ('%1', DATE '2001-01-01')").arg(xs1));
-    EXPECT_EQ(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")),
-              QStringLiteral("XS.") + today() + QStringLiteral("-00002"));
-    EXPECT_EQ(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral(" XT. ")),
-              QStringLiteral("XT.") + today() + QStringLiteral("-00001"));
-    EXPECT_EQ(dm.GetBillCode(QStringLiteral("LRBILL"), QStringLiteral("BillCode"), QStringLiteral("XS.")),
-              QStringLiteral("XS.") + today() + QStringLiteral("-00001"));
-    EXPECT_TRUE(
-        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral(" "), QStringLiteral("XS.")).isEmpty());
-    // Yesterday's numbers do not count.
-    f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('JH.20000101-00042')"));
-    EXPECT_EQ(
-        dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("JH.")).right(5),
-        QStringLiteral("00001"));
-    // A serial that is no number is the caller's problem, not a silent restart.
-    f.exec(QStringLiteral("INSERT INTO BUSBILL (BILLCODE) VALUES ('TH.%1-ABCDE')").arg(today()));
-    EXPECT_THROW(dm.GetBillCode(QStringLiteral("BUSBILL"), QStringLiteral("BillCode"), QStringLiteral("TH.")),
-                 db::DbError);
-    EXPECT_THROW(dm.GetBillCode(QStringLiteral("BUSBILL; DELETE FROM BUSBILL"), QStringLiteral("BillCode"),
-                                QStringLiteral("TH.")),
-                 db::DbError);
-}
-
 TEST(AutoCodes, FollowTheLargestCode) {
     struct Case {
         QStringList existing;
@@ -81,14 +44,9 @@ TEST(AutoCodes, ANonNumericMaximumIsReported) {
     EXPECT_TRUE(f.dm().GetAutoCode(QStringLiteral("ZlSpInfo"), QString(), QStringLiteral("S")).isEmpty());
 }
 
-TEST(Lookups, StockDefaultsAndExistence) {
+TEST(Lookups, DefaultsAndExistence) {
     test::DmFixture f;
     Tdm& dm = f.dm();
-    f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'S00001', 5)"));
-    EXPECT_FALSE(dm.CheckStock(QStringLiteral("S00001"), QStringLiteral("主仓"), Currency::fromInt(5)));
-    EXPECT_TRUE(dm.CheckStock(QStringLiteral("S00001"), QStringLiteral("主仓"), *Currency::parse(u"5.0001")));
-    EXPECT_FALSE(dm.CheckStock(QStringLiteral("S00002"), QStringLiteral("主仓"), Currency::fromInt(1)));
-
     f.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME) VALUES ('E00001', '张三')"));
     f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) VALUES ('主仓')"));
     dm.Set.DefaultEmp = QStringLiteral(" 张三 ");
@@ -116,23 +74,6 @@ TEST(Lookups, StockDefaultsAndExistence) {
     EXPECT_TRUE(dm.GetDepotName(4).isEmpty());
     EXPECT_EQ(dm.GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), 12), QStringLiteral("12)五金"));
     EXPECT_TRUE(dm.GetZlClassCodeAndName(QStringLiteral("ZlSpClass"), 13).isEmpty());
-}
-
-TEST(Lookups, StockWarningOnlyForLimitsThatAreSet) {
-    test::DmFixture f;
-    Tdm& dm = f.dm();
-    EXPECT_FALSE(dm.IfShowStockWarning());
-    f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPSTATE, SPLOW, SPHI) VALUES ('A', TRUE, 0, 0)"));
-    f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPSTATE, SPLOW, SPHI) VALUES ('B', FALSE, 10, 0)"));
-    f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'A', -5)"));
-    f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'B', 1)"));
-    EXPECT_FALSE(dm.IfShowStockWarning());
-    f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPSTATE, SPLOW, SPHI) VALUES ('C', TRUE, 0, 100)"));
-    f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('主仓', 'C', 100.0001)"));
-    EXPECT_TRUE(dm.IfShowStockWarning());
-    const db::ResultTable rows = dm.StockWarningRows();
-    ASSERT_EQ(rows.rows.size(), 1);
-    EXPECT_EQ(db::toText(rows.rows[0][rows.columnIndex(QStringLiteral("SPCODE"))]), QStringLiteral("C"));
 }
 
 TEST(OperationLog, WritesOperatorTimeAndText) {
@@ -232,11 +173,4 @@ TEST(Captions, LaterRowsOverrideAndFlagsSeparateLists) {
                   {QStringLiteral("商品"), QStringLiteral("采购收货数量"), QStringLiteral("采购收货金额")},
                   QStringLiteral("采购收货数量,采购收货金额,采购退货数量")),
               (QList<int>{1, 2}));
-}
-
-TEST(NoGet, IsReceivableLessReceived) {
-    EXPECT_EQ(CalcNoGet(Currency::fromInt(100), db::Null{})->toString(), QStringLiteral("100"));
-    EXPECT_EQ(CalcNoGet(*Currency::parse(u"100.5"), *Currency::parse(u"30.25"))->toString(),
-              QStringLiteral("70.25"));
-    EXPECT_FALSE(CalcNoGet(db::Null{}, Currency::fromInt(3)).has_value());
 }

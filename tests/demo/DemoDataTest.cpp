@@ -4,11 +4,11 @@
 #include "demo/DemoData.h"
 #include "bills/BillService.h"
 #include "bills/Posting.h"
+#include "bills/StockCorrections.h"
 #include "common/Settings.h"
 #include "data/AccountSets.h"
 #include "data/ListFilter.h"
 #include "reports/ReportQueries.h"
-#include "reports/StockCorrections.h"
 #include "testutil/TestDb.h"
 
 #include <QFileInfo>
@@ -175,7 +175,7 @@ TEST_F(DemoSet, StockIsExactlyWhatTheConfirmedBillsPost) {
         EXPECT_FALSE(s.qty.isNegative()) << where;
     }
 
-    reports::RecomputeStockQty(*dm);
+    RecomputeStockQty(*dm);
     EXPECT_EQ(stockRows(), stored);
 }
 

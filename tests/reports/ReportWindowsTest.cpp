@@ -113,8 +113,9 @@ TEST_F(ReportWindow, DetailFooterSumsEveryRowWhileRowsComeInBatches) {
         for (int r = 0; r < w->DBGrid->query()->fetchedRows(); ++r)
             sum += Currency::parse(w->DBGrid->query()->text(r, QString::fromLatin1(c.field))).value();
         EXPECT_EQ(Currency::parse(atFirst), sum) << c.field;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(sum, Currency::parse(f.scalar(QString::fromLatin1(c.expected))));
+        }
     }
 }
 

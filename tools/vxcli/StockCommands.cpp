@@ -1,12 +1,12 @@
 #include "StockCommands.h"
 
+#include "bills/StockCorrections.h"
 #include "common/Text.h"
 #include "common/UserError.h"
-#include "reports/StockCorrections.h"
 
 namespace vx::cli {
 
-using namespace vx::reports;
+using namespace vx::bills;
 using namespace Qt::Literals::StringLiterals;
 
 bool IsStockCorrection(const QStringList& words) {

@@ -5,6 +5,7 @@
 #include "bills/BillSource.h"
 #include "bills/EntryLookups.h"
 #include "bills/LineServices.h"
+#include "bills/Numbering.h"
 #include "bills/ui/BusBillLists.h"
 #include "bills/ui/GoodsPicking.h"
 #include "bills/ui/Unit_QueryPrice.h"
@@ -839,7 +840,7 @@ bool TfrmBaseBillForm::NewRecord() {
     m_loadedCode.clear();
     const BillTypeInfo& t = BillType(m_type);
     try {
-        edtCode->setText(m_dm.GetBillCode(t.headerTable, QStringLiteral("BillCode"), t.prefix));
+        edtCode->setText(GetBillCode(m_dm.conn(), t.headerTable, QStringLiteral("BillCode"), t.prefix));
     } catch (const std::exception& e) {
         showError(e);
         return false;

@@ -89,12 +89,4 @@ void TfrmSelectCk::done(int result) {
     TfrmBase::done(result);
 }
 
-std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent) {
-    TfrmSelectCk dlg(ctx, parent);
-    dlg.ShowMe();
-    if (!dlg.FIsSelect)
-        return std::nullopt;
-    return dlg.gdGrid->text(QStringLiteral("CKNAME")).trimmed();
-}
-
 } // namespace vx::masterdata

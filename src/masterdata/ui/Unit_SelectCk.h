@@ -4,8 +4,6 @@
 
 #include "ui/UnitBase.h"
 
-#include <optional>
-
 class QPushButton;
 
 namespace vx {
@@ -39,8 +37,5 @@ public slots:
 private:
     AppContext& m_ctx;
 };
-
-// The chosen warehouse's name; nothing when closed without a choice.
-std::optional<QString> PickWarehouse(AppContext& ctx, QWidget* parent = nullptr);
 
 } // namespace vx::masterdata

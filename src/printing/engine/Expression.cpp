@@ -571,13 +571,6 @@ bool FieldText::mentions(const QString& word) const {
     return false;
 }
 
-bool FieldText::isConstant() const {
-    for (const auto& p : m_parts)
-        if (p.expr)
-            return false;
-    return true;
-}
-
 QString FormatNumber(Currency value, const QString& format) {
     if (format.isEmpty())
         return value.toString();

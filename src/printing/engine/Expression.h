@@ -57,7 +57,6 @@ public:
     // `format` ("0.00", "#,##0.00", "yyyy-MM-dd") shapes numbers and dates; empty: as they are.
     QString evaluate(const EvalContext& ctx, const QString& format = {}) const;
     bool mentions(const QString& word) const; // ignoring case; for page counts
-    bool isConstant() const;
 
 private:
     struct Part {

@@ -116,10 +116,6 @@ void DesignCanvas::relayout() {
     update();
 }
 
-QPointF DesignCanvas::paperOrigin() const {
-    return {MarginPx, MarginPx};
-}
-
 QRectF DesignCanvas::bandArea(int band) const {
     const Template& t = m_d->model();
     if (band < 0 || band >= m_captionTops.size() || band >= t.bands.size())

@@ -45,8 +45,6 @@ private:
     };
     Hit hitTest(QPointF p) const;
     int bandAt(double y) const;
-    QPointF paperOrigin() const;
-    double captionTop(int band) const;
     void setCursorFor(const Hit& h);
 
     enum class Drag { None, Move, Resize, BandHeight, Rubber };

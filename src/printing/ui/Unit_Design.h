@@ -112,7 +112,6 @@ private:
     void buildTree();
     void loadPanel();
     void refresh(bool panel);
-    bool mayClose();
     // The band new objects go to: the selected one, else the first data band, else the first.
     int currentBand() const;
     // The first selected object, when it is a text or barcode.

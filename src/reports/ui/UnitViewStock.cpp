@@ -318,11 +318,11 @@ bool TfrmViewStock::noRows(const QString& text) {
     return true;
 }
 
-QList<StockKey> TfrmViewStock::keys(bool batch) const {
+QList<bills::StockKey> TfrmViewStock::keys(bool batch) const {
     if (!batch)
         return {{DBGrid->text(u"CKNAME"_s), DBGrid->text(u"SPCODE"_s)}};
     DBGrid->fetchAll();
-    QList<StockKey> out;
+    QList<bills::StockKey> out;
     const GridQuery& q = *DBGrid->query();
     for (int r = 0; r < q.fetchedRows(); ++r)
         out.append({q.text(r, u"CKNAME"_s), q.text(r, u"SPCODE"_s)});
@@ -337,11 +337,11 @@ void TfrmViewStock::setCostByHand() {
     if (!ok || text.trimmed().isEmpty())
         return;
     try {
-        const Currency price = CostAsShown(dm(), text);
+        const Currency price = bills::CostAsShown(dm(), text);
         if (!messages().question(S(u"确定要设置当前的库存成本吗？"), captionQuestion()))
             return;
-        const StockKey key = keys(false).first();
-        SetStockCost(dm(), key, price);
+        const bills::StockKey key = keys(false).first();
+        bills::SetStockCost(dm(), key, price);
         messages().information(S(u"商品编码： ") + key.sp +
                                    S(u" 的平均成本价修改成功，点刷新按钮获取最新数据。"),
                                captionInfo());
@@ -363,10 +363,10 @@ void TfrmViewStock::setCostFromGoods(bool batch) {
                              captionQuestion()))
         return;
     try {
-        QList<StockKey> rows;
+        QList<bills::StockKey> rows;
         runWithProgress([&] {
             rows = keys(batch);
-            SetStockCostFromGoods(dm(), rows);
+            bills::SetStockCostFromGoods(dm(), rows);
         });
         messages().information(batch ? S(u"成本价修改成功，点刷新按钮获取最新数据。")
                                      : S(u"商品编码： ") + rows.first().sp +
@@ -386,7 +386,7 @@ void TfrmViewStock::setCostFromLastPurchase(bool batch) {
         return;
     try {
         int changed = 0;
-        runWithProgress([&] { changed = SetStockCostFromLastPurchase(dm(), keys(batch)); });
+        runWithProgress([&] { changed = bills::SetStockCostFromLastPurchase(dm(), keys(batch)); });
         if (batch)
             messages().information(S(u"批量修改成本价成功。点击刷新按钮获取最新数据"), captionInfo());
         else if (changed == 0)
@@ -401,7 +401,7 @@ void TfrmViewStock::setCostFromLastPurchase(bool batch) {
 
 void TfrmViewStock::recomputeQuantities() {
     try {
-        runWithProgress([&] { RecomputeStockQty(dm()); }, S(u"正在计算库存，请稍后..."));
+        runWithProgress([&] { bills::RecomputeStockQty(dm()); }, S(u"正在计算库存，请稍后..."));
         messages().information(S(u"计算完成，请点击本窗口的刷新按钮查看最新库存状态。"), captionInfo());
     } catch (const std::exception& e) {
         messages().error(ErrorText(e), captionError());
@@ -411,11 +411,11 @@ void TfrmViewStock::recomputeQuantities() {
 void TfrmViewStock::deleteStockRow() {
     if (noRows(S(u"当前没有库存记录可操作。")))
         return;
-    const StockKey key = keys(false).first();
+    const bills::StockKey key = keys(false).first();
     try {
         if (!messages().question(S(u"确定要删除此库存记录？删除后不能恢复。"), captionQuestion()))
             return;
-        DeleteStockRow(dm(), key);
+        bills::DeleteStockRow(dm(), key);
         messages().information(S(u"此库存记录已删除，请点击刷新按钮查看最新库存状况。"), captionInfo());
     } catch (const UserError& e) {
         e.showIn(messages());

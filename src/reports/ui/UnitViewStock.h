@@ -3,8 +3,8 @@
 // The stock view (TfrmViewStock) with its reminders and corrections, and the stock warning
 // window (TfrmShowStockWarning) the view and the start-up open.
 
+#include "bills/StockCorrections.h"
 #include "reports/ReportQueries.h"
-#include "reports/StockCorrections.h"
 #include "ui/UnitBaseQueryManager.h"
 
 #include <QDialog>
@@ -66,7 +66,7 @@ private:
     void list(Action action);
     ReportParams paramsFor(Action action) const;
     bool noRows(const QString& text);
-    QList<StockKey> keys(bool batch) const;
+    QList<bills::StockKey> keys(bool batch) const;
 
     QString m_warehouse;
 };

@@ -1,11 +1,12 @@
-#include "reports/StockCorrections.h"
+#include "bills/StockCorrections.h"
 
+#include "bills/BillTypes.h"
 #include "common/Text.h"
 #include "common/UserError.h"
 #include "data/Retry.h"
 #include "data/UnitDm.h"
 
-namespace vx::reports {
+namespace vx::bills {
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,23 +16,22 @@ UserError noStock() {
     return UserError(MessageKind::Warning, S(u"没有库存数据。"));
 }
 
-// One sub-select of the net quantity: a family of bills, its warehouse column and sign.
+// Where confirmed bills move stock: one net per bill type and warehouse column, signed by the
+// side's direction. Transfers and stock-takings keep no BILLTYPE and take every bill of their table.
 struct Net {
-    const char* type; // nullptr: every bill of the table
-    const char* header;
-    const char* lines;
-    const char* warehouse;
+    QString type; // empty: every bill of the table
+    QString header, lines, warehouse;
     bool minus;
 };
 
-const Net nets[] = {
-    {"JH", "BUSBILL", "BUSBILL_2", "CKNAME", false}, {"TH", "BUSBILL", "BUSBILL_2", "CKNAME", true},
-    {"XS", "BUSBILL", "BUSBILL_2", "CKNAME", true},  {"XT", "BUSBILL", "BUSBILL_2", "CKNAME", false},
-    {"RK", "RKBILL", "RKBILL_2", "CKNAME", false},   {"CK", "RKBILL", "RKBILL_2", "CKNAME", true},
-    {"LR", "LRBILL", "LRBILL_2", "CKNAME", true},    {"LT", "LRBILL", "LRBILL_2", "CKNAME", false},
-    {"SC", "LRBILL", "LRBILL_2", "CKNAME", false},   {nullptr, "DBBILL", "DBBILL_2", "INCK", false},
-    {nullptr, "DBBILL", "DBBILL_2", "OUTCK", true},  {nullptr, "PDBILL", "PDBILL_2", "CKNAME", false},
-};
+QList<Net> nets() {
+    QList<Net> out;
+    for (const BillTypeInfo& t : AllBillTypes())
+        for (const StockSide& side : t.stockSides)
+            out.append({t.hasTypeColumn ? t.typeCode : QString(), t.headerTable, t.lineTable,
+                        ColumnName(side.warehouse), side.direction == StockDirection::Out});
+    return out;
+}
 
 } // namespace
 
@@ -103,14 +103,14 @@ int SetStockCostFromLastPurchase(Tdm& dm, const QList<StockKey>& rows) {
 
 QString RecomputeStockQtySql(bool byWarehouse, bool byGoods) {
     QStringList parts;
-    for (const Net& n : nets) {
-        const QString wh = u"a."_s + QLatin1String(n.warehouse);
+    for (const Net& n : nets()) {
+        const QString wh = u"a."_s + n.warehouse;
         QString sql = u"SELECT "_s + wh + u" AS CKNAME, b.SPCODE, "_s +
                       (n.minus ? u"0-SUM(COALESCE(b.SPQTY,0))"_s : u"SUM(COALESCE(b.SPQTY,0))"_s) +
-                      u" AS SPQTY FROM "_s + QLatin1String(n.header) + u" a, "_s + QLatin1String(n.lines) +
+                      u" AS SPQTY FROM "_s + n.header + u" a, "_s + n.lines +
                       u" b WHERE a.BILLCODE=b.BILLCODE AND a.ISSH=TRUE"_s;
-        if (n.type)
-            sql += u" AND a.BILLTYPE='"_s + QLatin1String(n.type) + u"'"_s;
+        if (!n.type.isEmpty())
+            sql += u" AND a.BILLTYPE='"_s + n.type + u"'"_s;
         if (byWarehouse)
             sql += u" AND "_s + wh + u"=:ck"_s;
         if (byGoods)
@@ -139,26 +139,19 @@ qint64 RecomputeStockQty(Tdm& dm, const QString& ck, const QString& sp) {
 }
 
 void DeleteStockRow(Tdm& dm, const StockKey& key) {
-    static const char* const checks[] = {
-        "SELECT FIRST 1 a.CKNAME FROM BUSBILL a, BUSBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.CKNAME=:sName "
-        "AND b.SPCODE=:strCode",
-        "SELECT FIRST 1 a.CKNAME FROM RKBILL a, RKBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.CKNAME=:sName "
-        "AND "
-        "b.SPCODE=:strCode",
-        "SELECT FIRST 1 a.CKNAME FROM LRBILL a, LRBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.CKNAME=:sName "
-        "AND "
-        "b.SPCODE=:strCode",
-        "SELECT FIRST 1 a.CKNAME FROM PDBILL a, PDBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.CKNAME=:sName "
-        "AND "
-        "b.SPCODE=:strCode",
-        "SELECT FIRST 1 a.INCK FROM DBBILL a, DBBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.INCK=:sName AND "
-        "b.SPCODE=:strCode",
-        "SELECT FIRST 1 a.OUTCK FROM DBBILL a, DBBILL_2 b WHERE a.BILLCODE=b.BILLCODE AND a.OUTCK=:sName AND "
-        "b.SPCODE=:strCode"};
+    // Any bill of any state whose warehouse column names the row's warehouse.
+    QStringList checks;
+    for (const Net& n : nets()) {
+        const QString sql = u"SELECT FIRST 1 1 FROM "_s + n.header + u" a, "_s + n.lines +
+                            u" b WHERE a.BILLCODE=b.BILLCODE AND a."_s + n.warehouse +
+                            u"=:sName AND b.SPCODE=:strCode"_s;
+        if (!checks.contains(sql))
+            checks << sql;
+    }
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         // The checks and the delete share one transaction.
-        for (const char* sql : checks) {
-            db::Query q(dm.conn(), QString::fromLatin1(sql));
+        for (const QString& sql : checks) {
+            db::Query q(dm.conn(), sql);
             q.bind(u"sName"_s, key.ck).bind(u"strCode"_s, key.sp);
             q.execute(tr);
             const bool used = q.next();
@@ -174,4 +167,4 @@ void DeleteStockRow(Tdm& dm, const StockKey& key) {
     });
 }
 
-} // namespace vx::reports
+} // namespace vx::bills

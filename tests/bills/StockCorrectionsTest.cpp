@@ -1,7 +1,7 @@
 // The stock view's corrections on real bills: the recompute against the posting core, the
 // cost corrections and their refusals, and deleting a stock row.
 
-#include "reports/StockCorrections.h"
+#include "bills/StockCorrections.h"
 #include "bills/BillService.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
@@ -11,7 +11,6 @@
 
 using namespace vx;
 using namespace vx::bills;
-using namespace vx::reports;
 using test::Line;
 using test::MakeBill;
 using test::StockOf;

@@ -13,7 +13,7 @@ namespace vx {
 class Tdm;
 }
 
-namespace vx::reports {
+namespace vx::bills {
 
 struct StockKey {
     QString ck;
@@ -46,4 +46,4 @@ QString RecomputeStockQtySql(bool byWarehouse, bool byGoods);
 // "已有单据在引用了此件商品，不能删除。".
 void DeleteStockRow(Tdm& dm, const StockKey& key);
 
-} // namespace vx::reports
+} // namespace vx::bills
