@@ -34,7 +34,6 @@
 
 using namespace vx;
 using namespace vx::reports;
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -89,9 +88,12 @@ void generate(test::DmFixture& f, int lines) {
                 .execute(tr);
     }
     const Family families[] = {
-        {"BUSBILL", "BUSBILL_2", {u"XS"_s, u"XS"_s, u"XS"_s, u"XS"_s, u"XT"_s, u"JH"_s, u"JH"_s, u"TH"_s}},
-        {"LRBILL", "LRBILL_2", {u"LR"_s, u"LT"_s, u"SC"_s}},
-        {"RKBILL", "RKBILL_2", {u"RK"_s, u"CK"_s}},
+        {"BUSBILL",
+         "BUSBILL_2",
+         {QStringLiteral("XS"), QStringLiteral("XS"), QStringLiteral("XS"), QStringLiteral("XS"),
+          QStringLiteral("XT"), QStringLiteral("JH"), QStringLiteral("JH"), QStringLiteral("TH")}},
+        {"LRBILL", "LRBILL_2", {QStringLiteral("LR"), QStringLiteral("LT"), QStringLiteral("SC")}},
+        {"RKBILL", "RKBILL_2", {QStringLiteral("RK"), QStringLiteral("CK")}},
         {"PDBILL", "PDBILL_2", {}},
         {"DBBILL", "DBBILL_2", {}},
     };
@@ -269,11 +271,12 @@ int main(int argc, char** argv) {
             if (printSql) {
                 QString sql = st.sql.sql;
                 for (const auto& [k, v] : st.sql.params)
-                    sql.replace(QRegularExpression(u":"_s + k + u"\\b"_s), u"'"_s + db::toText(v) + u"'"_s);
+                    sql.replace(QRegularExpression(QStringLiteral(":") + k + QStringLiteral("\\b")),
+                                QStringLiteral("'") + db::toText(v) + QStringLiteral("'"));
                 std::printf("-- %s\n%s;\n", name.toUtf8().constData(), sql.toUtf8().constData());
                 continue;
             }
-            if (def.kind == u"ViewStock"_s) {
+            if (def.kind == QStringLiteral("ViewStock")) {
                 // The stock view is a window of its own: its first rows, then every row.
                 TfrmViewStock v(ctx);
                 int rows = 0;
@@ -319,10 +322,11 @@ int main(int argc, char** argv) {
     if (WithStock && (only.isEmpty() || QStringLiteral("Recompute").contains(only))) {
         // One warehouse's quantities recomputed (one MERGE), next to its sums read raw.
         const QString merge = bills::RecomputeStockQtySql(true, false);
-        const int from = merge.indexOf(u"USING ("_s) + 7, to = merge.lastIndexOf(u") n ON"_s);
+        const int from = merge.indexOf(QStringLiteral("USING (")) + 7,
+                  to = merge.lastIndexOf(QStringLiteral(") n ON"));
         BoundSql sums;
         sums.sql = merge.mid(from, to - from);
-        sums.params.append({u"ck"_s, warehouse(0)});
+        sums.params.append({QStringLiteral("ck"), warehouse(0)});
         int rows = 0;
         ratios.emplace_back("Recompute one warehouse",
                             bench::Compare(
@@ -334,8 +338,8 @@ int main(int argc, char** argv) {
     if (WithStock && (only.isEmpty() || QStringLiteral("Batch cost").contains(only))) {
         // The stock view's batch corrections over one warehouse's listed rows, next to reading them.
         BoundSql listing;
-        listing.sql = u"SELECT CKNAME, SPCODE FROM STOCKINFO WHERE CKNAME=:ck"_s;
-        listing.params.append({u"ck"_s, warehouse(0)});
+        listing.sql = QStringLiteral("SELECT CKNAME, SPCODE FROM STOCKINFO WHERE CKNAME=:ck");
+        listing.params.append({QStringLiteral("ck"), warehouse(0)});
         const db::ResultTable t = FetchBound(f.dm(), listing);
         QList<bills::StockKey> keys;
         for (const auto& r : t.rows)

@@ -23,13 +23,13 @@ namespace vx::admin {
 namespace {
 
 QString backupFailed() {
-    return S(u"备份失败。");
+    return QStringLiteral("备份失败。");
 }
 QString restoreFailed() {
-    return S(u"恢复失败。");
+    return QStringLiteral("恢复失败。");
 }
 QString replaceFailed() {
-    return S(u"数据恢复失败，可能数据文件已经被占用，请稍后再试。");
+    return QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。");
 }
 
 QString reasonOf(const std::exception& e) {
@@ -133,19 +133,19 @@ private:
 } // namespace
 
 QString InUseText() {
-    return S(u"账套文件正被其他程序使用，请关闭使用该账套的程序后再试。");
+    return QStringLiteral("账套文件正被其他程序使用，请关闭使用该账套的程序后再试。");
 }
 
 void RequireUnused(const QString& dbFile) {
     if (!QFileInfo(dbFile).isFile())
-        throw BackupError(S(u"源数据文件已经不存在，备份数据失败"));
+        throw BackupError(QStringLiteral("源数据文件已经不存在，备份数据失败"));
     db::Attachment att;
     try {
         att.connect(localParams(dbFile));
     } catch (const db::DbError& e) {
         if (e.isDatabaseInUse())
             throw BackupError(InUseText(), e.text());
-        throw BackupError(S(u"无法打开账套文件。"), e.text());
+        throw BackupError(QStringLiteral("无法打开账套文件。"), e.text());
     }
     // Attachments of this process share one engine and do not lock each other out.
     db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
@@ -164,9 +164,9 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
                                 const BackupProgress& progress) {
     const QFileInfo source(dbFile);
     if (!source.isFile())
-        throw BackupError(S(u"源数据文件已经不存在，备份数据失败"));
+        throw BackupError(QStringLiteral("源数据文件已经不存在，备份数据失败"));
     if (source.size() > kMaxBackupSourceSize)
-        throw BackupError(backupFailed(), S(u"账套文件超过4 GB，备份文件格式容纳不下。"));
+        throw BackupError(backupFailed(), QStringLiteral("账套文件超过4 GB，备份文件格式容纳不下。"));
     RequireUnused(dbFile);
 
     const QString temp = freeNameBeside(fbzPath, QStringLiteral("part"));
@@ -195,7 +195,7 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
         out.close();
         in.close();
         if (!(stampOf(dbFile) == before))
-            throw BackupError(InUseText(), S(u"备份期间账套文件被改动。"));
+            throw BackupError(InUseText(), QStringLiteral("备份期间账套文件被改动。"));
 
         QFile back(temp);
         if (!back.open(QIODevice::ReadOnly))
@@ -203,7 +203,7 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
         const BackupDigest readBack = ExpandBackupStream(back, nullptr, half(1));
         back.close();
         if (!(readBack == written))
-            throw BackupError(backupFailed(), S(u"备份文件校验不符。"));
+            throw BackupError(backupFailed(), QStringLiteral("备份文件校验不符。"));
         if (!renameOver(temp, fbzPath))
             throw BackupError(backupFailed(), QDir::toNativeSeparators(fbzPath) + u'：' + systemError());
         syncFolderOf(fbzPath);
@@ -235,21 +235,22 @@ void CheckAccountSetFile(const QString& fdbFile) {
         tr.commit();
         att.disconnect();
     } catch (const std::exception& e) {
-        throw BackupError(restoreFailed(), S(u"文件不是有效的账套：") + ErrorText(e));
+        throw BackupError(restoreFailed(), QStringLiteral("文件不是有效的账套：") + ErrorText(e));
     }
     if (!missing.isEmpty()) {
         QStringList names(missing.begin(), missing.end());
         names.sort();
-        throw BackupError(restoreFailed(), S(u"文件不是本软件的账套，缺少数据表：") + names.join(u", "));
+        throw BackupError(restoreFailed(),
+                          QStringLiteral("文件不是本软件的账套，缺少数据表：") + names.join(u", "));
     }
 }
 
 void RestoreAccountSet(const QString& source, const QString& target, const BackupProgress& progress,
                        const RestoreHooks& hooks) {
     if (!QFileInfo(source).isFile())
-        throw BackupError(S(u"源文件不存在。"));
+        throw BackupError(QStringLiteral("源文件不存在。"));
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
-        throw BackupError(restoreFailed(), S(u"不能用账套文件自身恢复。"));
+        throw BackupError(restoreFailed(), QStringLiteral("不能用账套文件自身恢复。"));
 
     // 1. The replacement, built beside the target so that the final rename stays on one file system.
     const QString fresh = freeNameBeside(target, QStringLiteral("restore"));

@@ -25,7 +25,7 @@ void reconnect(Tdm& dm) {
     try {
         dm.conn().connect(dm.conn().params());
     } catch (const std::exception& e) {
-        dm.messages().error(S(u"重新连接账套失败：") + ErrorText(e), captionError());
+        dm.messages().error(QStringLiteral("重新连接账套失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -40,7 +40,7 @@ bool mayBackUpOnServer(Tdm& dm) {
     // Exactly "admin": a code that differs only in case is another operator.
     if (dm.CurUserCode == QLatin1String("admin"))
         return true;
-    dm.messages().information(S(u"请使用admin管理员帐号备份。"), captionInfo());
+    dm.messages().information(QStringLiteral("请使用admin管理员帐号备份。"), captionInfo());
     return false;
 }
 
@@ -87,7 +87,7 @@ QString localBackup(Tdm& dm, const QString& target, const JobRunner& run, const 
     } catch (const BackupError& e) {
         dm.messages().error(e.fullText(), captionError());
     } catch (const std::exception& e) {
-        dm.messages().error(S(u"备份失败。") + u'\n' + ErrorText(e), captionError());
+        dm.messages().error(QStringLiteral("备份失败。") + u'\n' + ErrorText(e), captionError());
     }
     return {};
 }
@@ -104,7 +104,7 @@ QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRun
     if (dm.DBType != DBTypeLocal)
         return {};
     if (!QFileInfo(sourceFile(dm)).isFile()) {
-        dm.messages().error(S(u"源数据文件已经不存在，备份数据失败"), captionError());
+        dm.messages().error(QStringLiteral("源数据文件已经不存在，备份数据失败"), captionError());
         return {};
     }
     const QString chosen = choose ? choose().trimmed() : QString();
@@ -112,7 +112,7 @@ QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRun
         return {};
     const QString target = BackupNameFor(chosen);
     Disconnected closed(dm);
-    return localBackup(dm, target, run, S(u"已成功备份当前账套。"));
+    return localBackup(dm, target, run, QStringLiteral("已成功备份当前账套。"));
 }
 
 QString BackupAtExit(Tdm& dm, const JobRunner& run) {
@@ -124,8 +124,8 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
         if (!mayBackUpOnServer(dm))
             return {};
         if (autoDir.isEmpty() || !QFileInfo(autoDir).isDir()) {
-            dm.messages().information(S(u"备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
-                                      captionInfo());
+            dm.messages().information(
+                QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"), captionInfo());
             return {};
         }
         // Kept compressed: a ".fbz" is what restore expects under that name.
@@ -139,7 +139,7 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
                 client.downloadBackupToFile(dm.CurDBName, target,
                                             [&p](qint64 done, qint64 total) { return !p || p(done, total); });
             });
-            dm.messages().information(S(u"数据已成功下载至：") + QDir::toNativeSeparators(target),
+            dm.messages().information(QStringLiteral("数据已成功下载至：") + QDir::toNativeSeparators(target),
                                       captionInfo());
             return target;
         } catch (const std::exception& e) {
@@ -151,8 +151,9 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
     QString dir = dm.AppPath + QStringLiteral("Backup");
     if (!autoDir.isEmpty()) {
         if (!QFileInfo(autoDir).isDir()) {
-            dm.messages().information(S(u"指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
-                                      captionInfo());
+            dm.messages().information(
+                QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
+                captionInfo());
             return {};
         }
         dir = autoDir;
@@ -161,71 +162,75 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
     const QString target = QDir(dir).filePath(stamp + QStringLiteral(".fbz"));
     if (QFileInfo::exists(target)) {
-        dm.messages().warning(S(u"本次备份不成功，请在系统管理页面手工备份数据。"), captionWarning());
+        dm.messages().warning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"),
+                              captionWarning());
         return {};
     }
     // Copying a file the engine may still write gives a broken backup: close first.
     Disconnected closed(dm);
-    return localBackup(dm, target, run, S(u"数据已成功备份至：") + QDir::toNativeSeparators(target));
+    return localBackup(dm, target, run,
+                       QStringLiteral("数据已成功备份至：") + QDir::toNativeSeparators(target));
 }
 
 bool RestoreCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunner& run) {
     if (dm.DBType != DBTypeLocal) {
-        dm.messages().warning(S(u"提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"), captionWarning());
+        dm.messages().warning(QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"),
+                              captionWarning());
         return false;
     }
     bool restored = false;
     const QString chosen = choose ? choose().trimmed() : QString();
     if (!chosen.isEmpty() && !QFileInfo(chosen).isFile()) {
-        dm.messages().error(S(u"源文件不存在。"), captionError());
+        dm.messages().error(QStringLiteral("源文件不存在。"), captionError());
     } else if (!chosen.isEmpty()) {
         Disconnected closed(dm);
         try {
             run([&](const BackupProgress& p) { RestoreAccountSet(chosen, sourceFile(dm), p); });
             restored = true;
-            dm.messages().information(S(u"数据恢复成功，请重新启动本软件。"), captionInfo());
+            dm.messages().information(QStringLiteral("数据恢复成功，请重新启动本软件。"), captionInfo());
         } catch (const BackupCancelled&) {
         } catch (const BackupError& e) {
             dm.messages().error(e.fullText(), captionError());
         } catch (const std::exception& e) {
-            dm.messages().error(S(u"恢复失败。") + u'\n' + ErrorText(e), captionError());
+            dm.messages().error(QStringLiteral("恢复失败。") + u'\n' + ErrorText(e), captionError());
         }
     }
     reconnect(dm);
-    dm.WriteLog(S(u"执行账套恢复操作"));
+    dm.WriteLog(QStringLiteral("执行账套恢复操作"));
     return restored;
 }
 
 const QList<ClearableTable>& ClearableTables() {
     static const QList<ClearableTable> tables = {
-        {QStringLiteral("ZLTYPE"), S(u"清空基础类型表"), false},
-        {QStringLiteral("ZLCKINFO"), S(u"清空仓库设置信息表"), false},
-        {QStringLiteral("ZlEmployeeClass"), S(u"清空职员类别表"), false},
-        {QStringLiteral("ZlEmployee"), S(u"清空职员信息表"), false},
-        {QStringLiteral("ZlCustomClass"), S(u"清空往来单位类别表"), false},
-        {QStringLiteral("ZlCustom"), S(u"清空往来单位信息表"), false},
-        {QStringLiteral("ZlSpClass"), S(u"清空商品类别表"), false},
-        {QStringLiteral("ZlSpInfo"), S(u"清空商品资料表"), false},
-        {QStringLiteral("BUSBILL"), S(u"清空业务单据主表"), true},
-        {QStringLiteral("BUSBILL_2"), S(u"清空业务单据明细"), true},
-        {QStringLiteral("RKBILL"), S(u"清空其它出入库主表"), true},
-        {QStringLiteral("RKBILL_2"), S(u"清空其它出入库明细"), true},
-        {QStringLiteral("LRBILL"), S(u"清空仓库业务单主表"), true},
-        {QStringLiteral("LRBILL_2"), S(u"清空仓库业务单明细"), true},
-        {QStringLiteral("PDBILL"), S(u"清空仓库盘点主表"), true},
-        {QStringLiteral("PDBILL_2"), S(u"清空仓库盘点明细"), true},
-        {QStringLiteral("DBBILL"), S(u"清空仓库调货主表"), true},
-        {QStringLiteral("DBBILL_2"), S(u"清空仓库调货明细"), true},
-        {QStringLiteral("STOCKINFO"), S(u"清空库存表"), true},
+        {QStringLiteral("ZLTYPE"), QStringLiteral("清空基础类型表"), false},
+        {QStringLiteral("ZLCKINFO"), QStringLiteral("清空仓库设置信息表"), false},
+        {QStringLiteral("ZlEmployeeClass"), QStringLiteral("清空职员类别表"), false},
+        {QStringLiteral("ZlEmployee"), QStringLiteral("清空职员信息表"), false},
+        {QStringLiteral("ZlCustomClass"), QStringLiteral("清空往来单位类别表"), false},
+        {QStringLiteral("ZlCustom"), QStringLiteral("清空往来单位信息表"), false},
+        {QStringLiteral("ZlSpClass"), QStringLiteral("清空商品类别表"), false},
+        {QStringLiteral("ZlSpInfo"), QStringLiteral("清空商品资料表"), false},
+        {QStringLiteral("BUSBILL"), QStringLiteral("清空业务单据主表"), true},
+        {QStringLiteral("BUSBILL_2"), QStringLiteral("清空业务单据明细"), true},
+        {QStringLiteral("RKBILL"), QStringLiteral("清空其它出入库主表"), true},
+        {QStringLiteral("RKBILL_2"), QStringLiteral("清空其它出入库明细"), true},
+        {QStringLiteral("LRBILL"), QStringLiteral("清空仓库业务单主表"), true},
+        {QStringLiteral("LRBILL_2"), QStringLiteral("清空仓库业务单明细"), true},
+        {QStringLiteral("PDBILL"), QStringLiteral("清空仓库盘点主表"), true},
+        {QStringLiteral("PDBILL_2"), QStringLiteral("清空仓库盘点明细"), true},
+        {QStringLiteral("DBBILL"), QStringLiteral("清空仓库调货主表"), true},
+        {QStringLiteral("DBBILL_2"), QStringLiteral("清空仓库调货明细"), true},
+        {QStringLiteral("STOCKINFO"), QStringLiteral("清空库存表"), true},
     };
     return tables;
 }
 
 std::optional<QStringList> ClearTables(Tdm& dm, const QList<bool>& checked) {
-    if (!dm.messages().question(S(u"是否真的要执行此操作，数据将不能再恢复，继续吗？"), captionQuestion()))
+    if (!dm.messages().question(QStringLiteral("是否真的要执行此操作，数据将不能再恢复，继续吗？"),
+                                captionQuestion()))
         return std::nullopt;
     if (!checked.contains(true)) {
-        dm.messages().warning(S(u"至少要选中一个项目。"), captionWarning());
+        dm.messages().warning(QStringLiteral("至少要选中一个项目。"), captionWarning());
         return std::nullopt;
     }
     const QList<ClearableTable>& tables = ClearableTables();
@@ -241,12 +246,12 @@ std::optional<QStringList> ClearTables(Tdm& dm, const QList<bool>& checked) {
             db::Query q(dm.conn(), QStringLiteral("DELETE FROM ") + CheckedIdentifier(tables[i].table));
             q.execute(tr);
             tr.commit();
-            status << S(u"已清除");
+            status << QStringLiteral("已清除");
         } catch (const std::exception&) {
-            status << S(u"已失败");
+            status << QStringLiteral("已失败");
         }
     }
-    dm.WriteLog(S(u"执行了数据初始化清除操作"));
+    dm.WriteLog(QStringLiteral("执行了数据初始化清除操作"));
     return status;
 }
 

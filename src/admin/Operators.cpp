@@ -68,10 +68,11 @@ QList<RightsNode> LoadRightsTree(Tdm& dm, const QString& userCode) {
 }
 
 QStringList HintQuestionSuggestions() {
-    return {S(u"我最爱的人是谁"),     S(u"我爸爸的名字是什么"), S(u"我妈妈的名字是什么"),
-            S(u"我的家乡在那里"),     S(u"我的生日是多少"),     S(u"我小学的名字是什么"),
-            S(u"我大学的名字是什么"), S(u"我配偶的名字是什么"), S(u"我的小学老师是谁"),
-            S(u"我的中学老师是谁")};
+    return {QStringLiteral("我最爱的人是谁"),     QStringLiteral("我爸爸的名字是什么"),
+            QStringLiteral("我妈妈的名字是什么"), QStringLiteral("我的家乡在那里"),
+            QStringLiteral("我的生日是多少"),     QStringLiteral("我小学的名字是什么"),
+            QStringLiteral("我大学的名字是什么"), QStringLiteral("我配偶的名字是什么"),
+            QStringLiteral("我的小学老师是谁"),   QStringLiteral("我的中学老师是谁")};
 }
 
 bool OperatorAdmin::isSelf(const OperatorRow& r) const {
@@ -80,11 +81,11 @@ bool OperatorAdmin::isSelf(const OperatorRow& r) const {
 
 bool OperatorAdmin::canModify(const OperatorRow* selected) {
     if (!selected) {
-        m_msg.warning(S(u"请选中表格中的操作员。"), captionWarning());
+        m_msg.warning(QStringLiteral("请选中表格中的操作员。"), captionWarning());
         return false;
     }
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
-        m_msg.warning(S(u"您不是系统管理员，不能修改其它操作员信息。"), captionWarning());
+        m_msg.warning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"), captionWarning());
         return false;
     }
     return true;
@@ -92,18 +93,20 @@ bool OperatorAdmin::canModify(const OperatorRow* selected) {
 
 bool OperatorAdmin::remove(const OperatorRow* selected) {
     if (!selected) {
-        m_msg.warning(S(u"请选择一个操作员。"), captionWarning());
+        m_msg.warning(QStringLiteral("请选择一个操作员。"), captionWarning());
         return false;
     }
     if (!IsAdminCode(m_dm.CurUserCode)) {
-        m_msg.warning(S(u"不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"), captionWarning());
+        m_msg.warning(QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"),
+                      captionWarning());
         return false;
     }
     if (isAdminRow(*selected)) {
-        m_msg.warning(S(u"系统内置的管理员帐号不能删除。"), captionWarning());
+        m_msg.warning(QStringLiteral("系统内置的管理员帐号不能删除。"), captionWarning());
         return false;
     }
-    if (!m_msg.question(S(u"确定要从系统中删除操作员：") + selected->name.trimmed() + S(u" 吗？"),
+    if (!m_msg.question(QStringLiteral("确定要从系统中删除操作员：") + selected->name.trimmed() +
+                            QStringLiteral(" 吗？"),
                         captionQuestion()))
         return false;
     try {
@@ -116,10 +119,10 @@ bool OperatorAdmin::remove(const OperatorRow* selected) {
         user.execute(tr);
         tr.commit();
     } catch (const std::exception&) {
-        m_msg.error(S(u"删除失败，请重试。"), captionError());
+        m_msg.error(QStringLiteral("删除失败，请重试。"), captionError());
         return false;
     }
-    m_msg.notice(S(u"已成功删除该操作员。"), captionInfo());
+    m_msg.notice(QStringLiteral("已成功删除该操作员。"), captionInfo());
     return true;
 }
 
@@ -127,14 +130,16 @@ bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<in
     if (!selected)
         return false;
     if (isAdminRow(*selected)) {
-        m_msg.warning(S(u"当前选中的为系统管理员，不能更改权限。"), captionWarning());
+        m_msg.warning(QStringLiteral("当前选中的为系统管理员，不能更改权限。"), captionWarning());
         return false;
     }
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
-        m_msg.warning(S(u"您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"), captionWarning());
+        m_msg.warning(QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"),
+                      captionWarning());
         return false;
     }
-    if (!m_msg.question(S(u"确定要更改操作员：") + selected->name.trimmed() + S(u" 的权限吗？"),
+    if (!m_msg.question(QStringLiteral("确定要更改操作员：") + selected->name.trimmed() +
+                            QStringLiteral(" 的权限吗？"),
                         captionQuestion()))
         return false;
     try {
@@ -149,10 +154,11 @@ bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<in
         }
         tr.commit();
     } catch (const std::exception&) {
-        m_msg.error(S(u"保存操作员权限失败，请重试。"), captionError());
+        m_msg.error(QStringLiteral("保存操作员权限失败，请重试。"), captionError());
         return false;
     }
-    m_msg.notice(S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"), captionInfo());
+    m_msg.notice(QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"),
+                 captionInfo());
     return true;
 }
 
@@ -160,11 +166,13 @@ bool OperatorAdmin::canSelectAll(const OperatorRow* selected) {
     if (!selected)
         return false;
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
-        m_msg.warning(S(u"您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"), captionWarning());
+        m_msg.warning(QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"),
+                      captionWarning());
         return false;
     }
     if (isAdminRow(*selected)) {
-        m_msg.warning(S(u"当前选中的为系统管理员，具有最高权限，不需再执行此操作。"), captionWarning());
+        m_msg.warning(QStringLiteral("当前选中的为系统管理员，具有最高权限，不需再执行此操作。"),
+                      captionWarning());
         return false;
     }
     return true;
@@ -174,11 +182,12 @@ bool OperatorAdmin::canClearAll(const OperatorRow* selected) {
     if (!selected)
         return false;
     if (!IsAdminCode(m_dm.CurUserCode) && !isSelf(*selected)) {
-        m_msg.warning(S(u"您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"), captionWarning());
+        m_msg.warning(QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"),
+                      captionWarning());
         return false;
     }
     if (isAdminRow(*selected)) {
-        m_msg.warning(S(u"系统管理员为内置账号，不能修改权限。"), captionWarning());
+        m_msg.warning(QStringLiteral("系统管理员为内置账号，不能修改权限。"), captionWarning());
         return false;
     }
     return true;
@@ -206,11 +215,11 @@ SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input
         return refuse(u"两次输入的用户密码不一致，请重新输入。", QStringLiteral("edtPwd2"));
     if (in.state.isEmpty())
         return refuse(u"请选择该用户的状态。", QStringLiteral("cbbState"));
-    if (in.state == S(u"停用") && in.code == QStringLiteral("admin"))
+    if (in.state == QStringLiteral("停用") && in.code == QStringLiteral("admin"))
         return refuse(u"系统内置帐号，不能停用。", QStringLiteral("cbbState"));
     if (adding && m_dm.HaveValue(QStringLiteral("ZlUserInfo"), QStringLiteral("USERCODE"), in.code))
         return refuse(u"该操作员的编号已经存在，请选择其它职员作为操作员。", QStringLiteral("edtEmp"));
-    if (adding && (IsAdminCode(in.code) || in.name == S(u"管理员")))
+    if (adding && (IsAdminCode(in.code) || in.name == QStringLiteral("管理员")))
         return refuse(u"该名称为内置管理员账号，不能添加，请重新选择。", QStringLiteral("edtEmp"));
 
     if (mode == OperatorEditMode::Add) {
@@ -220,24 +229,24 @@ SaveResult OperatorAdmin::save(OperatorEditMode mode, const OperatorInput& input
             const QString text = dynamic_cast<const db::DbError*>(&e)
                                      ? static_cast<const db::DbError&>(e).text()
                                      : QString::fromUtf8(e.what());
-            m_msg.information(S(u"错误信息:") + text, captionInfo());
-            m_msg.error(S(u"添加用户失败，请关闭该窗口重试。"), captionError());
+            m_msg.information(QStringLiteral("错误信息:") + text, captionInfo());
+            m_msg.error(QStringLiteral("添加用户失败，请关闭该窗口重试。"), captionError());
             return {};
         }
-        m_msg.notice(S(u"添加操作员成功，请返回操作员管理界面分配权限。"), captionInfo());
+        m_msg.notice(QStringLiteral("添加操作员成功，请返回操作员管理界面分配权限。"), captionInfo());
         return {true, {}};
     }
     if (mode == OperatorEditMode::Edit) {
         try {
             updateOperator(in);
         } catch (const std::exception&) {
-            m_msg.error(S(u"修改用户失败，请关闭该窗口重试"), captionError());
+            m_msg.error(QStringLiteral("修改用户失败，请关闭该窗口重试"), captionError());
             return {};
         }
-        m_msg.notice(S(u"修改用户成功，请您记住该用户的新信息。"), captionInfo());
+        m_msg.notice(QStringLiteral("修改用户成功，请您记住该用户的新信息。"), captionInfo());
         return {true, {}};
     }
-    m_msg.warning(S(u"不处于新增或修改状态。"), captionWarning());
+    m_msg.warning(QStringLiteral("不处于新增或修改状态。"), captionWarning());
     return {};
 }
 
@@ -250,7 +259,7 @@ void OperatorAdmin::addOperator(const OperatorInput& in) {
     user.bind(QStringLiteral("code"), in.code)
         .bind(QStringLiteral("name"), in.name)
         .bind(QStringLiteral("pwd"), HashPassword(in.password))
-        .bind(QStringLiteral("state"), qint64(in.state == S(u"使用") ? 1 : 0))
+        .bind(QStringLiteral("state"), qint64(in.state == QStringLiteral("使用") ? 1 : 0))
         .bind(QStringLiteral("wenti"), in.question)
         .bind(QStringLiteral("daan"), HashPassword(in.answer))
         .bind(QStringLiteral("note"), in.note);
@@ -291,7 +300,7 @@ void OperatorAdmin::updateOperator(const OperatorInput& in) {
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), sql);
     q.bind(QStringLiteral("name"), in.name)
-        .bind(QStringLiteral("state"), qint64(in.state == S(u"使用") ? 1 : 0))
+        .bind(QStringLiteral("state"), qint64(in.state == QStringLiteral("使用") ? 1 : 0))
         .bind(QStringLiteral("note"), in.note)
         .bind(QStringLiteral("code"), in.code);
     if (!in.password.isEmpty())

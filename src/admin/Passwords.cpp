@@ -11,11 +11,11 @@ void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldP
                        const QString& newPassword, const QString& newPassword2) {
     const QString name = operatorName.trimmed();
     if (name.isEmpty())
-        throw FieldError(MessageKind::Warning, S(u"当前操作员不能为空。"));
+        throw FieldError(MessageKind::Warning, QStringLiteral("当前操作员不能为空。"));
     if (oldPassword.trimmed() != dm.CurUserPassWord.trimmed())
-        throw FieldError(MessageKind::Warning, S(u"旧密码不正确。"), QStringLiteral("edtOldPWD"));
+        throw FieldError(MessageKind::Warning, QStringLiteral("旧密码不正确。"), QStringLiteral("edtOldPWD"));
     if (newPassword.trimmed() != newPassword2.trimmed())
-        throw FieldError(MessageKind::Warning, S(u"两次输入的新密码不一致，请重新输入。"),
+        throw FieldError(MessageKind::Warning, QStringLiteral("两次输入的新密码不一致，请重新输入。"),
                          QStringLiteral("edtNewPWD2"));
     db::Transaction tr(dm.conn());
     db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"));

@@ -25,7 +25,7 @@ std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bo
     if (succeeded)
         *succeeded = false;
     if (editorText.trimmed().isEmpty()) {
-        m.warning(S(u"SQL命令不能为空。"), captionWarning());
+        m.warning(QStringLiteral("SQL命令不能为空。"), captionWarning());
         return std::nullopt;
     }
     const QString sql = queryMode ? editorText.trimmed() : UpdateStatementText(editorText);
@@ -45,10 +45,11 @@ std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bo
         tr.commit();
         if (succeeded)
             *succeeded = true;
-        m.information(S(u"更新成功。"), captionInfo());
+        m.information(QStringLiteral("更新成功。"), captionInfo());
     } catch (const std::exception& e) {
         // The transaction rolls back on the way out: a failed statement changes nothing.
-        m.warning((queryMode ? S(u"查询失败：") : S(u"更新失败：")) + ErrorText(e), captionWarning());
+        m.warning((queryMode ? QStringLiteral("查询失败：") : QStringLiteral("更新失败：")) + ErrorText(e),
+                  captionWarning());
     }
     return std::nullopt;
 }

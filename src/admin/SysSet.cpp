@@ -26,7 +26,8 @@ QStringList LoadCompany(Tdm& dm) {
 
 bool SaveCompany(Tdm& dm, const QStringList& values) {
     if (values.value(0).trimmed().isEmpty()) {
-        dm.messages().warning(S(u"公司名称不能为空，这里将作为所有报表的标题信息打印。"), captionWarning());
+        dm.messages().warning(QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。"),
+                              captionWarning());
         return false;
     }
     const QStringList cols = CompanyColumns();
@@ -58,14 +59,14 @@ bool SaveCompany(Tdm& dm, const QStringList& values) {
         q.execute(tr);
         tr.commit();
     } catch (const std::exception& e) {
-        dm.messages().error(S(u"保存失败，错误信息：") + ErrorText(e), captionError());
+        dm.messages().error(QStringLiteral("保存失败，错误信息：") + ErrorText(e), captionError());
         return true;
     }
     QString* session[] = {&dm.CompanyName,  &dm.CompanyAddr, &dm.CompanyMan, &dm.CompanyPhone, &dm.CompanyFax,
                           &dm.CompanyEmail, &dm.CompanyURL,  &dm.CompanyYB,  &dm.CompanyNote};
     for (qsizetype i = 0; i < cols.size(); ++i)
         *session[i] = v[i];
-    dm.messages().information(S(u"公司信息保存成功！"), captionInfo());
+    dm.messages().information(QStringLiteral("公司信息保存成功！"), captionInfo());
     return true;
 }
 
@@ -87,8 +88,8 @@ Decimals LoadDecimals(Tdm& dm) {
         // Unreadable: the defaults.
     }
     auto key = [&](const char16_t* name, const char16_t* def) {
-        const auto v = doc.find(SectionFloatSet(), QString::fromUtf16(name));
-        return v ? *v : QString::fromUtf16(def);
+        const auto v = doc.find(SectionFloatSet(), S(name));
+        return v ? *v : S(def);
     };
     return {DecimalsOf(key(u"PriceSet", u"0.00")), DecimalsOf(key(u"CountSet", u"0.")),
             DecimalsOf(key(u"MoneySet", u"0.00"))};
@@ -101,7 +102,7 @@ void SaveDecimals(Tdm& dm, const Decimals& d) {
     dm.Set.PriceSet = FormatWithDecimals(d.price);
     dm.Set.CountSet = FormatWithDecimals(d.count);
     dm.Set.MoneySet = FormatWithDecimals(d.money);
-    dm.messages().information(S(u"小数点设置成功！"), captionInfo());
+    dm.messages().information(QStringLiteral("小数点设置成功！"), captionInfo());
 }
 
 // clang-format off
@@ -136,7 +137,7 @@ void SaveSysParams(Tdm& dm, const SysParams& p) {
 #undef X
     dm.Set.IME = p.IME.trimmed();
     dm.Set.AutoDir = p.AutoDir.trimmed();
-    dm.messages().information(S(u"参数已更改成功！"), captionInfo());
+    dm.messages().information(QStringLiteral("参数已更改成功！"), captionInfo());
 }
 
 } // namespace vx::admin

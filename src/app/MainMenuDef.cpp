@@ -1,4 +1,5 @@
 #include "app/MainMenuDef.h"
+#include "common/Text.h"
 
 #include <QStringList>
 
@@ -7,7 +8,7 @@ namespace vx {
 namespace {
 
 MenuEntry item(const char* name, const char16_t* caption, QList<MenuEntry> children = {}) {
-    return {QString::fromLatin1(name), QString::fromUtf16(caption), std::move(children)};
+    return {QString::fromLatin1(name), S(caption), std::move(children)};
 }
 MenuEntry sep() {
     return {};

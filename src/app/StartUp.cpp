@@ -55,7 +55,7 @@ bool AppStartup::start(const Options& options) {
     // 1. One copy of the program at a time.
     m_guard = std::make_unique<SingleInstance>(options.lockFolder);
     if (!m_guard->tryAcquire()) {
-        m_messages.information(S(u"应用程序已经运行。 "), captionInfo());
+        m_messages.information(QStringLiteral("应用程序已经运行。 "), captionInfo());
         m_guard.reset();
         return false;
     }
@@ -68,7 +68,8 @@ bool AppStartup::start(const Options& options) {
         const QSize size = screen->size();
         if (size.width() < 1024 || size.height() < 768)
             m_messages.information(
-                S(u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"), captionInfo());
+                QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"),
+                captionInfo());
     }
 
     // 4. Where the program's files are, and the connection mode.

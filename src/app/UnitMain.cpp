@@ -225,7 +225,7 @@ void TfrmMain::runMenuItem(const QString& name) {
         e.showIn(m_ctx.messages);
     } catch (const std::exception& e) {
         if (n == QLatin1String("mmsysset"))
-            m_ctx.messages.information(S(u"打开窗体失败。"), AppTitle());
+            m_ctx.messages.information(QStringLiteral("打开窗体失败。"), AppTitle());
         else
             m_ctx.messages.error(ErrorText(e), captionError());
     }
@@ -255,15 +255,17 @@ void TfrmMain::buildStatusBar() {
     const int widths[] = {200, 220, 220, 220, 230, 100};
     Tdm& dm = m_ctx.dm;
     const QString texts[] = {
-        S(u"当前帐套：") + dm.CurDBName,
-        S(u"操作员：[") + dm.CurUserCode + u']' + dm.CurUserName,
+        QStringLiteral("当前帐套：") + dm.CurDBName,
+        QStringLiteral("操作员：[") + dm.CurUserCode + u']' + dm.CurUserName,
         // The support contacts: the firm's own phone and e-mail, when it has entered them.
-        m_ctx.dm.CompanyPhone.trimmed().isEmpty() ? QString()
-                                                  : S(u"联系电话：") + m_ctx.dm.CompanyPhone.trimmed(),
-        m_ctx.dm.CompanyEmail.trimmed().isEmpty() ? QString()
-                                                  : S(u"电子邮件：") + m_ctx.dm.CompanyEmail.trimmed(),
-        S(u"程序版本：") + ProgramVersionLong(),
-        dm.DBType == DBTypeLocal ? S(u"单机版") : S(u"网络版"),
+        m_ctx.dm.CompanyPhone.trimmed().isEmpty()
+            ? QString()
+            : QStringLiteral("联系电话：") + m_ctx.dm.CompanyPhone.trimmed(),
+        m_ctx.dm.CompanyEmail.trimmed().isEmpty()
+            ? QString()
+            : QStringLiteral("电子邮件：") + m_ctx.dm.CompanyEmail.trimmed(),
+        QStringLiteral("程序版本：") + ProgramVersionLong(),
+        dm.DBType == DBTypeLocal ? QStringLiteral("单机版") : QStringLiteral("网络版"),
     };
     int shown[6];
     for (int i = 0; i < 6; ++i) {

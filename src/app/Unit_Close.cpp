@@ -16,7 +16,7 @@ namespace vx {
 
 TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmClose"));
-    setWindowTitle(S(u"退出系统"));
+    setWindowTitle(QStringLiteral("退出系统"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(505, 292);
     setStyleSheet(
@@ -38,7 +38,7 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(505 - 36, 0, 36, 32);
 
-    auto* message = new QLabel(S(u"退出系统"), this);
+    auto* message = new QLabel(QStringLiteral("退出系统"), this);
     QFont big = message->font();
     big.setPointSize(14);
     big.setBold(true);
@@ -46,10 +46,10 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     message->setAlignment(Qt::AlignCenter);
     message->setGeometry(0, 62, 505, 40);
 
-    btnExit = new QPushButton(S(u"直接退出"), this);
+    btnExit = new QPushButton(QStringLiteral("直接退出"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     btnExit->setGeometry(90, 130, 140, 56);
-    btnBackup = new QPushButton(S(u"备份退出"), this);
+    btnBackup = new QPushButton(QStringLiteral("备份退出"), this);
     btnBackup->setObjectName(QStringLiteral("btnBackup"));
     btnBackup->setGeometry(275, 130, 140, 56);
     for (QPushButton* b : {btnExit, btnBackup}) {
@@ -59,7 +59,7 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
         b->setAutoDefault(false);
     }
 
-    lbBackup = new QLabel(S(u"正在备份...请不要执行任何操作"), this);
+    lbBackup = new QLabel(QStringLiteral("正在备份...请不要执行任何操作"), this);
     lbBackup->setObjectName(QStringLiteral("lbBackup"));
     lbBackup->setGeometry(40, 212, 425, 22);
     lbBackup->hide();
@@ -80,7 +80,7 @@ TfrmClose::TfrmClose(AppContext* ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     // Without a backup to run the button is not offered: closing must never look like a backup.
     if (!canBackup()) {
         btnBackup->setEnabled(false);
-        btnBackup->setToolTip(S(u"备份功能暂不可用，请选择“直接退出”。"));
+        btnBackup->setToolTip(QStringLiteral("备份功能暂不可用，请选择“直接退出”。"));
     }
 }
 

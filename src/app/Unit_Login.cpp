@@ -56,13 +56,13 @@ bool OperatorCombo::eventFilter(QObject* watched, QEvent* event) {
 TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_msg(messages), m_progress(progress) {
     setObjectName(QStringLiteral("frmLogin"));
-    setWindowTitle(S(u"系统登陆"));
+    setWindowTitle(QStringLiteral("系统登陆"));
     setFixedSize(565, 318);
 
-    auto* banner = new Banner(S(u"欢迎使用，请选择操作员并输入密码"), this);
+    auto* banner = new Banner(QStringLiteral("欢迎使用，请选择操作员并输入密码"), this);
     banner->setGeometry(0, 0, 565, 96);
 
-    auto* nameLabel = new QLabel(S(u"操作员"), this);
+    auto* nameLabel = new QLabel(QStringLiteral("操作员"), this);
     nameLabel->setGeometry(130, 124, 60, 28);
     cbbName = new OperatorCombo(this);
     cbbName->setObjectName(QStringLiteral("cbbName"));
@@ -72,7 +72,7 @@ TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* p
     cbbName->setGeometry(196, 122, 230, 32);
     cbbName->loadNames = [this] { return admin::ActiveOperatorNames(m_dm); };
 
-    auto* pwdLabel = new QLabel(S(u"密    码"), this);
+    auto* pwdLabel = new QLabel(QStringLiteral("密    码"), this);
     pwdLabel->setGeometry(130, 170, 60, 28);
     edtPassWord = new QLineEdit(this);
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
@@ -80,22 +80,22 @@ TfrmLogin::TfrmLogin(Tdm& dm, Messages& messages, Progress* progress, QWidget* p
     edtPassWord->setGeometry(196, 168, 230, 30);
     edtPassWord->installEventFilter(this);
 
-    auto* hint = new QLabel(S(u"初次使用密码为空，请直接点击登陆！"), this);
+    auto* hint = new QLabel(QStringLiteral("初次使用密码为空，请直接点击登陆！"), this);
     hint->setObjectName(QStringLiteral("Label1"));
     hint->setStyleSheet(QStringLiteral("color:red;"));
     hint->setGeometry(196, 206, 260, 22);
 
-    Label2 = new QLabel(S(u"找回密码"), this);
+    Label2 = new QLabel(QStringLiteral("找回密码"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setStyleSheet(QStringLiteral("color:blue;text-decoration:underline;"));
     Label2->setCursor(Qt::PointingHandCursor);
     Label2->setGeometry(436, 174, 70, 22);
     Label2->installEventFilter(this);
 
-    btnLogin = new QPushButton(S(u"登 陆(&L)"), this);
+    btnLogin = new QPushButton(QStringLiteral("登 陆(&L)"), this);
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
     btnLogin->setGeometry(196, 246, 108, 34);
-    BitBtn2 = new QPushButton(S(u"退 出(&C)"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("退 出(&C)"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setGeometry(318, 246, 108, 34);
     btnLogin->setAutoDefault(false);
@@ -139,13 +139,13 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
 void TfrmLogin::login() {
     const QString name = cbbName->currentText().trimmed();
     if (name.isEmpty()) {
-        m_msg.information(S(u"操作员名称不能为空。"), captionInfo());
+        m_msg.information(QStringLiteral("操作员名称不能为空。"), captionInfo());
         cbbName->showPopup();
         return;
     }
     bool ok = false;
     try {
-        ProgressScope progress(m_progress, S(u"正在登入系统..."));
+        ProgressScope progress(m_progress, QStringLiteral("正在登入系统..."));
         ok = admin::CheckLogin(m_dm, name, edtPassWord->text());
     } catch (const db::DbError& e) {
         m_msg.error(e.text(), captionError());
@@ -159,7 +159,7 @@ void TfrmLogin::login() {
         accept();
         return;
     }
-    m_msg.information(S(u"操作员或密码不正确。"), captionInfo());
+    m_msg.information(QStringLiteral("操作员或密码不正确。"), captionInfo());
     edtPassWord->selectAll();
     edtPassWord->setFocus();
 }
@@ -169,7 +169,7 @@ void TfrmLogin::login() {
 TfrmGetPassWord::TfrmGetPassWord(Tdm& dm, Messages& messages, QWidget* parent)
     : TfrmBase(parent), m_dm(dm), m_msg(messages) {
     setObjectName(QStringLiteral("frmGetPassWord"));
-    setWindowTitle(S(u"找回密码"));
+    setWindowTitle(QStringLiteral("找回密码"));
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(28, 22, 28, 18);
     grid->setHorizontalSpacing(12);
@@ -202,9 +202,9 @@ TfrmGetPassWord::TfrmGetPassWord(Tdm& dm, Messages& messages, QWidget* parent)
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnYes = new QPushButton(S(u"提交(&Y)"), this);
+    btnYes = new QPushButton(QStringLiteral("提交(&Y)"), this);
     btnYes->setObjectName(QStringLiteral("btnYes"));
-    btnClose = new QPushButton(S(u"关闭(&C)"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     for (QPushButton* b : {btnYes, btnClose}) {
         b->setMinimumSize(92, 30);
@@ -256,27 +256,27 @@ void TfrmGetPassWord::submit() {
         return;
     }
     if (edtUserCode->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"请输入操作员。"), captionWarning());
+        m_msg.warning(QStringLiteral("请输入操作员。"), captionWarning());
         edtUserCode->setFocus();
         return;
     }
     if (edtWen->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"请输入密码提示问题。"), captionWarning());
+        m_msg.warning(QStringLiteral("请输入密码提示问题。"), captionWarning());
         edtWen->setFocus();
         return;
     }
     if (edtTi->text().trimmed().isEmpty()) {
-        m_msg.warning(S(u"请输入密码提示答案。"), captionWarning());
+        m_msg.warning(QStringLiteral("请输入密码提示答案。"), captionWarning());
         edtTi->setFocus();
         return;
     }
     try {
         if (!admin::HintAnswerMatches(m_dm, edtUserCode->text(), edtWen->text(), edtTi->text())) {
-            m_msg.warning(S(u"密码找回失败，请正确填入您的信息。"), captionWarning());
+            m_msg.warning(QStringLiteral("密码找回失败，请正确填入您的信息。"), captionWarning());
             return;
         }
     } catch (const db::DbError& e) {
-        m_msg.error(S(u"找回失败：") + e.text(), captionError());
+        m_msg.error(QStringLiteral("找回失败：") + e.text(), captionError());
         return;
     }
     m_answered = true;
@@ -284,13 +284,13 @@ void TfrmGetPassWord::submit() {
         e->setReadOnly(true);
     for (QWidget* w : m_newControls)
         w->show();
-    m_msg.information(S(u"密码提示问题回答正确，请输入新密码后再点提交。"), captionInfo());
+    m_msg.information(QStringLiteral("密码提示问题回答正确，请输入新密码后再点提交。"), captionInfo());
     edtNewPWD->setFocus();
 }
 
 void TfrmGetPassWord::setNewPassword() {
     if (edtNewPWD->text().trimmed() != edtNewPWD2->text().trimmed()) {
-        m_msg.warning(S(u"两次输入的新密码不一致，请重新输入。"), captionWarning());
+        m_msg.warning(QStringLiteral("两次输入的新密码不一致，请重新输入。"), captionWarning());
         edtNewPWD2->selectAll();
         edtNewPWD2->setFocus();
         return;
@@ -302,10 +302,10 @@ void TfrmGetPassWord::setNewPassword() {
         e.showIn(m_msg);
         return;
     } catch (const db::DbError& e) {
-        m_msg.error(S(u"找回失败：") + e.text(), captionError());
+        m_msg.error(QStringLiteral("找回失败：") + e.text(), captionError());
         return;
     }
-    m_msg.information(S(u"恭喜您！密码已找回成功，请记住新密码。"), captionInfo());
+    m_msg.information(QStringLiteral("恭喜您！密码已找回成功，请记住新密码。"), captionInfo());
     accept();
 }
 

@@ -34,15 +34,16 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     : TfrmBase(parent), m_msg(messages), m_appPath(WithTrailingSlash(appPath)), m_dbType(dbType),
       m_progress(progress) {
     setObjectName(QStringLiteral("frmSelectDB"));
-    setWindowTitle(S(u"账套文件管理"));
+    setWindowTitle(QStringLiteral("账套文件管理"));
     setFixedSize(579, 300);
 
-    auto* banner = new Banner(S(u"请选择要登陆的账套"), this);
+    auto* banner = new Banner(QStringLiteral("请选择要登陆的账套"), this);
     banner->setGeometry(0, 0, 579, 70);
 
     m_model = new QStandardItemModel(0, ColumnCount, this);
-    m_model->setHorizontalHeaderLabels(
-        {QStringLiteral("ID"), QStringLiteral("DBPWD"), S(u"账套名称"), S(u"建立时间"), S(u"账套说明")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("DBPWD"),
+                                        QStringLiteral("账套名称"), QStringLiteral("建立时间"),
+                                        QStringLiteral("账套说明")});
     DBGrid = new QTableView(this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setModel(m_model);
@@ -96,19 +97,19 @@ SettingsStore& TfrmSelectDB::settings() {
 
 void TfrmSelectDB::connectList() {
     if (m_dbType == DBTypeLocal) {
-        ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+        ProgressScope progress(m_progress, QStringLiteral("正在连接到账套..."));
         ConnectLocalList(m_list, m_appPath);
         return;
     }
     const ServerSettings set = settings().server();
-    ProgressScope progress(m_progress, S(u"正在连接到账套列表..."));
+    ProgressScope progress(m_progress, QStringLiteral("正在连接到账套列表..."));
     ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY, confirmCertificate,
                           &settings());
 }
 
 bool TfrmSelectDB::openList() {
     if (m_dbType != DBTypeLocal && m_dbType != DBTypeServer && m_dbType != DBTypeCloud) {
-        m_msg.warning(S(u"没有该软件连接类型"), captionWarning());
+        m_msg.warning(QStringLiteral("没有该软件连接类型"), captionWarning());
         return false;
     }
     try {
@@ -130,7 +131,7 @@ void TfrmSelectDB::reload() {
         m_rows = m_dbType == DBTypeCloud ? ListCloudAccountSets(m_list, strUKEY) : ListAccountSets(m_list);
     } catch (const db::DbError& e) {
         m_rows.clear();
-        m_msg.error(S(u"读取账套管理文件失败。") + e.text(), captionError());
+        m_msg.error(QStringLiteral("读取账套管理文件失败。") + e.text(), captionError());
     }
     for (const AccountSetRow& r : m_rows) {
         QList<QStandardItem*> items;
@@ -166,11 +167,11 @@ const AccountSetRow* TfrmSelectDB::currentRow() const {
 void TfrmSelectDB::enter() {
     const AccountSetRow* row = m_list.isConnected() ? currentRow() : nullptr;
     if (!row) {
-        m_msg.error(S(u"当前没有账套信息，不能进入系统。"), captionError());
+        m_msg.error(QStringLiteral("当前没有账套信息，不能进入系统。"), captionError());
         return;
     }
     if (row->name.trimmed().isEmpty()) {
-        m_msg.warning(S(u"请选择一个账套。"), captionWarning());
+        m_msg.warning(QStringLiteral("请选择一个账套。"), captionWarning());
         return;
     }
     m_serverDir = sServerDir.trimmed();
@@ -222,22 +223,22 @@ TfrmAddDB::TfrmAddDB(Messages& messages, db::Attachment& listDb, const QString& 
                      std::optional<demo::DemoOptions> demo)
     : TfrmBase(parent), m_msg(messages), m_list(listDb), m_appPath(appPath), m_demo(std::move(demo)) {
     setObjectName(QStringLiteral("frmAddDB"));
-    setWindowTitle(m_demo ? S(u"新建演示账套") : S(u"新建账套"));
+    setWindowTitle(m_demo ? QStringLiteral("新建演示账套") : QStringLiteral("新建账套"));
     setFixedSize(400, 250);
-    auto* nameLabel = new QLabel(S(u"账套名称："), this);
+    auto* nameLabel = new QLabel(QStringLiteral("账套名称："), this);
     nameLabel->setGeometry(24, 26, 80, 24);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setGeometry(104, 24, 268, 26);
-    auto* noteLabel = new QLabel(S(u"账套说明："), this);
+    auto* noteLabel = new QLabel(QStringLiteral("账套说明："), this);
     noteLabel->setGeometry(24, 66, 80, 24);
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
     mmNote->setGeometry(104, 64, 268, 110);
-    btnYes = new QPushButton(S(u"确定(&Y)"), this);
+    btnYes = new QPushButton(QStringLiteral("确定(&Y)"), this);
     btnYes->setObjectName(QStringLiteral("btnYes"));
     btnYes->setGeometry(176, 196, 92, 30);
-    btnClose = new QPushButton(S(u"取消(&C)"), this);
+    btnClose = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(280, 196, 92, 30);
     pbDemo = new QProgressBar(this);
@@ -269,7 +270,7 @@ bool TfrmAddDB::fillDemo(const QString& name) {
             demo::DiscardAccountSet(m_appPath, name);
         } catch (const std::exception&) {
         }
-        m_msg.error(S(u"建立演示账套失败。") + ErrorText(e), captionError());
+        m_msg.error(QStringLiteral("建立演示账套失败。") + ErrorText(e), captionError());
     }
     btnClose->setEnabled(true);
     return false;
@@ -289,11 +290,11 @@ void TfrmAddDB::save() {
         reject();
         return;
     } catch (const db::DbError& e) {
-        m_msg.error(S(u"建立账套失败。") + e.text(), captionError());
+        m_msg.error(QStringLiteral("建立账套失败。") + e.text(), captionError());
         reject();
         return;
     } catch (const std::exception& e) {
-        m_msg.error(S(u"建立账套失败。") + QString::fromUtf8(e.what()), captionError());
+        m_msg.error(QStringLiteral("建立账套失败。") + QString::fromUtf8(e.what()), captionError());
         reject();
         return;
     }
@@ -301,7 +302,7 @@ void TfrmAddDB::save() {
         reject();
         return;
     }
-    m_msg.information(S(u"建立账套成功。"), captionInfo());
+    m_msg.information(QStringLiteral("建立账套成功。"), captionInfo());
     accept();
 }
 

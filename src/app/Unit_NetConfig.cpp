@@ -36,19 +36,19 @@ CompanionFields makeCompanionFields(QWidget* parent) {
     CompanionFields f;
     f.cbbCompanionTls = new QComboBox(parent);
     f.cbbCompanionTls->setObjectName(QStringLiteral("cbbCompanionTls"));
-    f.cbbCompanionTls->addItems({S(u"自动"), S(u"开启"), S(u"关闭")});
-    f.cbbCompanionTls->setToolTip(S(u"自动：云端服务器加密连接，局域网服务器不加密。"));
+    f.cbbCompanionTls->addItems({QStringLiteral("自动"), QStringLiteral("开启"), QStringLiteral("关闭")});
+    f.cbbCompanionTls->setToolTip(QStringLiteral("自动：云端服务器加密连接，局域网服务器不加密。"));
     f.edtCompanionPin = new QLineEdit(parent);
     f.edtCompanionPin->setObjectName(QStringLiteral("edtCompanionPin"));
-    f.edtCompanionPin->setPlaceholderText(S(u"首次连接时核对并确认"));
-    f.btnClearPin = new QPushButton(S(u"清除"), parent);
+    f.edtCompanionPin->setPlaceholderText(QStringLiteral("首次连接时核对并确认"));
+    f.btnClearPin = new QPushButton(QStringLiteral("清除"), parent);
     f.btnClearPin->setObjectName(QStringLiteral("btnClearPin"));
     QObject::connect(f.btnClearPin, &QPushButton::clicked, f.edtCompanionPin, &QLineEdit::clear);
     return f;
 }
 
 QString companionHint() {
-    return S(u"指纹留空时，首次连接会请您核对并确认服务器的证书。");
+    return QStringLiteral("指纹留空时，首次连接会请您核对并确认服务器的证书。");
 }
 
 void loadCompanion(const CompanionFields& f, const ServerSettings& set) {
@@ -68,28 +68,28 @@ int tlsChoice(const CompanionFields& f) {
 TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent)
     : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmNetConfig"));
-    setWindowTitle(S(u"服务器配置程序"));
-    auto* banner = new Banner(S(u"数据库服务器连接设置"), this);
+    setWindowTitle(QStringLiteral("服务器配置程序"));
+    auto* banner = new Banner(QStringLiteral("数据库服务器连接设置"), this);
     banner->setGeometry(0, 0, 564, 70);
 
-    btnLan = new QRadioButton(S(u"局域网服务器"), this);
+    btnLan = new QRadioButton(QStringLiteral("局域网服务器"), this);
     btnLan->setObjectName(QStringLiteral("btnLan"));
     btnLan->setChecked(true);
     btnLan->move(24, 86);
     btnLan->adjustSize();
 
-    label(S(u"请输入服务器端电脑的IP地址或计算机名称"), this, 24, 122);
+    label(QStringLiteral("请输入服务器端电脑的IP地址或计算机名称"), this, 24, 122);
     edtIP = new QLineEdit(this);
     edtIP->setObjectName(QStringLiteral("edtIP"));
     edtIP->setGeometry(24, 146, 516, 26);
 
-    btnYes = new QPushButton(S(u"保存(&Y)"), this);
+    btnYes = new QPushButton(QStringLiteral("保存(&Y)"), this);
     btnYes->setObjectName(QStringLiteral("btnYes"));
     btnYes->setGeometry(232, 206, 96, 30);
-    btnNo = new QPushButton(S(u"取消(&C)"), this);
+    btnNo = new QPushButton(QStringLiteral("取消(&C)"), this);
     btnNo->setObjectName(QStringLiteral("btnNo"));
     btnNo->setGeometry(338, 206, 96, 30);
-    BitBtn1 = new QPushButton(S(u"更多(&M)..."), this);
+    BitBtn1 = new QPushButton(QStringLiteral("更多(&M)..."), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setGeometry(444, 206, 96, 30);
 
@@ -99,23 +99,23 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
     line->setGeometry(24, 262, 516, 2);
     const int lx = 60;
     const int ex = 180;
-    label(S(u"服务器端口号："), this, lx, 298);
+    label(QStringLiteral("服务器端口号："), this, lx, 298);
     edtPort = new QLineEdit(this);
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setGeometry(ex, 294, 260, 26);
-    label(S(u"数据库用户名："), this, lx, 340);
+    label(QStringLiteral("数据库用户名："), this, lx, 340);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setGeometry(ex, 336, 260, 26);
-    label(S(u"SA用户密码："), this, lx, 382);
+    label(QStringLiteral("SA用户密码："), this, lx, 382);
     edtPwd = new QLineEdit(this);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
     edtPwd->setEchoMode(QLineEdit::Password);
     edtPwd->setGeometry(ex, 378, 260, 26);
     companion = makeCompanionFields(this);
-    label(S(u"辅助程序加密："), this, lx, 424);
+    label(QStringLiteral("辅助程序加密："), this, lx, 424);
     companion.cbbCompanionTls->setGeometry(ex, 420, 260, 26);
-    label(S(u"辅助程序证书指纹（SHA-256）："), this, lx, 462);
+    label(QStringLiteral("辅助程序证书指纹（SHA-256）："), this, lx, 462);
     companion.edtCompanionPin->setGeometry(lx, 484, 400, 26);
     companion.btnClearPin->setGeometry(468, 484, 72, 26);
     label(companionHint(), this, lx, 518);
@@ -159,32 +159,32 @@ void TfrmNetConfig::save() {
         m_msg.error(ErrorText(e), captionError());
         return;
     }
-    m_msg.information(S(u"服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
     accept();
 }
 
 TfrmYunConfig::TfrmYunConfig(Messages& messages, const QString& iniPath, QWidget* parent)
     : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmYunConfig"));
-    setWindowTitle(S(u"云端服务器配置"));
+    setWindowTitle(QStringLiteral("云端服务器配置"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
-    layout->addWidget(new QLabel(S(u"请输入Vorlix软件云端身份验证密匙："), this));
+    layout->addWidget(new QLabel(QStringLiteral("请输入Vorlix软件云端身份验证密匙："), this));
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(Memo1, 1);
     companion = makeCompanionFields(this);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(S(u"辅助程序加密："), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("辅助程序加密："), this), 0, 0);
     grid->addWidget(companion.cbbCompanionTls, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(S(u"证书指纹："), this), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("证书指纹："), this), 1, 0);
     grid->addWidget(companion.edtCompanionPin, 1, 1);
     grid->addWidget(companion.btnClearPin, 1, 2);
     grid->addWidget(new QLabel(companionHint(), this), 2, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    BitBtn1 = new QPushButton(S(u"保存配置"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("保存配置"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
     BitBtn1->setMinimumSize(110, 30);
@@ -213,7 +213,7 @@ void TfrmYunConfig::save() {
         m_msg.error(ErrorText(e), captionError());
         return;
     }
-    m_msg.information(S(u"服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
     accept();
 }
 

@@ -13,14 +13,14 @@ namespace vx {
 
 TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(parent), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmStartTip"));
-    setWindowTitle(S(u"提示"));
+    setWindowTitle(QStringLiteral("提示"));
     setFixedSize(822, 492);
     setStyleSheet(
         QStringLiteral("#frmStartTip{background:#FFFFFF;}"
                        "QLabel#lbStep{background:#EEF5FD;border:1px solid #B9D3F0;border-radius:4px;"
                        "padding:10px;}"
                        "QLabel#pnlHelp{background:#2F6DB5;color:white;border-radius:4px;}"));
-    auto* head = new QLabel(S(u"操作流程："), this);
+    auto* head = new QLabel(QStringLiteral("操作流程："), this);
     QFont f = head->font();
     f.setPointSize(15);
     f.setBold(true);
@@ -47,7 +47,7 @@ TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(p
             arrow->setGeometry(40 + i * 190 + 172, 150, 18, 40);
         }
     }
-    pnlHelp = new QLabel(S(u"点击查看使用教程"), this);
+    pnlHelp = new QLabel(QStringLiteral("点击查看使用教程"), this);
     pnlHelp->setObjectName(QStringLiteral("pnlHelp"));
     QFont hf = pnlHelp->font();
     hf.setPointSize(13);
@@ -57,10 +57,10 @@ TfrmStartTip::TfrmStartTip(const QString& iniPath, QWidget* parent) : TfrmBase(p
     pnlHelp->setGeometry(281, 300, 260, 56);
     pnlHelp->installEventFilter(this);
 
-    chkNoTip = new QCheckBox(S(u"以后不再提示这个窗口"), this);
+    chkNoTip = new QCheckBox(QStringLiteral("以后不再提示这个窗口"), this);
     chkNoTip->setObjectName(QStringLiteral("chkNoTip"));
     chkNoTip->setGeometry(40, 430, 300, 26);
-    auto* ok = new QPushButton(S(u"关闭"), this);
+    auto* ok = new QPushButton(QStringLiteral("关闭"), this);
     ok->setObjectName(QStringLiteral("btnClose"));
     ok->setGeometry(692, 426, 90, 32);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

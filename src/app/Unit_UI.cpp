@@ -45,7 +45,7 @@ const Period kPeriods[] = {
 
 TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main) {
     setObjectName(QStringLiteral("frmUI"));
-    setWindowTitle(S(u"软件首页"));
+    setWindowTitle(QStringLiteral("软件首页"));
     setStyleSheet(QStringLiteral(
         "#frmUI{background:#F5F8FC;}"
         "QPushButton[vxBig=\"true\"]{background:#FFFFFF;border:1px solid #B9D3F0;border-radius:6px;"
@@ -62,7 +62,7 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
     layout->setContentsMargins(8, 8, 8, 8);
     layout->addWidget(UIPage);
 
-    UIPage->addTab(quickStartTab(), S(u"快速入门"));
+    UIPage->addTab(quickStartTab(), QStringLiteral("快速入门"));
 
     // 基础信息
     {
@@ -74,8 +74,8 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
                               P(u"计量单位设置", "mmDW"), P(u"规格型号设置", "mmSpKG"),
                               P(u"结算方式设置", "mmMoneyType"), P(u"送货方式设置", "mmShType"),
                               P(u"出库类型设置", "mmOutType"), P(u"入库类型设置", "mmInType")});
-        grid->addWidget(popupButton(S(u"类型设置"), types, page), 1, 1);
-        UIPage->addTab(page, S(u"基础信息"));
+        grid->addWidget(popupButton(QStringLiteral("类型设置"), types, page), 1, 1);
+        UIPage->addTab(page, QStringLiteral("基础信息"));
     }
     // 销售管理
     {
@@ -92,11 +92,13 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
         QMenu* stats = popup({P(u"客户应收款统计", "mmYs"), P(u"销售送货退货统计", "mmXSCount"),
                               P(u"销售送货商品利润明细", "mmSpLR"), P(u"整张销售送货单利润统计", "mmBillLR")},
                              true);
-        stats->addAction(S(u"按客户统计销售送货"))->setProperty(kActionProperty, QStringLiteral("mmkhsum"));
-        stats->addAction(S(u"按经手人统计销售送货"))
+        stats->addAction(QStringLiteral("按客户统计销售送货"))
+            ->setProperty(kActionProperty, QStringLiteral("mmkhsum"));
+        stats->addAction(QStringLiteral("按经手人统计销售送货"))
             ->setProperty(kActionProperty, QStringLiteral("mmEmpSum"));
-        static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 1, 2);
-        UIPage->addTab(page, S(u"销售管理"));
+        static_cast<QGridLayout*>(page->layout())
+            ->addWidget(popupButton(QStringLiteral("查询统计"), stats, page), 1, 2);
+        UIPage->addTab(page, QStringLiteral("销售管理"));
     }
     // 采购管理
     {
@@ -108,8 +110,9 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
                        P(u"进货明细表", "mmCKJHDetail"), P(u"退货明细表", "mmCKTHDetail")},
                       tvCKJH);
         QMenu* stats = popup({P(u"供应商应付款统计", "mmYf"), P(u"采购进货退货统计", "mmCKCount")});
-        static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 1, 2);
-        UIPage->addTab(page, S(u"采购管理"));
+        static_cast<QGridLayout*>(page->layout())
+            ->addWidget(popupButton(QStringLiteral("查询统计"), stats, page), 1, 2);
+        UIPage->addTab(page, QStringLiteral("采购管理"));
     }
     // 仓库管理
     {
@@ -135,15 +138,16 @@ TfrmUI::TfrmUI(TfrmMain& main, QWidget* parent) : TfrmBase(parent), m_main(main)
                               P(u"生产入库明细表", "mmSCRKDetail"), P(u"仓库盘点明细表", "mmKCPDDetail"),
                               P(u"仓库调货明细表", "mmCKDBDetail"), P(u"其它出库入库统计表", "mmOtherCount"),
                               P(u"领用出库退回统计表", "mmLRCount"), P(u"生产入库统计表", "mmSCCount")});
-        static_cast<QGridLayout*>(page->layout())->addWidget(popupButton(S(u"查询统计"), stats, page), 2, 1);
-        UIPage->addTab(page, S(u"仓库管理"));
+        static_cast<QGridLayout*>(page->layout())
+            ->addWidget(popupButton(QStringLiteral("查询统计"), stats, page), 2, 1);
+        UIPage->addTab(page, QStringLiteral("仓库管理"));
     }
     // 系统管理
     UIPage->addTab(
         buttonTab({P(u"系统设置", "mmSysSet"), P(u"操作员", "mmOperMan"), P(u"修改密码", "mmModPas"),
                    P(u"备份数据", "mmBackup"), P(u"恢复数据", "mmRest"), P(u"清除数据", "mmClean")},
                   nullptr),
-        S(u"系统管理"));
+        QStringLiteral("系统管理"));
 
     refreshStates();
     UIPage->setCurrentIndex(2);
@@ -179,7 +183,8 @@ QWidget* TfrmUI::quickStartTab() {
     row({P(u"查库存数据", "mmViewStock"), P(u"查采购明细", "mmCKJHDetail"), P(u"查销售明细", "mmSXCHDetail"),
          P(u"查出库明细", "mmSPCKDetail"), P(u"查入库明细", "mmSPRKDetail")},
         5);
-    auto* link = new QLabel(QStringLiteral("<a href=\"help\">%1</a>").arg(S(u"点这里看详细操作教程")), page);
+    auto* link = new QLabel(
+        QStringLiteral("<a href=\"help\">%1</a>").arg(QStringLiteral("点这里看详细操作教程")), page);
     link->setObjectName(QStringLiteral("lbHelp"));
     link->setCursor(Qt::PointingHandCursor);
     connect(link, &QLabel::linkActivated, this, [this] { m_main.shortcut(QStringLiteral("mmHelp")); });
@@ -259,10 +264,10 @@ void TfrmUI::addPeriodEntries(QMenu* menu) {
     for (const Period& p : kPeriods) {
         QMenu* sub = menu->addMenu(S(p.popupCaption));
         sub->menuAction()->setProperty("vxSubmenuOf", QString::fromLatin1(p.holder));
-        QAction* bill = sub->addAction(S(u"按整单统计"));
+        QAction* bill = sub->addAction(QStringLiteral("按整单统计"));
         bill->setProperty(kActionProperty, QString::fromLatin1(p.byBill));
         bill->setProperty("vxHolder", QString::fromLatin1(p.holder));
-        QAction* goods = sub->addAction(S(u"按商品统计"));
+        QAction* goods = sub->addAction(QStringLiteral("按商品统计"));
         goods->setProperty(kActionProperty, QString::fromLatin1(p.byGoods));
         goods->setProperty("vxHolder", QString::fromLatin1(p.holder));
     }
@@ -303,9 +308,9 @@ void TfrmUI::periodMenu(const QString& holder, const QString& byBill, const QStr
         return;
     }
     QMenu menu(this);
-    QAction* bill = menu.addAction(S(u"按整单统计"));
+    QAction* bill = menu.addAction(QStringLiteral("按整单统计"));
     bill->setEnabled(m_main.isAvailable(byBill));
-    QAction* goods = menu.addAction(S(u"按商品统计"));
+    QAction* goods = menu.addAction(QStringLiteral("按商品统计"));
     goods->setEnabled(m_main.isAvailable(byGoods));
     QAction* chosen = menu.exec(at);
     if (chosen == bill)

@@ -12,7 +12,7 @@ namespace {
 QList<SearchField> fields(std::initializer_list<std::pair<const char*, const char16_t*>> list) {
     QList<SearchField> out;
     for (const auto& [en, ch] : list)
-        out.append({QString::fromLatin1(en), QString::fromUtf16(ch)});
+        out.append({QString::fromLatin1(en), S(ch)});
     return out;
 }
 
@@ -42,7 +42,7 @@ BoundSql fromWhere(const BillTypeInfo& t, const TSearchObj& s) {
             return f.enName.compare(field, Qt::CaseInsensitive) == 0;
         });
         if (it == allowed.end())
-            throw UserError(MessageKind::Warning, S(u"不能按这个字段查询：") + field);
+            throw UserError(MessageKind::Warning, QStringLiteral("不能按这个字段查询：") + field);
         const QString column = QStringLiteral("B.") + it->enName.toUpper();
         if (s.FLike) {
             out.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
@@ -54,7 +54,7 @@ BoundSql fromWhere(const BillTypeInfo& t, const TSearchObj& s) {
     }
 
     if (s.FSettled != TSettled::Any && !t.tracksSettlement)
-        throw UserError(MessageKind::Warning, S(u"该单据没有结算状态。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该单据没有结算状态。"));
     // A draft is neither settled nor unsettled: the settled filters list confirmed bills only.
     if (s.FBs == TBillState::bsComfir || s.FSettled != TSettled::Any)
         out.sql += QStringLiteral(" AND B.ISSH=TRUE");
@@ -195,7 +195,7 @@ BoundSql SearchTotals(BillCode type, const TSearchObj& search, const QStringList
         else if (known.contains(name))
             expr = QStringLiteral("B.") + name;
         else
-            throw UserError(MessageKind::Warning, S(u"不能合计这个字段：") + c);
+            throw UserError(MessageKind::Warning, QStringLiteral("不能合计这个字段：") + c);
         sums.append(QStringLiteral("SUM(") + expr + QStringLiteral(") AS ") + name);
     }
     if (sums.isEmpty())

@@ -101,8 +101,8 @@ const FieldTable<BillLine>& lineFields() {
 }
 
 UserError refused(const char16_t* what, const QString& text, const QString& column) {
-    return UserError(MessageKind::Warning,
-                     S(u"提示：“") + text + S(u"”不是有效的") + S(what) + S(u"（") + column + u'）');
+    return UserError(MessageKind::Warning, QStringLiteral("提示：“") + text + QStringLiteral("”不是有效的") +
+                                               S(what) + QStringLiteral("（") + column + u'）');
 }
 
 // Text read from anywhere keeps '' apart from NULL.

@@ -49,7 +49,7 @@ BillService::BillService(Tdm& dm) : m_dm(dm) {}
 const BillTypeInfo& BillService::typeOf(const QString& billCode) const {
     const BillTypeInfo* t = FindBillType(billCode);
     if (!t)
-        throw UserError(MessageKind::Warning, S(u"无法识别的单据编号：") + billCode);
+        throw UserError(MessageKind::Warning, QStringLiteral("无法识别的单据编号：") + billCode);
     return *t;
 }
 
@@ -128,7 +128,7 @@ void BillService::checkInput(const BillDocument& doc) const {
             const std::optional<Currency>& v = l.*f.field;
             if (v && v->isNegative())
                 throw UserError(MessageKind::Warning,
-                                S(u"第%1行%2（%3）不能小于0：%4。")
+                                QStringLiteral("第%1行%2（%3）不能小于0：%4。")
                                     .arg(i + 1)
                                     .arg(S(f.caption), QLatin1String(f.column), v->toString()));
         }
@@ -164,26 +164,27 @@ void BillService::checkValues(const BillDocument& doc, bool isNew) {
         auto refuse = [&](InUse found) { return found == InUse::Missing || (isNew && found == InUse::No); };
         const auto checkRef = [&](const QString& sql, const QString& key, const QString& what) {
             if (!blank(key) && refuse(lookUp(att, tr, sql, key)))
-                throw UserError(MessageKind::Warning,
-                                what + S(u"：“") + key.trimmed() + S(u"”不存在或已停用。"));
+                throw UserError(MessageKind::Warning, what + QStringLiteral("：“") + key.trimmed() +
+                                                          QStringLiteral("”不存在或已停用。"));
         };
         if (!blank(h.billMan) &&
             refuse(lookUp(att, tr, QStringLiteral("SELECT EMPSTATE AS S FROM ZLEMPLOYEE WHERE EMPNAME=:k"),
                           h.billMan)))
-            throw UserError(MessageKind::Warning,
-                            S(u"经手人（BILLMAN）：“") + h.billMan.trimmed() + S(u"”不是在职的职员。"));
+            throw UserError(MessageKind::Warning, QStringLiteral("经手人（BILLMAN）：“") +
+                                                      h.billMan.trimmed() +
+                                                      QStringLiteral("”不是在职的职员。"));
         const QString ckSql = QStringLiteral("SELECT CKSTATE AS S FROM ZLCKINFO WHERE CKNAME=:k");
         if (t.family == BillFamily::Transfer) {
-            checkRef(ckSql, h.inCk, S(u"调入仓库（INCK）"));
-            checkRef(ckSql, h.outCk, S(u"调出仓库（OUTCK）"));
+            checkRef(ckSql, h.inCk, QStringLiteral("调入仓库（INCK）"));
+            checkRef(ckSql, h.outCk, QStringLiteral("调出仓库（OUTCK）"));
         } else {
-            checkRef(ckSql, h.ckName, S(u"仓库（CKNAME）"));
+            checkRef(ckSql, h.ckName, QStringLiteral("仓库（CKNAME）"));
         }
         checkRef(QStringLiteral("SELECT CUSSTATE AS S FROM ZLCUSTOM WHERE CUSCODE=:k"), h.cusCode,
-                 S(u"往来单位（CUSCODE）"));
+                 QStringLiteral("往来单位（CUSCODE）"));
         for (int i = 0; i < doc.lines.size(); ++i)
             checkRef(QStringLiteral("SELECT SPSTATE AS S FROM ZLSPINFO WHERE SPCODE=:k"), doc.lines[i].spCode,
-                     S(u"第%1行商品编码（SPCODE）").arg(i + 1));
+                     QStringLiteral("第%1行商品编码（SPCODE）").arg(i + 1));
         tr.commit();
     }
 
@@ -204,7 +205,7 @@ void BillService::checkValues(const BillDocument& doc, bool isNew) {
     };
     checkTexts(t.headerTable, h, QString());
     for (int i = 0; i < doc.lines.size(); ++i)
-        checkTexts(t.lineTable, doc.lines[i], S(u"第%1行").arg(i + 1));
+        checkTexts(t.lineTable, doc.lines[i], QStringLiteral("第%1行").arg(i + 1));
 }
 
 void BillService::askStockShortage(const BillDocument& doc) {
@@ -401,7 +402,7 @@ void BillService::writeHeader(db::Transaction& tr, const BillDocument& doc, bool
         q.bind(QStringLiteral("BILLCODE"), h.billCode.trimmed());
     q.execute(tr);
     if (q.rowsAffected() != 1)
-        throw UserError(MessageKind::Warning, S(u"提示：单据不存在，原因：没保存或已被删除。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("提示：单据不存在，原因：没保存或已被删除。"));
 }
 
 namespace {
@@ -474,7 +475,7 @@ BillDocument BillService::saveNew(const BillDocument& input) {
         const qint64 n =
             writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
-            throw UserError(MessageKind::Error, S(u"保存失败"));
+            throw UserError(MessageKind::Error, QStringLiteral("保存失败"));
     });
     return doc;
 }
@@ -517,11 +518,11 @@ BillHeader BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& ty
     q.bind(QStringLiteral("sCode"), billCode.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Warning, S(u"单据不存在，原因：没保存或已被删除。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
     const BillHeader h = HeaderFromRow(currentRow(q));
     q.close();
     if (type.hasTypeColumn && h.billType.trimmed().toUpper() != type.typeCode)
-        throw UserError(MessageKind::Warning, S(u"单据不存在，原因：没保存或已被删除。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
     return h;
 }
 
@@ -657,7 +658,7 @@ BillDocument BillService::load(const QString& billCode) {
     q.bind(QStringLiteral("sCode"), billCode.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Error, S(u"单据不存在，原因：没保存或已被删除。"));
+        throw UserError(MessageKind::Error, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
     doc.header = HeaderFromRow(currentRow(q));
     q.close();
     doc.lines = readLines(m_dm.conn(), tr, t, billCode.trimmed());

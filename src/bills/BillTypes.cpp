@@ -1,4 +1,5 @@
 #include "bills/BillTypes.h"
+#include "common/Text.h"
 
 namespace vx::bills {
 
@@ -7,14 +8,14 @@ namespace {
 QString emptyListText(BillCode code) {
     switch (code) {
     case BillCode::XS:
-        return QString::fromUtf16(u"当前没有销售送货单据。");
+        return QStringLiteral("当前没有销售送货单据。");
     case BillCode::XT:
     case BillCode::TH:
-        return QString::fromUtf16(u"当前没有退货单据。");
+        return QStringLiteral("当前没有退货单据。");
     case BillCode::LR:
-        return QString::fromUtf16(u"当前没有领用单据。");
+        return QStringLiteral("当前没有领用单据。");
     default:
-        return QString::fromUtf16(u"当前没有单据。");
+        return QStringLiteral("当前没有单据。");
     }
 }
 
@@ -53,12 +54,12 @@ BillTypeInfo make(BillCode code, const char* type, const char16_t* name, const c
     return BillTypeInfo{code,
                         t,
                         t + u'.',
-                        QString::fromUtf16(name),
-                        QString::fromUtf16(listCaption),
+                        S(name),
+                        S(listCaption),
                         QStringLiteral("Tfrm") + w,
                         QStringLiteral("Tfrm") + w + QStringLiteral("Bill"),
                         QStringLiteral("Tfrm") + w + QStringLiteral("Detail"),
-                        QString::fromUtf16(detailCaption),
+                        S(detailCaption),
                         QStringLiteral("bt") + w,
                         QString::fromLatin1(module),
                         QString::fromLatin1(flag),

@@ -16,7 +16,7 @@ QString NextBillCode(const QString& head, const QString& maxNo) {
     bool ok = false;
     const int serial = m.mid(12, 5).toInt(&ok);
     if (!ok)
-        throw db::DbError(S(u"单据编号的流水号不是数字：") + m);
+        throw db::DbError(QStringLiteral("单据编号的流水号不是数字：") + m);
     return head + u'-' + QStringLiteral("%1").arg(serial + 1, 5, 10, QLatin1Char('0'));
 }
 

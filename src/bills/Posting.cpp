@@ -1,4 +1,5 @@
 #include "bills/Posting.h"
+#include "common/Text.h"
 
 #include <stdexcept>
 
@@ -119,7 +120,7 @@ struct StockPoster::Impl {
 
     db::Query& prepared(std::optional<db::Query>& q, const char16_t* sql) {
         if (!q)
-            q.emplace(att, QString::fromUtf16(sql));
+            q.emplace(att, S(sql));
         return *q;
     }
 };

@@ -8,12 +8,10 @@
 
 namespace vx::bills {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 UserError noStock() {
-    return UserError(MessageKind::Warning, S(u"没有库存数据。"));
+    return UserError(MessageKind::Warning, QStringLiteral("没有库存数据。"));
 }
 
 // Where confirmed bills move stock: one net per bill type and warehouse column, signed by the
@@ -38,7 +36,7 @@ QList<Net> nets() {
 Currency CostAsShown(const Tdm& dm, const QString& text) {
     const std::optional<Currency> v = Currency::parse(text.trimmed());
     if (!v)
-        throw UserError(MessageKind::Information, S(u"请输入合法数字。"));
+        throw UserError(MessageKind::Information, QStringLiteral("请输入合法数字。"));
     // What the price format shows is what is stored.
     const std::optional<Currency> shown = Currency::parse(v->format(dm.Set.PriceSet).remove(u','));
     return shown ? *shown : *v;
@@ -46,8 +44,11 @@ Currency CostAsShown(const Tdm& dm, const QString& text) {
 
 void SetStockCost(Tdm& dm, const StockKey& key, Currency price) {
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
-        db::Query q(dm.conn(), u"UPDATE STOCKINFO SET SPPRICE=:p WHERE CKNAME=:sName AND SPCODE=:sCode"_s);
-        q.bind(u"p"_s, price).bind(u"sName"_s, key.ck).bind(u"sCode"_s, key.sp);
+        db::Query q(dm.conn(),
+                    QStringLiteral("UPDATE STOCKINFO SET SPPRICE=:p WHERE CKNAME=:sName AND SPCODE=:sCode"));
+        q.bind(QStringLiteral("p"), price)
+            .bind(QStringLiteral("sName"), key.ck)
+            .bind(QStringLiteral("sCode"), key.sp);
         q.execute(tr);
         if (q.rowsAffected() == 0)
             throw noStock();
@@ -60,10 +61,11 @@ int SetStockCostFromGoods(Tdm& dm, const QList<StockKey>& rows) {
     int changed = 0;
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         changed = 0;
-        db::Query q(dm.conn(), u"UPDATE STOCKINFO a SET a.SPPRICE=(SELECT SPINPRICE FROM ZLSPINFO b WHERE "
-                               u"a.SPCODE=b.SPCODE) WHERE a.SPCODE=:sCode AND a.CKNAME=:sName"_s);
+        db::Query q(dm.conn(),
+                    QStringLiteral("UPDATE STOCKINFO a SET a.SPPRICE=(SELECT SPINPRICE FROM ZLSPINFO b WHERE "
+                                   "a.SPCODE=b.SPCODE) WHERE a.SPCODE=:sCode AND a.CKNAME=:sName"));
         for (const StockKey& k : rows) {
-            q.bind(u"sCode"_s, k.sp).bind(u"sName"_s, k.ck);
+            q.bind(QStringLiteral("sCode"), k.sp).bind(QStringLiteral("sName"), k.ck);
             q.execute(tr);
             changed += int(q.rowsAffected());
         }
@@ -80,20 +82,25 @@ int SetStockCostFromLastPurchase(Tdm& dm, const QList<StockKey>& rows) {
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         changed = 0;
         // Bills entered in the same second are told apart by their number and line.
-        db::Query last(dm.conn(),
-                       u"SELECT FIRST 1 b.JKPRICE FROM BUSBILL a, BUSBILL_2 b WHERE a.BILLTYPE='JH' "
-                       u"AND a.BILLCODE=b.BILLCODE AND a.ISSH=TRUE AND a.CKNAME=:sName AND "
-                       u"b.SPCODE=:sCode ORDER BY a.INPUTDATE DESC, a.BILLCODE DESC, b.SH DESC"_s);
-        db::Query set(dm.conn(), u"UPDATE STOCKINFO SET SPPRICE=:p WHERE CKNAME=:sName AND SPCODE=:sCode"_s);
+        db::Query last(
+            dm.conn(),
+            QStringLiteral("SELECT FIRST 1 b.JKPRICE FROM BUSBILL a, BUSBILL_2 b WHERE a.BILLTYPE='JH' "
+                           "AND a.BILLCODE=b.BILLCODE AND a.ISSH=TRUE AND a.CKNAME=:sName AND "
+                           "b.SPCODE=:sCode ORDER BY a.INPUTDATE DESC, a.BILLCODE DESC, b.SH DESC"));
+        db::Query set(
+            dm.conn(),
+            QStringLiteral("UPDATE STOCKINFO SET SPPRICE=:p WHERE CKNAME=:sName AND SPCODE=:sCode"));
         for (const StockKey& k : rows) {
-            last.bind(u"sName"_s, k.ck).bind(u"sCode"_s, k.sp);
+            last.bind(QStringLiteral("sName"), k.ck).bind(QStringLiteral("sCode"), k.sp);
             last.execute(tr);
             const bool found = last.next();
             const db::Value price = found ? last.value(0) : db::Value{};
             last.close();
             if (!found)
                 continue;
-            set.bind(u"p"_s, price).bind(u"sName"_s, k.ck).bind(u"sCode"_s, k.sp);
+            set.bind(QStringLiteral("p"), price)
+                .bind(QStringLiteral("sName"), k.ck)
+                .bind(QStringLiteral("sCode"), k.sp);
             set.execute(tr);
             changed += int(set.rowsAffected());
         }
@@ -104,23 +111,25 @@ int SetStockCostFromLastPurchase(Tdm& dm, const QList<StockKey>& rows) {
 QString RecomputeStockQtySql(bool byWarehouse, bool byGoods) {
     QStringList parts;
     for (const Net& n : nets()) {
-        const QString wh = u"a."_s + n.warehouse;
-        QString sql = u"SELECT "_s + wh + u" AS CKNAME, b.SPCODE, "_s +
-                      (n.minus ? u"0-SUM(COALESCE(b.SPQTY,0))"_s : u"SUM(COALESCE(b.SPQTY,0))"_s) +
-                      u" AS SPQTY FROM "_s + n.header + u" a, "_s + n.lines +
-                      u" b WHERE a.BILLCODE=b.BILLCODE AND a.ISSH=TRUE"_s;
+        const QString wh = QStringLiteral("a.") + n.warehouse;
+        QString sql = QStringLiteral("SELECT ") + wh + QStringLiteral(" AS CKNAME, b.SPCODE, ") +
+                      (n.minus ? QStringLiteral("0-SUM(COALESCE(b.SPQTY,0))")
+                               : QStringLiteral("SUM(COALESCE(b.SPQTY,0))")) +
+                      QStringLiteral(" AS SPQTY FROM ") + n.header + QStringLiteral(" a, ") + n.lines +
+                      QStringLiteral(" b WHERE a.BILLCODE=b.BILLCODE AND a.ISSH=TRUE");
         if (!n.type.isEmpty())
-            sql += u" AND a.BILLTYPE='"_s + n.type + u"'"_s;
+            sql += QStringLiteral(" AND a.BILLTYPE='") + n.type + QStringLiteral("'");
         if (byWarehouse)
-            sql += u" AND "_s + wh + u"=:ck"_s;
+            sql += QStringLiteral(" AND ") + wh + QStringLiteral("=:ck");
         if (byGoods)
-            sql += u" AND b.SPCODE=:sp"_s;
-        parts << sql + u" GROUP BY "_s + wh + u", b.SPCODE"_s;
+            sql += QStringLiteral(" AND b.SPCODE=:sp");
+        parts << sql + QStringLiteral(" GROUP BY ") + wh + QStringLiteral(", b.SPCODE");
     }
-    return u"MERGE INTO STOCKINFO s USING (SELECT K.CKNAME, K.SPCODE, SUM(K.SPQTY) AS SPQTY FROM ("_s +
-           parts.join(u" UNION ALL "_s) +
-           u") K GROUP BY K.CKNAME, K.SPCODE) n ON s.CKNAME=n.CKNAME AND s.SPCODE=n.SPCODE "
-           u"WHEN MATCHED THEN UPDATE SET s.SPQTY=n.SPQTY"_s;
+    return QStringLiteral(
+               "MERGE INTO STOCKINFO s USING (SELECT K.CKNAME, K.SPCODE, SUM(K.SPQTY) AS SPQTY FROM (") +
+           parts.join(QStringLiteral(" UNION ALL ")) +
+           QStringLiteral(") K GROUP BY K.CKNAME, K.SPCODE) n ON s.CKNAME=n.CKNAME AND s.SPCODE=n.SPCODE "
+                          "WHEN MATCHED THEN UPDATE SET s.SPQTY=n.SPQTY");
 }
 
 qint64 RecomputeStockQty(Tdm& dm, const QString& ck, const QString& sp) {
@@ -129,9 +138,9 @@ qint64 RecomputeStockQty(Tdm& dm, const QString& ck, const QString& sp) {
     RunWithRetry(dm.conn(), [&](db::Transaction& tr) {
         db::Query q(dm.conn(), RecomputeStockQtySql(!c.isEmpty(), !s.isEmpty()));
         if (!c.isEmpty())
-            q.bind(u"ck"_s, c);
+            q.bind(QStringLiteral("ck"), c);
         if (!s.isEmpty())
-            q.bind(u"sp"_s, s);
+            q.bind(QStringLiteral("sp"), s);
         q.execute(tr);
         updated = q.rowsAffected();
     });
@@ -142,9 +151,9 @@ void DeleteStockRow(Tdm& dm, const StockKey& key) {
     // Any bill of any state whose warehouse column names the row's warehouse.
     QStringList checks;
     for (const Net& n : nets()) {
-        const QString sql = u"SELECT FIRST 1 1 FROM "_s + n.header + u" a, "_s + n.lines +
-                            u" b WHERE a.BILLCODE=b.BILLCODE AND a."_s + n.warehouse +
-                            u"=:sName AND b.SPCODE=:strCode"_s;
+        const QString sql = QStringLiteral("SELECT FIRST 1 1 FROM ") + n.header + QStringLiteral(" a, ") +
+                            n.lines + QStringLiteral(" b WHERE a.BILLCODE=b.BILLCODE AND a.") + n.warehouse +
+                            QStringLiteral("=:sName AND b.SPCODE=:strCode");
         if (!checks.contains(sql))
             checks << sql;
     }
@@ -152,18 +161,20 @@ void DeleteStockRow(Tdm& dm, const StockKey& key) {
         // The checks and the delete share one transaction.
         for (const QString& sql : checks) {
             db::Query q(dm.conn(), sql);
-            q.bind(u"sName"_s, key.ck).bind(u"strCode"_s, key.sp);
+            q.bind(QStringLiteral("sName"), key.ck).bind(QStringLiteral("strCode"), key.sp);
             q.execute(tr);
             const bool used = q.next();
             q.close();
             if (used)
-                throw UserError(MessageKind::Information, S(u"已有单据在引用了此件商品，不能删除。"));
+                throw UserError(MessageKind::Information,
+                                QStringLiteral("已有单据在引用了此件商品，不能删除。"));
         }
-        db::Query del(dm.conn(), u"DELETE FROM STOCKINFO WHERE CKNAME=:sName AND SPCODE=:SCODE"_s);
-        del.bind(u"sName"_s, key.ck).bind(u"SCODE"_s, key.sp);
+        db::Query del(dm.conn(),
+                      QStringLiteral("DELETE FROM STOCKINFO WHERE CKNAME=:sName AND SPCODE=:SCODE"));
+        del.bind(QStringLiteral("sName"), key.ck).bind(QStringLiteral("SCODE"), key.sp);
         del.execute(tr);
         if (del.rowsAffected() == 0)
-            throw UserError(MessageKind::Warning, S(u"当前没有库存记录可操作。"));
+            throw UserError(MessageKind::Warning, QStringLiteral("当前没有库存记录可操作。"));
     });
 }
 

@@ -158,8 +158,8 @@ SysSettings valuesOf(const IniDocument& doc, const QString& appPath) {
 } // namespace
 
 QString UnreadablePwdText() {
-    return S(u"SysSet.ini 中 [Servercfg] 的 PWD 不是有效的密码编码，已改用默认密码连接；"
-             u"请在服务器配置中重新输入数据库密码。");
+    return QStringLiteral("SysSet.ini 中 [Servercfg] 的 PWD 不是有效的密码编码，已改用默认密码连接；"
+                          "请在服务器配置中重新输入数据库密码。");
 }
 
 QString EncodePwd(const QString& password) {
@@ -270,11 +270,13 @@ void SettingsStore::write(const QString& section, const QString& key, const QStr
 void SettingsStore::saveServer(const QString& ip, const QString& port, const QString& user,
                                const QString& password) {
     if (ip.trimmed().isEmpty())
-        throw FieldError(MessageKind::Warning, S(u"服务器名或IP地址不能为空。"), QStringLiteral("edtIP"));
+        throw FieldError(MessageKind::Warning, QStringLiteral("服务器名或IP地址不能为空。"),
+                         QStringLiteral("edtIP"));
     if (port.trimmed().isEmpty())
-        throw FieldError(MessageKind::Warning, S(u"请输入服务器端口号。"), QStringLiteral("edtPort"));
+        throw FieldError(MessageKind::Warning, QStringLiteral("请输入服务器端口号。"),
+                         QStringLiteral("edtPort"));
     if (user.trimmed().isEmpty())
-        throw FieldError(MessageKind::Warning, S(u"数据库用户名不能为空。默认为：SYSDBA"),
+        throw FieldError(MessageKind::Warning, QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"),
                          QStringLiteral("edtName"));
     const QString section = SectionServercfg();
     write({{section, QStringLiteral("ServerIP"), ip.trimmed()},
@@ -285,7 +287,7 @@ void SettingsStore::saveServer(const QString& ip, const QString& port, const QSt
 
 void SettingsStore::saveCloudKey(const QString& key) {
     if (key.trimmed().isEmpty())
-        throw UserError(MessageKind::Information, S(u"请输入密匙。"));
+        throw UserError(MessageKind::Information, QStringLiteral("请输入密匙。"));
     QString oneLine = key;
     oneLine.remove(u'\r').remove(u'\n');
     write(SectionServercfg(), QStringLiteral("UKEY"), oneLine.trimmed());
@@ -297,7 +299,7 @@ void CheckCompanionPin(const QString& pin) {
     static const QRegularExpression sha256(QStringLiteral("^[0-9A-Fa-f]{64}$"));
     if (!hex.isEmpty() && !sha256.match(hex).hasMatch())
         throw FieldError(MessageKind::Warning,
-                         S(u"证书指纹应为64位十六进制的SHA-256指纹（可带冒号），或者留空。"),
+                         QStringLiteral("证书指纹应为64位十六进制的SHA-256指纹（可带冒号），或者留空。"),
                          QStringLiteral("edtCompanionPin"));
 }
 

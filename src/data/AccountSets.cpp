@@ -52,7 +52,7 @@ QString ListDatabaseOtherFileName() {
 QString SchemaScript(const QString& fileName) {
     QFile f(QStringLiteral(":/db/") + fileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw db::DbError(S(u"找不到数据库脚本：") + fileName);
+        throw db::DbError(QStringLiteral("找不到数据库脚本：") + fileName);
     return QString::fromUtf8(f.readAll());
 }
 
@@ -93,7 +93,7 @@ void CreateDatabaseFromScript(const QString& path, const QString& script,
     }
     if (!QFile::rename(tmp, path)) {
         QFile::remove(tmp);
-        throw db::DbError(S(u"无法建立数据库文件：") + path);
+        throw db::DbError(QStringLiteral("无法建立数据库文件：") + path);
     }
 }
 
@@ -102,7 +102,7 @@ void CreateDatabaseFromScript(const QString& path, const QString& script,
 static void AddShippedReports(db::Attachment& att) {
     QFile list(QStringLiteral(":/db/reports/reports.txt"));
     if (!list.open(QIODevice::ReadOnly))
-        throw db::DbError(S(u"找不到数据库脚本：") + QStringLiteral("reports.txt"));
+        throw db::DbError(QStringLiteral("找不到数据库脚本：") + QStringLiteral("reports.txt"));
     db::Transaction tr(att);
     db::Query q(att,
                 QStringLiteral("INSERT INTO REPORTS (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, \"TYPE\") "
@@ -113,7 +113,7 @@ static void AddShippedReports(db::Attachment& att) {
             continue;
         QFile file(QStringLiteral(":/db/reports/") + f[2]);
         if (!file.open(QIODevice::ReadOnly))
-            throw db::DbError(S(u"找不到数据库脚本：") + f[2]);
+            throw db::DbError(QStringLiteral("找不到数据库脚本：") + f[2]);
         q.bind(QStringLiteral("sName"), f[3].trimmed());
         q.bind(QStringLiteral("iOrder"), qint64(f[1].toInt()));
         q.bind(QStringLiteral("iType"), qint64(f[0].toInt()));
@@ -137,7 +137,7 @@ bool copyShipped(const QString& shippedDir, const QString& name, const QString& 
         !QFile::setPermissions(tmp, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         !QFile::rename(tmp, target)) {
         QFile::remove(tmp);
-        throw db::DbError(S(u"无法建立数据库文件：") + target);
+        throw db::DbError(QStringLiteral("无法建立数据库文件：") + target);
     }
     return true;
 }
@@ -166,7 +166,7 @@ void ConnectLocalList(db::Attachment& att, const QString& appPath) {
         att.connect(p);
     } catch (const db::DbError& e) {
         att.disconnect();
-        throw ConnectError(S(u"连接到账套管理文件失败。") + ConnectFailureText(e));
+        throw ConnectError(QStringLiteral("连接到账套管理文件失败。") + ConnectFailureText(e));
     }
 }
 
@@ -187,21 +187,22 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
                       const QString& note, const QString& password) {
     const QString n = name.trimmed();
     if (n.isEmpty())
-        throw UserError(MessageKind::Warning, S(u"请输入账套名称，请使用数字或字母。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("请输入账套名称，请使用数字或字母。"));
     if (n.toUpper() == TemplateFileName().toUpper())
-        throw UserError(MessageKind::Warning, S(u"该名称为系统内置账套，不能使用这个名称，请重新输入。"));
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
     // The name becomes a file name: keep it inside the data folder.
     if (n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral("..")) || n.startsWith(u'.'))
-        throw UserError(MessageKind::Warning, S(u"账套名称不能含有路径字符，请重新输入。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("账套名称不能含有路径字符，请重新输入。"));
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data/"));
     const QString target = dir + n + QStringLiteral(".FDB");
     if (QFileInfo::exists(target))
-        throw UserError(MessageKind::Warning, S(u"该账套文件已存在，请重新输入。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该账套文件已存在，请重新输入。"));
     const QString tmp = target + QStringLiteral(".part");
     QFile::remove(tmp);
     if (!QFile::copy(dir + TemplateFileName(), tmp) || !QFile::rename(tmp, target)) {
         QFile::remove(tmp);
-        throw UserError(MessageKind::Error, S(u"建立账套失败。"));
+        throw UserError(MessageKind::Error, QStringLiteral("建立账套失败。"));
     }
     try {
         db::Transaction tr(listDb);
@@ -215,7 +216,7 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
         tr.commit();
     } catch (const db::DbError& e) {
         QFile::remove(target);
-        throw UserError(MessageKind::Error, S(u"建立账套失败。") + e.text());
+        throw UserError(MessageKind::Error, QStringLiteral("建立账套失败。") + e.text());
     }
 }
 
@@ -238,31 +239,33 @@ void SetAccountSetPassword(db::Attachment& listDb, int id, const QString& passwo
 bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
                       Messages& messages, const QString& defaultPassword) {
     if (!row) {
-        messages.warning(S(u"当前没有账套信息。"), captionWarning());
+        messages.warning(QStringLiteral("当前没有账套信息。"), captionWarning());
         return false;
     }
     const QString name = row->name.trimmed();
     if (name.isEmpty()) {
-        messages.warning(S(u"请在列表中选择一个账套后点删除账套。"), captionWarning());
+        messages.warning(QStringLiteral("请在列表中选择一个账套后点删除账套。"), captionWarning());
         return false;
     }
     try {
         const QString path = AccountSetPath(appPath, name);
         if (!QFileInfo::exists(path)) {
-            messages.error(S(u"当前选中的账套文件不存在，删除失败。"), captionError());
+            messages.error(QStringLiteral("当前选中的账套文件不存在，删除失败。"), captionError());
             return false;
         }
-        if (!messages.question(S(u"是否真的要删除当前选中的账套文件：[ ") + name + S(u" ]"),
+        if (!messages.question(QStringLiteral("是否真的要删除当前选中的账套文件：[ ") + name +
+                                   QStringLiteral(" ]"),
                                captionQuestion()))
             return false;
-        const QString typed = messages.textInput(
-            S(u"账套密码"), S(u"输入账套密码:(默认为 ") + defaultPassword + u')', QString());
+        const QString typed =
+            messages.textInput(QStringLiteral("账套密码"),
+                               QStringLiteral("输入账套密码:(默认为 ") + defaultPassword + u')', QString());
         if (!AccountSetPasswordMatches(*row, typed)) {
-            messages.warning(S(u"您提供的账套密码不正确，不能删除。"), captionWarning());
+            messages.warning(QStringLiteral("您提供的账套密码不正确，不能删除。"), captionWarning());
             return false;
         }
         if (!QFile::remove(path)) {
-            messages.error(S(u"删除账套失败。"), captionError());
+            messages.error(QStringLiteral("删除账套失败。"), captionError());
             return false;
         }
         db::Transaction tr(listDb);
@@ -272,9 +275,9 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
         tr.commit();
         return true;
     } catch (const db::DbError& e) {
-        messages.error(S(u"删除账套发生错误:") + e.text(), captionError());
+        messages.error(QStringLiteral("删除账套发生错误:") + e.text(), captionError());
     } catch (const std::exception& e) {
-        messages.error(S(u"删除账套发生错误:") + QString::fromUtf8(e.what()), captionError());
+        messages.error(QStringLiteral("删除账套发生错误:") + QString::fromUtf8(e.what()), captionError());
     }
     return false;
 }
@@ -282,41 +285,41 @@ bool DeleteAccountSet(db::Attachment& listDb, const QString& appPath, const Acco
 bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, const AccountSetRow* row,
                               Messages& messages, const QString& defaultPassword) {
     if (!row) {
-        messages.warning(S(u"当前没有账套信息。"), captionWarning());
+        messages.warning(QStringLiteral("当前没有账套信息。"), captionWarning());
         return false;
     }
     const QString name = row->name.trimmed();
     if (name.isEmpty()) {
-        messages.warning(S(u"请选择一个账套。"), captionWarning());
+        messages.warning(QStringLiteral("请选择一个账套。"), captionWarning());
         return false;
     }
     if (!QFileInfo::exists(AccountSetPath(appPath, name))) {
-        messages.error(S(u"当前选中的账套文件不存在。"), captionError());
+        messages.error(QStringLiteral("当前选中的账套文件不存在。"), captionError());
         return false;
     }
-    const QString caption = S(u"账套密码");
-    const QString oldPwd =
-        messages.textInput(caption, S(u"请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
-    const QString newPwd = messages.textInput(caption, S(u"请输入新密码："), QString());
-    const QString again = messages.textInput(caption, S(u"请再次输入新密码："), QString());
+    const QString caption = QStringLiteral("账套密码");
+    const QString oldPwd = messages.textInput(
+        caption, QStringLiteral("请输入旧密码：(默认为 ") + defaultPassword + u')', QString());
+    const QString newPwd = messages.textInput(caption, QStringLiteral("请输入新密码："), QString());
+    const QString again = messages.textInput(caption, QStringLiteral("请再次输入新密码："), QString());
     if (newPwd.trimmed() != again.trimmed()) {
-        messages.warning(S(u"两次输入的新密码不一样，请重新输入。"), captionWarning());
+        messages.warning(QStringLiteral("两次输入的新密码不一样，请重新输入。"), captionWarning());
         return false;
     }
     if (!AccountSetPasswordMatches(*row, oldPwd)) {
-        messages.warning(S(u"输入的账套旧密码不正确，请重试。"), captionWarning());
+        messages.warning(QStringLiteral("输入的账套旧密码不正确，请重试。"), captionWarning());
         return false;
     }
     try {
         SetAccountSetPassword(listDb, row->id, newPwd);
     } catch (const db::DbError& e) {
-        messages.error(S(u"修改失败：") + e.text(), captionError());
+        messages.error(QStringLiteral("修改失败：") + e.text(), captionError());
         return false;
     } catch (const std::exception& e) {
-        messages.error(S(u"修改失败：") + QString::fromUtf8(e.what()), captionError());
+        messages.error(QStringLiteral("修改失败：") + QString::fromUtf8(e.what()), captionError());
         return false;
     }
-    messages.information(S(u"该账套的新密码修改成功，请记住新密码。"), captionInfo());
+    messages.information(QStringLiteral("该账套的新密码修改成功，请记住新密码。"), captionInfo());
     return true;
 }
 
@@ -329,7 +332,7 @@ QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& h
             savePin.emplace(client, *pinStore);
         return client.dataDir();
     } catch (const CompanionError& e) {
-        throw ConnectError(S(u"连接到远程服务器失败。") + QString::fromUtf8(e.what()));
+        throw ConnectError(QStringLiteral("连接到远程服务器失败。") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -355,7 +358,7 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
                 break;
         }
     }
-    throw ConnectError(S(u"连接到远程服务器失败。") + ConnectFailureText(*first));
+    throw ConnectError(QStringLiteral("连接到远程服务器失败。") + ConnectFailureText(*first));
 }
 
 void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,
@@ -378,13 +381,13 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
         return;
     }
     if (dbType != DBTypeCloud)
-        throw ConnectError(S(u"没有该软件连接类型"));
+        throw ConnectError(QStringLiteral("没有该软件连接类型"));
     cloudKey = set.UKEY;
     CloudKeyInfo key;
     try {
         key = DecodeCloudKey(cloudKey);
     } catch (const ConnectError& e) {
-        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+        throw ConnectError(QStringLiteral("连接到远程服务器失败。") + e.text());
     }
     serverDir = AskServerDataDir(set, dbType, key.host, key.pin, confirm, pinStore);
     ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);

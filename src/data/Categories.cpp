@@ -93,8 +93,8 @@ void CategoryMaintenance::notice(const QString& text) {
 
 bool CategoryMaintenance::addUnder(int parentId) {
     bool ok = false;
-    const QString answer =
-        m_messages.textInput(S(u"增加分类"), S(u"请输入该分类下的不同名称分类："), QString(), &ok);
+    const QString answer = m_messages.textInput(
+        QStringLiteral("增加分类"), QStringLiteral("请输入该分类下的不同名称分类："), QString(), &ok);
     if (!ok || answer.trimmed().isEmpty())
         return false;
     try {
@@ -110,18 +110,18 @@ bool CategoryMaintenance::addUnder(int parentId) {
         m_lastAdded = id;
         return true;
     } catch (const std::exception& e) {
-        m_messages.error(S(u"保存失败：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("保存失败：") + ErrorText(e), captionError());
         return false;
     }
 }
 
 bool CategoryMaintenance::AddSiblingClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
-        notice(S(u"请选中一个类别再执行操作。"));
+        notice(QStringLiteral("请选中一个类别再执行操作。"));
         return false;
     }
     if (selected->root) {
-        notice(S(u"当前选中的是根类别。。。请新增该类别的下级分类"));
+        notice(QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"));
         return false;
     }
     return addUnder(selected->parentId);
@@ -129,7 +129,7 @@ bool CategoryMaintenance::AddSiblingClass(const std::optional<ClassNodeRef>& sel
 
 bool CategoryMaintenance::AddChildClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
-        notice(S(u"请选中一个分类再执行操作。"));
+        notice(QStringLiteral("请选中一个分类再执行操作。"));
         return false;
     }
     return addUnder(selected->root ? 0 : selected->id);
@@ -137,16 +137,16 @@ bool CategoryMaintenance::AddChildClass(const std::optional<ClassNodeRef>& selec
 
 bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selected) {
     if (!selected) {
-        notice(S(u"请选择一个要修改的分类"));
+        notice(QStringLiteral("请选择一个要修改的分类"));
         return false;
     }
     if (selected->root) {
-        notice(S(u"顶级分类，不能再修改。。。"));
+        notice(QStringLiteral("顶级分类，不能再修改。。。"));
         return false;
     }
     bool ok = false;
-    const QString answer =
-        m_messages.textInput(S(u"分类修改"), S(u"请输入新的分类名称："), selected->name, &ok);
+    const QString answer = m_messages.textInput(QStringLiteral("分类修改"),
+                                                QStringLiteral("请输入新的分类名称："), selected->name, &ok);
     if (!ok || answer.trimmed().isEmpty() || answer.trimmed() == selected->name.trimmed())
         return false;
     try {
@@ -158,24 +158,24 @@ bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selecte
         q.execute(tr);
         tr.commit();
     } catch (const std::exception& e) {
-        m_messages.error(S(u"保存失败：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("保存失败：") + ErrorText(e), captionError());
         return false;
     }
-    notice(S(u"修改成功"));
+    notice(QStringLiteral("修改成功"));
     return true;
 }
 
 bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optional<ClassNodeRef>& selected) {
     if (dataTable.trimmed().isEmpty())
         return false;
-    if (!m_messages.question(S(u"是否删除当前选中的类别？"), captionInfo()))
+    if (!m_messages.question(QStringLiteral("是否删除当前选中的类别？"), captionInfo()))
         return false;
     if (!selected) {
-        notice(S(u"请选中一个待删除的分类。"));
+        notice(QStringLiteral("请选中一个待删除的分类。"));
         return false;
     }
     if (selected->root) {
-        notice(S(u"根类别不能再删除。"));
+        notice(QStringLiteral("根类别不能再删除。"));
         return false;
     }
     try {
@@ -189,12 +189,12 @@ bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optio
         };
         if (found(QStringLiteral("SELECT FIRST 1 ID FROM ") + m_table +
                   QStringLiteral(" WHERE ParentID=:iID"))) {
-            notice(S(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
+            notice(QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
             return false;
         }
         if (found(QStringLiteral("SELECT FIRST 1 CLASSID FROM ") + data +
                   QStringLiteral(" WHERE CLASSID=:iID"))) {
-            notice(S(u"该分类下已有基础资料不能删除。"));
+            notice(QStringLiteral("该分类下已有基础资料不能删除。"));
             return false;
         }
         db::Query del(m_dm.conn(),
@@ -204,7 +204,7 @@ bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optio
         tr.commit();
         return true;
     } catch (const std::exception& e) {
-        m_messages.error(S(u"删除失败：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("删除失败：") + ErrorText(e), captionError());
         return false;
     }
 }

@@ -12,8 +12,10 @@ namespace {
 constexpr int MaxInList = 1000;
 
 std::optional<bool> stateOfKey(const QString& key) {
-    static const QStringList yes = {S(u"启用"), S(u"在职"), QStringLiteral("1"), QStringLiteral("true")};
-    static const QStringList no = {S(u"停用"), S(u"离职"), QStringLiteral("0"), QStringLiteral("false")};
+    static const QStringList yes = {QStringLiteral("启用"), QStringLiteral("在职"), QStringLiteral("1"),
+                                    QStringLiteral("true")};
+    static const QStringList no = {QStringLiteral("停用"), QStringLiteral("离职"), QStringLiteral("0"),
+                                   QStringLiteral("false")};
     for (const QString& y : yes)
         if (key.compare(y, Qt::CaseInsensitive) == 0)
             return true;
@@ -82,7 +84,7 @@ BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields) {
         if (sf.enName.compare(f.field.trimmed(), Qt::CaseInsensitive) == 0)
             field = &sf;
     if (!field)
-        throw UserError(MessageKind::Warning, S(u"不能按这个字段查询：") + f.field);
+        throw UserError(MessageKind::Warning, QStringLiteral("不能按这个字段查询：") + f.field);
     const QString column = field->enName.toUpper();
     if (field->boolean) {
         const std::optional<bool> state = stateOfKey(key);

@@ -52,7 +52,7 @@ QStringList ControlsToDisable(const QString& userCode, const QList<UserModuleRow
 }
 
 QString NoRightText() {
-    return QString::fromUtf16(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
+    return QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。");
 }
 
 bool MayUse(const QString& userCode, const QList<UserModuleRow>& rows, const QString& module,

@@ -29,30 +29,31 @@ bool domainExists(db::Attachment& att, db::Transaction& tr, const QString& name)
 
 // Why the key cannot be added yet; none when the staff numbers allow it.
 std::optional<QString> codesInTheWay(db::Attachment& att, db::Transaction& tr) {
-    const QString advice = S(u"为防止多个工作站录入相同的工号，职员表需要以工号为主键。请用“SQL脚本维护工具”"
-                             u"改正这些记录的工号后重新打开账套。");
+    const QString advice =
+        QStringLiteral("为防止多个工作站录入相同的工号，职员表需要以工号为主键。请用“SQL脚本维护工具”"
+                       "改正这些记录的工号后重新打开账套。");
     db::Query dup(
         att, QStringLiteral("SELECT FIRST 6 EMPCODE, COUNT(*) AS N FROM ZLEMPLOYEE WHERE EMPCODE IS NOT NULL "
                             "GROUP BY EMPCODE HAVING COUNT(*) > 1 ORDER BY EMPCODE"));
     dup.execute(tr);
     QStringList codes;
     while (dup.next())
-        codes << S(u"“") + dup.str(QStringLiteral("EMPCODE")).trimmed() +
-                     S(u"”（%1 条）").arg(dup.integer(QStringLiteral("N")));
+        codes << QStringLiteral("“") + dup.str(QStringLiteral("EMPCODE")).trimmed() +
+                     QStringLiteral("”（%1 条）").arg(dup.integer(QStringLiteral("N")));
     dup.close();
     if (!codes.isEmpty()) {
         const bool more = codes.size() > 5;
         if (more)
             codes.removeLast();
-        return S(u"职员资料中有重复的工号：") + codes.join(S(u"、")) + (more ? S(u"等") : QString()) +
-               S(u"。") + advice;
+        return QStringLiteral("职员资料中有重复的工号：") + codes.join(QStringLiteral("、")) +
+               (more ? QStringLiteral("等") : QString()) + QStringLiteral("。") + advice;
     }
     db::Query empty(att, QStringLiteral("SELECT COUNT(*) AS N FROM ZLEMPLOYEE WHERE EMPCODE IS NULL"));
     empty.execute(tr);
     const qint64 nulls = empty.next() ? empty.integer(QStringLiteral("N")) : 0;
     empty.close();
     if (nulls > 0)
-        return S(u"职员资料中有 %1 条记录没有工号。").arg(nulls) + advice;
+        return QStringLiteral("职员资料中有 %1 条记录没有工号。").arg(nulls) + advice;
     return std::nullopt;
 }
 
@@ -127,7 +128,7 @@ std::optional<QString> AddEmployeeKey(db::Attachment& att) {
         tr.commit();
         return std::nullopt;
     } catch (const db::DbError& e) {
-        return S(u"为职员表建立工号主键失败，下次打开账套时将再试：") + e.text();
+        return QStringLiteral("为职员表建立工号主键失败，下次打开账套时将再试：") + e.text();
     }
 }
 
@@ -162,7 +163,7 @@ LineIndexUpgrade AddLineIndexes(db::Attachment& att) {
     } catch (const db::DbError& e) {
         result.created.clear();
         result.dropped.clear();
-        result.warning = S(u"为单据明细表建立索引失败，下次打开账套时将再试：") + e.text();
+        result.warning = QStringLiteral("为单据明细表建立索引失败，下次打开账套时将再试：") + e.text();
     }
     return result;
 }
@@ -190,7 +191,7 @@ LineIndexUpgrade AddReportIndexes(db::Attachment& att) {
         tr.commit();
     } catch (const db::DbError& e) {
         result.created.clear();
-        result.warning = S(u"为单据表建立报表索引失败，下次打开账套时将再试：") + e.text();
+        result.warning = QStringLiteral("为单据表建立报表索引失败，下次打开账套时将再试：") + e.text();
     }
     return result;
 }

@@ -85,8 +85,8 @@ db::Value NormalizeValue(const db::Value& v, db::ColumnKind kind, const QString&
             return v;
         if (auto c = Currency::parse(text))
             return *c;
-        throw UserError(MessageKind::Warning,
-                        S(u"提示：") + S(u"“") + text + S(u"”不是有效的数值（") + column + u'）');
+        throw UserError(MessageKind::Warning, QStringLiteral("提示：") + QStringLiteral("“") + text +
+                                                  QStringLiteral("”不是有效的数值（") + column + u'）');
     }
     case db::ColumnKind::Integer: {
         if (text.isEmpty())
@@ -94,8 +94,8 @@ db::Value NormalizeValue(const db::Value& v, db::ColumnKind kind, const QString&
         bool ok = false;
         const qint64 i = text.toLongLong(&ok);
         if (!ok)
-            throw UserError(MessageKind::Warning,
-                            S(u"提示：") + S(u"“") + text + S(u"”不是有效的整数（") + column + u'）');
+            throw UserError(MessageKind::Warning, QStringLiteral("提示：") + QStringLiteral("“") + text +
+                                                      QStringLiteral("”不是有效的整数（") + column + u'）');
         return i;
     }
     case db::ColumnKind::Date: {
@@ -105,8 +105,8 @@ db::Value NormalizeValue(const db::Value& v, db::ColumnKind kind, const QString&
             return db::Null{};
         const QDate d = ParseStrictDate(text);
         if (!d.isValid())
-            throw UserError(MessageKind::Warning,
-                            S(u"提示：") + S(u"“") + text + S(u"”不是有效的日期（") + column + u'）');
+            throw UserError(MessageKind::Warning, QStringLiteral("提示：") + QStringLiteral("“") + text +
+                                                      QStringLiteral("”不是有效的日期（") + column + u'）');
         return d;
     }
     case db::ColumnKind::Boolean:
@@ -132,7 +132,8 @@ void CheckColumnText(const TableDescription& desc, const QString& column, const 
     const QString name = caption.trimmed().isEmpty() ? column : caption.trimmed();
     for (const QChar c : text) {
         if (c.category() == QChar::Other_Control)
-            throw UserError(MessageKind::Warning, S(u"“") + name + S(u"”中含有控制字符，不能保存。"));
+            throw UserError(MessageKind::Warning,
+                            QStringLiteral("“") + name + QStringLiteral("”中含有控制字符，不能保存。"));
     }
     const auto limit = desc.lengths.constFind(column.toUpper());
     if (limit == desc.lengths.constEnd())
@@ -140,9 +141,10 @@ void CheckColumnText(const TableDescription& desc, const QString& column, const 
     // The engine counts characters, not UTF-16 units.
     const qsizetype length = text.toUcs4().size();
     if (length > *limit)
-        throw UserError(MessageKind::Warning, S(u"“") + name + S(u"”的内容太长：最多") +
-                                                  QString::number(*limit) + S(u"个字符，现有") +
-                                                  QString::number(length) + S(u"个字符。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("“") + name +
+                                                  QStringLiteral("”的内容太长：最多") +
+                                                  QString::number(*limit) + QStringLiteral("个字符，现有") +
+                                                  QString::number(length) + QStringLiteral("个字符。"));
 }
 
 } // namespace vx

@@ -18,7 +18,7 @@ QString CheckedIdentifier(const QString& name) {
     for (QChar c : n)
         ok = ok && ((c.unicode() < 128 && c.isLetterOrNumber()) || allowed.contains(c));
     if (!ok)
-        throw db::DbError(S(u"无效的表名或字段名：") + name);
+        throw db::DbError(QStringLiteral("无效的表名或字段名：") + name);
     return n;
 }
 
@@ -27,7 +27,7 @@ CloudKeyInfo DecodeCloudKey(const QString& key) {
         QByteArray::fromBase64(key.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QStringList fields = QString::fromUtf8(raw).split(u' ', Qt::SkipEmptyParts);
     if (key.trimmed().isEmpty() || fields.size() < 5)
-        throw ConnectError(S(u"云端身份验证密匙无效，请重新输入密匙。"));
+        throw ConnectError(QStringLiteral("云端身份验证密匙无效，请重新输入密匙。"));
     CloudKeyInfo info{fields[3].trimmed(), fields[4].trimmed(), {}};
     if (fields.size() > 5 && !ParseCertificatePin(fields[5]).isEmpty())
         info.pin = fields[5].trimmed();
@@ -40,11 +40,11 @@ QString RemoteDatabase(const QString& host, const QString& port, const QString& 
 
 QString ConnectFailureText(const db::DbError& e) {
     if (e.isDatabaseInUse())
-        return S(u"账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。");
+        return QStringLiteral("账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。");
     if (e.hasCode(335544323L /* isc_bad_db_format */))
-        return S(u"该文件不是有效的账套文件。") + u'\n' + e.text();
+        return QStringLiteral("该文件不是有效的账套文件。") + u'\n' + e.text();
     if (e.hasCode(335544472L /* isc_login */))
-        return S(u"数据库用户名或密码不正确。") + u'\n' + e.text();
+        return QStringLiteral("数据库用户名或密码不正确。") + u'\n' + e.text();
     return e.text();
 }
 
@@ -80,18 +80,18 @@ void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix) 
 }
 
 void Tdm::ConnToLocalFireBird() {
-    ProgressScope progress(m_progress, S(u"正在连接到账套文件..."));
+    ProgressScope progress(m_progress, QStringLiteral("正在连接到账套文件..."));
     const QString path = dataDir() + CurDBName + QStringLiteral(".FDB");
     if (!QFileInfo(path).isFile())
-        throw ConnectError(S(u"账套文件不存在，不能启动应用程序！"));
+        throw ConnectError(QStringLiteral("账套文件不存在，不能启动应用程序！"));
     db::ConnectParams p;
     p.database = path;
     p.embedded = true;
-    connectWith(p, S(u"连接到账套文件失败。"));
+    connectWith(p, QStringLiteral("连接到账套文件失败。"));
 }
 
 void Tdm::ConnToNetFireBird() {
-    ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+    ProgressScope progress(m_progress, QStringLiteral("正在连接到账套..."));
     const ServerSettings set = m_settings->server();
     db::ConnectParams p;
     p.database = RemoteDatabase(set.ServerIP, set.ServerPort, ServerDir + CurDBName + QStringLiteral(".FDB"));
@@ -99,7 +99,7 @@ void Tdm::ConnToNetFireBird() {
     p.password = set.PWD.trimmed();
     p.embedded = false;
     try {
-        connectWith(p, S(u"连接到远程服务器失败。"));
+        connectWith(p, QStringLiteral("连接到远程服务器失败。"));
     } catch (const ConnectError& e) {
         if (!set.PWDUnreadable)
             throw;
@@ -108,12 +108,12 @@ void Tdm::ConnToNetFireBird() {
 }
 
 void Tdm::ConnToYunFireBird() {
-    ProgressScope progress(m_progress, S(u"正在连接到账套..."));
+    ProgressScope progress(m_progress, QStringLiteral("正在连接到账套..."));
     CloudKeyInfo key;
     try {
         key = DecodeCloudKey(CloudKey);
     } catch (const ConnectError& e) {
-        throw ConnectError(S(u"连接到远程服务器失败。") + e.text());
+        throw ConnectError(QStringLiteral("连接到远程服务器失败。") + e.text());
     }
     db::ConnectParams p;
     p.database = RemoteDatabase(key.host, m_settings->server().CloudPort,
@@ -121,7 +121,7 @@ void Tdm::ConnToYunFireBird() {
     p.user = QStringLiteral("SYSDBA");
     p.password = key.password;
     p.embedded = false;
-    connectWith(p, S(u"连接到远程服务器失败。"));
+    connectWith(p, QStringLiteral("连接到远程服务器失败。"));
 }
 
 void Tdm::DataModuleCreate() {
@@ -138,7 +138,7 @@ void Tdm::DataModuleCreate() {
         ConnToYunFireBird();
         break;
     default:
-        throw ConnectError(S(u"没有该软件连接类型"));
+        throw ConnectError(QStringLiteral("没有该软件连接类型"));
     }
     if (const auto warning = AddEmployeeKey(m_conn))
         m_messages.warning(*warning, captionWarning());
@@ -151,13 +151,13 @@ void Tdm::DataModuleCreate() {
 
 void Tdm::InitVar() {
     const bool existed = m_settings->fileExists();
-    ProgressScope progress(m_progress, S(u"正在载入软件环境信息..."));
+    ProgressScope progress(m_progress, QStringLiteral("正在载入软件环境信息..."));
     if (!existed)
         m_settings->writeFreshIfMissing();
     Set = m_settings->values();
     DBType = Set.DBType;
 
-    progress.setText(S(u"正在载入全局信息..."));
+    progress.setText(QStringLiteral("正在载入全局信息..."));
     {
         db::Transaction tr(m_conn, db::Transaction::Mode::ReadOnly);
         db::Query q(m_conn, QStringLiteral("SELECT * FROM ZlCompany"));
@@ -171,7 +171,7 @@ void Tdm::InitVar() {
             *targets[i] = found ? q.str(QString::fromLatin1(columns[i])).trimmed() : QString();
         q.close();
 
-        progress.setText(S(u"正在载入自定义字段信息..."));
+        progress.setText(QStringLiteral("正在载入自定义字段信息..."));
         db::Query f(m_conn, QStringLiteral("SELECT * FROM SYSFIELDINFO"));
         f.execute(tr);
         QList<FieldCaptionRow> rows;
@@ -212,11 +212,11 @@ QString Tdm::GetAutoCode(const QString& ATableName, const QString& AFieldName,
         // A lost server connection is not a fault of the coding rule: the caller reports it.
         if (e.isConnectionLost())
             throw;
-        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
+        m_messages.information(QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
                                captionInfo());
         return {};
     } catch (const std::exception&) {
-        m_messages.information(S(u"获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
+        m_messages.information(QStringLiteral("获取自动编码规则失效，请去掉自动编码选项并手工输入编码即可。"),
                                captionInfo());
         return {};
     }

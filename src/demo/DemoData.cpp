@@ -326,7 +326,8 @@ QString LandLine(Rng& r) {
 }
 
 QString Address(Rng& r) {
-    return S(u"杭州市") + S(r.pick(Streets())) + QString::number(r.between(1, 999)) + S(u"号");
+    return QStringLiteral("杭州市") + S(r.pick(Streets())) + QString::number(r.between(1, 999)) +
+           QStringLiteral("号");
 }
 
 // ---------------------------------------------------------------- the generator
@@ -340,19 +341,19 @@ struct Goods {
 };
 
 const QString& MainCk() {
-    static const QString s = S(u"总仓");
+    static const QString s = QStringLiteral("总仓");
     return s;
 }
 const QString& ShopCk() {
-    static const QString s = S(u"门市部仓库");
+    static const QString s = QStringLiteral("门市部仓库");
     return s;
 }
 const QString& MaterialCk() {
-    static const QString s = S(u"原材料仓");
+    static const QString s = QStringLiteral("原材料仓");
     return s;
 }
 const QString& ProductCk() {
-    static const QString s = S(u"成品仓");
+    static const QString s = QStringLiteral("成品仓");
     return s;
 }
 
@@ -365,22 +366,22 @@ public:
         if (m_o.goods < 40 || m_o.days < 21)
             throw std::invalid_argument("a demo account set needs at least 40 goods and 21 days");
         m_total = 6 + m_o.days;
-        step(S(u"公司资料"));
+        step(QStringLiteral("公司资料"));
         company();
-        step(S(u"常用资料"));
+        step(QStringLiteral("常用资料"));
         lookups();
-        step(S(u"部门与职员"));
+        step(QStringLiteral("部门与职员"));
         employees();
-        step(S(u"仓库"));
+        step(QStringLiteral("仓库"));
         warehouses();
-        step(S(u"客户与供应商"));
+        step(QStringLiteral("客户与供应商"));
         tradingUnits();
-        step(S(u"商品资料"));
+        step(QStringLiteral("商品资料"));
         goods();
         for (int d = 0; d < m_o.days; ++d) {
             m_day = d;
             m_date = m_o.today.addDays(d - m_o.days + 1);
-            step(S(u"单据 ") + m_date.toString(Qt::ISODate));
+            step(QStringLiteral("单据 ") + m_date.toString(Qt::ISODate));
             day();
         }
         return m_sum;
@@ -394,17 +395,18 @@ private:
     }
 
     void company() {
-        const QStringList values = {S(u"杭州禾丰商贸有限公司"),
-                                    S(u"杭州市拱墅区湖州街168号禾丰大厦1层"),
-                                    S(u"方志远"),
-                                    S(u"0571-88236512"),
-                                    S(u"0571-88236513"),
-                                    QStringLiteral("service@hefeng-trade.example"),
-                                    QStringLiteral("www.hefeng-trade.example"),
-                                    QStringLiteral("310015"),
-                                    S(u"日用百货、食品、五金、文具批发零售，自产节日礼盒。演示数据。")};
+        const QStringList values = {
+            QStringLiteral("杭州禾丰商贸有限公司"),
+            QStringLiteral("杭州市拱墅区湖州街168号禾丰大厦1层"),
+            QStringLiteral("方志远"),
+            QStringLiteral("0571-88236512"),
+            QStringLiteral("0571-88236513"),
+            QStringLiteral("service@hefeng-trade.example"),
+            QStringLiteral("www.hefeng-trade.example"),
+            QStringLiteral("310015"),
+            QStringLiteral("日用百货、食品、五金、文具批发零售，自产节日礼盒。演示数据。")};
         if (!admin::SaveCompany(m_dm, values))
-            throw UserError(MessageKind::Error, S(u"公司资料保存失败。"));
+            throw UserError(MessageKind::Error, QStringLiteral("公司资料保存失败。"));
     }
 
     void lookups() {
@@ -434,7 +436,7 @@ private:
         const bool added = m.AddChildClass(node);
         msg.check();
         if (!added || !m.lastAddedId())
-            throw UserError(MessageKind::Error, S(u"分类保存失败：") + name);
+            throw UserError(MessageKind::Error, QStringLiteral("分类保存失败：") + name);
         return *m.lastAddedId();
     }
 
@@ -451,7 +453,7 @@ private:
             in.phone = Mobile(m_rng);
             in.addr = Address(m_rng);
             in.inDate = m_o.today.addDays(-m_rng.between(200, 2500));
-            in.state = S(u"在职");
+            in.state = QStringLiteral("在职");
             in.category = ClassPickText(m_depts[e.dept], S(Departments()[e.dept]));
             svc.check(in, true);
             svc.saveNew(in, false);
@@ -476,7 +478,7 @@ private:
             in.addr = Address(m_rng);
             in.keeper = S(Employees()[w.keeper].name);
             in.phone = LandLine(m_rng);
-            in.state = S(u"启用");
+            in.state = QStringLiteral("启用");
             in.note = S(w.note);
             svc.check(in, true);
             svc.saveNew(in);
@@ -486,18 +488,19 @@ private:
 
     void tradingUnits() {
         const QString table = ZlCustomClassTable();
-        const int customers = addClass(table, std::nullopt, S(u"客户"));
-        const int suppliers = addClass(table, std::nullopt, S(u"供应商"));
-        const int cusClasses[] = {addClass(table, customers, S(u"批发客户")),
-                                  addClass(table, customers, S(u"零售客户")),
-                                  addClass(table, customers, S(u"单位客户"))};
-        const int supClass = addClass(table, suppliers, S(u"签约供应商"));
-        const QString cusNames[] = {S(u"批发客户"), S(u"零售客户"), S(u"单位客户")};
+        const int customers = addClass(table, std::nullopt, QStringLiteral("客户"));
+        const int suppliers = addClass(table, std::nullopt, QStringLiteral("供应商"));
+        const int cusClasses[] = {addClass(table, customers, QStringLiteral("批发客户")),
+                                  addClass(table, customers, QStringLiteral("零售客户")),
+                                  addClass(table, customers, QStringLiteral("单位客户"))};
+        const int supClass = addClass(table, suppliers, QStringLiteral("签约供应商"));
+        const QString cusNames[] = {QStringLiteral("批发客户"), QStringLiteral("零售客户"),
+                                    QStringLiteral("单位客户")};
         TradingUnitService svc(m_dm);
         int n = 0;
         const auto save = [&](TradingUnitInput& in) {
             in.code = QStringLiteral("K%1").arg(++n, 5, 10, QChar(u'0'));
-            in.state = S(u"启用");
+            in.state = QStringLiteral("启用");
             svc.check(in, true);
             svc.saveNew(in, false);
             return in.code;
@@ -509,14 +512,14 @@ private:
             in.man = S(s.man);
             in.phone = LandLine(m_rng);
             in.fax = LandLine(m_rng);
-            in.bank = S(u"中国工商银行杭州分行");
+            in.bank = QStringLiteral("中国工商银行杭州分行");
             in.account = QStringLiteral("1202%1%2")
                              .arg(m_rng.between(0, 99999999), 8, 10, QChar(u'0'))
                              .arg(m_rng.between(0, 9999999), 7, 10, QChar(u'0'));
             in.tax = QStringLiteral("91330%1MA2%2")
                          .arg(m_rng.between(100, 999))
                          .arg(m_rng.between(1000000, 9999999));
-            in.category = ClassPickText(supClass, S(u"签约供应商"));
+            in.category = ClassPickText(supClass, QStringLiteral("签约供应商"));
             m_suppliers.append(save(in));
             ++m_sum.suppliers;
         }
@@ -604,7 +607,7 @@ private:
             in.outPrice = money(g.outCents);
             in.low = QStringLiteral("10");
             in.hi = QStringLiteral("500");
-            in.state = S(u"启用");
+            in.state = QStringLiteral("启用");
             svc.check(in, true);
             svc.saveNew(in, false);
             (l.role == Role::Trade      ? m_trade
@@ -731,7 +734,7 @@ private:
             return;
         const Sale s = m_recentSales[m_rng.between(0, int(m_recentSales.size()) - 1)];
         BillDocument d = business(BillCode::XT, s.ck, s.unit, 0);
-        d.header.billNote = S(u"包装破损退回");
+        d.header.billNote = QStringLiteral("包装破损退回");
         QList<QPair<QString, QPair<int, qint64>>> moves;
         for (int g : s.goods.mid(0, m_rng.between(1, 2))) {
             const qint64 qty = m_rng.between(1, 2);
@@ -747,7 +750,7 @@ private:
             return;
         const int supplier = m_goods[avail.first()].supplier;
         BillDocument d = business(BillCode::TH, MainCk(), m_suppliers[supplier], 1);
-        d.header.billNote = S(u"质量问题退货");
+        d.header.billNote = QStringLiteral("质量问题退货");
         QList<QPair<QString, QPair<int, qint64>>> moves;
         for (int g : avail) {
             if (m_goods[g].supplier != supplier || d.lines.size() >= 3)
@@ -805,7 +808,7 @@ private:
             moves.append({MaterialCk(), {g, type == BillCode::LR ? -qty : qty}});
         }
         if (type == BillCode::LT)
-            d.header.billNote = S(u"生产余料退回");
+            d.header.billNote = QStringLiteral("生产余料退回");
         if (!d.lines.isEmpty())
             enter(d, moves, leaveDraft());
     }
@@ -858,7 +861,7 @@ private:
         d.type = BillCode::PD;
         d.header.ckName = ShopCk();
         d.header.billMan = handler(2);
-        d.header.billNote = S(u"月末门市盘点");
+        d.header.billNote = QStringLiteral("月末门市盘点");
         QList<QPair<QString, QPair<int, qint64>>> moves;
         QList<int> goods = inStock(ShopCk(), m_trade, 1).mid(0, 25);
         std::sort(goods.begin(), goods.end());
@@ -971,7 +974,7 @@ DemoSummary FillDemoAccountSet(const QString& appPath, const QString& name, cons
 }
 
 QString DemoAccountSetNote() {
-    return S(u"演示账套：杭州禾丰商贸有限公司，近三个月的业务");
+    return QStringLiteral("演示账套：杭州禾丰商贸有限公司，近三个月的业务");
 }
 
 DemoSummary CreateDemoAccountSet(const QString& appPath, const QString& name, const QString& password,

@@ -19,7 +19,7 @@ void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm) {
         .bind(QStringLiteral("EMPINDATE"), in.inDate.isValid() ? db::Value(in.inDate) : db::Value(db::Null{}))
         .bind(QStringLiteral("EMPNOTE"), in.note.trimmed())
         .bind(QStringLiteral("CLASSID"), *ClassIdOfText(in.category))
-        .bind(QStringLiteral("EMPSTATE"), in.state.trimmed() == S(u"在职"))
+        .bind(QStringLiteral("EMPSTATE"), in.state.trimmed() == QStringLiteral("在职"))
         .bind(QStringLiteral("LASTDATE"), StampNow())
         .bind(QStringLiteral("OPERMAN"), dm.CurUserName.trimmed())
         .bind(QStringLiteral("IMCODE"), MakeIMCode(in.name, IMDefaultFlags, IMMaxLength));
@@ -29,10 +29,14 @@ void bindEmployee(db::Query& q, const EmployeeInput& in, const Tdm& dm) {
 
 const QList<SearchField>& EmployeeSearchFields() {
     static const QList<SearchField> fields = {
-        {QStringLiteral("EmpCode"), S(u"工号")},     {QStringLiteral("EmpName"), S(u"姓名")},
-        {QStringLiteral("EmpSex"), S(u"性别")},      {QStringLiteral("EmpPhone"), S(u"联系电话")},
-        {QStringLiteral("EmpAddr"), S(u"联系地址")}, {QStringLiteral("EmpState"), S(u"职员状态"), true},
-        {QStringLiteral("IMCode"), S(u"拼音简码")},  {QStringLiteral("EmpNote"), S(u"备注说明")},
+        {QStringLiteral("EmpCode"), QStringLiteral("工号")},
+        {QStringLiteral("EmpName"), QStringLiteral("姓名")},
+        {QStringLiteral("EmpSex"), QStringLiteral("性别")},
+        {QStringLiteral("EmpPhone"), QStringLiteral("联系电话")},
+        {QStringLiteral("EmpAddr"), QStringLiteral("联系地址")},
+        {QStringLiteral("EmpState"), QStringLiteral("职员状态"), true},
+        {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
+        {QStringLiteral("EmpNote"), QStringLiteral("备注说明")},
     };
     return fields;
 }
@@ -44,7 +48,7 @@ BoundSql EmployeeListQuery(const ListFilter& f) {
 }
 
 QString EmployeePickPlaceholder() {
-    return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索");
+    return QStringLiteral("输入编码、名称、联系人、电话等关键字并按回车键搜索");
 }
 
 BoundSql EmployeePickQuery(const PickFilter& f) {
@@ -73,7 +77,7 @@ EmployeeInput EmployeeService::load(const QString& code) {
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Error, S(u"员工资料不存在：") + code);
+        throw UserError(MessageKind::Error, QStringLiteral("员工资料不存在：") + code);
     EmployeeInput in;
     in.code = q.str(QStringLiteral("EMPCODE")).trimmed();
     in.name = q.str(QStringLiteral("EMPNAME")).trimmed();
@@ -82,7 +86,7 @@ EmployeeInput EmployeeService::load(const QString& code) {
     in.addr = q.str(QStringLiteral("EMPADDR")).trimmed();
     in.inDate = q.date(QStringLiteral("EMPINDATE"));
     in.note = q.str(QStringLiteral("EMPNOTE"));
-    in.state = q.boolean(QStringLiteral("EMPSTATE")) ? S(u"在职") : S(u"离职");
+    in.state = q.boolean(QStringLiteral("EMPSTATE")) ? QStringLiteral("在职") : QStringLiteral("离职");
     const bool hasClass = !q.isNull(QStringLiteral("CLASSID"));
     const qint64 classId = q.integer(QStringLiteral("CLASSID"));
     q.close();
@@ -95,18 +99,18 @@ EmployeeInput EmployeeService::load(const QString& code) {
 
 void EmployeeService::check(const EmployeeInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
-        throw InputError(S(u"工号不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("工号不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
-        throw InputError(S(u"姓名不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("姓名不能为空。"), QStringLiteral("edtName"));
     if (in.sex.trimmed().isEmpty())
-        throw InputError(S(u"请选择性别。"), QStringLiteral("cbbSex"));
+        throw InputError(QStringLiteral("请选择性别。"), QStringLiteral("cbbSex"));
     if (!ClassIdOfText(in.category))
-        throw InputError(S(u"请选择所属分类。"), QStringLiteral("edtClass"));
+        throw InputError(QStringLiteral("请选择所属分类。"), QStringLiteral("edtClass"));
     if (in.state.trimmed().isEmpty())
-        throw InputError(S(u"请选择职员状态。"), QStringLiteral("cbbState"));
+        throw InputError(QStringLiteral("请选择职员状态。"), QStringLiteral("cbbState"));
     if (adding && !autoCode &&
         m_dm.HaveValue(QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), in.code))
-        throw InputError(S(u"系统已存在相同的工号。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("系统已存在相同的工号。"), QStringLiteral("edtCode"));
 }
 
 void EmployeeService::makeDefaultIfAsked(const EmployeeInput& in) {
@@ -137,7 +141,7 @@ QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode) {
             makeDefaultIfAsked(in);
             tr.commit();
         },
-        S(u"系统已存在相同的工号。"));
+        QStringLiteral("系统已存在相同的工号。"));
 }
 
 void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput& in) {
@@ -149,7 +153,7 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
         taken.bind(QStringLiteral("sCode"), in.code.trimmed());
         taken.execute(tr);
         if (taken.next())
-            throw InputError(S(u"系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
+            throw InputError(QStringLiteral("系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
     }
     db::Query q(
         m_dm.conn(),
@@ -164,11 +168,11 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
     } catch (const db::DbError& e) {
         // Another workstation stored the new number after the look-up above.
         if (e.isUniqueViolation())
-            throw InputError(S(u"系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
+            throw InputError(QStringLiteral("系统已存在相同工号，请重新输入。"), QStringLiteral("edtCode"));
         throw;
     }
     if (q.rowsAffected() == 0)
-        throw UserError(MessageKind::Warning, S(u"该员工资料已不存在，请刷新数据。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该员工资料已不存在，请刷新数据。"));
     makeDefaultIfAsked(in);
     tr.commit();
 }
@@ -203,9 +207,9 @@ void EmployeeService::setDefaultHandler(const QString& name) {
 void EmployeeService::checkRow(Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("EMPNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("EMPNAME"))) && name.isEmpty())
-        throw InputError(S(u"姓名不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("姓名不能为空。"), QStringLiteral("edtName"));
     if (row.contains(QStringLiteral("EMPSEX")) && RowText(row, QStringLiteral("EMPSEX")).trimmed().isEmpty())
-        throw InputError(S(u"请选择性别。"), QStringLiteral("cbbSex"));
+        throw InputError(QStringLiteral("请选择性别。"), QStringLiteral("cbbSex"));
     if (row.contains(QStringLiteral("EMPNAME")) && RowText(row, QStringLiteral("IMCODE")).trimmed().isEmpty())
         row.insert(QStringLiteral("IMCODE"), MakeIMCode(name, IMDefaultFlags, IMMaxLength));
 }
@@ -228,37 +232,39 @@ bool EmployeeFlow::SaveAddRecord(const EmployeeInput& in, bool autoCode, QString
             if (savedCode)
                 *savedCode = code;
         },
-        S(u"提示："));
+        QStringLiteral("提示："));
 }
 
 bool EmployeeFlow::SaveEditRecord(const QString& originalCode, const EmployeeInput& in) {
     return RunSave(
-        m_msg, [&] { m_svc.saveEdit(originalCode, in); }, S(u"错误信息："));
+        m_msg, [&] { m_svc.saveEdit(originalCode, in); }, QStringLiteral("错误信息："));
 }
 
 bool EmployeeFlow::CanEdit(const QString& code) {
     if (!code.trimmed().isEmpty())
         return true;
-    m_msg.warning(S(u"当前没有员工记录。"), captionWarning());
+    m_msg.warning(QStringLiteral("当前没有员工记录。"), captionWarning());
     return false;
 }
 
 bool EmployeeFlow::DelRecord(const QString& code) {
-    return RunDelete(m_msg, code, {S(u"当前没有员工记录。"), QString(), S(u"是否真的要删除该员工资料。")}, {},
-                     [&] { m_svc.remove(code); });
+    return RunDelete(
+        m_msg, code,
+        {QStringLiteral("当前没有员工记录。"), QString(), QStringLiteral("是否真的要删除该员工资料。")}, {},
+        [&] { m_svc.remove(code); });
 }
 
 bool EmployeeFlow::MakeIMCodes(const ListFilter& f) {
     try {
         if (!m_svc.anyListed(f)) {
-            m_msg.warning(S(u"当前没有职员记录。"), captionWarning());
+            m_msg.warning(QStringLiteral("当前没有职员记录。"), captionWarning());
             return false;
         }
         m_svc.makeIMCodes(f);
-        m_msg.information(S(u"生成拼音简码成功。刷新数据后可看到效果"), captionInfo());
+        m_msg.information(QStringLiteral("生成拼音简码成功。刷新数据后可看到效果"), captionInfo());
         return true;
     } catch (const std::exception& e) {
-        m_msg.information(S(u"错误:") + ErrorText(e), captionInfo());
+        m_msg.information(QStringLiteral("错误:") + ErrorText(e), captionInfo());
         return false;
     }
 }

@@ -11,16 +11,16 @@ namespace vx::masterdata {
 namespace {
 
 QString noGoodsText() {
-    return S(u"当前没有商品记录。");
+    return QStringLiteral("当前没有商品记录。");
 }
 QString duplicateCodeText() {
-    return S(u"注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
+    return QStringLiteral("注：商品编号具有唯一性，不能重复。系统已存在了相同的商品资料编码，请重新录入。");
 }
 QString stateOn() {
-    return S(u"启用");
+    return QStringLiteral("启用");
 }
 QString stateOff() {
-    return S(u"停用");
+    return QStringLiteral("停用");
 }
 
 // Tables that copy a goods code, in the order the use test and the code change visit them.
@@ -96,7 +96,7 @@ GoodsInput GoodsService::load(const QString& code) {
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Error, S(u"商品资料不存在：") + code);
+        throw UserError(MessageKind::Error, QStringLiteral("商品资料不存在：") + code);
     GoodsInput in;
     in.code = q.str(QStringLiteral("SPCODE")).trimmed();
     in.name = q.str(QStringLiteral("SPNAME")).trimmed();
@@ -122,13 +122,13 @@ GoodsInput GoodsService::load(const QString& code) {
 
 void GoodsService::check(GoodsInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
-        throw InputError(S(u"商品编码不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("商品编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
-        throw InputError(S(u"商品名称不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("商品名称不能为空。"), QStringLiteral("edtName"));
     if (!ClassIdOfText(in.category))
-        throw InputError(S(u"该商品所属类别不能为空。"), QStringLiteral("cbbCls"));
+        throw InputError(QStringLiteral("该商品所属类别不能为空。"), QStringLiteral("cbbCls"));
     if (in.state.trimmed().isEmpty())
-        throw InputError(S(u"使用状态不能为空。"), QStringLiteral("cbbState"));
+        throw InputError(QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"));
 
     struct NumberInput {
         QString* text;
@@ -152,10 +152,10 @@ void GoodsService::check(GoodsInput& in, bool adding, bool autoCode) {
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
     if (m_dm.Set.SameSpName == 1 &&
         m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), in.name))
-        throw InputError(S(u"已存在相同商品名称， 不能录入。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("已存在相同商品名称， 不能录入。"), QStringLiteral("edtName"));
     if (m_dm.Set.SameSpKg == 1 && !in.spec.trimmed().isEmpty() &&
         m_dm.HaveValue(QStringLiteral("ZLSPINFO"), QStringLiteral("SPKG"), in.spec))
-        throw InputError(S(u"已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
+        throw InputError(QStringLiteral("已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
 }
 
 bool GoodsService::disables(const GoodsInput& in) {
@@ -199,7 +199,7 @@ void GoodsService::saveEdit(const GoodsInput& input) {
     bindGoods(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
-        throw UserError(MessageKind::Warning, S(u"该商品资料已不存在，请刷新数据。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该商品资料已不存在，请刷新数据。"));
     db::Query stock(m_dm.conn(),
                     QStringLiteral("UPDATE STOCKINFO SET SPNAME=:SPNAME, SPKG=:SPKG, SPDW=:SPDW, SPSN=:SPSN, "
                                    "SPPINPAI=:SPPINPAI,SPCOLOR=:SPCOLOR WHERE SPCODE=:SPCODE"));
@@ -224,10 +224,10 @@ bool GoodsService::CheckGoodsUse(const QString& code) {
 QString GoodsService::changeCode(const QString& oldCode, const QString& newCode) {
     const QString to = newCode.trimmed();
     if (to.isEmpty())
-        throw InputError(S(u"商品编码不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("商品编码不能为空。"), QStringLiteral("edtCode"));
     db::Transaction tr(m_dm.conn());
     if (existsIn(m_dm.conn(), tr, QStringLiteral("SPCODE"), to))
-        throw UserError(MessageKind::Warning, S(u"系统已存在该编码，请输入另一个。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("系统已存在该编码，请输入另一个。"));
     QStringList tables = cascadeTables();
     tables.append(QStringLiteral("ZLSPINFO"));
     for (const QString& t : tables) {
@@ -243,7 +243,8 @@ QString GoodsService::changeCode(const QString& oldCode, const QString& newCode)
 void GoodsService::remove(const QString& code) {
     db::Transaction tr(m_dm.conn());
     if (usedIn(m_dm.conn(), tr, code.trimmed()))
-        throw UserError(MessageKind::Warning, S(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
@@ -326,16 +327,16 @@ void GoodsService::setHideDisabled(bool on) {
 void GoodsService::checkRow(db::Transaction& tr, Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("SPNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("SPNAME"))) && name.isEmpty())
-        throw InputError(S(u"商品名称不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("商品名称不能为空。"), QStringLiteral("edtName"));
     if (row.contains(QStringLiteral("SPNAME")) && RowText(row, QStringLiteral("IMCODE")).trimmed().isEmpty())
         row.insert(QStringLiteral("IMCODE"), MakeIMCode(name, IMDefaultFlags, IMMaxLength));
     if (!inserting)
         return;
     if (m_dm.Set.SameSpName == 1 && existsIn(m_dm.conn(), tr, QStringLiteral("SPNAME"), name))
-        throw InputError(S(u"已存在相同商品名称， 不能录入。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("已存在相同商品名称， 不能录入。"), QStringLiteral("edtName"));
     const QString spec = RowText(row, QStringLiteral("SPKG")).trimmed();
     if (m_dm.Set.SameSpKg == 1 && !spec.isEmpty() && existsIn(m_dm.conn(), tr, QStringLiteral("SPKG"), spec))
-        throw InputError(S(u"已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
+        throw InputError(QStringLiteral("已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
 }
 
 // ---------------------------------------------------------------- flow
@@ -349,8 +350,9 @@ InputCheck GoodsFlow::CheckData(GoodsInput& in, bool adding, bool autoCode) {
     if (!c.ok)
         return c;
     if (GoodsService::disables(in) &&
-        !m_msg.question(S(u"是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？"),
-                        captionQuestion()))
+        !m_msg.question(
+            QStringLiteral("是否真的要停用该商品资料？停用后将不能在业务单据中使用本商品资料，继续吗？"),
+            captionQuestion()))
         return {false, {}};
     return {};
 }
@@ -363,24 +365,24 @@ bool GoodsFlow::SaveAddRecord(const GoodsInput& in, bool autoCode, QString* save
             if (savedCode)
                 *savedCode = code;
         },
-        S(u"提示："));
+        QStringLiteral("提示："));
 }
 
 bool GoodsFlow::SaveEditRecord(const GoodsInput& in) {
     return RunSave(
-        m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
+        m_msg, [&] { m_svc.saveEdit(in); }, QStringLiteral("提示："));
 }
 
 QString GoodsFlow::EditCode(const QString& oldCode) {
-    return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
-                        S(u"编码修改成功，刷新商品资料窗口将会看到已修改的编码。"),
+    return RunKeyChange(m_msg, QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"),
+                        QStringLiteral("编码修改成功，刷新商品资料窗口将会看到已修改的编码。"),
                         [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
 bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode) {
     if (!listNotEmpty(sel.filter))
         return false;
-    const QString deleteQuestion = S(u"是否真的要删除当前选中的商品资料。");
+    const QString deleteQuestion = QStringLiteral("是否真的要删除当前选中的商品资料。");
     if (!sel.multiSelect) {
         if (currentCode.trimmed().isEmpty()) {
             m_msg.warning(noGoodsText(), captionWarning());
@@ -390,7 +392,7 @@ bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
             // Asked before the question, so that a used item is refused at once.
             if (m_svc.CheckGoodsUse(currentCode))
                 throw UserError(MessageKind::Warning,
-                                S(u"该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
+                                QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
             if (!m_msg.question(deleteQuestion, captionQuestion()))
                 return false;
             m_svc.remove(currentCode);
@@ -398,12 +400,12 @@ bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
         } catch (const UserError& e) {
             e.showIn(m_msg);
         } catch (const std::exception& e) {
-            m_msg.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
+            m_msg.error(QStringLiteral("删除失败。错误信息：") + ErrorText(e), captionError());
         }
         return false;
     }
     if (sel.marked.isEmpty()) {
-        m_msg.information(S(u"请选择需要删除的商品。"), captionInfo());
+        m_msg.information(QStringLiteral("请选择需要删除的商品。"), captionInfo());
         return false;
     }
     if (!m_msg.question(deleteQuestion, captionQuestion()))
@@ -412,14 +414,15 @@ bool GoodsFlow::DelRecord(const GoodsSelection& sel, const QString& currentCode)
     try {
         r = m_svc.removeMany(sel.marked);
     } catch (const std::exception& e) {
-        m_msg.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
+        m_msg.error(QStringLiteral("删除失败。错误信息：") + ErrorText(e), captionError());
         return false;
     }
     if (!r.used.isEmpty()) {
         QString codes;
         for (const QString& c : r.used)
             codes += c + u',';
-        m_msg.information(S(u"商品编码：") + codes + S(u" 已经在出入库单据中使用，不能删除。"),
+        m_msg.information(QStringLiteral("商品编码：") + codes +
+                              QStringLiteral(" 已经在出入库单据中使用，不能删除。"),
                           captionInfo());
     }
     return !r.deleted.isEmpty();
@@ -430,10 +433,10 @@ bool GoodsFlow::MakeIMCodes(const GoodsListFilter& f) {
         return false;
     try {
         m_svc.makeIMCodes(f);
-        m_msg.information(S(u"生成拼音简码成功, 请刷新数据"), captionInfo());
+        m_msg.information(QStringLiteral("生成拼音简码成功, 请刷新数据"), captionInfo());
         return true;
     } catch (const std::exception& e) {
-        m_msg.information(S(u"错误:") + ErrorText(e), captionInfo());
+        m_msg.information(QStringLiteral("错误:") + ErrorText(e), captionInfo());
         return false;
     }
 }
@@ -441,10 +444,10 @@ bool GoodsFlow::MakeIMCodes(const GoodsListFilter& f) {
 // Multi-select mode: marks needed, then one question.
 bool GoodsFlow::confirmMarked(const GoodsSelection& sel) {
     if (sel.marked.isEmpty()) {
-        m_msg.information(S(u"请选择需要操作的商品。"), captionInfo());
+        m_msg.information(QStringLiteral("请选择需要操作的商品。"), captionInfo());
         return false;
     }
-    return m_msg.question(S(u"是否真的要操作当前选中的商品资料。"), captionQuestion());
+    return m_msg.question(QStringLiteral("是否真的要操作当前选中的商品资料。"), captionQuestion());
 }
 
 bool GoodsFlow::listNotEmpty(const GoodsListFilter& f) {
@@ -453,7 +456,7 @@ bool GoodsFlow::listNotEmpty(const GoodsListFilter& f) {
             return true;
         m_msg.warning(noGoodsText(), captionWarning());
     } catch (const std::exception& e) {
-        m_msg.information(S(u"错误:") + ErrorText(e), captionInfo());
+        m_msg.information(QStringLiteral("错误:") + ErrorText(e), captionInfo());
     }
     return false;
 }
@@ -468,10 +471,10 @@ bool GoodsFlow::runBatch(const GoodsSelection& sel, const QString& wholeListQues
         try {
             op();
         } catch (const std::exception& e) {
-            m_msg.error(S(u"修改失败。错误信息：") + ErrorText(e), captionError());
+            m_msg.error(QStringLiteral("修改失败。错误信息：") + ErrorText(e), captionError());
             return false;
         }
-        m_msg.information(S(u"修改成功，请点击刷新按钮"), captionInfo());
+        m_msg.information(QStringLiteral("修改成功，请点击刷新按钮"), captionInfo());
         return true;
     }
     if (!wholeListQuestion.isEmpty() && !m_msg.question(wholeListQuestion, captionQuestion()))
@@ -479,16 +482,16 @@ bool GoodsFlow::runBatch(const GoodsSelection& sel, const QString& wholeListQues
     try {
         op();
     } catch (const std::exception& e) {
-        m_msg.information(S(u"错误:") + ErrorText(e), captionInfo());
+        m_msg.information(QStringLiteral("错误:") + ErrorText(e), captionInfo());
         return false;
     }
-    m_msg.information(S(u"已设置成功, 请刷新数据"), captionInfo());
+    m_msg.information(QStringLiteral("已设置成功, 请刷新数据"), captionInfo());
     return true;
 }
 
 namespace {
 QString batchQuestion() {
-    return S(u"是否执行批量操作，执行后将对当前表格中的数据进行设置。");
+    return QStringLiteral("是否执行批量操作，执行后将对当前表格中的数据进行设置。");
 }
 } // namespace
 
@@ -502,15 +505,16 @@ bool GoodsFlow::SetLimit(const GoodsSelection& sel, GoodsLimit which) {
     if (!listNotEmpty(sel.filter) || !m_msg.question(batchQuestion(), captionQuestion()))
         return false;
     bool ok = false;
-    const QString typed = m_msg.textInput(S(u"请输入一个数值"),
-                                          which == GoodsLimit::Upper ? S(u"请输入一个库存上限数值：")
-                                                                     : S(u"请输入一个库存下限数值："),
-                                          QString(), &ok);
+    const QString typed =
+        m_msg.textInput(QStringLiteral("请输入一个数值"),
+                        which == GoodsLimit::Upper ? QStringLiteral("请输入一个库存上限数值：")
+                                                   : QStringLiteral("请输入一个库存下限数值："),
+                        QString(), &ok);
     if (!ok)
         return false;
     const std::optional<Currency> value = Currency::parse(typed.trimmed());
     if (!value) {
-        m_msg.error(S(u"请输入一个合法的数值。"), captionError());
+        m_msg.error(QStringLiteral("请输入一个合法的数值。"), captionError());
         return false;
     }
     return runBatch(sel, QString(), [&] { m_svc.setLimit(sel, which, *value); });
@@ -523,7 +527,7 @@ bool GoodsFlow::SetCategory(const GoodsSelection& sel,
     const std::optional<qint64> classId = chooseCategory ? chooseCategory() : std::nullopt;
     if (!classId)
         return false;
-    return runBatch(sel, S(u"是否对当前表格中的商品批量设置分类？"),
+    return runBatch(sel, QStringLiteral("是否对当前表格中的商品批量设置分类？"),
                     [&] { m_svc.setCategory(sel, *classId); });
 }
 

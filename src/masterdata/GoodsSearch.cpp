@@ -7,11 +7,15 @@ namespace vx::masterdata {
 
 const QList<SearchField>& GoodsSearchFields() {
     static const QList<SearchField> fields = {
-        {QStringLiteral("SpCode"), S(u"商品编码")},   {QStringLiteral("SpName"), S(u"商品名称")},
-        {QStringLiteral("SpKg"), S(u"规格型号")},     {QStringLiteral("SpDW"), S(u"计量单位")},
-        {QStringLiteral("SpPinPai"), S(u"品牌名称")}, {QStringLiteral("SpColor"), S(u"颜色")},
-        {QStringLiteral("SpSn"), S(u"条形码")},       {QStringLiteral("SpNote"), S(u"备注说明")},
-        {QStringLiteral("IMCode"), S(u"拼音简码")},
+        {QStringLiteral("SpCode"), QStringLiteral("商品编码")},
+        {QStringLiteral("SpName"), QStringLiteral("商品名称")},
+        {QStringLiteral("SpKg"), QStringLiteral("规格型号")},
+        {QStringLiteral("SpDW"), QStringLiteral("计量单位")},
+        {QStringLiteral("SpPinPai"), QStringLiteral("品牌名称")},
+        {QStringLiteral("SpColor"), QStringLiteral("颜色")},
+        {QStringLiteral("SpSn"), QStringLiteral("条形码")},
+        {QStringLiteral("SpNote"), QStringLiteral("备注说明")},
+        {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
     };
     return fields;
 }
@@ -34,7 +38,7 @@ db::ResultTable GoodsListRows(Tdm& dm, const GoodsListFilter& f) {
 }
 
 QString GoodsPickPlaceholder() {
-    return S(u"输入编码、名称、规格、条码、拼音码等关键字按回车键搜索");
+    return QStringLiteral("输入编码、名称、规格、条码、拼音码等关键字按回车键搜索");
 }
 
 BoundSql GoodsPickQuery(const PickFilter& f) {

@@ -10,27 +10,27 @@ namespace vx::masterdata {
 QString LookupListCaption(int type) {
     switch (type) {
     case LookupColor:
-        return S(u"商品颜色管理");
+        return QStringLiteral("商品颜色管理");
     case LookupPinPai:
-        return S(u"商品品牌管理");
+        return QStringLiteral("商品品牌管理");
     case LookupSpKg:
-        return S(u"规格型号管理");
+        return QStringLiteral("规格型号管理");
     case LookupOutTypeOld:
-        return S(u"出库类型管理");
+        return QStringLiteral("出库类型管理");
     case LookupInTypeOld:
-        return S(u"入库类型管理");
+        return QStringLiteral("入库类型管理");
     case LookupDW:
-        return S(u"计量单位管理");
+        return QStringLiteral("计量单位管理");
     case LookupMoneyType:
-        return S(u"结算方式管理");
+        return QStringLiteral("结算方式管理");
     case LookupShType:
-        return S(u"送货方式管理");
+        return QStringLiteral("送货方式管理");
     case LookupCarNo:
-        return S(u"送货车号管理");
+        return QStringLiteral("送货车号管理");
     case LookupInType:
-        return S(u"入库类型管理");
+        return QStringLiteral("入库类型管理");
     case LookupOutType:
-        return S(u"出库类型管理");
+        return QStringLiteral("出库类型管理");
     default:
         return {};
     }
@@ -78,7 +78,7 @@ std::optional<LookupEntry> LookupList::entry(int id) const {
 
 void LookupList::CheckName(const QString& name) {
     if (name.trimmed().isEmpty())
-        throw UserError(MessageKind::Warning, S(u"名称不能为空。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("名称不能为空。"));
 }
 
 int LookupList::add(const QString& name) {
@@ -106,7 +106,7 @@ void LookupList::rename(int id, const QString& name) {
 }
 
 bool LookupList::remove(std::optional<int> id, Messages& messages) {
-    if (!messages.question(S(u"确定要删除选中的项目吗？"), captionQuestion()) || !id)
+    if (!messages.question(QStringLiteral("确定要删除选中的项目吗？"), captionQuestion()) || !id)
         return false;
     try {
         db::Transaction tr(m_dm.conn());

@@ -42,7 +42,7 @@ Currency NumberField(const QString& text, const QString& displayFormat, const QS
         return {};
     const std::optional<Currency> v = Currency::parse(t);
     if (!v)
-        throw InputError(label + S(u"：请输入一个合法的数值。"), field);
+        throw InputError(label + QStringLiteral("：请输入一个合法的数值。"), field);
     const std::optional<Currency> shown = Currency::parse(v->format(displayFormat));
     return shown ? *shown : *v;
 }
@@ -65,7 +65,7 @@ InputCheck RunCheck(Messages& m, const std::function<void()>& check) {
     } catch (const UserError& e) {
         e.showIn(m);
     } catch (const std::exception& e) {
-        m.warning(S(u"提示：") + ErrorText(e), captionWarning());
+        m.warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
     }
     return {false, {}};
 }
@@ -95,7 +95,7 @@ QString RunKeyChange(Messages& m, const QString& caption, const QString& prompt,
     } catch (const UserError& e) {
         e.showIn(m);
     } catch (const std::exception& e) {
-        m.information(S(u"错误：") + ErrorText(e), captionInfo());
+        m.information(QStringLiteral("错误：") + ErrorText(e), captionInfo());
     }
     return {};
 }
@@ -116,7 +116,7 @@ bool RunDelete(Messages& m, const QString& key, const DeleteTexts& texts, const 
     } catch (const UserError& e) {
         e.showIn(m);
     } catch (const std::exception& e) {
-        m.error(S(u"删除失败。错误信息：") + ErrorText(e), captionError());
+        m.error(QStringLiteral("删除失败。错误信息：") + ErrorText(e), captionError());
     }
     return false;
 }

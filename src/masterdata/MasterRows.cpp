@@ -19,12 +19,12 @@ namespace {
 // What the input dialog says when the key is missing.
 QString emptyKeyText(const MasterTable& t) {
     if (t.table == QLatin1String("ZLSPINFO"))
-        return S(u"商品编码不能为空。");
+        return QStringLiteral("商品编码不能为空。");
     if (t.table == QLatin1String("ZLCUSTOM"))
-        return S(u"编码不能为空。");
+        return QStringLiteral("编码不能为空。");
     if (t.table == QLatin1String("ZLEMPLOYEE"))
-        return S(u"工号不能为空。");
-    return S(u"仓库名称不能为空。");
+        return QStringLiteral("工号不能为空。");
+    return QStringLiteral("仓库名称不能为空。");
 }
 
 // A state column also takes the words its combo box shows.
@@ -40,7 +40,8 @@ db::Value stateValue(const db::Value& v, const QString& column) {
             return false;
     if (t.isEmpty())
         return db::Null{};
-    throw UserError(MessageKind::Warning, S(u"提示：“") + t + S(u"”不是有效的状态（") + column + u'）');
+    throw UserError(MessageKind::Warning,
+                    QStringLiteral("提示：“") + t + QStringLiteral("”不是有效的状态（") + column + u'）');
 }
 
 // The input dialog's checks for one row, inside the put's transaction; the key names the row.
@@ -53,7 +54,7 @@ void checkLikeTheDialog(Tdm& dm, const MasterTable& t, db::Transaction& tr, Row&
         else if (t.table == QLatin1String("ZLEMPLOYEE"))
             EmployeeService(dm).checkRow(r, inserting);
     } catch (const UserError& e) {
-        throw UserError(e.kind(), RowText(r, t.key) + S(u"：") + e.text());
+        throw UserError(e.kind(), RowText(r, t.key) + QStringLiteral("：") + e.text());
     }
 }
 } // namespace
@@ -83,7 +84,8 @@ Row normalizedRow(const MasterTable& table, const TableDescription& desc, const 
     for (auto it = raw.begin(); it != raw.end(); ++it) {
         const QString c = it.key().trimmed().toUpper();
         if (!desc.has(c))
-            throw UserError(MessageKind::Warning, table.table + S(u"中没有这个字段：") + it.key());
+            throw UserError(MessageKind::Warning,
+                            table.table + QStringLiteral("中没有这个字段：") + it.key());
         const db::ColumnKind kind = desc.kinds.value(c);
         r.insert(c, NormalizeValue(kind == db::ColumnKind::Boolean ? stateValue(it.value(), c) : it.value(),
                                    kind, c));

@@ -24,27 +24,33 @@ void bindUnit(db::Query& q, const TradingUnitInput& in, const Tdm& dm) {
         .bind(QStringLiteral("CUSTAXNO"), in.tax.trimmed())
         .bind(QStringLiteral("CUSNOTE"), in.remark.trimmed())
         .bind(QStringLiteral("CLASSID"), *ClassIdOfText(in.category))
-        .bind(QStringLiteral("CUSSTATE"), in.state.trimmed() == S(u"启用"))
+        .bind(QStringLiteral("CUSSTATE"), in.state.trimmed() == QStringLiteral("启用"))
         .bind(QStringLiteral("LASTDATE"), StampNow())
         .bind(QStringLiteral("OPERMAN"), dm.CurUserName.trimmed())
         .bind(QStringLiteral("IMCODE"), MakeIMCode(in.name, IMDefaultFlags, IMMaxLength));
 }
 
 QString duplicateCodeText() {
-    return S(u"系统已存在相同的编码，请重新录入。");
+    return QStringLiteral("系统已存在相同的编码，请重新录入。");
 }
 
 } // namespace
 
 const QList<SearchField>& TradingUnitSearchFields() {
     static const QList<SearchField> fields = {
-        {QStringLiteral("CusCode"), S(u"编码")},      {QStringLiteral("CusName"), S(u"名称")},
-        {QStringLiteral("CusMan"), S(u"联系人")},     {QStringLiteral("CusAddr"), S(u"联系地址")},
-        {QStringLiteral("CusPhone"), S(u"联系电话")}, {QStringLiteral("CusEmail"), S(u"电子邮箱")},
-        {QStringLiteral("CusUrl"), S(u"公司网址")},   {QStringLiteral("CusFax"), S(u"传真号码")},
-        {QStringLiteral("CusBank"), S(u"开户行")},    {QStringLiteral("CusAccNo"), S(u"帐号")},
-        {QStringLiteral("CusTaxNo"), S(u"税号")},     {QStringLiteral("IMCode"), S(u"拼音简码")},
-        {QStringLiteral("CUSNOTE"), S(u"备注说明")},
+        {QStringLiteral("CusCode"), QStringLiteral("编码")},
+        {QStringLiteral("CusName"), QStringLiteral("名称")},
+        {QStringLiteral("CusMan"), QStringLiteral("联系人")},
+        {QStringLiteral("CusAddr"), QStringLiteral("联系地址")},
+        {QStringLiteral("CusPhone"), QStringLiteral("联系电话")},
+        {QStringLiteral("CusEmail"), QStringLiteral("电子邮箱")},
+        {QStringLiteral("CusUrl"), QStringLiteral("公司网址")},
+        {QStringLiteral("CusFax"), QStringLiteral("传真号码")},
+        {QStringLiteral("CusBank"), QStringLiteral("开户行")},
+        {QStringLiteral("CusAccNo"), QStringLiteral("帐号")},
+        {QStringLiteral("CusTaxNo"), QStringLiteral("税号")},
+        {QStringLiteral("IMCode"), QStringLiteral("拼音简码")},
+        {QStringLiteral("CUSNOTE"), QStringLiteral("备注说明")},
     };
     return fields;
 }
@@ -56,7 +62,7 @@ BoundSql TradingUnitListQuery(const ListFilter& f) {
 }
 
 QString TradingUnitPickPlaceholder() {
-    return S(u"输入编码、名称、联系人、电话等关键字并按回车键搜索");
+    return QStringLiteral("输入编码、名称、联系人、电话等关键字并按回车键搜索");
 }
 
 BoundSql TradingUnitPickQuery(const PickFilter& f) {
@@ -85,7 +91,7 @@ TradingUnitInput TradingUnitService::load(const QString& code) {
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Error, S(u"往来单位资料不存在：") + code);
+        throw UserError(MessageKind::Error, QStringLiteral("往来单位资料不存在：") + code);
     auto t = [&](const char* c) { return q.str(QString::fromLatin1(c)).trimmed(); };
     TradingUnitInput in;
     in.code = t("CUSCODE");
@@ -100,7 +106,7 @@ TradingUnitInput TradingUnitService::load(const QString& code) {
     in.account = t("CUSACCNO");
     in.tax = t("CUSTAXNO");
     in.remark = t("CUSNOTE");
-    in.state = q.boolean(QStringLiteral("CUSSTATE")) ? S(u"启用") : S(u"停用");
+    in.state = q.boolean(QStringLiteral("CUSSTATE")) ? QStringLiteral("启用") : QStringLiteral("停用");
     const bool hasClass = !q.isNull(QStringLiteral("CLASSID"));
     const qint64 classId = q.integer(QStringLiteral("CLASSID"));
     q.close();
@@ -112,19 +118,19 @@ TradingUnitInput TradingUnitService::load(const QString& code) {
 
 void TradingUnitService::check(const TradingUnitInput& in, bool adding, bool autoCode) {
     if (in.code.trimmed().isEmpty())
-        throw InputError(S(u"编码不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("编码不能为空。"), QStringLiteral("edtCode"));
     if (in.name.trimmed().isEmpty())
-        throw InputError(S(u"名称不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("名称不能为空。"), QStringLiteral("edtName"));
     if (in.state.trimmed().isEmpty())
-        throw InputError(S(u"使用状态不能为空。"), QStringLiteral("cbbState"));
+        throw InputError(QStringLiteral("使用状态不能为空。"), QStringLiteral("cbbState"));
     if (!ClassIdOfText(in.category))
-        throw InputError(S(u"所属分类不能为空。"), QStringLiteral("edtClass"));
+        throw InputError(QStringLiteral("所属分类不能为空。"), QStringLiteral("edtClass"));
     if (adding && !autoCode && m_dm.HaveValue(QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), in.code))
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
 }
 
 bool TradingUnitService::disables(const TradingUnitInput& in) {
-    return in.state.trimmed() == S(u"停用");
+    return in.state.trimmed() == QStringLiteral("停用");
 }
 
 QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode) {
@@ -163,7 +169,7 @@ void TradingUnitService::saveEdit(const TradingUnitInput& in) {
     bindUnit(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
-        throw UserError(MessageKind::Warning, S(u"该往来单位资料已不存在，请刷新数据。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该往来单位资料已不存在，请刷新数据。"));
     tr.commit();
 }
 
@@ -187,13 +193,13 @@ bool TradingUnitService::isUsed(const QString& code) {
 QString TradingUnitService::changeCode(const QString& oldCode, const QString& newCode) {
     const QString to = newCode.trimmed();
     if (to.isEmpty())
-        throw InputError(S(u"编码不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("编码不能为空。"), QStringLiteral("edtCode"));
     db::Transaction tr(m_dm.conn());
     db::Query exists(m_dm.conn(), QStringLiteral("Select CusCode FROM ZlCustom WHERE CusCode=:sNew"));
     exists.bind(QStringLiteral("sNew"), to);
     exists.execute(tr);
     if (exists.next())
-        throw UserError(MessageKind::Warning, S(u"系统已存在该编码，请输入另一个。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("系统已存在该编码，请输入另一个。"));
     exists.close();
     for (const char* sql : {"UPDATE BUSBILL SET CUSCODE=:sNew WHERE CUSCODE=:sOld",
                             "UPDATE RKBILL SET CUSCODE=:sNew WHERE CUSCode=:sOld",
@@ -209,7 +215,7 @@ QString TradingUnitService::changeCode(const QString& oldCode, const QString& ne
 void TradingUnitService::remove(const QString& code) {
     if (isUsed(code))
         throw UserError(MessageKind::Warning,
-                        S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
+                        QStringLiteral("该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLCUSTOM WHERE CUSCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
@@ -234,7 +240,7 @@ void TradingUnitService::setAutoCode(bool on) {
 void TradingUnitService::checkRow(Row& row, bool inserting) {
     const QString name = RowText(row, QStringLiteral("CUSNAME")).trimmed();
     if ((inserting || row.contains(QStringLiteral("CUSNAME"))) && name.isEmpty())
-        throw InputError(S(u"名称不能为空。"), QStringLiteral("edtName"));
+        throw InputError(QStringLiteral("名称不能为空。"), QStringLiteral("edtName"));
     if (row.contains(QStringLiteral("CUSNAME")) && RowText(row, QStringLiteral("IMCODE")).trimmed().isEmpty())
         row.insert(QStringLiteral("IMCODE"), MakeIMCode(name, IMDefaultFlags, IMMaxLength));
     if (inserting) {
@@ -257,7 +263,7 @@ InputCheck TradingUnitFlow::CheckData(const TradingUnitInput& in, bool adding, b
     if (!c.ok)
         return c;
     if (TradingUnitService::disables(in) &&
-        !m_msg.question(S(u"是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？"),
+        !m_msg.question(QStringLiteral("是否要停用该信息？停用后在业务单据中将不能使用本信息，继续吗？"),
                         captionQuestion()))
         return {false, {}};
     return {};
@@ -271,46 +277,47 @@ bool TradingUnitFlow::SaveAddRecord(const TradingUnitInput& in, bool autoCode, Q
             if (savedCode)
                 *savedCode = code;
         },
-        S(u"提示："));
+        QStringLiteral("提示："));
 }
 
 bool TradingUnitFlow::SaveEditRecord(const TradingUnitInput& in) {
     return RunSave(
-        m_msg, [&] { m_svc.saveEdit(in); }, S(u"提示："));
+        m_msg, [&] { m_svc.saveEdit(in); }, QStringLiteral("提示："));
 }
 
 QString TradingUnitFlow::EditCode(const QString& oldCode) {
-    return RunKeyChange(m_msg, S(u"编码修改"), S(u"请输入一个新的编码"),
-                        S(u"编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。"),
+    return RunKeyChange(m_msg, QStringLiteral("编码修改"), QStringLiteral("请输入一个新的编码"),
+                        QStringLiteral("编码修改成功，刷新客户供应商资料窗口将会看到已修改的编码。"),
                         [&](const QString& typed) { return m_svc.changeCode(oldCode, typed); });
 }
 
 bool TradingUnitFlow::CanEdit(const QString& code) {
     if (!code.trimmed().isEmpty())
         return true;
-    m_msg.warning(S(u"当前没有客户资料记录。"), captionWarning());
+    m_msg.warning(QStringLiteral("当前没有客户资料记录。"), captionWarning());
     return false;
 }
 
 bool TradingUnitFlow::DelRecord(const QString& code) {
     return RunDelete(
         m_msg, code,
-        {S(u"当前没有记录。"), S(u"该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"),
-         S(u"是否真的要删除当前选中的信息。")},
+        {QStringLiteral("当前没有记录。"),
+         QStringLiteral("该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"),
+         QStringLiteral("是否真的要删除当前选中的信息。")},
         [&] { return m_svc.isUsed(code); }, [&] { m_svc.remove(code); });
 }
 
 bool TradingUnitFlow::MakeIMCodes(const ListFilter& f) {
     try {
         if (!m_svc.anyListed(f)) {
-            m_msg.warning(S(u"当前没有往来单位记录。"), captionWarning());
+            m_msg.warning(QStringLiteral("当前没有往来单位记录。"), captionWarning());
             return false;
         }
         m_svc.makeIMCodes(f);
-        m_msg.information(S(u"生成拼音简码成功。刷新后可看到效果"), captionInfo());
+        m_msg.information(QStringLiteral("生成拼音简码成功。刷新后可看到效果"), captionInfo());
         return true;
     } catch (const std::exception& e) {
-        m_msg.information(S(u"错误:") + ErrorText(e), captionInfo());
+        m_msg.information(QStringLiteral("错误:") + ErrorText(e), captionInfo());
         return false;
     }
 }

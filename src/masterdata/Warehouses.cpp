@@ -15,7 +15,7 @@ void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm) {
         .bind(QStringLiteral("CKMAN"), in.keeper.trimmed())
         .bind(QStringLiteral("CKPHONE"), in.phone.trimmed())
         .bind(QStringLiteral("CKNOTE"), in.note.trimmed())
-        .bind(QStringLiteral("CKSTATE"), in.state.trimmed() == S(u"启用"))
+        .bind(QStringLiteral("CKSTATE"), in.state.trimmed() == QStringLiteral("启用"))
         .bind(QStringLiteral("LASTDATE"), StampNow())
         .bind(QStringLiteral("OPERMAN"), dm.CurUserName.trimmed());
 }
@@ -32,14 +32,14 @@ WarehouseInput WarehouseService::load(const QString& name) {
     q.bind(QStringLiteral("sName"), name.trimmed());
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Error, S(u"仓库资料不存在：") + name);
+        throw UserError(MessageKind::Error, QStringLiteral("仓库资料不存在：") + name);
     WarehouseInput in;
     in.name = q.str(QStringLiteral("CKNAME")).trimmed();
     in.addr = q.str(QStringLiteral("ADDR")).trimmed();
     in.keeper = q.str(QStringLiteral("CKMAN")).trimmed();
     in.phone = q.str(QStringLiteral("CKPHONE")).trimmed();
     in.note = q.str(QStringLiteral("CKNOTE")).trimmed();
-    in.state = q.boolean(QStringLiteral("CKSTATE")) ? S(u"启用") : S(u"停用");
+    in.state = q.boolean(QStringLiteral("CKSTATE")) ? QStringLiteral("启用") : QStringLiteral("停用");
     q.close();
     tr.commit();
     in.makeDefault = m_dm.Set.DefaultCK.trimmed() == in.name;
@@ -48,13 +48,13 @@ WarehouseInput WarehouseService::load(const QString& name) {
 
 void WarehouseService::check(const WarehouseInput& in, bool adding) {
     if (in.name.trimmed().isEmpty())
-        throw InputError(S(u"仓库名称不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("仓库名称不能为空。"), QStringLiteral("edtCode"));
     if (in.keeper.trimmed().isEmpty())
-        throw InputError(S(u"仓管员不能为空。"), QStringLiteral("edtMan"));
+        throw InputError(QStringLiteral("仓管员不能为空。"), QStringLiteral("edtMan"));
     if (in.state.trimmed().isEmpty())
-        throw InputError(S(u"请选择使用状态。"), QStringLiteral("cbbState"));
+        throw InputError(QStringLiteral("请选择使用状态。"), QStringLiteral("cbbState"));
     if (adding && m_dm.HaveValue(QStringLiteral("zlckinfo"), QStringLiteral("ckname"), in.name))
-        throw InputError(S(u"已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
 }
 
 void WarehouseService::saveNew(const WarehouseInput& in) {
@@ -70,7 +70,7 @@ void WarehouseService::saveNew(const WarehouseInput& in) {
         q.execute(tr);
     } catch (const db::DbError& e) {
         if (e.isUniqueViolation())
-            throw InputError(S(u"已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
+            throw InputError(QStringLiteral("已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
         throw;
     }
     // Written before the commit: when the setting cannot be written, the row is not kept.
@@ -89,7 +89,7 @@ void WarehouseService::saveEdit(const WarehouseInput& in) {
     bindWarehouse(q, in, m_dm);
     q.execute(tr);
     if (q.rowsAffected() == 0)
-        throw UserError(MessageKind::Warning, S(u"该仓库资料已不存在，请刷新数据。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该仓库资料已不存在，请刷新数据。"));
     if (in.makeDefault)
         setDefaultWarehouse(in.name);
     tr.commit();
@@ -98,13 +98,13 @@ void WarehouseService::saveEdit(const WarehouseInput& in) {
 QString WarehouseService::rename(const QString& oldName, const QString& newName) {
     const QString to = newName.trimmed();
     if (to.isEmpty())
-        throw InputError(S(u"仓库名称不能为空。"), QStringLiteral("edtCode"));
+        throw InputError(QStringLiteral("仓库名称不能为空。"), QStringLiteral("edtCode"));
     db::Transaction tr(m_dm.conn());
     db::Query exists(m_dm.conn(), QStringLiteral("Select CKNAME FROM ZlCkInfo WHERE CKNAME=:sNew"));
     exists.bind(QStringLiteral("sNew"), to);
     exists.execute(tr);
     if (exists.next())
-        throw UserError(MessageKind::Warning, S(u"系统已存在该名称，请输入另一个。"));
+        throw UserError(MessageKind::Warning, QStringLiteral("系统已存在该名称，请输入另一个。"));
     exists.close();
     for (const char* sql :
          {"UPDATE BUSBILL SET CKNAME=:sNew WHERE CKNAME=:sOld",
@@ -145,7 +145,7 @@ bool WarehouseService::isUsed(const QString& name) {
 
 void WarehouseService::remove(const QString& name) {
     if (isUsed(name))
-        throw UserError(MessageKind::Warning, S(u"该仓库已使用，不有删除"));
+        throw UserError(MessageKind::Warning, QStringLiteral("该仓库已使用，不有删除"));
     db::Transaction tr(m_dm.conn());
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLCKINFO WHERE CKNAME=:sName"));
     q.bind(QStringLiteral("sName"), name.trimmed());
@@ -170,7 +170,7 @@ InputCheck WarehouseFlow::CheckData(const WarehouseInput& in, bool adding) {
 
 bool WarehouseFlow::SaveAddRecord(const WarehouseInput& in) {
     return RunSave(
-        m_msg, [&] { m_svc.saveNew(in); }, S(u"提示："));
+        m_msg, [&] { m_svc.saveNew(in); }, QStringLiteral("提示："));
 }
 
 bool WarehouseFlow::SaveEditRecord(const WarehouseInput& in) {
@@ -181,30 +181,31 @@ bool WarehouseFlow::SaveEditRecord(const WarehouseInput& in) {
                 m_svc.saveEdit(in);
             } catch (const db::DbError& e) {
                 if (e.isUniqueViolation())
-                    throw UserError(MessageKind::Warning, S(u"系统已存在相同仓库，请重新输入。"));
+                    throw UserError(MessageKind::Warning, QStringLiteral("系统已存在相同仓库，请重新输入。"));
                 throw;
             }
         },
-        S(u"错误信息："));
+        QStringLiteral("错误信息："));
 }
 
 QString WarehouseFlow::EditName(const QString& oldName) {
-    return RunKeyChange(m_msg, S(u"名称修改"), S(u"请输入一个新的名称"),
-                        S(u"名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"),
+    return RunKeyChange(m_msg, QStringLiteral("名称修改"), QStringLiteral("请输入一个新的名称"),
+                        QStringLiteral("名称修改成功，刷新仓库资料窗口将会看到已修改的名称。"),
                         [&](const QString& typed) { return m_svc.rename(oldName, typed); });
 }
 
 bool WarehouseFlow::CanEdit(const QString& name) {
     if (!name.trimmed().isEmpty())
         return true;
-    m_msg.warning(S(u"当前没有仓库信息。"), captionWarning());
+    m_msg.warning(QStringLiteral("当前没有仓库信息。"), captionWarning());
     return false;
 }
 
 bool WarehouseFlow::DelRecord(const QString& name) {
     return RunDelete(
         m_msg, name,
-        {S(u"当前没有仓库信息。"), S(u"该仓库已使用，不有删除"), S(u"是否真的要删除该仓库资料。")},
+        {QStringLiteral("当前没有仓库信息。"), QStringLiteral("该仓库已使用，不有删除"),
+         QStringLiteral("是否真的要删除该仓库资料。")},
         [&] { return m_svc.isUsed(name); }, [&] { m_svc.remove(name); });
 }
 

@@ -13,7 +13,7 @@ LabelItem GoodsLabel(Tdm& dm, const QString& spCode) {
                                                "SPOUTPRICE, SPNOTE FROM ZLSPINFO WHERE SPCODE=:sCode"),
                                 {{QStringLiteral("sCode"), spCode.trimmed()}}});
     if (t.rows.isEmpty())
-        throw UserError(MessageKind::Warning, S(u"没有这个商品：") + spCode);
+        throw UserError(MessageKind::Warning, QStringLiteral("没有这个商品：") + spCode);
     const auto& r = t.rows[0];
     LabelItem l;
     l.spCode = db::toText(r[0]);
@@ -30,7 +30,7 @@ LabelItem GoodsLabel(Tdm& dm, const QString& spCode) {
 
 DataSet LabelRows(const QList<LabelItem>& items) {
     DataSet ds;
-    ds.name = S(u"从表");
+    ds.name = QStringLiteral("从表");
     ds.columns = {QStringLiteral("SpCode"),    QStringLiteral("SpName"),     QStringLiteral("SpKg"),
                   QStringLiteral("SpPinPai"),  QStringLiteral("SpColor"),    QStringLiteral("SpDW"),
                   QStringLiteral("SpSn"),      QStringLiteral("SpOutPrice"), QStringLiteral("SpNote"),

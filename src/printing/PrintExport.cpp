@@ -35,8 +35,8 @@ int clusterOf(const QList<double>& starts, double v) {
 } // namespace
 
 QString ExportFileFilter() {
-    return S(u"PDF文件 (*.pdf);;Excel工作簿 (*.xlsx);;网页 (*.html *.htm);;RTF文档 (*.rtf);;"
-             u"PNG图片 (*.png);;JPEG图片 (*.jpg *.jpeg)");
+    return QStringLiteral("PDF文件 (*.pdf);;Excel工作簿 (*.xlsx);;网页 (*.html *.htm);;RTF文档 (*.rtf);;"
+                          "PNG图片 (*.png);;JPEG图片 (*.jpg *.jpeg)");
 }
 
 void WriteDocumentXlsx(const Document& doc, const QString& path) {
@@ -80,7 +80,7 @@ void WriteDocumentXlsx(const Document& doc, const QString& path) {
         sheet = QStringLiteral("Sheet1");
     QString error;
     if (!WriteXlsx(table, sheet, path, &error))
-        throw Error(S(u"无法写入文件“%1”：%2").arg(path, error));
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, error));
 }
 
 QStringList ExportDocument(const Document& doc, const QString& path) {

@@ -108,7 +108,7 @@ QByteArray TemplateBytes(Tdm& dm, const QString& name) {
     q.bind(QStringLiteral("sName"), name);
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Information, S(u"没有报表记录"));
+        throw UserError(MessageKind::Information, QStringLiteral("没有报表记录"));
     QByteArray bytes = q.blob(QStringLiteral("REPORTOBJ"));
     tr.commit();
     return bytes;
@@ -120,7 +120,7 @@ int TemplateKind(Tdm& dm, const QString& name) {
     q.bind(QStringLiteral("sName"), name);
     q.execute(tr);
     if (!q.next())
-        throw UserError(MessageKind::Information, S(u"没有报表记录"));
+        throw UserError(MessageKind::Information, QStringLiteral("没有报表记录"));
     const int kind = db::toInt(q.value(0));
     tr.commit();
     return kind;
@@ -132,18 +132,19 @@ Template LoadTemplate(Tdm& dm, const QString& name) {
         t.name = name;
         return t;
     } catch (const TemplateError& e) {
-        throw Error(S(u"报表格式“%1”无法读取：%2").arg(name, e.text()));
+        throw Error(QStringLiteral("报表格式“%1”无法读取：%2").arg(name, e.text()));
     }
 }
 
 void ImportTemplate(Tdm& dm, TBillType kind, const QString& name, const QByteArray& bytes) {
     const QString n = name.trimmed();
     if (TemplateExists(dm, n))
-        throw UserError(MessageKind::Information, S(u"已存在该格式名称，请重新输入另外一个名称。"));
+        throw UserError(MessageKind::Information,
+                        QStringLiteral("已存在该格式名称，请重新输入另外一个名称。"));
     try {
         ReadTemplate(bytes);
     } catch (const TemplateError& e) {
-        throw UserError(MessageKind::Error, S(u"不是有效的报表格式文件：") + e.text());
+        throw UserError(MessageKind::Error, QStringLiteral("不是有效的报表格式文件：") + e.text());
     }
     execute(dm,
             QStringLiteral("INSERT INTO Reports (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, \"TYPE\") "
@@ -156,7 +157,7 @@ void StoreTemplate(Tdm& dm, const QString& name, const QByteArray& bytes) {
     try {
         ReadTemplate(bytes);
     } catch (const TemplateError& e) {
-        throw UserError(MessageKind::Error, S(u"报表格式“%1”没有保存：%2").arg(name, e.text()));
+        throw UserError(MessageKind::Error, QStringLiteral("报表格式“%1”没有保存：%2").arg(name, e.text()));
     }
     execute(dm, QStringLiteral("UPDATE Reports SET REPORTOBJ=:bObj WHERE REPORTNAME=:sName"),
             {{QStringLiteral("sName"), name}}, &bytes, QStringLiteral("bObj"));
@@ -184,12 +185,12 @@ void DeleteTemplate(Tdm& dm, const QString& name) {
 
 ReportData BuildReportData(Tdm& dm, const PrintJob& job) {
     ReportData data;
-    DataSet master{S(u"主表"), {}, {}}, detail{S(u"从表"), {}, {}};
+    DataSet master{QStringLiteral("主表"), {}, {}}, detail{QStringLiteral("从表"), {}, {}};
     if (job.rows) {
         master = *job.rows;
-        master.name = S(u"主表");
+        master.name = QStringLiteral("主表");
         detail = *job.rows;
-        detail.name = S(u"从表");
+        detail.name = QStringLiteral("从表");
     } else {
         std::optional<BoundSql> m = job.master, d = job.detail;
         if (const auto bill = BillOfKind(job.kind); bill && !job.billCode.trimmed().isEmpty()) {
@@ -200,23 +201,23 @@ ReportData BuildReportData(Tdm& dm, const PrintJob& job) {
                 d = bills::BillLines(*bill, job.billCode);
         }
         if (m)
-            master = ToDataSet(S(u"主表"), fetch(dm, *m));
+            master = ToDataSet(QStringLiteral("主表"), fetch(dm, *m));
         if (d)
-            detail = ToDataSet(S(u"从表"), fetch(dm, *d));
+            detail = ToDataSet(QStringLiteral("从表"), fetch(dm, *d));
         // The master covers only the current row of its statement.
         if (master.rows.size() > 1 && BillOfKind(job.kind))
             master.rows = master.rows.mid(0, 1);
     }
     data.dataSets = {master, detail};
 
-    const QString user = S(u"用户变量");
+    const QString user = QStringLiteral("用户变量");
     data.variables.set(user, QStringLiteral("SumRow"), Value::fromInt(10));
     data.variables.set(user, QStringLiteral("RecordCount"), Value::fromInt(detail.rows.size()));
     data.variables.set(user, QStringLiteral("dBeginDate"),
                        job.beginDate.isValid() ? Value(QDateTime(job.beginDate, QTime(0, 0))) : Value());
     data.variables.set(user, QStringLiteral("dEndDate"),
                        job.endDate.isValid() ? Value(QDateTime(job.endDate, QTime(0, 0))) : Value());
-    const QString company = S(u"公司信息");
+    const QString company = QStringLiteral("公司信息");
     data.variables.set(company, QStringLiteral("CompanyName"), text(dm.CompanyName));
     data.variables.set(company, QStringLiteral("CompanyPhone"), text(dm.CompanyPhone));
     data.variables.set(company, QStringLiteral("CompanyFax"), text(dm.CompanyFax));
@@ -229,16 +230,16 @@ ReportData BuildReportData(Tdm& dm, const PrintJob& job) {
 
     data.functions.add(QStringLiteral("SmallToBig"), [](const QList<Value>& args) {
         if (args.size() != 1)
-            throw Error(S(u"参数个数不对"));
+            throw Error(QStringLiteral("参数个数不对"));
         const auto n = args[0].toNumber();
         if (!n)
-            throw Error(S(u"“%1”不是数字").arg(args[0].toDisplay()));
+            throw Error(QStringLiteral("“%1”不是数字").arg(args[0].toDisplay()));
         return Value(MoneyToChinese(*n));
     });
     Tdm* dmp = &dm;
     data.functions.add(QStringLiteral("GetDepotName"), [dmp](const QList<Value>& args) {
         if (args.size() != 1)
-            throw Error(S(u"参数个数不对"));
+            throw Error(QStringLiteral("参数个数不对"));
         const auto n = args[0].toNumber();
         if (!n)
             return Value(QString());

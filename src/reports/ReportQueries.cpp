@@ -7,30 +7,31 @@
 
 namespace vx::reports {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 // ---------------------------------------------------------------- columns
 
 ColumnFormat formatOf(const QString& field) {
-    static const QStringList counts = {u"SPQTY"_s, u"BILLQTY"_s, u"SPSYSQTY"_s, u"SPPDQTY"_s};
-    static const QStringList prices = {u"SPPRICE"_s, u"JKPRICE"_s, u"SPINPRICE"_s, u"MYPRICE"_s};
-    static const QStringList money = {u"BILLMONEY"_s,  u"YHMONEY"_s, u"YSMONEY"_s,
-                                      u"GETEDMONEY"_s, u"SPMONEY"_s, u"SPINMONEY"_s,
-                                      u"MYMONEY"_s,    u"WLMONEY"_s, u"NOGETMONEY"_s};
+    static const QStringList counts = {QStringLiteral("SPQTY"), QStringLiteral("BILLQTY"),
+                                       QStringLiteral("SPSYSQTY"), QStringLiteral("SPPDQTY")};
+    static const QStringList prices = {QStringLiteral("SPPRICE"), QStringLiteral("JKPRICE"),
+                                       QStringLiteral("SPINPRICE"), QStringLiteral("MYPRICE")};
+    static const QStringList money = {
+        QStringLiteral("BILLMONEY"),  QStringLiteral("YHMONEY"), QStringLiteral("YSMONEY"),
+        QStringLiteral("GETEDMONEY"), QStringLiteral("SPMONEY"), QStringLiteral("SPINMONEY"),
+        QStringLiteral("MYMONEY"),    QStringLiteral("WLMONEY"), QStringLiteral("NOGETMONEY")};
     const QString f = field.toUpper();
     if (counts.contains(f))
         return ColumnFormat::Count;
     if (prices.contains(f))
         return ColumnFormat::Price;
-    if (f == u"JK"_s)
+    if (f == QStringLiteral("JK"))
         return ColumnFormat::Discount;
     if (money.contains(f))
         return ColumnFormat::Money;
-    if (f == u"DDATE"_s)
+    if (f == QStringLiteral("DDATE"))
         return ColumnFormat::Date;
-    if (f == u"ISSH"_s || f == u"ISPRINT"_s || f == u"ISOVER"_s)
+    if (f == QStringLiteral("ISSH") || f == QStringLiteral("ISPRINT") || f == QStringLiteral("ISOVER"))
         return ColumnFormat::Bool;
     return ColumnFormat::Text;
 }
@@ -53,7 +54,7 @@ QList<ReportColumn> cols(const QString& spec) {
     return out;
 }
 QList<ReportColumn> cols(const char16_t* spec) {
-    return cols(QString::fromUtf16(spec));
+    return cols(S(spec));
 }
 
 QList<ReportColumn> withFormat(QList<ReportColumn> list, const QString& field, ColumnFormat f) {
@@ -69,7 +70,7 @@ ReportFilter filter(const char* control, const char16_t* caption, const char* co
                     int lookup = 0, FilterKind kind = FilterKind::Text) {
     ReportFilter f;
     f.control = QString::fromLatin1(control);
-    f.caption = QString::fromUtf16(caption);
+    f.caption = S(caption);
     f.column = QString::fromLatin1(column);
     f.key = f.column.section(u'.', -1).toUpper();
     f.pick = pick;
@@ -119,7 +120,7 @@ qint64 classNumber(const QString& text) {
     bool ok = false;
     const qint64 id = text.section(u')', 0, 0).trimmed().toLongLong(&ok);
     if (!ok)
-        throw UserError(MessageKind::Warning, S(u"类别不正确：") + text);
+        throw UserError(MessageKind::Warning, QStringLiteral("类别不正确：") + text);
     return id;
 }
 
@@ -133,9 +134,10 @@ void checkKeys(const ReportDef& def, const ReportParams& p) {
             QStringList keys;
             for (const ReportFilter& f : def.filters)
                 keys << f.key;
-            throw UserError(MessageKind::Warning, S(u"该报表没有这个过滤条件：") + it.key() +
-                                                      S(u"\n可用的过滤条件：") +
-                                                      (keys.isEmpty() ? S(u"无") : keys.join(u", "_s)));
+            throw UserError(MessageKind::Warning,
+                            QStringLiteral("该报表没有这个过滤条件：") + it.key() +
+                                QStringLiteral("\n可用的过滤条件：") +
+                                (keys.isEmpty() ? QStringLiteral("无") : keys.join(QStringLiteral(", "))));
         }
     }
 }
@@ -156,8 +158,8 @@ void appendFilters(Where& w, const ReportDef& def, const ReportParams& p, Filter
         const QString v = valueOf(p, f.key);
         if (v.isEmpty())
             continue;
-        const QString name = u"f"_s + QString::number(i);
-        w.sql += u" AND "_s + f.column + u" = :"_s + name;
+        const QString name = QStringLiteral("f") + QString::number(i);
+        w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name;
         if (f.kind == FilterKind::ClassId)
             w.params.append({name, classNumber(v)});
         else
@@ -167,17 +169,17 @@ void appendFilters(Where& w, const ReportDef& def, const ReportParams& p, Filter
 
 QString stateSql(ReportState s, const QString& alias) {
     if (s == ReportState::Confirmed)
-        return u" AND "_s + alias + u"ISSH=TRUE"_s;
+        return QStringLiteral(" AND ") + alias + QStringLiteral("ISSH=TRUE");
     if (s == ReportState::Draft)
-        return u" AND "_s + alias + u"ISSH=FALSE"_s;
+        return QStringLiteral(" AND ") + alias + QStringLiteral("ISSH=FALSE");
     return {};
 }
 
 // " a.dDate BETWEEN :dDate1 AND :dDate2" with the period bound.
 void period(Where& w, const ReportParams& p, const QString& column) {
-    w.sql += u" "_s + column + u" BETWEEN :dDate1 AND :dDate2"_s;
-    w.params.append({u"dDate1"_s, p.from});
-    w.params.append({u"dDate2"_s, p.to});
+    w.sql += QStringLiteral(" ") + column + QStringLiteral(" BETWEEN :dDate1 AND :dDate2");
+    w.params.append({QStringLiteral("dDate1"), p.from});
+    w.params.append({QStringLiteral("dDate2"), p.to});
 }
 
 ReportStatement finish(const ReportDef& def, const QString& sql, const Where& w) {
@@ -209,23 +211,23 @@ ReportStatement buildPlain(const ReportDef& def, const ReportParams& p, const QS
 }
 
 ReportStatement detailBuilder(const ReportDef& def, const ReportParams& p) {
-    return buildPlain(def, p, u"a."_s, u"a.dDate"_s);
+    return buildPlain(def, p, QStringLiteral("a."), QStringLiteral("a.dDate"));
 }
 
 ReportStatement plainBuilder(const ReportDef& def, const ReportParams& p) {
-    return buildPlain(def, p, u"a."_s, u"a.dDate"_s);
+    return buildPlain(def, p, QStringLiteral("a."), QStringLiteral("a.dDate"));
 }
 
 ReportStatement unaliasedBuilder(const ReportDef& def, const ReportParams& p) {
-    return buildPlain(def, p, QString(), u"dDate"_s);
+    return buildPlain(def, p, QString(), QStringLiteral("dDate"));
 }
 
 // Receivables / payables: the period inside both parts, the name filter on the outer select.
 ReportStatement balanceBuilder(const ReportDef& def, const ReportParams& p) {
     Where w;
-    w.params.append({u"dDate1"_s, p.from});
-    w.params.append({u"dDate2"_s, p.to});
-    w.sql = u" WHERE 1=1"_s;
+    w.params.append({QStringLiteral("dDate1"), p.from});
+    w.params.append({QStringLiteral("dDate2"), p.to});
+    w.sql = QStringLiteral(" WHERE 1=1");
     appendFilters(w, def, p, FilterPart::Both);
     return finish(def, def.head + w.sql + def.tail, w);
 }
@@ -247,72 +249,95 @@ struct Grouping {
 Grouping groupingOf(const ReportDef& def, const QString& name) {
     const QString g = name.isEmpty() ? def.groups.value(0) : name.trimmed();
     if (!def.groups.contains(g))
-        throw UserError(MessageKind::Warning, S(u"该报表没有这个统计类型：") + name +
-                                                  S(u"\n可用的统计类型：") + def.groups.join(u", "_s));
-    const bool lr = def.kind == u"LRCount"_s;
-    if (g == u"按供应商统计"_s)
-        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"供应商编码"), S(u"供应商名称")}, S(u"货品名称")};
-    if (g == u"按客户统计"_s)
-        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"客户编码"), S(u"客户名称")}, S(u"货品名称")};
-    if (g == u"按往来单位统计"_s)
-        return {{u"a.cuscode"_s, u"a.cusname"_s}, {S(u"单位编码"), S(u"单位名称")}, S(u"货品名称")};
-    if (g == u"按部门统计"_s)
-        return {{u"d.classname"_s}, {S(u"部门名称")}, lr ? S(u"货品名称") : S(u"商品名称"), true};
-    if (g == u"按经手人统计"_s)
-        return {{u"a.billman"_s}, {S(u"经手人")}, S(u"商品名称")};
-    if (g == u"按领用退回人统计"_s)
-        return {{u"a.LRman"_s}, {S(u"领用/退回人")}, S(u"商品名称")};
-    return {{}, {}, S(u"商品名称")};
+        throw UserError(MessageKind::Warning, QStringLiteral("该报表没有这个统计类型：") + name +
+                                                  QStringLiteral("\n可用的统计类型：") +
+                                                  def.groups.join(QStringLiteral(", ")));
+    const bool lr = def.kind == QStringLiteral("LRCount");
+    if (g == QStringLiteral("按供应商统计"))
+        return {{QStringLiteral("a.cuscode"), QStringLiteral("a.cusname")},
+                {QStringLiteral("供应商编码"), QStringLiteral("供应商名称")},
+                QStringLiteral("货品名称")};
+    if (g == QStringLiteral("按客户统计"))
+        return {{QStringLiteral("a.cuscode"), QStringLiteral("a.cusname")},
+                {QStringLiteral("客户编码"), QStringLiteral("客户名称")},
+                QStringLiteral("货品名称")};
+    if (g == QStringLiteral("按往来单位统计"))
+        return {{QStringLiteral("a.cuscode"), QStringLiteral("a.cusname")},
+                {QStringLiteral("单位编码"), QStringLiteral("单位名称")},
+                QStringLiteral("货品名称")};
+    if (g == QStringLiteral("按部门统计"))
+        return {{QStringLiteral("d.classname")},
+                {QStringLiteral("部门名称")},
+                lr ? QStringLiteral("货品名称") : QStringLiteral("商品名称"),
+                true};
+    if (g == QStringLiteral("按经手人统计"))
+        return {{QStringLiteral("a.billman")}, {QStringLiteral("经手人")}, QStringLiteral("商品名称")};
+    if (g == QStringLiteral("按领用退回人统计"))
+        return {{QStringLiteral("a.LRman")}, {QStringLiteral("领用/退回人")}, QStringLiteral("商品名称")};
+    return {{}, {}, QStringLiteral("商品名称")};
 }
 
 CountWindow countWindow(const QString& kind) {
-    if (kind == u"CKCount"_s)
-        return {u"JH"_s,
-                u"TH"_s,
-                u"busbill"_s,
-                u"busbill_2"_s,
-                {S(u"采购收货数量"), S(u"采购收货金额"), S(u"采购退货数量"), S(u"采购退货金额")}};
-    if (kind == u"XSCount"_s)
-        return {u"XS"_s,
-                u"XT"_s,
-                u"busbill"_s,
-                u"busbill_2"_s,
-                {S(u"销售送货数量"), S(u"销售送货金额"), S(u"销售退货数量"), S(u"销售退货金额")}};
-    if (kind == u"LRCount"_s)
-        return {u"LR"_s,
-                u"LT"_s,
-                u"lrbill"_s,
-                u"lrbill_2"_s,
-                {S(u"领用数量"), S(u"领用金额"), S(u"退回数量"), S(u"退回金额")}};
-    if (kind == u"OtherCount"_s)
-        return {u"CK"_s,
-                u"RK"_s,
-                u"rkbill"_s,
-                u"rkbill_2"_s,
-                {S(u"出库数量"), S(u"出库金额"), S(u"入库数量"), S(u"入库金额")}};
-    return {u"SC"_s, QString(), u"lrbill"_s, u"lrbill_2"_s, {S(u"入库数量"), S(u"入库金额")}};
+    if (kind == QStringLiteral("CKCount"))
+        return {QStringLiteral("JH"),
+                QStringLiteral("TH"),
+                QStringLiteral("busbill"),
+                QStringLiteral("busbill_2"),
+                {QStringLiteral("采购收货数量"), QStringLiteral("采购收货金额"),
+                 QStringLiteral("采购退货数量"), QStringLiteral("采购退货金额")}};
+    if (kind == QStringLiteral("XSCount"))
+        return {QStringLiteral("XS"),
+                QStringLiteral("XT"),
+                QStringLiteral("busbill"),
+                QStringLiteral("busbill_2"),
+                {QStringLiteral("销售送货数量"), QStringLiteral("销售送货金额"),
+                 QStringLiteral("销售退货数量"), QStringLiteral("销售退货金额")}};
+    if (kind == QStringLiteral("LRCount"))
+        return {QStringLiteral("LR"),
+                QStringLiteral("LT"),
+                QStringLiteral("lrbill"),
+                QStringLiteral("lrbill_2"),
+                {QStringLiteral("领用数量"), QStringLiteral("领用金额"), QStringLiteral("退回数量"),
+                 QStringLiteral("退回金额")}};
+    if (kind == QStringLiteral("OtherCount"))
+        return {QStringLiteral("CK"),
+                QStringLiteral("RK"),
+                QStringLiteral("rkbill"),
+                QStringLiteral("rkbill_2"),
+                {QStringLiteral("出库数量"), QStringLiteral("出库金额"), QStringLiteral("入库数量"),
+                 QStringLiteral("入库金额")}};
+    return {QStringLiteral("SC"),
+            QString(),
+            QStringLiteral("lrbill"),
+            QStringLiteral("lrbill_2"),
+            {QStringLiteral("入库数量"), QStringLiteral("入库金额")}};
 }
 
 ReportStatement countBuilder(const ReportDef& def, const ReportParams& p) {
     const CountWindow cw = countWindow(def.kind);
     const Grouping g = groupingOf(def, p.group);
-    static const QStringList goods = {u"spcode"_s,  u"spname"_s,   u"spkg"_s, u"spdw"_s,
-                                      u"spcolor"_s, u"sppinpai"_s, u"spsn"_s};
-    const QStringList goodsTitles = {S(u"商品编码"), g.goodsName, S(u"规格型号"), S(u"单位"),
-                                     S(u"颜色"),     S(u"品牌"),  S(u"条形码")};
+    static const QStringList goods = {
+        QStringLiteral("spcode"),  QStringLiteral("spname"),   QStringLiteral("spkg"), QStringLiteral("spdw"),
+        QStringLiteral("spcolor"), QStringLiteral("sppinpai"), QStringLiteral("spsn")};
+    const QStringList goodsTitles = {QStringLiteral("商品编码"), g.goodsName,
+                                     QStringLiteral("规格型号"), QStringLiteral("单位"),
+                                     QStringLiteral("颜色"),     QStringLiteral("品牌"),
+                                     QStringLiteral("条形码")};
 
     // The common condition: period, state, filters of both parts.
     Where common;
-    common.sql = u" and"_s;
-    period(common, p, u"a.dDate"_s);
-    common.sql += stateSql(p.state, u"a."_s);
+    common.sql = QStringLiteral(" and");
+    period(common, p, QStringLiteral("a.dDate"));
+    common.sql += stateSql(p.state, QStringLiteral("a."));
     appendFilters(common, def, p, FilterPart::Both);
 
-    const QString from = u" from "_s + cw.header + u" a, "_s + cw.lines + u" b, zlspinfo c"_s +
-                         (g.dept ? u", zlemployeeclass d"_s : QString());
+    const QString from = QStringLiteral(" from ") + cw.header + QStringLiteral(" a, ") + cw.lines +
+                         QStringLiteral(" b, zlspinfo c") +
+                         (g.dept ? QStringLiteral(", zlemployeeclass d") : QString());
     const auto joins = [&](const QString& type) {
-        return u" where a.billtype='"_s + type + u"' and a.billcode=b.billcode and b.spcode=c.spcode"_s +
-               (g.dept ? u" and a.DeptID=d.id"_s : QString());
+        return QStringLiteral(" where a.billtype='") + type +
+               QStringLiteral("' and a.billcode=b.billcode and b.spcode=c.spcode") +
+               (g.dept ? QStringLiteral(" and a.DeptID=d.id") : QString());
     };
     QStringList keyNames; // as the derived table names them
     for (const QString& k : g.keys)
@@ -324,51 +349,58 @@ ReportStatement countBuilder(const ReportDef& def, const ReportParams& p) {
     if (cw.second.isEmpty()) {
         QStringList select;
         for (int i = 0; i < g.keys.size(); ++i)
-            select << g.keys[i] + u" as \""_s + g.titles[i] + u"\""_s;
+            select << g.keys[i] + QStringLiteral(" as \"") + g.titles[i] + QStringLiteral("\"");
         for (int i = 0; i < goods.size(); ++i)
-            select << u"b."_s + goods[i] + u" as \""_s + goodsTitles[i] + u"\""_s;
-        select << u"SUM(b.spqty) as \""_s + cw.sumTitles[0] + u"\""_s
-               << u"SUM(b.spmoney) as \""_s + cw.sumTitles[1] + u"\""_s;
+            select << QStringLiteral("b.") + goods[i] + QStringLiteral(" as \"") + goodsTitles[i] +
+                          QStringLiteral("\"");
+        select << QStringLiteral("SUM(b.spqty) as \"") + cw.sumTitles[0] + QStringLiteral("\"")
+               << QStringLiteral("SUM(b.spmoney) as \"") + cw.sumTitles[1] + QStringLiteral("\"");
         QStringList groupBy = g.keys;
         for (const QString& c : goods)
-            groupBy << u"b."_s + c;
-        sql = u"select "_s + select.join(u", "_s) + from + joins(cw.first) + common.sql + u" group by "_s +
-              groupBy.join(u", "_s);
+            groupBy << QStringLiteral("b.") + c;
+        sql = QStringLiteral("select ") + select.join(QStringLiteral(", ")) + from + joins(cw.first) +
+              common.sql + QStringLiteral(" group by ") + groupBy.join(QStringLiteral(", "));
         all = common;
     } else {
-        const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
+        const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,4))");
         const auto part = [&](const QString& type, bool firstMovement, FilterPart typePart) {
             Where w;
             appendFilters(w, def, p, typePart);
             QStringList select = g.keys;
             for (const QString& c : goods)
-                select << u"b."_s + c;
+                select << QStringLiteral("b.") + c;
             if (firstMovement)
-                select << u"b.spqty"_s << u"b.spmoney"_s << zero + u" as tspqty"_s
-                       << zero + u" as tspmoney"_s;
+                select << QStringLiteral("b.spqty") << QStringLiteral("b.spmoney")
+                       << zero + QStringLiteral(" as tspqty") << zero + QStringLiteral(" as tspmoney");
             else
-                select << zero + u" as spqty"_s << zero + u" as spmoney"_s << u"b.spqty as tspqty"_s
-                       << u"b.spmoney as tspmoney"_s;
+                select << zero + QStringLiteral(" as spqty") << zero + QStringLiteral(" as spmoney")
+                       << QStringLiteral("b.spqty as tspqty") << QStringLiteral("b.spmoney as tspmoney");
             all.params += w.params;
-            return u"select "_s + select.join(u", "_s) + from + joins(type) + w.sql + common.sql;
+            return QStringLiteral("select ") + select.join(QStringLiteral(", ")) + from + joins(type) +
+                   w.sql + common.sql;
         };
         QStringList outer;
         for (int i = 0; i < keyNames.size(); ++i)
-            outer << u"k."_s + keyNames[i] + u" as \""_s + g.titles[i] + u"\""_s;
+            outer << QStringLiteral("k.") + keyNames[i] + QStringLiteral(" as \"") + g.titles[i] +
+                         QStringLiteral("\"");
         for (int i = 0; i < goods.size(); ++i)
-            outer << u"k."_s + goods[i] + u" as \""_s + goodsTitles[i] + u"\""_s;
-        const QStringList sums = {u"spqty"_s, u"spmoney"_s, u"tspqty"_s, u"tspmoney"_s};
+            outer << QStringLiteral("k.") + goods[i] + QStringLiteral(" as \"") + goodsTitles[i] +
+                         QStringLiteral("\"");
+        const QStringList sums = {QStringLiteral("spqty"), QStringLiteral("spmoney"),
+                                  QStringLiteral("tspqty"), QStringLiteral("tspmoney")};
         for (int i = 0; i < 4; ++i)
-            outer << u"sum(k."_s + sums[i] + u") as \""_s + cw.sumTitles[i] + u"\""_s;
+            outer << QStringLiteral("sum(k.") + sums[i] + QStringLiteral(") as \"") + cw.sumTitles[i] +
+                         QStringLiteral("\"");
         QStringList groupBy;
         for (const QString& k : keyNames)
-            groupBy << u"k."_s + k;
+            groupBy << QStringLiteral("k.") + k;
         for (const QString& c : goods)
-            groupBy << u"k."_s + c;
+            groupBy << QStringLiteral("k.") + c;
         const QString first = part(cw.first, true, FilterPart::First);
         const QString second = part(cw.second, false, FilterPart::Second);
-        sql = u"select "_s + outer.join(u", "_s) + u" FROM ("_s + first + u" UNION ALL "_s + second +
-              u") k group by "_s + groupBy.join(u", "_s);
+        sql = QStringLiteral("select ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+              first + QStringLiteral(" UNION ALL ") + second + QStringLiteral(") k group by ") +
+              groupBy.join(QStringLiteral(", "));
         all.params += common.params;
     }
     out = finish(def, sql, all);
@@ -399,134 +431,169 @@ struct Movement {
 
 const QList<Movement>& movements() {
     static const QList<Movement> all = {
-        {u"JH"_s, S(u"采购入库单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, false, false, u"CKJH"_s},
-        {u"TH"_s, S(u"采购退货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, true, false, u"CKTH"_s},
-        {u"XS"_s, S(u"销售送货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, true, false, u"SXCH"_s},
-        {u"XT"_s, S(u"销售退货单"), u"BUSBILL"_s, u"BUSBILL_2"_s, u"a.CKNAME"_s, false, false, u"SXTH"_s},
-        {u"LR"_s, S(u"领用出库单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, true, false, u"LRCH"_s},
-        {u"LT"_s, S(u"领用退回单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, false, false, u"LRTH"_s},
-        {u"SC"_s, S(u"生产入库单"), u"LRBILL"_s, u"LRBILL_2"_s, u"a.CKNAME"_s, false, false, u"SCRK"_s},
-        {QString(), S(u"仓库调货单"), u"DBBILL"_s, u"DBBILL_2"_s, u"a.INCK"_s, false, false, u"CKDBIN"_s},
-        {QString(), S(u"仓库调货单"), u"DBBILL"_s, u"DBBILL_2"_s, u"a.OUTCK"_s, true, false, u"CKDBOUT"_s},
-        {u"RK"_s, S(u"其它入库单"), u"RKBILL"_s, u"RKBILL_2"_s, u"a.CKNAME"_s, false, false, u"SPRK"_s},
-        {u"CK"_s, S(u"其它出库单"), u"RKBILL"_s, u"RKBILL_2"_s, u"a.CKNAME"_s, true, false, u"SPCK"_s},
-        {QString(), S(u"仓库盘点单"), u"PDBILL"_s, u"PDBILL_2"_s, u"a.CKNAME"_s, false, true, u"KCPD"_s},
+        {QStringLiteral("JH"), QStringLiteral("采购入库单"), QStringLiteral("BUSBILL"),
+         QStringLiteral("BUSBILL_2"), QStringLiteral("a.CKNAME"), false, false, QStringLiteral("CKJH")},
+        {QStringLiteral("TH"), QStringLiteral("采购退货单"), QStringLiteral("BUSBILL"),
+         QStringLiteral("BUSBILL_2"), QStringLiteral("a.CKNAME"), true, false, QStringLiteral("CKTH")},
+        {QStringLiteral("XS"), QStringLiteral("销售送货单"), QStringLiteral("BUSBILL"),
+         QStringLiteral("BUSBILL_2"), QStringLiteral("a.CKNAME"), true, false, QStringLiteral("SXCH")},
+        {QStringLiteral("XT"), QStringLiteral("销售退货单"), QStringLiteral("BUSBILL"),
+         QStringLiteral("BUSBILL_2"), QStringLiteral("a.CKNAME"), false, false, QStringLiteral("SXTH")},
+        {QStringLiteral("LR"), QStringLiteral("领用出库单"), QStringLiteral("LRBILL"),
+         QStringLiteral("LRBILL_2"), QStringLiteral("a.CKNAME"), true, false, QStringLiteral("LRCH")},
+        {QStringLiteral("LT"), QStringLiteral("领用退回单"), QStringLiteral("LRBILL"),
+         QStringLiteral("LRBILL_2"), QStringLiteral("a.CKNAME"), false, false, QStringLiteral("LRTH")},
+        {QStringLiteral("SC"), QStringLiteral("生产入库单"), QStringLiteral("LRBILL"),
+         QStringLiteral("LRBILL_2"), QStringLiteral("a.CKNAME"), false, false, QStringLiteral("SCRK")},
+        {QString(), QStringLiteral("仓库调货单"), QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"),
+         QStringLiteral("a.INCK"), false, false, QStringLiteral("CKDBIN")},
+        {QString(), QStringLiteral("仓库调货单"), QStringLiteral("DBBILL"), QStringLiteral("DBBILL_2"),
+         QStringLiteral("a.OUTCK"), true, false, QStringLiteral("CKDBOUT")},
+        {QStringLiteral("RK"), QStringLiteral("其它入库单"), QStringLiteral("RKBILL"),
+         QStringLiteral("RKBILL_2"), QStringLiteral("a.CKNAME"), false, false, QStringLiteral("SPRK")},
+        {QStringLiteral("CK"), QStringLiteral("其它出库单"), QStringLiteral("RKBILL"),
+         QStringLiteral("RKBILL_2"), QStringLiteral("a.CKNAME"), true, false, QStringLiteral("SPCK")},
+        {QString(), QStringLiteral("仓库盘点单"), QStringLiteral("PDBILL"), QStringLiteral("PDBILL_2"),
+         QStringLiteral("a.CKNAME"), false, true, QStringLiteral("KCPD")},
     };
     return all;
 }
 
 QString movementFrom(const Movement& m, const QString& extraTables = QString(),
                      const QString& extraJoin = QString()) {
-    QString sql = u" FROM "_s + m.header + u" a, "_s + m.lines + u" b"_s + extraTables +
-                  u" WHERE a.BILLCODE=b.BILLCODE"_s + extraJoin;
+    QString sql = QStringLiteral(" FROM ") + m.header + QStringLiteral(" a, ") + m.lines +
+                  QStringLiteral(" b") + extraTables + QStringLiteral(" WHERE a.BILLCODE=b.BILLCODE") +
+                  extraJoin;
     if (!m.type.isEmpty())
-        sql += u" AND a.BILLTYPE='"_s + m.type + u"'"_s;
-    return sql + u" AND a.DDATE BETWEEN :dDate1 AND :dDate2"_s;
+        sql += QStringLiteral(" AND a.BILLTYPE='") + m.type + QStringLiteral("'");
+    return sql + QStringLiteral(" AND a.DDATE BETWEEN :dDate1 AND :dDate2");
 }
 
 QString signedColumn(const Movement& m, const QString& column) {
-    return m.issue ? u"(0-COALESCE(b."_s + column + u",0))"_s : u"b."_s + column;
+    return m.issue ? QStringLiteral("(0-COALESCE(b.") + column + QStringLiteral(",0))")
+                   : QStringLiteral("b.") + column;
 }
 
 QString typeText(const Movement& m) {
-    return u"CAST('"_s + m.text + u"' AS VARCHAR(20))"_s;
+    return QStringLiteral("CAST('") + m.text + QStringLiteral("' AS VARCHAR(20))");
 }
 
 void addPeriod(Where& w, const ReportParams& p) {
-    w.params.append({u"dDate1"_s, p.from});
-    w.params.append({u"dDate2"_s, p.to});
+    w.params.append({QStringLiteral("dDate1"), p.from});
+    w.params.append({QStringLiteral("dDate2"), p.to});
 }
 
 // The movement details: the union of the kinds, then the filters and the state outside it.
 ReportStatement movementBuilder(const ReportDef& def, const ReportParams& p) {
-    const bool byUnit = def.kind == u"InOutDetailByUnit"_s;
-    const bool byDept = def.kind == u"InOutDetailByDept"_s;
-    static const QStringList unitTypes = {u"JH"_s, u"TH"_s, u"XS"_s, u"XT"_s, u"RK"_s, u"CK"_s};
-    static const QStringList deptTypes = {u"LR"_s, u"LT"_s, u"SC"_s};
+    const bool byUnit = def.kind == QStringLiteral("InOutDetailByUnit");
+    const bool byDept = def.kind == QStringLiteral("InOutDetailByDept");
+    static const QStringList unitTypes = {QStringLiteral("JH"), QStringLiteral("TH"), QStringLiteral("XS"),
+                                          QStringLiteral("XT"), QStringLiteral("RK"), QStringLiteral("CK")};
+    static const QStringList deptTypes = {QStringLiteral("LR"), QStringLiteral("LT"), QStringLiteral("SC")};
     QStringList parts;
     for (const Movement& m : movements()) {
         if (byUnit && !unitTypes.contains(m.type))
             continue;
         if (byDept && !deptTypes.contains(m.type))
             continue;
-        const QString qty = signedColumn(m, u"SPQTY"_s) + u" AS SPQTY"_s;
-        const QString goods = u", b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s;
+        const QString qty = signedColumn(m, QStringLiteral("SPQTY")) + QStringLiteral(" AS SPQTY");
+        const QString goods =
+            QStringLiteral(", b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN");
         if (byUnit) {
-            const bool bus = m.header == u"BUSBILL"_s;
-            parts << u"SELECT a.CKNAME, a.BILLCODE, a.CUSCODE, a.CUSNAME, "_s +
-                         (bus ? u"a.DBILLCODE"_s : u"CAST('' AS VARCHAR(100))"_s) +
-                         u" AS DBILLCODE, a.MYBILLCODE, a.DDATE, a.BILLMAN, "_s + typeText(m) +
-                         u" AS STYPE, a.ISSH, a.SHMAN, "_s + qty + u", b.SPCODE, b.SPNAME, b.SPPRICE, "_s +
-                         (bus ? u"b.JK"_s : u"CAST(1 AS NUMERIC(18,4))"_s) + u" AS JK, "_s +
-                         (bus ? u"b.JKPRICE"_s : u"b.SPPRICE"_s) + u" AS JKPRICE, "_s +
-                         signedColumn(m, u"SPMONEY"_s) +
-                         u" AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s +
+            const bool bus = m.header == QStringLiteral("BUSBILL");
+            parts << QStringLiteral("SELECT a.CKNAME, a.BILLCODE, a.CUSCODE, a.CUSNAME, ") +
+                         (bus ? QStringLiteral("a.DBILLCODE") : QStringLiteral("CAST('' AS VARCHAR(100))")) +
+                         QStringLiteral(" AS DBILLCODE, a.MYBILLCODE, a.DDATE, a.BILLMAN, ") + typeText(m) +
+                         QStringLiteral(" AS STYPE, a.ISSH, a.SHMAN, ") + qty +
+                         QStringLiteral(", b.SPCODE, b.SPNAME, b.SPPRICE, ") +
+                         (bus ? QStringLiteral("b.JK") : QStringLiteral("CAST(1 AS NUMERIC(18,4))")) +
+                         QStringLiteral(" AS JK, ") +
+                         (bus ? QStringLiteral("b.JKPRICE") : QStringLiteral("b.SPPRICE")) +
+                         QStringLiteral(" AS JKPRICE, ") + signedColumn(m, QStringLiteral("SPMONEY")) +
+                         QStringLiteral(
+                             " AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN") +
                          movementFrom(m);
         } else if (byDept) {
-            parts << u"SELECT a.DEPTID, c.CLASSNAME, a.CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, "_s +
-                         typeText(m) + u" AS STYPE, a.ISSH, a.SHMAN, a.MYBILLCODE, "_s + qty +
-                         u", b.SPCODE, b.SPNAME, b.SPPRICE, "_s + signedColumn(m, u"SPMONEY"_s) +
-                         u" AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN"_s +
-                         movementFrom(m, u", ZLEMPLOYEECLASS c"_s, u" AND a.DEPTID=c.ID"_s);
+            parts << QStringLiteral(
+                         "SELECT a.DEPTID, c.CLASSNAME, a.CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, ") +
+                         typeText(m) + QStringLiteral(" AS STYPE, a.ISSH, a.SHMAN, a.MYBILLCODE, ") + qty +
+                         QStringLiteral(", b.SPCODE, b.SPNAME, b.SPPRICE, ") +
+                         signedColumn(m, QStringLiteral("SPMONEY")) +
+                         QStringLiteral(
+                             " AS SPMONEY, b.SPNOTE, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN") +
+                         movementFrom(m, QStringLiteral(", ZLEMPLOYEECLASS c"),
+                                      QStringLiteral(" AND a.DEPTID=c.ID"));
         } else {
-            parts << u"SELECT "_s + m.warehouse + u" AS CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, "_s +
-                         typeText(m) + u" AS STYPE, a.ISSH, "_s + qty + goods + movementFrom(m);
+            parts << QStringLiteral("SELECT ") + m.warehouse +
+                         QStringLiteral(" AS CKNAME, a.BILLCODE, a.DDATE, a.BILLMAN, ") + typeText(m) +
+                         QStringLiteral(" AS STYPE, a.ISSH, ") + qty + goods + movementFrom(m);
         }
     }
     Where w;
     addPeriod(w, p);
-    w.sql = u" WHERE 1=1"_s;
+    w.sql = QStringLiteral(" WHERE 1=1");
     appendFilters(w, def, p, FilterPart::Both);
     w.sql += stateSql(p.state, QString());
-    return finish(def, u"SELECT * FROM ("_s + parts.join(u" UNION ALL "_s) + u") SPINOUT"_s + w.sql, w);
+    return finish(def,
+                  QStringLiteral("SELECT * FROM (") + parts.join(QStringLiteral(" UNION ALL ")) +
+                      QStringLiteral(") SPINOUT") + w.sql,
+                  w);
 }
 
 // The in/out/stock summary: each kind in its own columns, joined with the stock rows.
 ReportStatement inOutSumBuilder(const ReportDef& def, const ReportParams& p) {
     QStringList sumCols; // CKJHQTY, CKJHMONEY, ... in the order of movements()
     for (const Movement& m : movements()) {
-        sumCols << m.sumKey + u"QTY"_s;
+        sumCols << m.sumKey + QStringLiteral("QTY");
         if (!m.stockTaking)
-            sumCols << m.sumKey + u"MONEY"_s;
+            sumCols << m.sumKey + QStringLiteral("MONEY");
     }
-    const QString zero = u"CAST(0 AS NUMERIC(18,4))"_s;
+    const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,4))");
     QStringList parts;
     for (const Movement& m : movements()) {
-        QStringList select = {u"b.SPCODE"_s,  u"b.SPNAME"_s,   u"b.SPKG"_s, u"b.SPDW"_s,
-                              u"b.SPCOLOR"_s, u"b.SPPINPAI"_s, u"b.SPSN"_s, m.warehouse + u" AS CKNAME"_s};
+        QStringList select = {QStringLiteral("b.SPCODE"),  QStringLiteral("b.SPNAME"),
+                              QStringLiteral("b.SPKG"),    QStringLiteral("b.SPDW"),
+                              QStringLiteral("b.SPCOLOR"), QStringLiteral("b.SPPINPAI"),
+                              QStringLiteral("b.SPSN"),    m.warehouse + QStringLiteral(" AS CKNAME")};
         for (const QString& c : sumCols) {
-            if (c == m.sumKey + u"QTY"_s)
-                select << u"SUM(COALESCE(b.SPQTY,0)) AS "_s + c;
-            else if (c == m.sumKey + u"MONEY"_s)
-                select << u"SUM(COALESCE(b.SPMONEY,0)) AS "_s + c;
+            if (c == m.sumKey + QStringLiteral("QTY"))
+                select << QStringLiteral("SUM(COALESCE(b.SPQTY,0)) AS ") + c;
+            else if (c == m.sumKey + QStringLiteral("MONEY"))
+                select << QStringLiteral("SUM(COALESCE(b.SPMONEY,0)) AS ") + c;
             else
-                select << zero + u" AS "_s + c;
+                select << zero + QStringLiteral(" AS ") + c;
         }
-        parts
-            << u"SELECT "_s + select.join(u", "_s) + movementFrom(m) +
-                   u" AND a.ISSH=TRUE GROUP BY b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, "_s
-                   u"b.SPSN, "_s +
-                   m.warehouse;
+        parts << QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + movementFrom(m) +
+                     QStringLiteral(" AND a.ISSH=TRUE GROUP BY b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, "
+                                    "b.SPCOLOR, b.SPPINPAI, "
+                                    "b.SPSN, ") +
+                     m.warehouse;
     }
-    QStringList outer = {u"T.SPCODE"_s,  u"T.SPNAME"_s,   u"T.SPKG"_s, u"T.SPDW"_s,
-                         u"T.SPCOLOR"_s, u"T.SPPINPAI"_s, u"T.SPSN"_s, u"T.CKNAME"_s};
+    QStringList outer = {QStringLiteral("T.SPCODE"),  QStringLiteral("T.SPNAME"),
+                         QStringLiteral("T.SPKG"),    QStringLiteral("T.SPDW"),
+                         QStringLiteral("T.SPCOLOR"), QStringLiteral("T.SPPINPAI"),
+                         QStringLiteral("T.SPSN"),    QStringLiteral("T.CKNAME")};
     for (const QString& c : sumCols)
-        outer << u"SUM(T."_s + c + u") AS "_s + c;
-    const QString in = u"T.LRTHQTY+T.SCRKQTY+T.CKJHQTY+T.SXTHQTY+T.SPRKQTY+T.CKDBINQTY+T.KCPDQTY"_s;
-    const QString out = u"T.LRCHQTY+T.CKTHQTY+T.SXCHQTY+T.SPCKQTY+T.CKDBOUTQTY"_s;
-    outer << u"SUM("_s + in + u") AS RKQTY"_s
-          << u"SUM(T.LRTHMONEY+T.SCRKMONEY+T.CKJHMONEY+T.SXTHMONEY+T.SPRKMONEY+T.CKDBINMONEY) AS RKMONEY"_s
-          << u"SUM("_s + out + u") AS CKQTY"_s
-          << u"SUM(T.LRCHMONEY+T.CKTHMONEY+T.SXCHMONEY+T.SPCKMONEY+T.CKDBOUTMONEY) AS CKMONEY"_s
-          << u"SUM("_s + in + u")-SUM("_s + out + u") AS THISQTY"_s << u"MAX(S.SPQTY) AS NOWQTY"_s;
+        outer << QStringLiteral("SUM(T.") + c + QStringLiteral(") AS ") + c;
+    const QString in =
+        QStringLiteral("T.LRTHQTY+T.SCRKQTY+T.CKJHQTY+T.SXTHQTY+T.SPRKQTY+T.CKDBINQTY+T.KCPDQTY");
+    const QString out = QStringLiteral("T.LRCHQTY+T.CKTHQTY+T.SXCHQTY+T.SPCKQTY+T.CKDBOUTQTY");
+    outer << QStringLiteral("SUM(") + in + QStringLiteral(") AS RKQTY")
+          << QStringLiteral(
+                 "SUM(T.LRTHMONEY+T.SCRKMONEY+T.CKJHMONEY+T.SXTHMONEY+T.SPRKMONEY+T.CKDBINMONEY) AS RKMONEY")
+          << QStringLiteral("SUM(") + out + QStringLiteral(") AS CKQTY")
+          << QStringLiteral("SUM(T.LRCHMONEY+T.CKTHMONEY+T.SXCHMONEY+T.SPCKMONEY+T.CKDBOUTMONEY) AS CKMONEY")
+          << QStringLiteral("SUM(") + in + QStringLiteral(")-SUM(") + out + QStringLiteral(") AS THISQTY")
+          << QStringLiteral("MAX(S.SPQTY) AS NOWQTY");
     Where w;
     addPeriod(w, p);
-    w.sql = u" WHERE S.CKNAME=T.CKNAME AND T.SPCODE=S.SPCODE"_s;
+    w.sql = QStringLiteral(" WHERE S.CKNAME=T.CKNAME AND T.SPCODE=S.SPCODE");
     appendFilters(w, def, p, FilterPart::Both);
     const QString sql =
-        u"SELECT "_s + outer.join(u", "_s) + u" FROM ("_s + parts.join(u" UNION ALL "_s) +
-        u") T, STOCKINFO S"_s + w.sql +
-        u" GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN"_s;
+        QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+        parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T, STOCKINFO S") + w.sql +
+        QStringLiteral(
+            " GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN");
     return finish(def, sql, w);
 }
 
@@ -535,34 +602,34 @@ ReportStatement viewStockBuilder(const ReportDef& def, const ReportParams& p) {
     Where w;
     w.sql = def.where;
     if (p.hideZero)
-        w.sql += u" AND COALESCE(b.SPQTY,0) <> 0"_s;
+        w.sql += QStringLiteral(" AND COALESCE(b.SPQTY,0) <> 0");
     if (!p.classIds.isEmpty()) {
         QStringList ids;
         for (int id : p.classIds)
             ids << QString::number(id);
-        w.sql += u" AND a.CLASSID IN ("_s + ids.join(u","_s) + u")"_s;
+        w.sql += QStringLiteral(" AND a.CLASSID IN (") + ids.join(QStringLiteral(",")) + QStringLiteral(")");
     }
     for (int i = 0; i < def.filters.size(); ++i) {
         const ReportFilter& f = def.filters[i];
         const QString v = valueOf(p, f.key);
-        if (v.isEmpty() || f.key == u"CKNAME"_s)
+        if (v.isEmpty() || f.key == QStringLiteral("CKNAME"))
             continue;
-        const QString name = u"f"_s + QString::number(i);
+        const QString name = QStringLiteral("f") + QString::number(i);
         if (p.exactSearch) {
-            w.sql += u" AND "_s + f.column + u" = :"_s + name;
+            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name;
             w.params.append({name, v});
         } else {
-            w.sql += u" AND "_s + f.column + u" LIKE :"_s + name;
-            w.params.append({name, u"%"_s + v + u"%"_s});
+            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" LIKE :") + name;
+            w.params.append({name, QStringLiteral("%") + v + QStringLiteral("%")});
         }
     }
-    const QString ck = valueOf(p, u"CKNAME"_s);
+    const QString ck = valueOf(p, QStringLiteral("CKNAME"));
     if (!ck.isEmpty()) {
-        w.sql += u" AND b.CKNAME = :ck"_s;
-        w.params.append({u"ck"_s, ck});
+        w.sql += QStringLiteral(" AND b.CKNAME = :ck");
+        w.params.append({QStringLiteral("ck"), ck});
     }
     if (p.activeOnly)
-        w.sql += u" AND a.SPSTATE=TRUE"_s;
+        w.sql += QStringLiteral(" AND a.SPSTATE=TRUE");
     return finish(def, def.head + w.sql, w);
 }
 
@@ -586,18 +653,23 @@ const char16_t* const xsCols =
     u"SPQTY:数量*,JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SH:序号,SPNOTE:备注说明,SPINPRICE:成本价";
 
 QString xtCols(bool purchase) {
-    return S(u"BILLCODE:") + (purchase ? S(u"单据编码") : S(u"单据编号")) +
-           S(u",DDATE:业务日期,BILLMAN:经手人,CUSCODE:") + (purchase ? S(u"供应商编码") : S(u"客户编码")) +
-           S(u",CUSNAME:") + (purchase ? S(u"供应商名称") : S(u"客户名称")) +
-           S(u",CUSADDR:联系地址,CUSPHONE:联系电话,CUSMAN:联系人,DBILLCODE:") +
-           (purchase ? S(u"订单号码") : S(u"订单号")) +
-           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
-             u"操作员,"
-             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,FPCODE:发票号码,SHMAN:审核人,MONEYTYPE:结算方式,"
-             u"SHTYPE:送货方式,WLMONEY:物流费用,MYBILLCODE:自定义单号,CARNO:送货车号,CKNAME:仓库名称,SPCODE:"
-             u"商品编码,"
-             u"SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,SPPRICE:单价,"
-             u"SPQTY:数量*,SPMONEY:金额*,SH:序号,SPNOTE:备注说明");
+    return QStringLiteral("BILLCODE:") +
+           (purchase ? QStringLiteral("单据编码") : QStringLiteral("单据编号")) +
+           QStringLiteral(",DDATE:业务日期,BILLMAN:经手人,CUSCODE:") +
+           (purchase ? QStringLiteral("供应商编码") : QStringLiteral("客户编码")) +
+           QStringLiteral(",CUSNAME:") +
+           (purchase ? QStringLiteral("供应商名称") : QStringLiteral("客户名称")) +
+           QStringLiteral(",CUSADDR:联系地址,CUSPHONE:联系电话,CUSMAN:联系人,DBILLCODE:") +
+           (purchase ? QStringLiteral("订单号码") : QStringLiteral("订单号")) +
+           QStringLiteral(
+               ",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,"
+               "OPERMAN:"
+               "操作员,"
+               "INPUTDATE:录入时间,LASTDATE:最后修改时间,FPCODE:发票号码,SHMAN:审核人,MONEYTYPE:结算方式,"
+               "SHTYPE:送货方式,WLMONEY:物流费用,MYBILLCODE:自定义单号,CARNO:送货车号,CKNAME:仓库名称,SPCODE:"
+               "商品编码,"
+               "SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:条形码,SPPRICE:单价,"
+               "SPQTY:数量*,SPMONEY:金额*,SH:序号,SPNOTE:备注说明");
 }
 
 const char16_t* const jhCols =
@@ -612,27 +684,33 @@ const char16_t* const jhCols =
     u"JK:折扣,JKPRICE:折后价,SPMONEY:金额*,SH:序号,SPNOTE:备注说明";
 
 QString rkCols(bool out) {
-    return S(u"BILLCODE:单据编码,DDATE:业务日期,BILLMAN:经手人,CUSCODE:对方单位编码,CUSNAME:对方单位名称,"
-             u"CUSPHONE:联系电话,CUSADDR:联系地址,CUSMAN:联系人,INOUTTYPE:") +
-           (out ? S(u"出库类型") : S(u"入库类型")) +
-           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
-             u"操作员,"
-             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
-             u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
-             u"条形码,"
-             u"SPPRICE:单价,SPQTY:数量") +
-           (out ? S(u"") : S(u"*")) + S(u",SPMONEY:金额") + (out ? S(u"") : S(u"*")) +
-           S(u",SH:序号,SPNOTE:备注说明");
+    return QStringLiteral(
+               "BILLCODE:单据编码,DDATE:业务日期,BILLMAN:经手人,CUSCODE:对方单位编码,CUSNAME:对方单位名称,"
+               "CUSPHONE:联系电话,CUSADDR:联系地址,CUSMAN:联系人,INOUTTYPE:") +
+           (out ? QStringLiteral("出库类型") : QStringLiteral("入库类型")) +
+           QStringLiteral(
+               ",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,"
+               "OPERMAN:"
+               "操作员,"
+               "INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
+               "SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
+               "条形码,"
+               "SPPRICE:单价,SPQTY:数量") +
+           (out ? QStringLiteral("") : QStringLiteral("*")) + QStringLiteral(",SPMONEY:金额") +
+           (out ? QStringLiteral("") : QStringLiteral("*")) + QStringLiteral(",SH:序号,SPNOTE:备注说明");
 }
 
 QString lrCols(const QString& man, const QString& dept) {
-    return S(u"BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,LRMAN:") + man + S(u",CLASSNAME:") + dept +
-           S(u",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,OPERMAN:"
-             u"操作员,"
-             u"INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
-             u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
-             u"条形码,"
-             u"SPPRICE:单价,SPQTY:数量,SPMONEY:金额,SH:序号,SPNOTE:备注说明");
+    return QStringLiteral("BILLCODE:单据编号,DDATE:业务日期,BILLMAN:经手人,LRMAN:") + man +
+           QStringLiteral(",CLASSNAME:") + dept +
+           QStringLiteral(
+               ",BILLMONEY:单据金额,BILLQTY:单据数量,BILLNOTE:摘要说明,ISSH:审核状态,ISPRINT:打印状态,"
+               "OPERMAN:"
+               "操作员,"
+               "INPUTDATE:录入时间,LASTDATE:最后修改时间,SHMAN:审核人,MYBILLCODE:自定义单号,CKNAME:仓库名称,"
+               "SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌,SPCOLOR:颜色,SPSN:"
+               "条形码,"
+               "SPPRICE:单价,SPQTY:数量,SPMONEY:金额,SH:序号,SPNOTE:备注说明");
 }
 
 const char16_t* const pdCols =
@@ -653,34 +731,36 @@ const char16_t* const dbCols =
 ReportDef detail(const char* flag, const char16_t* caption, const char* type, const char16_t* prefix) {
     ReportDef d;
     d.captionFlag = QString::fromLatin1(flag);
-    d.kind = d.captionFlag + u"Detail"_s;
-    d.caption = QString::fromUtf16(caption);
-    d.action = u"mm"_s + d.kind;
+    d.kind = d.captionFlag + QStringLiteral("Detail");
+    d.caption = S(caption);
+    d.action = QStringLiteral("mm") + d.kind;
     d.rightsModule = d.action;
     d.billType = QString::fromLatin1(type);
-    d.errorPrefix = QString::fromUtf16(prefix);
+    d.errorPrefix = S(prefix);
     d.build = detailBuilder;
     d.sumsByStatement = true;
     const QString t = d.billType;
-    if (t == u"XS"_s || t == u"XT"_s || t == u"JH"_s || t == u"TH"_s) {
-        d.head = u"select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C"_s;
-    } else if (t == u"RK"_s || t == u"CK"_s) {
-        d.head = u"select a.*, b.*, c.ClassID from rkbill a, rkbill_2 b, ZLSPINFO C"_s;
-    } else if (t == u"LR"_s || t == u"LT"_s || t == u"SC"_s) {
-        d.head =
-            u"select a.*, b.*, c.ClassID, d.ClassName from lrbill a, lrbill_2 b, ZLSPINFO C, zlemployeeclass d"_s;
-    } else if (t == u"PD"_s) {
-        d.head = u"select a.*, b.*, c.ClassID from pdbill a, pdbill_2 b, ZLSPINFO C"_s;
+    if (t == QStringLiteral("XS") || t == QStringLiteral("XT") || t == QStringLiteral("JH") ||
+        t == QStringLiteral("TH")) {
+        d.head = QStringLiteral("select a.*, b.*, c.ClassID from busbill a, busbill_2 b, ZLSPINFO C");
+    } else if (t == QStringLiteral("RK") || t == QStringLiteral("CK")) {
+        d.head = QStringLiteral("select a.*, b.*, c.ClassID from rkbill a, rkbill_2 b, ZLSPINFO C");
+    } else if (t == QStringLiteral("LR") || t == QStringLiteral("LT") || t == QStringLiteral("SC")) {
+        d.head = QStringLiteral("select a.*, b.*, c.ClassID, d.ClassName from lrbill a, lrbill_2 b, ZLSPINFO "
+                                "C, zlemployeeclass d");
+    } else if (t == QStringLiteral("PD")) {
+        d.head = QStringLiteral("select a.*, b.*, c.ClassID from pdbill a, pdbill_2 b, ZLSPINFO C");
     } else {
-        d.head = u"select a.*, b.*, c.ClassID from dbbill a, dbbill_2 b, ZLSPINFO C"_s;
+        d.head = QStringLiteral("select a.*, b.*, c.ClassID from dbbill a, dbbill_2 b, ZLSPINFO C");
     }
-    if (t == u"PD"_s || t == u"DB"_s)
-        d.where = u" WHERE a.billcode=b.billcode and b.spcode=c.spcode and"_s;
-    else if (t == u"LR"_s || t == u"LT"_s || t == u"SC"_s)
-        d.where = u" WHERE a.BillType='"_s + t +
-                  u"' and a.DeptID=d.id and a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+    if (t == QStringLiteral("PD") || t == QStringLiteral("DB"))
+        d.where = QStringLiteral(" WHERE a.billcode=b.billcode and b.spcode=c.spcode and");
+    else if (t == QStringLiteral("LR") || t == QStringLiteral("LT") || t == QStringLiteral("SC"))
+        d.where = QStringLiteral(" WHERE a.BillType='") + t +
+                  QStringLiteral("' and a.DeptID=d.id and a.billcode=b.billcode and b.spcode=c.spcode and");
     else
-        d.where = u" WHERE a.BillType='"_s + t + u"' and a.billcode=b.billcode and b.spcode=c.spcode and"_s;
+        d.where = QStringLiteral(" WHERE a.BillType='") + t +
+                  QStringLiteral("' and a.billcode=b.billcode and b.spcode=c.spcode and");
     return d;
 }
 
@@ -688,10 +768,10 @@ ReportDef statistic(const char* kind, const char16_t* caption, const char* actio
                     const char16_t* prefix) {
     ReportDef d;
     d.kind = QString::fromLatin1(kind);
-    d.caption = QString::fromUtf16(caption);
+    d.caption = S(caption);
     d.action = QString::fromLatin1(action);
     d.rightsModule = QString::fromLatin1(module);
-    d.errorPrefix = QString::fromUtf16(prefix);
+    d.errorPrefix = S(prefix);
     return d;
 }
 
@@ -713,7 +793,7 @@ QList<ReportDef> build() {
         all << t;
         ReportDef j = detail("CKJH", u"采购进货明细表", "JH", u"生成采购单明细报表出错：");
         j.filters = d.filters;
-        j.filters[0].caption = S(u"供  应 商");
+        j.filters[0].caption = QStringLiteral("供  应 商");
         j.columns = cols(jhCols);
         all << j;
         ReportDef h = detail("CKTH", u"采购退货明细表", "TH", u"生成采购退货单明细报表出错：");
@@ -753,7 +833,7 @@ QList<ReportDef> build() {
             d.filters = {deptF(), manF(), filter("btnLRMan", l.filterMan, "a.LRMan", PickKind::Employee)};
             d.filters += goods;
             d.filters << ckF();
-            d.columns = cols(lrCols(QString::fromUtf16(l.man), QString::fromUtf16(l.dept)));
+            d.columns = cols(lrCols(S(l.man), S(l.dept)));
             all << d;
         }
     }
@@ -777,28 +857,37 @@ QList<ReportDef> build() {
         ReportDef d =
             ys ? statistic("YsGetCount", u"客户应收款统计", "mmYs", "mmYs", u"统计应收款时发生错误：")
                : statistic("YfGetCount", u"供应商应付款统计", "mmYf", "mmYf", u"统计应付款时发生错误：");
-        const QString first = ys ? u"XS"_s : u"JH"_s;
-        const QString second = ys ? u"XT"_s : u"TH"_s;
+        const QString first = ys ? QStringLiteral("XS") : QStringLiteral("JH");
+        const QString second = ys ? QStringLiteral("XT") : QStringLiteral("TH");
         d.head =
-            u"SELECT CusCode, CusName, SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) AS "
-            u"YsMoney,"
-            u"SUM(GetedMoney) AS GetedMoney, SUM(NoGetMoney) AS NoGetMoney FROM (SELECT CusCode, CusName,"
-            u"SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) AS YsMoney,Sum(GetedMoney) "
-            u"AS "
-            u"GetedMoney, Sum(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill WHERE ISSH=TRUE and BillType='"_s +
+            QStringLiteral(
+                "SELECT CusCode, CusName, SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) "
+                "AS "
+                "YsMoney,"
+                "SUM(GetedMoney) AS GetedMoney, SUM(NoGetMoney) AS NoGetMoney FROM (SELECT CusCode, CusName,"
+                "SUM(BillMoney) AS BillMoney, SUM(YhMoney) AS YhMoney,SUM(YsMoney) AS "
+                "YsMoney,Sum(GetedMoney) "
+                "AS "
+                "GetedMoney, Sum(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill WHERE "
+                "ISSH=TRUE and BillType='") +
             first +
-            u"'  AND  dDate BETWEEN :dDate1 AND :dDate2  GROUP BY CusCode, CusName  UNION ALL SELECT "
-            u"CusCode, "
-            u"CusName,0-SUM(BillMoney) AS BillMoney,0-SUM(YhMoney) AS NotGetMoney,0-SUM(YsMoney) AS YMoney,"
-            u"0-Sum(GetedMoney) AS GetedMoney,0-SUM(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill WHERE "
-            u"ISSH=TRUE and BillType='"_s +
-            second + u"' AND   dDate BETWEEN :dDate1 AND :dDate2 GROUP BY CUSCode, CUSName) T "_s;
-        d.tail = u" GROUP BY CUSCODE, CUSNAME"_s;
+            QStringLiteral(
+                "'  AND  dDate BETWEEN :dDate1 AND :dDate2  GROUP BY CusCode, CusName  UNION ALL SELECT "
+                "CusCode, "
+                "CusName,0-SUM(BillMoney) AS BillMoney,0-SUM(YhMoney) AS NotGetMoney,0-SUM(YsMoney) AS "
+                "YMoney,"
+                "0-Sum(GetedMoney) AS GetedMoney,0-SUM(YsMoney-GetedMoney) AS NoGetMoney  FROM BusBill "
+                "WHERE "
+                "ISSH=TRUE and BillType='") +
+            second +
+            QStringLiteral("' AND   dDate BETWEEN :dDate1 AND :dDate2 GROUP BY CUSCode, CUSName) T ");
+        d.tail = QStringLiteral(" GROUP BY CUSCODE, CUSNAME");
         d.stateChoice = StateChoice::None;
         d.printable = true;
         d.filters = {unitF(ys ? u"客户名称" : u"供应商", "CUSNAME")};
-        d.notes = {S(u"提醒：未审核单据不在统计范围内"),
-                   ys ? S(u"应收款=销售单减去销退单") : S(u"应付款=采购单减去退货单")};
+        d.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"),
+                   ys ? QStringLiteral("应收款=销售单减去销退单")
+                      : QStringLiteral("应付款=采购单减去退货单")};
         d.columns =
             ys ? cols(u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,"
                       u"YSMONEY:应收总金额*,GETEDMONEY:已收总金额*,NOGETMONEY:未收总金额*")
@@ -825,41 +914,42 @@ QList<ReportDef> build() {
             d.sumTitles = countWindow(d.kind).sumTitles;
             return d;
         };
-        const QString byMan = S(u"按经手人统计"), byGoods = S(u"按商品统计");
+        const QString byMan = QStringLiteral("按经手人统计"), byGoods = QStringLiteral("按商品统计");
         all << count("CKCount", u"采购进货退货统计表", "mmCKCount", u"生成采购收货退货统计报表出错,请重试：",
-                     {S(u"按供应商统计"), byMan, byGoods}, {unitF(u"供 应 商")}, {});
+                     {QStringLiteral("按供应商统计"), byMan, byGoods}, {unitF(u"供 应 商")}, {});
         all << count("XSCount", u"销售送货退货统计表", "mmXSCount", u"生成销售送货退货统计报表出错,请重试：",
-                     {S(u"按客户统计"), byMan, byGoods}, {unitF(u"客户名称")}, {});
+                     {QStringLiteral("按客户统计"), byMan, byGoods}, {unitF(u"客户名称")}, {});
         all << count("LRCount", u"领用出库退回统计", "mmLRCount", u"生成领用出库退回统计报表出错,请重试：",
-                     {S(u"按部门统计"), byMan, byGoods, S(u"按领用退回人统计")}, {deptF("btnUnit")},
-                     {filter("btnLRMan", u"领 退 人", "a.LRMan", PickKind::Employee)});
+                     {QStringLiteral("按部门统计"), byMan, byGoods, QStringLiteral("按领用退回人统计")},
+                     {deptF("btnUnit")}, {filter("btnLRMan", u"领 退 人", "a.LRMan", PickKind::Employee)});
         ReportDef other =
             count("OtherCount", u"其它入库出库统计表", "mmOtherCount", u"生成其它出入库统计报表出错,请重试：",
-                  {S(u"按往来单位统计"), byMan, byGoods}, {unitF(u"对方单位")}, {});
+                  {QStringLiteral("按往来单位统计"), byMan, byGoods}, {unitF(u"对方单位")}, {});
         ReportFilter outType = filter("btnOutType", u"出库类型", "a.InoutType", PickKind::Lookup, 11);
-        outType.key = u"OUTTYPE"_s;
+        outType.key = QStringLiteral("OUTTYPE");
         outType.part = FilterPart::First;
         ReportFilter inType = filter("btnInType", u"入库类型", "a.InoutType", PickKind::Lookup, 10);
-        inType.key = u"INTYPE"_s;
+        inType.key = QStringLiteral("INTYPE");
         inType.part = FilterPart::Second;
         other.filters << outType << inType;
         all << other;
         all << count("SCCount", u"生产入库统计", "mmSCCount", u"生成生产入库统计报表出错,请重试：",
-                     {S(u"按部门统计"), byMan, byGoods}, {deptF("btnUnit")}, {});
+                     {QStringLiteral("按部门统计"), byMan, byGoods}, {deptF("btnUnit")}, {});
     }
 
     // --- profit
     {
         ReportDef d = statistic("SpLR", u"商品利润明细", "mmSpLR", "mmSpLR", u"生成商品利润明细出错：");
-        d.head = u"select a.ddate, b.billcode, a.CusCode, a.CusName, a.BillMan, b.spcode, b.spname, b.spkg, "
-                 u"b.spdw, "
-                 u"b.sppinpai, b.spcolor, b.spsn, b.spqty, b.spprice, b.jk, b.jkprice, b.spmoney, "
-                 u"b.spinprice as myprice, "
-                 u"b.spinmoney, coalesce(b.spmoney,0)-coalesce(b.spinmoney,0) as mymoney from busbill a, "
-                 u"busbill_2 b, "
-                 u"zlspinfo c "_s;
-        d.where =
-            u" WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND b.spcode=c.spcode and"_s;
+        d.head = QStringLiteral(
+            "select a.ddate, b.billcode, a.CusCode, a.CusName, a.BillMan, b.spcode, b.spname, b.spkg, "
+            "b.spdw, "
+            "b.sppinpai, b.spcolor, b.spsn, b.spqty, b.spprice, b.jk, b.jkprice, b.spmoney, "
+            "b.spinprice as myprice, "
+            "b.spinmoney, coalesce(b.spmoney,0)-coalesce(b.spinmoney,0) as mymoney from busbill a, "
+            "busbill_2 b, "
+            "zlspinfo c ");
+        d.where = QStringLiteral(
+            " WHERE a.BillType='XS' and a.billcode=b.billcode and a.ISSH=TRUE AND b.spcode=c.spcode and");
         d.stateChoice = StateChoice::None;
         d.printable = true;
         d.goodsCaptions = true;
@@ -869,7 +959,7 @@ QList<ReportDef> build() {
             if (f.pick == PickKind::Lookup)
                 f.pick = PickKind::Goods;
         d.filters << unitF(u"客户名称", "a.CusName") << manF(u"经手人", "a.BillMan");
-        d.notes = {S(u"未审核单据不在统计范围内")};
+        d.notes = {QStringLiteral("未审核单据不在统计范围内")};
         d.columns = withFormat(withFormat(cols(u"DDATE:业务日期,BILLCODE:单据编号,SPCODE:商品编码,SPNAME:"
                                                u"商品名称,SPKG:规格型号,SPDW:计量单位,"
                                                u"SPPINPAI:品牌名称,SPCOLOR:颜色名称,SPSN:条形码,SPQTY:"
@@ -877,25 +967,26 @@ QList<ReportDef> build() {
                                                u"JKPRICE:折后单价,SPMONEY:送货金额*,MYPRICE:成本单价,"
                                                u"SPINMONEY:成本金额*,MYMONEY:商品利润*,"
                                                u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMAN:经手人"),
-                                          u"SPQTY"_s, ColumnFormat::Money),
-                               u"SPINMONEY"_s, ColumnFormat::Money);
+                                          QStringLiteral("SPQTY"), ColumnFormat::Money),
+                               QStringLiteral("SPINMONEY"), ColumnFormat::Money);
         d.build = plainBuilder;
         all << d;
 
         ReportDef b = statistic("BillLRSum", u"整张销售送货单利润统计", "mmBillLR", "mmBillLR",
                                 u"生成送货单利润报表错误：");
-        b.head =
-            u"select a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, a.billmoney, a.yhmoney, a.ysmoney,"
-            u"SUM(coalesce(b.spinmoney,0)) as spinmoney, coalesce(a.ysmoney,0)-sum(coalesce(b.spinmoney,0)) "
-            u"as "
-            u"mymoney from busbill a, busbill_2 b "_s;
-        b.where = u" WHERE a.BillType='XS' AND a.billcode=b.billcode and a.ISSH=TRUE and"_s;
-        b.tail =
-            u" GROUP BY a.billcode, a.ddate, a.cuscode, a.cusname, a.billman,  a.billmoney, a.yhmoney,  a.ysmoney "_s;
+        b.head = QStringLiteral(
+            "select a.billcode, a.ddate, a.cuscode, a.cusname, a.billman, a.billmoney, a.yhmoney, a.ysmoney,"
+            "SUM(coalesce(b.spinmoney,0)) as spinmoney, coalesce(a.ysmoney,0)-sum(coalesce(b.spinmoney,0)) "
+            "as "
+            "mymoney from busbill a, busbill_2 b ");
+        b.where = QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and a.ISSH=TRUE and");
+        b.tail = QStringLiteral(" GROUP BY a.billcode, a.ddate, a.cuscode, a.cusname, a.billman,  "
+                                "a.billmoney, a.yhmoney,  a.ysmoney ");
         b.stateChoice = StateChoice::None;
         b.printable = true;
         b.filters = {unitF(u"客户名称"), manF(u"经手人", "a.BILLMAN")};
-        b.notes = {S(u"提醒：未审核单据不在统计范围内"), S(u"利润=应收金额-成本金额")};
+        b.notes = {QStringLiteral("提醒：未审核单据不在统计范围内"),
+                   QStringLiteral("利润=应收金额-成本金额")};
         b.columns = cols(
             u"BILLCODE:单据编号,DDATE:业务日期,CUSCODE:客户编码,CUSNAME:客户名称,BILLMAN:经手人,"
             u"BILLMONEY:单据金额*,YHMONEY:优惠金额*,YSMONEY:应收金额*,SPINMONEY:成本金额*,MYMONEY:整单利润*");
@@ -905,10 +996,12 @@ QList<ReportDef> build() {
 
     // --- sales statistics
     {
-        const QString goodsHead =
-            u" B.SPCODE, B.SPNAME, B.SPKG, B.SPDW, B.SPPINPAI, B.SPCOLOR, B.SPSN, SUM(B.SPQTY) AS SPQTY, "
-            u"SUM(B.SPMONEY) AS SPMONEY  FROM BUSBILL A, BUSBILL_2 B, ZLSPINFO C "_s;
-        const QString goodsGroup = u", b.spcode, b.spname, b.spkg, b.spdw, b.sppinpai, b.spcolor, b.spsn "_s;
+        const QString goodsHead = QStringLiteral(
+            " B.SPCODE, B.SPNAME, B.SPKG, B.SPDW, B.SPPINPAI, B.SPCOLOR, B.SPSN, SUM(B.SPQTY) AS "
+            "SPQTY, "
+            "SUM(B.SPMONEY) AS SPMONEY  FROM BUSBILL A, BUSBILL_2 B, ZLSPINFO C ");
+        const QString goodsGroup =
+            QStringLiteral(", b.spcode, b.spname, b.spkg, b.spdw, b.sppinpai, b.spcolor, b.spsn ");
         struct Sale {
             const char* kind;
             const char16_t* caption;
@@ -930,10 +1023,13 @@ QList<ReportDef> build() {
         for (const Sale& s : goodsSales) {
             ReportDef d = statistic(s.kind, s.caption, s.action, s.module, s.prefix);
             const QString key = QString::fromLatin1(s.key);
-            d.head =
-                u"SELECT "_s + key + (key == u"A.DDATE"_s ? QString() : u" AS DDATE"_s) + u","_s + goodsHead;
-            d.where = u" WHERE a.BillType='XS' AND a.billcode=b.billcode and b.spcode=c.spcode and"_s;
-            d.tail = u" GROUP BY "_s + (key == u"A.DDATE"_s ? u"a.dDate"_s : key) + goodsGroup;
+            d.head = QStringLiteral("SELECT ") + key +
+                     (key == QStringLiteral("A.DDATE") ? QString() : QStringLiteral(" AS DDATE")) +
+                     QStringLiteral(",") + goodsHead;
+            d.where =
+                QStringLiteral(" WHERE a.BillType='XS' AND a.billcode=b.billcode and b.spcode=c.spcode and");
+            d.tail = QStringLiteral(" GROUP BY ") +
+                     (key == QStringLiteral("A.DDATE") ? QStringLiteral("a.dDate") : key) + goodsGroup;
             d.stateChoice = StateChoice::ShCombo;
             d.periodChoice = s.choice;
             d.yearPeriod = s.choice == PeriodChoice::Year;
@@ -944,9 +1040,9 @@ QList<ReportDef> build() {
             d.columns =
                 cols(u"DDATE:x,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPPINPAI:品牌名称,"
                      u"SPCOLOR:颜色名称,SPSN:条形码,SPQTY:x*,SPMONEY:商品总金额*");
-            d.columns[0].title = QString::fromUtf16(s.keyTitle);
+            d.columns[0].title = S(s.keyTitle);
             d.columns[0].format = ColumnFormat::Text;
-            d.columns[8].title = QString::fromUtf16(s.qtyTitle);
+            d.columns[8].title = S(s.qtyTitle);
             d.columns[8].format = ColumnFormat::Money;
             if (s.choice == PeriodChoice::None)
                 d.columns[0].format = ColumnFormat::Date;
@@ -963,30 +1059,32 @@ QList<ReportDef> build() {
         for (const Sale& s : billSales) {
             ReportDef d = statistic(s.kind, s.caption, s.action, s.module, s.prefix);
             const QString key = QString::fromLatin1(s.key);
-            const bool day = key == u"a.DDATE"_s;
-            d.head =
-                u"SELECT "_s + key + (day ? QString() : u" AS DDATE"_s) +
-                u", SUM(A.BILLMONEY) AS BILLMONEY, SUM(A.YHMONEY) AS YHMONEY, SUM(A.YSMONEY) AS YSMONEY, "
-                u"SUM(A.GETEDMONEY) AS GETEDMONEY  FROM BUSBILL A"_s;
-            d.where = u" WHERE a.BillType='XS' AND"_s;
-            d.tail = day ? u" GROUP BY a.dDate"_s : u" GROUP BY "_s + key;
+            const bool day = key == QStringLiteral("a.DDATE");
+            d.head = QStringLiteral("SELECT ") + key + (day ? QString() : QStringLiteral(" AS DDATE")) +
+                     QStringLiteral(
+                         ", SUM(A.BILLMONEY) AS BILLMONEY, SUM(A.YHMONEY) AS YHMONEY, SUM(A.YSMONEY) AS "
+                         "YSMONEY, "
+                         "SUM(A.GETEDMONEY) AS GETEDMONEY  FROM BUSBILL A");
+            d.where = QStringLiteral(" WHERE a.BillType='XS' AND");
+            d.tail = day ? QStringLiteral(" GROUP BY a.dDate") : QStringLiteral(" GROUP BY ") + key;
             d.stateChoice = StateChoice::ShCombo;
             d.periodChoice = s.choice;
             d.yearPeriod = s.choice == PeriodChoice::Year;
             d.filters = {unitF(u"客户名称"), manF(u"经手人", "a.BILLMAN")};
             d.columns = cols(u"DDATE:x,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,YSMONEY:应收总金额*,"
                              u"GETEDMONEY:已收总金额*");
-            d.columns[0].title = QString::fromUtf16(s.keyTitle);
+            d.columns[0].title = S(s.keyTitle);
             d.columns[0].format = day ? ColumnFormat::Date : ColumnFormat::Text;
             d.build = plainBuilder;
             all << d;
         }
         ReportDef kh = statistic("KhSum", u"按客户统计送货", "mmkhsum", "mmkhsum", u"按客户统计报表出错：");
-        kh.head = u"SELECT CUSCODE, CUSNAME, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, "
-                  u"SUM(YHMONEY) AS YHMONEY, "
-                  u"SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL "_s;
-        kh.where = u" WHERE BillType='XS' AND"_s;
-        kh.tail = u" GROUP BY CUSCODE, CUSNAME"_s;
+        kh.head =
+            QStringLiteral("SELECT CUSCODE, CUSNAME, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, "
+                           "SUM(YHMONEY) AS YHMONEY, "
+                           "SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL ");
+        kh.where = QStringLiteral(" WHERE BillType='XS' AND");
+        kh.tail = QStringLiteral(" GROUP BY CUSCODE, CUSNAME");
         kh.printable = true;
         kh.filters = {unitF(u"客户名称", "CUSNAME")};
         kh.columns = cols(u"CUSCODE:客户编码,CUSNAME:客户名称,BILLMONEY:单据总金额*,BILLQTY:送货总数量*,"
@@ -996,11 +1094,12 @@ QList<ReportDef> build() {
         all << kh;
         ReportDef emp =
             statistic("EmpSum", u"按经手人统计报表", "mmEmpSum", "mmEmpSum", u"按经手人统计报表出错：");
-        emp.head =
-            u"SELECT BILLMAN, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, SUM(YHMONEY) AS YHMONEY, "
-            u"SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL "_s;
+        emp.head = QStringLiteral(
+            "SELECT BILLMAN, SUM(BILLMONEY) AS BILLMONEY, SUM(BILLQTY) AS BILLQTY, SUM(YHMONEY) AS "
+            "YHMONEY, "
+            "SUM(YSMONEY) AS YSMONEY, SUM(GETEDMONEY) AS GETEDMONEY FROM BUSBILL ");
         emp.where = kh.where;
-        emp.tail = u" GROUP BY BILLMAN"_s;
+        emp.tail = QStringLiteral(" GROUP BY BILLMAN");
         emp.printable = true;
         emp.filters = {manF(u"经手人", "BillMan")};
         emp.columns = cols(u"BILLMAN:经手人,BILLMONEY:单据总金额*,YHMONEY:优惠总金额*,YSMONEY:应收总金额*,"
@@ -1012,11 +1111,12 @@ QList<ReportDef> build() {
     // --- stock
     {
         ReportDef v = statistic("ViewStock", u"库存查看", "mmViewStock", "mmViewStock", u"");
-        v.head = u"SELECT a.SPNOTE, a.SPSTATE, a.IMCODE, b.CKNAME, b.SPCOLOR, b.SPPINPAI, a.SPLOW, a.SPHI, "
-                 u"b.SPSN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPQTY, b.SPPRICE, "
-                 u"CAST(COALESCE(b.SPPRICE,0) * COALESCE(b.SPQTY,0) AS DECIMAL(18,4)) AS SPMONEY "
-                 u"FROM STOCKINFO b, ZLSPINFO a"_s;
-        v.where = u" WHERE a.SPCODE=b.SPCODE"_s;
+        v.head = QStringLiteral(
+            "SELECT a.SPNOTE, a.SPSTATE, a.IMCODE, b.CKNAME, b.SPCOLOR, b.SPPINPAI, a.SPLOW, a.SPHI, "
+            "b.SPSN, b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPQTY, b.SPPRICE, "
+            "CAST(COALESCE(b.SPPRICE,0) * COALESCE(b.SPQTY,0) AS DECIMAL(18,4)) AS SPMONEY "
+            "FROM STOCKINFO b, ZLSPINFO a");
+        v.where = QStringLiteral(" WHERE a.SPCODE=b.SPCODE");
         v.stateChoice = StateChoice::None;
         v.printable = true;
         v.filters = {filter("cbbStock", u"按仓库查", "b.CKNAME", PickKind::Warehouse),
@@ -1033,25 +1133,27 @@ QList<ReportDef> build() {
                             u"SPLOW:库存下限,SPHI:库存上限,SPSN:条形码,SPCODE:商品编码,"
                             u"SPNAME:商品名称,SPKG:规格型号,SPDW:计量单位,SPQTY:库存数量*,"
                             u"SPPRICE:平均成本,SPMONEY:库存金额*,SPNOTE:备注说明,SPSTATE:使用状态"),
-                       u"SPLOW"_s, ColumnFormat::Count),
-            u"SPHI"_s, ColumnFormat::Count);
+                       QStringLiteral("SPLOW"), ColumnFormat::Count),
+            QStringLiteral("SPHI"), ColumnFormat::Count);
         v.build = viewStockBuilder;
         all << v;
 
         ReportDef w = statistic("ShowStockWarning", u"库存警报簿", "", "", u"");
-        w.head =
-            u"SELECT b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, a.SPLOW, a.SPHI, "
-            u"b.CKNAME, b.SPQTY FROM ZLSPINFO a, STOCKINFO b"_s;
-        w.where = u" WHERE a.SPSTATE=TRUE AND a.SPCODE=b.SPCODE AND (((COALESCE(b.SPQTY,0) < "
-                  u"COALESCE(a.SPLOW,0)) AND (COALESCE(a.SPLOW,0)<>0)) OR ((COALESCE(b.SPQTY,0) > "
-                  u"COALESCE(a.SPHI,0)) AND (COALESCE(a.SPHI,0)<>0)))"_s;
+        w.head = QStringLiteral(
+            "SELECT b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, a.SPLOW, "
+            "a.SPHI, "
+            "b.CKNAME, b.SPQTY FROM ZLSPINFO a, STOCKINFO b");
+        w.where =
+            QStringLiteral(" WHERE a.SPSTATE=TRUE AND a.SPCODE=b.SPCODE AND (((COALESCE(b.SPQTY,0) < "
+                           "COALESCE(a.SPLOW,0)) AND (COALESCE(a.SPLOW,0)<>0)) OR ((COALESCE(b.SPQTY,0) > "
+                           "COALESCE(a.SPHI,0)) AND (COALESCE(a.SPHI,0)<>0)))");
         w.stateChoice = StateChoice::None;
         w.columns =
             withFormat(withFormat(cols(u"CKNAME:仓库名称,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,"
                                        u"SPDW:计量单位,SPCOLOR:颜色,SPPINPAI:品牌,SPSN:条形码,"
                                        u"SPLOW:库存下限,SPHI:库存上限,SPQTY:库存数量"),
-                                  u"SPLOW"_s, ColumnFormat::Count),
-                       u"SPHI"_s, ColumnFormat::Count);
+                                  QStringLiteral("SPLOW"), ColumnFormat::Count),
+                       QStringLiteral("SPHI"), ColumnFormat::Count);
         w.build = fixedBuilder;
         all << w;
 
@@ -1070,7 +1172,7 @@ QList<ReportDef> build() {
                      filter("btnCK", u"仓库选择", "T.CKNAME", PickKind::Warehouse),
                      goodsPick("btnPinPai", u"品牌名称", "T.SPPINPAI"),
                      goodsPick("btnSn", u"条形码", "T.SPSN")};
-        s.notes = {S(u"未审核单据不在汇总范围")};
+        s.notes = {QStringLiteral("未审核单据不在汇总范围")};
         QList<ReportColumn> sc =
             cols(u"SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,SPDW:单位,SPCOLOR:颜色,"
                  u"SPPINPAI:品牌,SPSN:条形码,CKNAME:仓库名称,"
@@ -1089,7 +1191,8 @@ QList<ReportDef> build() {
                  u"CKMONEY:本期出库总金额*,THISQTY:本期结余总数量*,NOWQTY:现有库存数量*");
         for (ReportColumn& c : sc)
             if (c.summed)
-                c.format = c.field.endsWith(u"MONEY"_s) ? ColumnFormat::Money : ColumnFormat::Count;
+                c.format =
+                    c.field.endsWith(QStringLiteral("MONEY")) ? ColumnFormat::Money : ColumnFormat::Count;
         s.columns = sc;
         s.build = inOutSumBuilder;
         all << s;
@@ -1165,7 +1268,7 @@ const QList<ReportDef>& AllReports() {
 
 const ReportDef* FindReport(const QString& kind) {
     QString k = kind.trimmed();
-    if (k.startsWith(u"Tfrm"_s, Qt::CaseInsensitive))
+    if (k.startsWith(QStringLiteral("Tfrm"), Qt::CaseInsensitive))
         k = k.mid(4);
     for (const ReportDef& d : AllReports())
         if (d.kind.compare(k, Qt::CaseInsensitive) == 0)
@@ -1182,16 +1285,20 @@ ReportStatement BuildReport(const ReportDef& def, const ReportParams& params) {
 
 StockLimitCounts CountStockLimits(Tdm& dm, const BoundSql& listing) {
     const QHash<QString, db::Value> n = FetchTotals(
-        dm,
-        {u"SELECT COALESCE(SUM(CASE WHEN COALESCE(T.SPQTY, 0) < 0 THEN 1 ELSE 0 END), 0) AS NEGATIVE, "
-         u"COALESCE(SUM(CASE WHEN COALESCE(T.SPHI, 0) <> 0 AND COALESCE(T.SPQTY, 0) > T.SPHI THEN 1 ELSE 0 "
-         u"END), 0) AS ABOVEHIGH, "
-         u"COALESCE(SUM(CASE WHEN COALESCE(T.SPLOW, 0) <> 0 AND COALESCE(T.SPQTY, 0) < T.SPLOW THEN 1 ELSE 0 "
-         u"END), 0) AS BELOWLOW FROM ("_s +
-             listing.sql + u") T"_s,
-         listing.params});
+        dm, {QStringLiteral(
+                 "SELECT COALESCE(SUM(CASE WHEN COALESCE(T.SPQTY, 0) < 0 THEN 1 ELSE 0 END), 0) AS NEGATIVE, "
+                 "COALESCE(SUM(CASE WHEN COALESCE(T.SPHI, 0) <> 0 AND COALESCE(T.SPQTY, 0) > T.SPHI THEN 1 "
+                 "ELSE 0 "
+                 "END), 0) AS ABOVEHIGH, "
+                 "COALESCE(SUM(CASE WHEN COALESCE(T.SPLOW, 0) <> 0 AND COALESCE(T.SPQTY, 0) < T.SPLOW THEN 1 "
+                 "ELSE "
+                 "0 "
+                 "END), 0) AS BELOWLOW FROM (") +
+                 listing.sql + QStringLiteral(") T"),
+             listing.params});
     const auto count = [&](const QString& name) { return int(db::toText(n.value(name)).toLongLong()); };
-    return {count(u"NEGATIVE"_s), count(u"ABOVEHIGH"_s), count(u"BELOWLOW"_s)};
+    return {count(QStringLiteral("NEGATIVE")), count(QStringLiteral("ABOVEHIGH")),
+            count(QStringLiteral("BELOWLOW"))};
 }
 
 QPair<QDate, QDate> OpeningPeriod(const ReportDef& def, const QDate& today) {
@@ -1201,46 +1308,47 @@ QPair<QDate, QDate> OpeningPeriod(const ReportDef& def, const QDate& today) {
 }
 
 QStringList MonthPresetItems() {
-    return {S(u"本月"),  S(u"上月"), S(u"下月"),   S(u"近2月"),
-            S(u"近6月"), S(u"今年"), S(u"上半年"), S(u"下半年")};
+    return {QStringLiteral("本月"),   QStringLiteral("上月"),  QStringLiteral("下月"),
+            QStringLiteral("近2月"),  QStringLiteral("近6月"), QStringLiteral("今年"),
+            QStringLiteral("上半年"), QStringLiteral("下半年")};
 }
 
 QStringList YearPresetItems() {
-    QStringList out = {S(u"今年"), S(u"去年")};
+    QStringList out = {QStringLiteral("今年"), QStringLiteral("去年")};
     for (int n = 2; n <= 10; ++n)
-        out << S(u"近") + QString::number(n) + S(u"年");
+        out << QStringLiteral("近") + QString::number(n) + QStringLiteral("年");
     return out;
 }
 
 QPair<QDate, QDate> MonthPreset(const QString& item, const QDate& today, const QDate& shownEnd) {
     const int y = today.year();
-    if (item == S(u"上月")) {
+    if (item == QStringLiteral("上月")) {
         const QDate m = monthStart(shownEnd).addMonths(-1);
         return {m, monthEnd(m)};
     }
-    if (item == S(u"下月")) {
+    if (item == QStringLiteral("下月")) {
         const QDate m = monthStart(shownEnd).addMonths(1);
         return {m, monthEnd(m)};
     }
-    if (item == S(u"近2月"))
+    if (item == QStringLiteral("近2月"))
         return {monthStart(today).addMonths(-1), monthEnd(today)};
-    if (item == S(u"近6月"))
+    if (item == QStringLiteral("近6月"))
         return {monthStart(today).addMonths(-5), monthEnd(today)};
-    if (item == S(u"今年"))
+    if (item == QStringLiteral("今年"))
         return {QDate(y, 1, 1), QDate(y, 12, 31)};
-    if (item == S(u"上半年"))
+    if (item == QStringLiteral("上半年"))
         return {QDate(y, 1, 1), QDate(y, 6, 30)};
-    if (item == S(u"下半年"))
+    if (item == QStringLiteral("下半年"))
         return {QDate(y, 7, 1), QDate(y, 12, 31)};
     return {monthStart(today), monthEnd(today)};
 }
 
 QPair<QDate, QDate> YearPreset(const QString& item, const QDate& today) {
     const int y = today.year();
-    if (item == S(u"去年"))
+    if (item == QStringLiteral("去年"))
         return {QDate(y - 1, 1, 1), QDate(y - 1, 12, 31)};
     for (int n = 2; n <= 10; ++n)
-        if (item == S(u"近") + QString::number(n) + S(u"年"))
+        if (item == QStringLiteral("近") + QString::number(n) + QStringLiteral("年"))
             return {QDate(y - n + 1, 1, 1), QDate(y, 12, 31)};
     return {QDate(y, 1, 1), QDate(y, 12, 31)};
 }

@@ -74,7 +74,7 @@ void SetHandCursors(QWidget* window) {
 }
 
 QString NotAvailableText() {
-    return QString::fromUtf16(u"该功能暂未提供。");
+    return QStringLiteral("该功能暂未提供。");
 }
 
 void ApplyModuleRights(QWidget* window, const Tdm& dm, const QString& moduleName) {

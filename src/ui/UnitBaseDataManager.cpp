@@ -54,7 +54,7 @@ TfrmBaseDataManager::TfrmBaseDataManager(AppContext& ctx, const QString& formNam
     body->setSpacing(0);
     DBGridMain = new DataGrid(ctx.dm, m_body);
     DBGridMain->setObjectName(QStringLiteral("DBGridMain"));
-    DBGridMain->setEmptyText(S(u"暂无数据显示"));
+    DBGridMain->setEmptyText(QStringLiteral("暂无数据显示"));
     // Drafts in red.
     DBGridMain->setRowColor([](const GridQuery& q, int row) {
         return db::toBool(q.value(row, QStringLiteral("ISSH"))) ? QColor() : QColor(Qt::red);
@@ -89,17 +89,17 @@ void TfrmBaseDataManager::buildToolbar() {
     const auto make = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
         return ttBar->addButton(name, text, icon);
     };
-    btnAdd = make("btnAdd", S(u"新建"), QStyle::SP_FileIcon);
-    btnMod = make("btnMod", S(u"修改"), QStyle::SP_FileDialogDetailedView);
-    btnDel = make("btnDel", S(u"删除"), QStyle::SP_TrashIcon);
-    btnView = make("btnView", S(u"查看"), QStyle::SP_FileDialogContentsView);
-    btnRefresh = make("btnRefresh", S(u"刷新"), QStyle::SP_BrowserReload);
-    btnExcel = make("btnExcel", S(u"导出"), QStyle::SP_DialogSaveButton);
-    btnPrint = make("btnPrint", S(u"打印"), QStyle::SP_FileDialogListView);
-    btnSh = make("btnSh", S(u"审核"), QStyle::SP_DialogApplyButton);
-    btnNoSh = make("btnNoSh", S(u"去审"), QStyle::SP_DialogCancelButton);
-    btnSet = make("btnSet", S(u"更多"), QStyle::SP_ToolBarVerticalExtensionButton);
-    btnClose = make("btnClose", S(u"退出"), QStyle::SP_DialogCloseButton);
+    btnAdd = make("btnAdd", QStringLiteral("新建"), QStyle::SP_FileIcon);
+    btnMod = make("btnMod", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    btnDel = make("btnDel", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    btnView = make("btnView", QStringLiteral("查看"), QStyle::SP_FileDialogContentsView);
+    btnRefresh = make("btnRefresh", QStringLiteral("刷新"), QStyle::SP_BrowserReload);
+    btnExcel = make("btnExcel", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    btnPrint = make("btnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogListView);
+    btnSh = make("btnSh", QStringLiteral("审核"), QStyle::SP_DialogApplyButton);
+    btnNoSh = make("btnNoSh", QStringLiteral("去审"), QStyle::SP_DialogCancelButton);
+    btnSet = make("btnSet", QStringLiteral("更多"), QStyle::SP_ToolBarVerticalExtensionButton);
+    btnClose = make("btnClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     btnSet->setPopupMode(QToolButton::InstantPopup);
 }
 
@@ -122,19 +122,19 @@ void TfrmBaseDataManager::buildMenus() {
             });
         return a;
     };
-    N1 = item(PopupMenu, "N1", S(u"新增单据"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
-    N2 = item(PopupMenu, "N2", S(u"修改单据"), btnMod, QKeySequence(Qt::CTRL | Qt::Key_M));
-    N3 = item(PopupMenu, "N3", S(u"删除单据"), btnDel, QKeySequence(Qt::CTRL | Qt::Key_D));
-    N4 = item(PopupMenu, "N4", S(u"查看单据"), btnView);
-    N5 = item(PopupMenu, "N5", S(u"刷新单据"), btnRefresh);
+    N1 = item(PopupMenu, "N1", QStringLiteral("新增单据"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
+    N2 = item(PopupMenu, "N2", QStringLiteral("修改单据"), btnMod, QKeySequence(Qt::CTRL | Qt::Key_M));
+    N3 = item(PopupMenu, "N3", QStringLiteral("删除单据"), btnDel, QKeySequence(Qt::CTRL | Qt::Key_D));
+    N4 = item(PopupMenu, "N4", QStringLiteral("查看单据"), btnView);
+    N5 = item(PopupMenu, "N5", QStringLiteral("刷新单据"), btnRefresh);
     PopupMenu->addSeparator();
-    N7 = item(PopupMenu, "N7", S(u"导出EXCEL文件"), btnExcel);
-    N8 = item(PopupMenu, "N8", S(u"打印报表"), btnPrint);
+    N7 = item(PopupMenu, "N7", QStringLiteral("导出EXCEL文件"), btnExcel);
+    N8 = item(PopupMenu, "N8", QStringLiteral("打印报表"), btnPrint);
     PopupMenu->addSeparator();
-    N15 = item(PopupMenu, "N15", S(u"审核当前单据"), btnSh, QKeySequence(Qt::CTRL | Qt::Key_S));
-    N16 = item(PopupMenu, "N16", S(u"去审当前单据"), btnNoSh, QKeySequence(Qt::CTRL | Qt::Key_O));
+    N15 = item(PopupMenu, "N15", QStringLiteral("审核当前单据"), btnSh, QKeySequence(Qt::CTRL | Qt::Key_S));
+    N16 = item(PopupMenu, "N16", QStringLiteral("去审当前单据"), btnNoSh, QKeySequence(Qt::CTRL | Qt::Key_O));
     PopupMenu->addSeparator();
-    N18 = item(PopupMenu, "N18", S(u"关闭当前窗口"), btnClose);
+    N18 = item(PopupMenu, "N18", QStringLiteral("关闭当前窗口"), btnClose);
 
     DBGridMain->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGridMain->view(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -143,8 +143,8 @@ void TfrmBaseDataManager::buildMenus() {
 
     MoreMenu = new QMenu(this);
     MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    N9 = item(MoreMenu, "N9", S(u"表格列设置"), nullptr);
-    mmDefault = item(MoreMenu, "mmDefault", S(u"恢复默认表格列宽度"), nullptr);
+    N9 = item(MoreMenu, "N9", QStringLiteral("表格列设置"), nullptr);
+    mmDefault = item(MoreMenu, "mmDefault", QStringLiteral("恢复默认表格列宽度"), nullptr);
     connect(N9, &QAction::triggered, this, [this] {
         TfrmSetCol dlg(m_ctx, this);
         dlg.ShowMe(DBGridMain, m_tableName, true, formName());
@@ -226,19 +226,20 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
     dates->setSpacing(4);
     lsbYear = new QListWidget(pnlLeft);
     lsbYear->setObjectName(QStringLiteral("lsbYear"));
-    lsbYear->addItems({S(u"上一年"), S(u"下一年"), S(u"前年"), S(u"去年"), S(u"今年")});
+    lsbYear->addItems({QStringLiteral("上一年"), QStringLiteral("下一年"), QStringLiteral("前年"),
+                       QStringLiteral("去年"), QStringLiteral("今年")});
     lsbMonth = new QListWidget(pnlLeft);
     lsbMonth->setObjectName(QStringLiteral("lsbMonth"));
     for (int m = 1; m <= 12; ++m)
-        lsbMonth->addItem(QString::number(m) + S(u"月份"));
-    lsbMonth->addItems({S(u"全年"), S(u"上半年"), S(u"下半年")});
+        lsbMonth->addItem(QString::number(m) + QStringLiteral("月份"));
+    lsbMonth->addItems({QStringLiteral("全年"), QStringLiteral("上半年"), QStringLiteral("下半年")});
     for (QListWidget* l : {lsbYear, lsbMonth})
         l->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     dates->addWidget(lsbYear, 1);
     dates->addWidget(lsbMonth, 1);
     left->addLayout(dates, 1);
 
-    gbState = new QGroupBox(S(u"选项"), pnlLeft);
+    gbState = new QGroupBox(QStringLiteral("选项"), pnlLeft);
     gbState->setObjectName(QStringLiteral("gbState"));
     auto* states = new QVBoxLayout(gbState);
     states->setContentsMargins(8, 4, 8, 4);
@@ -251,17 +252,17 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
         m_states->addButton(r);
         return r;
     };
-    btnShed = radio("btnShed", S(u"已审核单据"));
-    btnNotSh = radio("btnNotSh", S(u"未审核单据"));
-    btnAll = radio("btnAll", S(u"全部单据"));
-    btnOvered = radio("btnOvered", S(u"已结算单据"));
-    btnNoOver = radio("btnNoOver", S(u"未结算单据"));
+    btnShed = radio("btnShed", QStringLiteral("已审核单据"));
+    btnNotSh = radio("btnNotSh", QStringLiteral("未审核单据"));
+    btnAll = radio("btnAll", QStringLiteral("全部单据"));
+    btnOvered = radio("btnOvered", QStringLiteral("已结算单据"));
+    btnNoOver = radio("btnNoOver", QStringLiteral("未结算单据"));
     btnAll->setChecked(true);
     btnOvered->hide();
     btnNoOver->hide();
     left->addWidget(gbState);
 
-    auto* search = new QGroupBox(S(u"查询"), pnlLeft);
+    auto* search = new QGroupBox(QStringLiteral("查询"), pnlLeft);
     search->setObjectName(QStringLiteral("gbSearch"));
     auto* grid = new QGridLayout(search);
     grid->setContentsMargins(6, 4, 6, 6);
@@ -276,7 +277,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
     };
     edtKey = new QLineEdit(search);
     edtKey->setObjectName(QStringLiteral("edtKey"));
-    cbxLike = new QCheckBox(S(u"确精查询"), search);
+    cbxLike = new QCheckBox(QStringLiteral("确精查询"), search);
     cbxLike->setObjectName(QStringLiteral("cbxLike"));
     const auto dateEdit = [&](const char* name) {
         auto* d = new QDateEdit(search);
@@ -287,15 +288,15 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
     };
     dt1 = dateEdit("dt1");
     dt2 = dateEdit("dt2");
-    btnSearch = new QPushButton(S(u"查询(&S)"), search);
+    btnSearch = new QPushButton(QStringLiteral("查询(&S)"), search);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
-    grid->addWidget(new QLabel(S(u"查询字段 "), search), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("查询字段 "), search), 0, 0);
     grid->addWidget(cbbField, 0, 1);
-    grid->addWidget(new QLabel(S(u"查询内容"), search), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("查询内容"), search), 1, 0);
     grid->addWidget(edtKey, 1, 1);
-    grid->addWidget(new QLabel(S(u"开始日期 "), search), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("开始日期 "), search), 2, 0);
     grid->addWidget(dt1, 2, 1);
-    grid->addWidget(new QLabel(S(u"结束日期"), search), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("结束日期"), search), 3, 0);
     grid->addWidget(dt2, 3, 1);
     grid->addWidget(cbxLike, 4, 0, 1, 2);
     grid->addWidget(btnSearch, 5, 0, 1, 2);
@@ -308,7 +309,7 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
     split->addWidget(DBGridMain);
     DBGridDetail = new DataGrid(ctx.dm, split);
     DBGridDetail->setObjectName(QStringLiteral("DBGridDetail"));
-    DBGridDetail->setEmptyText(S(u"暂无数据显示"));
+    DBGridDetail->setEmptyText(QStringLiteral("暂无数据显示"));
     split->addWidget(DBGridDetail);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);

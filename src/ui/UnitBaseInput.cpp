@@ -87,7 +87,7 @@ TfrmBaseInput::TfrmBaseInput(AppContext& ctx, const QString& formName, QWidget* 
     m_grid->setContentsMargins(16, 14, 16, 8);
     m_grid->setHorizontalSpacing(8);
     m_grid->setVerticalSpacing(8);
-    lblCode = new QLabel(S(u"编码"), m_body);
+    lblCode = new QLabel(QStringLiteral("编码"), m_body);
     lblCode->setObjectName(QStringLiteral("lblCode"));
     edtCode = new QLineEdit(m_body);
     edtCode->setObjectName(QStringLiteral("edtCode"));
@@ -101,11 +101,11 @@ TfrmBaseInput::TfrmBaseInput(AppContext& ctx, const QString& formName, QWidget* 
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
 
-    btnAdd = new QPushButton(S(u"新增(&A)"), this);
+    btnAdd = new QPushButton(QStringLiteral("新增(&A)"), this);
     btnAdd->setObjectName(QStringLiteral("btnAdd"));
-    btnSave = new QPushButton(S(u"保存(&S)"), this);
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(S(u"关闭(&C)"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnAdd->setEnabled(false);
     for (QPushButton* b : {btnAdd, btnSave, btnClose}) {
@@ -184,7 +184,7 @@ QString TfrmBaseBaseInfoInput::AutoCode() const {
 
 void TfrmBaseBaseInfoInput::beginAdd(bool withAutoCode) {
     FOpt = otAdd;
-    setWindowTitle(S(u"新增记录"));
+    setWindowTitle(QStringLiteral("新增记录"));
     ClearInputControls(this);
     if (!edtCode->isHidden() && edtCode->isEnabled())
         edtCode->setFocus();
@@ -256,13 +256,13 @@ void TfrmBaseBaseInfoInput::loadAndShow(const QString& ACode, QWidget* first) {
 
 void TfrmBaseBaseInfoInput::SetEditMode() {
     FOpt = otEdit;
-    setWindowTitle(S(u"修改记录"));
+    setWindowTitle(QStringLiteral("修改记录"));
     btnAdd->setEnabled(false);
 }
 
 void TfrmBaseBaseInfoInput::SetViewMode() {
     FOpt = otView;
-    setWindowTitle(S(u"查看记录"));
+    setWindowTitle(QStringLiteral("查看记录"));
     SetInputsViewOnly(this);
 }
 
@@ -292,10 +292,10 @@ void TfrmBaseBaseInfoInput::btnSaveClick() {
             if (!SaveAddRecord())
                 return;
         } catch (const std::exception& e) {
-            messages().error(S(u"保存失败，错误信息：") + ErrorText(e), captionError());
+            messages().error(QStringLiteral("保存失败，错误信息：") + ErrorText(e), captionError());
             return;
         }
-        messages().information(S(u"保存成功，可继续录入下笔记录。"), captionInfo());
+        messages().information(QStringLiteral("保存成功，可继续录入下笔记录。"), captionInfo());
         btnAddClick();
         return;
     case otEdit:
@@ -303,14 +303,14 @@ void TfrmBaseBaseInfoInput::btnSaveClick() {
             if (!SaveEditRecord())
                 return;
         } catch (const std::exception& e) {
-            messages().error(S(u"修改失败，错误信息：") + ErrorText(e), captionError());
+            messages().error(QStringLiteral("修改失败，错误信息：") + ErrorText(e), captionError());
             return;
         }
-        messages().information(S(u"保存成功，即将关闭该窗口。"), captionInfo());
+        messages().information(QStringLiteral("保存成功，即将关闭该窗口。"), captionInfo());
         accept();
         return;
     case otView:
-        messages().error(S(u"保存失败，不是新增或修改状态。"), captionError());
+        messages().error(QStringLiteral("保存失败，不是新增或修改状态。"), captionError());
         return;
     }
 }

@@ -67,7 +67,7 @@ void ToolbarFrame::paintEvent(QPaintEvent* event) {
 }
 
 QString LoadingText() {
-    return S(u"正在获取数据...请稍后！");
+    return QStringLiteral("正在获取数据...请稍后！");
 }
 
 // ---------------------------------------------------------------- TfrmBaseManager
@@ -80,14 +80,16 @@ TfrmBaseManager::TfrmBaseManager(AppContext& ctx, const QString& formName, const
     askExportFileName = [this] {
         const QString suggested = SuggestedExportName(m_ctx.dm.AppPath, windowTitle(), QDate::currentDate());
         QDir().mkpath(QFileInfo(suggested).absolutePath());
-        return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), suggested, S(u"Excel文件类型 (*.xlsx)"),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(this, QStringLiteral("导出EXCEL"), suggested,
+                                            QStringLiteral("Excel文件类型 (*.xlsx)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     openExportedFile = [this](const QString& file) {
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            messages().warning(S(u"没有找到可以打开该文件的程序，请先安装电子表格软件。文件已保存在：") +
-                                   QDir::toNativeSeparators(file),
-                               captionWarning());
+            messages().warning(
+                QStringLiteral("没有找到可以打开该文件的程序，请先安装电子表格软件。文件已保存在：") +
+                    QDir::toNativeSeparators(file),
+                captionWarning());
     };
 }
 
@@ -97,7 +99,7 @@ QString SuggestedExportName(const QString& appPath, const QString& caption, cons
         if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.isSpace())
             c = u'_';
     if (name.isEmpty())
-        name = S(u"导出数据");
+        name = QStringLiteral("导出数据");
     return ExcelDir(appPath) + name + u'_' + day.toString(QStringLiteral("yyyyMMdd")) +
            QStringLiteral(".xlsx");
 }
@@ -177,16 +179,16 @@ void TfrmBaseBaseInfoManager::buildToolbar() {
     const auto make = [&](const char* name, const QString& text, QStyle::StandardPixmap icon) {
         return ttBar->addButton(name, text, icon);
     };
-    btnClass = make("btnClass", S(u" 分类操作 "), QStyle::SP_DirIcon);
-    btnAdd = make("btnAdd", S(u"       新增       "), QStyle::SP_FileIcon);
-    btnMod = make("btnMod", S(u"修改"), QStyle::SP_FileDialogDetailedView);
-    btnDel = make("btnDel", S(u"删除"), QStyle::SP_TrashIcon);
-    btnView = make("btnView", S(u"查看"), QStyle::SP_FileDialogContentsView);
-    btnRefresh = make("btnRefresh", S(u"刷新"), QStyle::SP_BrowserReload);
-    btnExcel = make("btnExcel", S(u"导出"), QStyle::SP_DialogSaveButton);
-    btnPrint = make("btnPrint", S(u"打印"), QStyle::SP_FileDialogListView);
-    btnSet = make("btnSet", S(u"更多"), QStyle::SP_ToolBarVerticalExtensionButton);
-    btnClose = make("btnClose", S(u"退出"), QStyle::SP_DialogCloseButton);
+    btnClass = make("btnClass", QStringLiteral(" 分类操作 "), QStyle::SP_DirIcon);
+    btnAdd = make("btnAdd", QStringLiteral("       新增       "), QStyle::SP_FileIcon);
+    btnMod = make("btnMod", QStringLiteral("修改"), QStyle::SP_FileDialogDetailedView);
+    btnDel = make("btnDel", QStringLiteral("删除"), QStyle::SP_TrashIcon);
+    btnView = make("btnView", QStringLiteral("查看"), QStyle::SP_FileDialogContentsView);
+    btnRefresh = make("btnRefresh", QStringLiteral("刷新"), QStyle::SP_BrowserReload);
+    btnExcel = make("btnExcel", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    btnPrint = make("btnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogListView);
+    btnSet = make("btnSet", QStringLiteral("更多"), QStyle::SP_ToolBarVerticalExtensionButton);
+    btnClose = make("btnClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     btnView->hide();
     btnPrint->hide();
     btnPrint->setEnabled(false);
@@ -212,17 +214,17 @@ void TfrmBaseBaseInfoManager::buildMenus() {
             });
         return a;
     };
-    N1 = item(PopupMenu, "N1", S(u"新增记录"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
-    N2 = item(PopupMenu, "N2", S(u"修改记录"), btnMod, QKeySequence(Qt::CTRL | Qt::Key_M));
-    N3 = item(PopupMenu, "N3", S(u"删除记当"), btnDel, QKeySequence(Qt::CTRL | Qt::Key_D));
-    N4 = item(PopupMenu, "N4", S(u"查看记录"), btnView);
-    N5 = item(PopupMenu, "N5", S(u"刷新记录"), btnRefresh);
+    N1 = item(PopupMenu, "N1", QStringLiteral("新增记录"), btnAdd, QKeySequence(Qt::CTRL | Qt::Key_A));
+    N2 = item(PopupMenu, "N2", QStringLiteral("修改记录"), btnMod, QKeySequence(Qt::CTRL | Qt::Key_M));
+    N3 = item(PopupMenu, "N3", QStringLiteral("删除记当"), btnDel, QKeySequence(Qt::CTRL | Qt::Key_D));
+    N4 = item(PopupMenu, "N4", QStringLiteral("查看记录"), btnView);
+    N5 = item(PopupMenu, "N5", QStringLiteral("刷新记录"), btnRefresh);
     PopupMenu->addSeparator();
-    N6 = item(PopupMenu, "N6", S(u"导出EXCEL文件"), btnExcel, QKeySequence(Qt::CTRL | Qt::Key_E));
-    N7 = item(PopupMenu, "N7", S(u"打印报表"), btnPrint);
+    N6 = item(PopupMenu, "N6", QStringLiteral("导出EXCEL文件"), btnExcel, QKeySequence(Qt::CTRL | Qt::Key_E));
+    N7 = item(PopupMenu, "N7", QStringLiteral("打印报表"), btnPrint);
     N7->setVisible(false);
     PopupMenu->addSeparator();
-    N12 = item(PopupMenu, "N12", S(u"关闭当前窗口"), btnClose);
+    N12 = item(PopupMenu, "N12", QStringLiteral("关闭当前窗口"), btnClose);
 
     DBGrid->view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid->view(), &QWidget::customContextMenuRequested, this,
@@ -230,8 +232,8 @@ void TfrmBaseBaseInfoManager::buildMenus() {
 
     MoreMenu = new QMenu(this);
     MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    N8 = item(MoreMenu, "N8", S(u"表格列设置"), nullptr);
-    mmDefault = item(MoreMenu, "mmDefault", S(u"恢复默认表格列宽度"), nullptr);
+    N8 = item(MoreMenu, "N8", QStringLiteral("表格列设置"), nullptr);
+    mmDefault = item(MoreMenu, "mmDefault", QStringLiteral("恢复默认表格列宽度"), nullptr);
     connect(N8, &QAction::triggered, this, [this] { columnSettings(); });
     connect(mmDefault, &QAction::triggered, this, [this] { defaultWidths(); });
     btnSet->setMenu(MoreMenu);
@@ -266,7 +268,7 @@ void TfrmBaseBaseInfoManager::RunInputDialog(const std::function<void()>& open) 
     try {
         open();
     } catch (const std::exception& e) {
-        messages().error(S(u"打开窗体失败。") + ErrorText(e), captionError());
+        messages().error(QStringLiteral("打开窗体失败。") + ErrorText(e), captionError());
     }
 }
 
@@ -354,7 +356,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const 
     m_searchLayout = new QHBoxLayout(pnlSearch);
     m_searchLayout->setContentsMargins(6, 4, 6, 4);
     m_searchLayout->setSpacing(6);
-    lblField = new QLabel(S(u"查询字段 "), pnlSearch);
+    lblField = new QLabel(QStringLiteral("查询字段 "), pnlSearch);
     cbbField = new FieldComboBox(pnlSearch);
     cbbField->setObjectName(QStringLiteral("cbbField"));
     cbbField->setMinimumWidth(130);
@@ -363,13 +365,13 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const 
         m_fields.clear();
         FillComboBoxField();
     };
-    lblKey = new QLabel(S(u"查询内容"), pnlSearch);
+    lblKey = new QLabel(QStringLiteral("查询内容"), pnlSearch);
     edtKey = new QLineEdit(pnlSearch);
     edtKey->setObjectName(QStringLiteral("edtKey"));
     edtKey->setMinimumWidth(180);
-    cbxLike = new QCheckBox(S(u"精确查询"), pnlSearch);
+    cbxLike = new QCheckBox(QStringLiteral("精确查询"), pnlSearch);
     cbxLike->setObjectName(QStringLiteral("cbxLike"));
-    btnSearch = new QPushButton(S(u"查找(&S)"), pnlSearch);
+    btnSearch = new QPushButton(QStringLiteral("查找(&S)"), pnlSearch);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     m_searchLayout->addWidget(lblField);
     m_searchLayout->addWidget(cbbField);
@@ -391,7 +393,7 @@ TfrmBaseBaseInfoLeftManager::TfrmBaseBaseInfoLeftManager(AppContext& ctx, const 
     mainSplitter()->setSizes({200, 800});
     tvClass->hide();
     tvClassMenu = new QMenu(this);
-    tvClassRefresh = tvClassMenu->addAction(S(u"刷新类别"));
+    tvClassRefresh = tvClassMenu->addAction(QStringLiteral("刷新类别"));
     tvClassRefresh->setObjectName(QStringLiteral("N16"));
     tvClass->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tvClass, &QWidget::customContextMenuRequested, this,
@@ -451,7 +453,7 @@ void TfrmBaseBaseInfoLeftManager::DropDownFields() {
 void TfrmBaseBaseInfoLeftManager::btnSearchClick() {
     const int i = cbbField->currentIndex();
     if (i < 0 || i >= m_fields.size()) {
-        messages().information(S(u"请选择查询字段。"), captionInfo());
+        messages().information(QStringLiteral("请选择查询字段。"), captionInfo());
         DropDownFields();
         return;
     }

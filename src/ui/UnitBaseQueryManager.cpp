@@ -41,12 +41,13 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(AppContext& ctx, const QString& formN
     layout->setSpacing(0);
 
     ttBar = new ToolbarFrame(this);
-    btnView = ttBar->addButton("btnView", S(u"      查看      "), QStyle::SP_FileDialogContentsView);
-    btnRefresh = ttBar->addButton("btnRefresh", S(u"      刷新      "), QStyle::SP_BrowserReload);
-    btnExcel = ttBar->addButton("btnExcel", S(u"导出"), QStyle::SP_DialogSaveButton);
-    btnPrint = ttBar->addButton("btnPrint", S(u"打印"), QStyle::SP_FileDialogListView);
-    btnSet = ttBar->addButton("btnSet", S(u"更多"), QStyle::SP_ToolBarVerticalExtensionButton);
-    btnClose = ttBar->addButton("btnClose", S(u"退出"), QStyle::SP_DialogCloseButton);
+    btnView =
+        ttBar->addButton("btnView", QStringLiteral("      查看      "), QStyle::SP_FileDialogContentsView);
+    btnRefresh = ttBar->addButton("btnRefresh", QStringLiteral("      刷新      "), QStyle::SP_BrowserReload);
+    btnExcel = ttBar->addButton("btnExcel", QStringLiteral("导出"), QStyle::SP_DialogSaveButton);
+    btnPrint = ttBar->addButton("btnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogListView);
+    btnSet = ttBar->addButton("btnSet", QStringLiteral("更多"), QStyle::SP_ToolBarVerticalExtensionButton);
+    btnClose = ttBar->addButton("btnClose", QStringLiteral("退出"), QStyle::SP_DialogCloseButton);
     btnSet->setPopupMode(QToolButton::InstantPopup);
     layout->addWidget(ttBar);
 
@@ -56,15 +57,15 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(AppContext& ctx, const QString& formN
     body->setSpacing(0);
     DBGrid = new DataGrid(ctx.dm, m_body);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setEmptyText(S(u"暂无数据显示"));
+    DBGrid->setEmptyText(QStringLiteral("暂无数据显示"));
     body->addWidget(DBGrid);
     layout->addWidget(m_body, 1);
 
     MoreMenu = new QMenu(this);
     MoreMenu->setObjectName(QStringLiteral("MoreMenu"));
-    N1 = MoreMenu->addAction(S(u"表格列设置"));
+    N1 = MoreMenu->addAction(QStringLiteral("表格列设置"));
     N1->setObjectName(QStringLiteral("N1"));
-    mmDefault = MoreMenu->addAction(S(u"恢复默认表格列宽度"));
+    mmDefault = MoreMenu->addAction(QStringLiteral("恢复默认表格列宽度"));
     mmDefault->setObjectName(QStringLiteral("mmDefault"));
     btnSet->setMenu(MoreMenu);
     connect(N1, &QAction::triggered, this, [this] {
@@ -108,7 +109,7 @@ void TfrmBaseQueryManager::PrintRecord() {
 
 void TfrmBaseQueryManager::btnViewClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
-        messages().warning(S(u"没有数据可查看。"), captionWarning());
+        messages().warning(QStringLiteral("没有数据可查看。"), captionWarning());
         return;
     }
     ViewRecord();
@@ -116,7 +117,7 @@ void TfrmBaseQueryManager::btnViewClick() {
 
 void TfrmBaseQueryManager::btnExcelClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
-        messages().warning(S(u"没有数据可导出。"), captionWarning());
+        messages().warning(QStringLiteral("没有数据可导出。"), captionWarning());
         return;
     }
     ToExcel(DBGrid, windowTitle());
@@ -124,7 +125,7 @@ void TfrmBaseQueryManager::btnExcelClick() {
 
 void TfrmBaseQueryManager::btnPrintClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
-        messages().warning(S(u"没有数据可打印。"), captionWarning());
+        messages().warning(QStringLiteral("没有数据可打印。"), captionWarning());
         return;
     }
     PrintRecord();
@@ -158,7 +159,7 @@ void TfrmBaseQueryManager::FormShow() {
         if (!m_rightsModule.isEmpty())
             ApplyModuleRights(this, dm(), m_rightsModule);
     } catch (const std::exception& e) {
-        messages().error(S(u"初始化失败。") + ErrorText(e), captionError());
+        messages().error(QStringLiteral("初始化失败。") + ErrorText(e), captionError());
     }
 }
 
@@ -239,7 +240,7 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(AppContext& ctx, const QStrin
     pgLeft->setMinimumWidth(220);
     tsLeft = new QWidget;
     tsLeft->setObjectName(QStringLiteral("tsLeft"));
-    pgLeft->addTab(tsLeft, S(u"查询信息"));
+    pgLeft->addTab(tsLeft, QStringLiteral("查询信息"));
 
     auto* left = new QVBoxLayout(tsLeft);
     left->setContentsMargins(8, 8, 8, 8);
@@ -255,9 +256,9 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(AppContext& ctx, const QStrin
     };
     dDate1 = dateEdit("dDate1");
     dDate2 = dateEdit("dDate2");
-    dates->addWidget(new QLabel(S(u"开始日期 "), tsLeft), 0, 0);
+    dates->addWidget(new QLabel(QStringLiteral("开始日期 "), tsLeft), 0, 0);
     dates->addWidget(dDate1, 0, 1);
-    dates->addWidget(new QLabel(S(u"结束日期 "), tsLeft), 1, 0);
+    dates->addWidget(new QLabel(QStringLiteral("结束日期 "), tsLeft), 1, 0);
     dates->addWidget(dDate2, 1, 1);
     dates->setColumnStretch(1, 1);
     left->addLayout(dates);
@@ -276,7 +277,7 @@ TfrmBaseQueryLeftManager::TfrmBaseQueryLeftManager(AppContext& ctx, const QStrin
     m_bottom->setSpacing(6);
     left->addLayout(m_bottom);
 
-    btnCount = new QPushButton(S(u"生成报表"), tsLeft);
+    btnCount = new QPushButton(QStringLiteral("生成报表"), tsLeft);
     btnCount->setObjectName(QStringLiteral("btnCount"));
     btnCount->setMinimumHeight(30);
     left->addWidget(btnCount);

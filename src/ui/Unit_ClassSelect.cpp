@@ -14,7 +14,7 @@ namespace vx {
 
 TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmClassSelect"));
-    setWindowTitle(S(u"选择"));
+    setWindowTitle(QStringLiteral("选择"));
     resize(420, 460);
 
     TreeView1 = new ClassTreeView(this);
@@ -27,11 +27,11 @@ TfrmClassSelect::TfrmClassSelect(AppContext& ctx, QWidget* parent) : TfrmBase(pa
         b->setMinimumHeight(30);
         return b;
     };
-    btnYes = button("btnYes", S(u"选择分类"));
-    btnRootAdd = button("btnRootAdd", S(u"新增同级分类"));
-    btnSubAdd = button("btnSubAdd", S(u"新增下级分类"));
-    BitBtn1 = button("BitBtn1", S(u"修改当前分类"));
-    btnNo = button("btnNo", S(u"删除当前分类"));
+    btnYes = button("btnYes", QStringLiteral("选择分类"));
+    btnRootAdd = button("btnRootAdd", QStringLiteral("新增同级分类"));
+    btnSubAdd = button("btnSubAdd", QStringLiteral("新增下级分类"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("修改当前分类"));
+    btnNo = button("btnNo", QStringLiteral("删除当前分类"));
 
     auto* side = new QVBoxLayout;
     side->addWidget(btnYes);
@@ -101,11 +101,12 @@ void TfrmClassSelect::maintain(const std::function<bool()>& action) {
 void TfrmClassSelect::btnYesClick() {
     const std::optional<ClassNodeRef> node = TreeView1->selectedNode();
     if (!node) {
-        m_ctx.messages.notice(S(u"还没有选中类别，请点击列表中选中一个类别再点此按钮。"), captionInfo());
+        m_ctx.messages.notice(QStringLiteral("还没有选中类别，请点击列表中选中一个类别再点此按钮。"),
+                              captionInfo());
         return;
     }
     if (node->root) {
-        m_ctx.messages.notice(S(u"最顶级类别为系统默认，不能选择。"), captionInfo());
+        m_ctx.messages.notice(QStringLiteral("最顶级类别为系统默认，不能选择。"), captionInfo());
         return;
     }
     m_result = ClassPickText(node->id, node->name);

@@ -16,29 +16,29 @@ namespace vx {
 
 TfrmSetCol::TfrmSetCol(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSetCol"));
-    setWindowTitle(S(u"表格列设置"));
+    setWindowTitle(QStringLiteral("表格列设置"));
     resize(460, 440);
 
     lView = new QTreeWidget(this);
     lView->setObjectName(QStringLiteral("lView"));
     lView->setRootIsDecorated(false);
     lView->setColumnCount(3);
-    lView->setHeaderLabels({S(u"是否显示"), S(u"列名"), S(u"系统字段")});
+    lView->setHeaderLabels({QStringLiteral("是否显示"), QStringLiteral("列名"), QStringLiteral("系统字段")});
     lView->header()->resizeSection(0, 70);
     lView->header()->resizeSection(1, 180);
     lView->setAlternatingRowColors(true);
     // The table's own column names mean nothing to a user; they stay as the rows' data.
     lView->setColumnHidden(2, true);
 
-    btnSelectAll = new QPushButton(S(u"全选"), this);
+    btnSelectAll = new QPushButton(QStringLiteral("全选"), this);
     btnSelectAll->setObjectName(QStringLiteral("btnSelectAll"));
-    btnClean = new QPushButton(S(u"全不选"), this);
+    btnClean = new QPushButton(QStringLiteral("全不选"), this);
     btnClean->setObjectName(QStringLiteral("btnClean"));
-    btnEditName = new QPushButton(S(u"更改名称"), this);
+    btnEditName = new QPushButton(QStringLiteral("更改名称"), this);
     btnEditName->setObjectName(QStringLiteral("btnEditName"));
-    btnSave = new QPushButton(S(u"保存设置(&S)"), this);
+    btnSave = new QPushButton(QStringLiteral("保存设置(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnCancel = new QPushButton(S(u"关闭(&C)"), this);
+    btnCancel = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto* buttons = new QHBoxLayout;
@@ -92,17 +92,18 @@ void TfrmSetCol::setAllTicks(bool on) {
 void TfrmSetCol::btnEditNameClick() {
     QTreeWidgetItem* item = lView->currentItem();
     if (!item || !item->isSelected()) {
-        m_ctx.messages.information(S(u"请选择表格中需要修改的名称。"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("请选择表格中需要修改的名称。"), captionInfo());
         return;
     }
     bool ok = false;
-    const QString answer = m_ctx.messages.textInput(S(u"更改名称"), S(u"请输入列名："), item->text(1), &ok);
+    const QString answer = m_ctx.messages.textInput(QStringLiteral("更改名称"),
+                                                    QStringLiteral("请输入列名："), item->text(1), &ok);
     if (ok && !answer.trimmed().isEmpty())
         item->setText(1, answer.trimmed());
 }
 
 void TfrmSetCol::btnSaveClick() {
-    if (!m_ctx.messages.question(S(u"确定要设置当前的列参数吗？"), captionQuestion()))
+    if (!m_ctx.messages.question(QStringLiteral("确定要设置当前的列参数吗？"), captionQuestion()))
         return;
     if (m_grid) {
         for (int i = 0; i < lView->topLevelItemCount(); ++i) {
@@ -125,7 +126,7 @@ void TfrmSetCol::btnSaveClick() {
             return;
         }
     }
-    m_ctx.messages.information(S(u"设置成功,下次进入该窗口后生效。"), captionInfo());
+    m_ctx.messages.information(QStringLiteral("设置成功,下次进入该窗口后生效。"), captionInfo());
     accept();
 }
 

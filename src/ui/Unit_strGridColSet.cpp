@@ -23,17 +23,17 @@ QString title(const QTableView* grid, int column) {
 
 TfrmstrGridColSet::TfrmstrGridColSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmstrGridColSet"));
-    setWindowTitle(S(u"表格列设置"));
+    setWindowTitle(QStringLiteral("表格列设置"));
     resize(340, 420);
     lView = new QTreeWidget(this);
     lView->setObjectName(QStringLiteral("lView"));
     lView->setRootIsDecorated(false);
     lView->setColumnCount(2);
-    lView->setHeaderLabels({S(u"是否显示"), S(u"列名")});
+    lView->setHeaderLabels({QStringLiteral("是否显示"), QStringLiteral("列名")});
     lView->header()->resizeSection(0, 70);
-    btnSave = new QPushButton(S(u"保存设置"), this);
+    btnSave = new QPushButton(QStringLiteral("保存设置"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(S(u"关闭"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -67,7 +67,7 @@ void TfrmstrGridColSet::ShowME(QTableView* stringGrid) {
 }
 
 void TfrmstrGridColSet::btnSaveClick() {
-    if (!m_ctx.messages.question(S(u"确定要设置当前表格列参数吗？"), captionQuestion()))
+    if (!m_ctx.messages.question(QStringLiteral("确定要设置当前表格列参数吗？"), captionQuestion()))
         return;
     if (m_grid && m_grid->model()) {
         QHeaderView* header = m_grid->horizontalHeader();
@@ -86,7 +86,7 @@ void TfrmstrGridColSet::btnSaveClick() {
             }
         }
     }
-    m_ctx.messages.information(S(u"设置成功。"), captionInfo());
+    m_ctx.messages.information(QStringLiteral("设置成功。"), captionInfo());
     accept();
 }
 

@@ -74,7 +74,7 @@ TEST(BackupFlows, MenuBackupWritesTheFbzAndReconnects) {
     const QString written = BackupCurrentAccountSet(f.dm(), [&] { return dir + QStringLiteral("abc"); });
     EXPECT_EQ(written, dir + QStringLiteral("abc.fbz"));
     EXPECT_EQ(filesIn(dir), QStringList{QStringLiteral("abc.fbz")}); // no abc.FDB
-    EXPECT_EQ(lastText(f), S(u"已成功备份当前账套。"));
+    EXPECT_EQ(lastText(f), QStringLiteral("已成功备份当前账套。"));
     EXPECT_TRUE(f.conn().isConnected());
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("1"));
 
@@ -88,10 +88,10 @@ TEST(BackupFlows, MenuBackupWritesTheFbzAndReconnects) {
     f.exec(QStringLiteral("DELETE FROM ZLCKINFO"));
     const QString before = f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLTYPE"));
     EXPECT_TRUE(RestoreCurrentAccountSet(f.dm(), [&] { return written; }));
-    EXPECT_EQ(lastText(f), S(u"数据恢复成功，请重新启动本软件。"));
+    EXPECT_EQ(lastText(f), QStringLiteral("数据恢复成功，请重新启动本软件。"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLTYPE")), before);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT FIELD04 FROM TABLE_EX2 ORDER BY FIELD03 DESC ROWS 1")),
-              S(u"执行账套恢复操作"));
+              QStringLiteral("执行账套恢复操作"));
 }
 
 TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
@@ -105,10 +105,10 @@ TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
     };
     const QString backupDir = f.app().appPath() + QStringLiteral("Backup");
     const Case cases[] = {
-        {"without AutoDir", QString(), backupDir, S(u"数据已成功备份至：")},
-        {"with AutoDir", autoDir.path(), autoDir.path(), S(u"数据已成功备份至：")},
+        {"without AutoDir", QString(), backupDir, QStringLiteral("数据已成功备份至：")},
+        {"with AutoDir", autoDir.path(), autoDir.path(), QStringLiteral("数据已成功备份至：")},
         {"AutoDir missing", autoDir.path() + QStringLiteral("/gone"), QString(),
-         S(u"指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
+         QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,13 +145,13 @@ TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
 
     f.dm().CurUserCode = QStringLiteral("Admin");
     EXPECT_EQ(BackupCurrentAccountSet(f.dm(), {}), QString());
-    EXPECT_EQ(lastText(f), S(u"请使用admin管理员帐号备份。"));
+    EXPECT_EQ(lastText(f), QStringLiteral("请使用admin管理员帐号备份。"));
 
     f.dm().CurUserCode = QStringLiteral("admin");
     // A client whose settings hold another password gets no backup.
     f.dm().settings().write(SectionServercfg(), QStringLiteral("PWD"), EncodePwd(QStringLiteral("other")));
     EXPECT_EQ(BackupAtExit(f.dm()), QString());
-    EXPECT_TRUE(lastText(f).contains(S(u"数据库密码验证失败。"))) << lastText(f).toStdString();
+    EXPECT_TRUE(lastText(f).contains(QStringLiteral("数据库密码验证失败。"))) << lastText(f).toStdString();
     EXPECT_TRUE(filesIn(server.filePath(QStringLiteral("Backup"))).isEmpty());
 
     f.dm().settings().write(SectionServercfg(), QStringLiteral("PWD"),
@@ -162,7 +162,7 @@ TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
     EXPECT_EQ(filesIn(server.filePath(QStringLiteral("Backup"))).size(), 1);
 
     EXPECT_FALSE(RestoreCurrentAccountSet(f.dm(), [] { return QStringLiteral("/x.fbz"); }));
-    EXPECT_EQ(lastText(f), S(u"提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"));
+    EXPECT_EQ(lastText(f), QStringLiteral("提示：网络版请在服务器端的帐套管理程序中恢复帐套信息。"));
 }
 
 TEST(Clearing, BusinessSetEmptiesBillsAndStockAndKeepsMasterData) {
@@ -177,12 +177,12 @@ TEST(Clearing, BusinessSetEmptiesBillsAndStockAndKeepsMasterData) {
     EXPECT_FALSE(ClearTables(f.dm(), checked));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("1"));
     EXPECT_FALSE(ClearTables(f.dm(), QList<bool>(checked.size(), false)));
-    EXPECT_EQ(lastText(f), S(u"至少要选中一个项目。"));
+    EXPECT_EQ(lastText(f), QStringLiteral("至少要选中一个项目。"));
 
     const auto status = ClearTables(f.dm(), checked);
     ASSERT_TRUE(status);
     for (qsizetype i = 0; i < checked.size(); ++i)
-        EXPECT_EQ(status->at(i), checked[i] ? S(u"已清除") : QString()) << i;
+        EXPECT_EQ(status->at(i), checked[i] ? QStringLiteral("已清除") : QString()) << i;
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
     EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("0"));
     EXPECT_NE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("0"));
@@ -204,20 +204,22 @@ TEST(SqlTool, QueryUpdateAndFailuresThatChangeNothing) {
         QString companyAfter;
     };
     const Case cases[] = {
-        {"empty editor", QStringLiteral("  \n "), false, S(u"SQL命令不能为空。"), S(u"甲")},
+        {"empty editor", QStringLiteral("  \n "), false, QStringLiteral("SQL命令不能为空。"),
+         QStringLiteral("甲")},
         {"blank lines inside one statement",
-         QStringLiteral("UPDATE ZLCOMPANY\n\n   \nSET COMPANYNAME = '乙'"), false, S(u"更新成功。"),
-         S(u"乙")},
+         QStringLiteral("UPDATE ZLCOMPANY\n\n   \nSET COMPANYNAME = '乙'"), false,
+         QStringLiteral("更新成功。"), QStringLiteral("乙")},
         {"two statements are one statement",
          QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = '丙';\nDELETE FROM ZLCOMPANY;"), false,
-         S(u"更新失败："), S(u"乙")},
+         QStringLiteral("更新失败："), QStringLiteral("乙")},
         {"a failing statement changes nothing",
          QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = (SELECT COMPANYNAME FROM ZLCOMPANY UNION ALL "
                         "SELECT 'x' FROM RDB$DATABASE)"),
-         false, S(u"更新失败："), S(u"乙")},
-        {"a query in update mode runs", QStringLiteral("SELECT * FROM ZLCOMPANY"), false, S(u"更新成功。"),
-         S(u"乙")},
-        {"bad query", QStringLiteral("SELECT nothing FROM nowhere"), true, S(u"查询失败："), S(u"乙")},
+         false, QStringLiteral("更新失败："), QStringLiteral("乙")},
+        {"a query in update mode runs", QStringLiteral("SELECT * FROM ZLCOMPANY"), false,
+         QStringLiteral("更新成功。"), QStringLiteral("乙")},
+        {"bad query", QStringLiteral("SELECT nothing FROM nowhere"), true, QStringLiteral("查询失败："),
+         QStringLiteral("乙")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

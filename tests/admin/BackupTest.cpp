@@ -138,14 +138,14 @@ TEST(Backup, DamagedOrForeignSourceIsRefusedAndTheAccountSetKeepsItsBytes) {
         const QString path = x.backupDir() + c.file;
         if (!c.bytes.isEmpty() || !QFile::exists(path))
             writeAll(path, c.bytes);
-        EXPECT_EQ(restoreMessage(path, x.f.dbPath()), S(u"恢复失败。"));
+        EXPECT_EQ(restoreMessage(path, x.f.dbPath()), QStringLiteral("恢复失败。"));
         EXPECT_EQ(readAll(x.f.dbPath()), original);
         EXPECT_EQ(
             QDir(x.f.app().dataDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("restore")),
             QStringList());
     }
     EXPECT_EQ(restoreMessage(x.backupDir() + QStringLiteral("missing.fbz"), x.f.dbPath()),
-              S(u"源文件不存在。"));
+              QStringLiteral("源文件不存在。"));
 }
 
 TEST(Backup, RestoreThatFailsMidwayLeavesTheOldAccountSetWorking) {
@@ -183,7 +183,7 @@ TEST(Backup, RestoreThatFailsMidwayLeavesTheOldAccountSetWorking) {
         const QByteArray original = readAll(x.f.dbPath());
         const QString source = &c == &cases[1] ? plain : fbz;
         EXPECT_EQ(restoreMessage(source, x.f.dbPath(), c.hooks),
-                  S(u"数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
+                  QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
         if (c.sameBytes) {
             EXPECT_EQ(readAll(x.f.dbPath()), original);
         }
@@ -211,7 +211,8 @@ TEST(Backup, FileInUseIsRefusedAndNothingIsWritten) {
     MakeVerifiedBackup(x.f.dbPath(), fbz);
     x.reopen();
     const QByteArray original = readAll(x.f.dbPath());
-    EXPECT_EQ(restoreMessage(fbz, x.f.dbPath()), S(u"数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
+    EXPECT_EQ(restoreMessage(fbz, x.f.dbPath()),
+              QStringLiteral("数据恢复失败，可能数据文件已经被占用，请稍后再试。"));
     EXPECT_EQ(readAll(x.f.dbPath()), original);
 }
 

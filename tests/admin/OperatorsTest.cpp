@@ -21,10 +21,10 @@ OperatorInput newOperator(const QString& code, const QString& name,
     in.name = name;
     in.password = pwd;
     in.password2 = pwd;
-    in.question = S(u"我的家乡在那里");
-    in.answer = S(u"杭州");
-    in.state = S(u"使用");
-    in.note = S(u"仓管");
+    in.question = QStringLiteral("我的家乡在那里");
+    in.answer = QStringLiteral("杭州");
+    in.state = QStringLiteral("使用");
+    in.note = QStringLiteral("仓管");
     return in;
 }
 
@@ -64,26 +64,26 @@ TEST(PasswordHashes, SaltedAndVerified) {
 }
 
 TEST_F(OperatorsTest, AddStoresHashesAndDeniedRights) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
     const QString pwd =
         f.scalar(QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E0001'"));
     const QString answer = f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='E0001'"));
     EXPECT_TRUE(IsPasswordHash(pwd));
     EXPECT_TRUE(IsPasswordHash(answer));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT USERWENTI FROM ZLUSERINFO WHERE USERCODE='E0001'")),
-              S(u"我的家乡在那里"));
+              QStringLiteral("我的家乡在那里"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001'")),
               f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE")));
     EXPECT_EQ(
         f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP<>0")),
         QStringLiteral("0"));
-    EXPECT_TRUE(CheckLogin(f.dm(), S(u" 张三 "), QStringLiteral(" abc1 ")));
+    EXPECT_TRUE(CheckLogin(f.dm(), QStringLiteral(" 张三 "), QStringLiteral(" abc1 ")));
     EXPECT_EQ(f.dm().CurUserCode, QStringLiteral("E0001"));
     EXPECT_EQ(f.dm().CurUserPassWord, QStringLiteral("abc1"));
 }
 
 TEST_F(OperatorsTest, InputRefusalsInOrder) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
     struct Case {
         OperatorEditMode mode;
         std::function<void(OperatorInput&)> change;
@@ -107,88 +107,91 @@ TEST_F(OperatorsTest, InputRefusalsInOrder) {
         {OperatorEditMode::Edit,
          [](OperatorInput& i) {
              i.code = QStringLiteral("admin");
-             i.state = QString::fromUtf16(u"停用");
+             i.state = QStringLiteral("停用");
          },
          u"系统内置帐号，不能停用。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.code = QStringLiteral("E0001"); },
          u"该操作员的编号已经存在，请选择其它职员作为操作员。"},
         {OperatorEditMode::Add, [](OperatorInput& i) { i.code = QStringLiteral("ADMIN"); },
          u"该名称为内置管理员账号，不能添加，请重新选择。"},
-        {OperatorEditMode::Add, [](OperatorInput& i) { i.name = QString::fromUtf16(u"管理员"); },
+        {OperatorEditMode::Add, [](OperatorInput& i) { i.name = QStringLiteral("管理员"); },
          u"该名称为内置管理员账号，不能添加，请重新选择。"},
         {OperatorEditMode::None, [](OperatorInput&) {}, u"不处于新增或修改状态。"},
     };
     for (const Case& c : cases) {
-        OperatorInput in = newOperator(QStringLiteral("E0002"), S(u"李四"));
+        OperatorInput in = newOperator(QStringLiteral("E0002"), QStringLiteral("李四"));
         c.change(in);
         f.messages().log.clear();
         EXPECT_FALSE(admin.save(c.mode, in).saved);
         ASSERT_EQ(f.messages().log.size(), 1);
         EXPECT_EQ(f.messages().last()->kind, MessageKind::Warning);
-        EXPECT_EQ(f.messages().last()->caption, S(u"系统警告"));
+        EXPECT_EQ(f.messages().last()->caption, QStringLiteral("系统警告"));
         EXPECT_EQ(lastText(), S(c.text));
     }
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO")), QStringLiteral("2"));
 }
 
 TEST_F(OperatorsTest, EditKeepsSecretsWhenEditsAreEmpty) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    OperatorInput in = newOperator(QStringLiteral("E0001"), S(u"张三丰"), QString());
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
+    OperatorInput in = newOperator(QStringLiteral("E0001"), QStringLiteral("张三丰"), QString());
     in.question.clear();
     in.answer.clear();
-    in.state = S(u"停用");
+    in.state = QStringLiteral("停用");
     ASSERT_TRUE(admin.save(OperatorEditMode::Edit, in).saved);
-    EXPECT_EQ(f.messages().last()->text, S(u"修改用户成功，请您记住该用户的新信息。"));
+    EXPECT_EQ(f.messages().last()->text, QStringLiteral("修改用户成功，请您记住该用户的新信息。"));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Notice);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT USESTATE FROM ZLUSERINFO WHERE USERCODE='E0001'")),
               QStringLiteral("0"));
     // Switched off: refused at login, but recovery still works with the old answer.
-    EXPECT_FALSE(CheckLogin(f.dm(), S(u"张三丰"), QStringLiteral("abc1")));
-    EXPECT_EQ(HintQuestionOf(f.dm(), S(u"张三丰")), S(u"我的家乡在那里"));
-    EXPECT_TRUE(HintAnswerMatches(f.dm(), S(u"张三丰"), S(u"我的家乡在那里"), S(u" 杭州 ")));
-    EXPECT_FALSE(HintAnswerMatches(f.dm(), S(u"张三丰"), S(u"我的家乡在那里"), S(u"北京")));
+    EXPECT_FALSE(CheckLogin(f.dm(), QStringLiteral("张三丰"), QStringLiteral("abc1")));
+    EXPECT_EQ(HintQuestionOf(f.dm(), QStringLiteral("张三丰")), QStringLiteral("我的家乡在那里"));
+    EXPECT_TRUE(HintAnswerMatches(f.dm(), QStringLiteral("张三丰"), QStringLiteral("我的家乡在那里"),
+                                  QStringLiteral(" 杭州 ")));
+    EXPECT_FALSE(HintAnswerMatches(f.dm(), QStringLiteral("张三丰"), QStringLiteral("我的家乡在那里"),
+                                   QStringLiteral("北京")));
 
-    in.state = S(u"使用");
+    in.state = QStringLiteral("使用");
     in.password = in.password2 = QStringLiteral("New.pw");
     ASSERT_TRUE(admin.save(OperatorEditMode::Edit, in).saved);
-    EXPECT_FALSE(CheckLogin(f.dm(), S(u"张三丰"), QStringLiteral("abc1")));
-    EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三丰"), QStringLiteral("New.pw")));
+    EXPECT_FALSE(CheckLogin(f.dm(), QStringLiteral("张三丰"), QStringLiteral("abc1")));
+    EXPECT_TRUE(CheckLogin(f.dm(), QStringLiteral("张三丰"), QStringLiteral("New.pw")));
 }
 
 TEST_F(OperatorsTest, RecoverySetsANewPassword) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    EXPECT_THROW(
-        ResetPasswordByHint(f.dm(), S(u"张三"), S(u"我的家乡在那里"), S(u"北京"), QStringLiteral("x")),
-        UserError);
-    EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
-    ResetPasswordByHint(f.dm(), S(u"张三"), S(u"我的家乡在那里"), S(u"杭州"), QStringLiteral(" fresh "));
-    EXPECT_FALSE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
-    EXPECT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("fresh")));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
+    EXPECT_THROW(ResetPasswordByHint(f.dm(), QStringLiteral("张三"), QStringLiteral("我的家乡在那里"),
+                                     QStringLiteral("北京"), QStringLiteral("x")),
+                 UserError);
+    EXPECT_TRUE(CheckLogin(f.dm(), QStringLiteral("张三"), QStringLiteral("abc1")));
+    ResetPasswordByHint(f.dm(), QStringLiteral("张三"), QStringLiteral("我的家乡在那里"),
+                        QStringLiteral("杭州"), QStringLiteral(" fresh "));
+    EXPECT_FALSE(CheckLogin(f.dm(), QStringLiteral("张三"), QStringLiteral("abc1")));
+    EXPECT_TRUE(CheckLogin(f.dm(), QStringLiteral("张三"), QStringLiteral("fresh")));
 }
 
 TEST_F(OperatorsTest, DeleteRefusalsAndDeletion) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    add(newOperator(QStringLiteral("E0002"), S(u"李四")));
-    const OperatorRow zhang = row(QStringLiteral("E0001"), S(u"张三"));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
+    add(newOperator(QStringLiteral("E0002"), QStringLiteral("李四")));
+    const OperatorRow zhang = row(QStringLiteral("E0001"), QStringLiteral("张三"));
 
     EXPECT_FALSE(admin.remove(nullptr));
-    EXPECT_EQ(lastText(), S(u"请选择一个操作员。"));
+    EXPECT_EQ(lastText(), QStringLiteral("请选择一个操作员。"));
     const OperatorRow adminRow = row(QStringLiteral("Admin"), QStringLiteral("admin"));
     EXPECT_FALSE(admin.remove(&adminRow));
-    EXPECT_EQ(lastText(), S(u"系统内置的管理员帐号不能删除。"));
+    EXPECT_EQ(lastText(), QStringLiteral("系统内置的管理员帐号不能删除。"));
     f.messages().answers = {false};
     EXPECT_FALSE(admin.remove(&zhang));
-    EXPECT_EQ(lastText(), S(u"确定要从系统中删除操作员：张三 吗？"));
+    EXPECT_EQ(lastText(), QStringLiteral("确定要从系统中删除操作员：张三 吗？"));
 
     // A non-administrator deletes nobody, not even himself.
     f.dm().CurUserCode = QStringLiteral("E0001");
     EXPECT_FALSE(admin.remove(&zhang));
-    EXPECT_EQ(lastText(), S(u"不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
+    EXPECT_EQ(lastText(), QStringLiteral("不是系统管理员，不能删除操作员，请用系统管理员登陆再操作。"));
 
     f.dm().CurUserCode = QStringLiteral("ADMIN");
     EXPECT_TRUE(admin.remove(&zhang));
     EXPECT_EQ(f.messages().last()->kind, MessageKind::Notice);
-    EXPECT_EQ(lastText(), S(u"已成功删除该操作员。"));
+    EXPECT_EQ(lastText(), QStringLiteral("已成功删除该操作员。"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERINFO WHERE USERCODE='E0001'")),
               QStringLiteral("0"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001'")),
@@ -198,36 +201,36 @@ TEST_F(OperatorsTest, DeleteRefusalsAndDeletion) {
 }
 
 TEST_F(OperatorsTest, RightsRulesForAdministratorAndOthers) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
-    add(newOperator(QStringLiteral("E0002"), S(u"李四")));
-    const OperatorRow zhang = row(QStringLiteral("E0001"), S(u"张三"));
-    const OperatorRow li = row(QStringLiteral("E0002"), S(u"李四"));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
+    add(newOperator(QStringLiteral("E0002"), QStringLiteral("李四")));
+    const OperatorRow zhang = row(QStringLiteral("E0001"), QStringLiteral("张三"));
+    const OperatorRow li = row(QStringLiteral("E0002"), QStringLiteral("李四"));
     const OperatorRow adminRow = row(QStringLiteral("admin"), QStringLiteral("admin"));
 
     EXPECT_FALSE(admin.saveRights(&adminRow, {}));
-    EXPECT_EQ(lastText(), S(u"当前选中的为系统管理员，不能更改权限。"));
+    EXPECT_EQ(lastText(), QStringLiteral("当前选中的为系统管理员，不能更改权限。"));
     EXPECT_FALSE(admin.canSelectAll(&adminRow));
-    EXPECT_EQ(lastText(), S(u"当前选中的为系统管理员，具有最高权限，不需再执行此操作。"));
+    EXPECT_EQ(lastText(), QStringLiteral("当前选中的为系统管理员，具有最高权限，不需再执行此操作。"));
     EXPECT_FALSE(admin.canClearAll(&adminRow));
-    EXPECT_EQ(lastText(), S(u"系统管理员为内置账号，不能修改权限。"));
+    EXPECT_EQ(lastText(), QStringLiteral("系统管理员为内置账号，不能修改权限。"));
 
     // A non-administrator may change only himself.
     f.dm().CurUserCode = QStringLiteral("E0001");
     EXPECT_FALSE(admin.canModify(&li));
-    EXPECT_EQ(lastText(), S(u"您不是系统管理员，不能修改其它操作员信息。"));
+    EXPECT_EQ(lastText(), QStringLiteral("您不是系统管理员，不能修改其它操作员信息。"));
     EXPECT_FALSE(admin.saveRights(&li, {}));
-    EXPECT_EQ(lastText(), S(u"您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"));
+    EXPECT_EQ(lastText(), QStringLiteral("您不是系统管理员，不能修改其它操作员信息，请联系管理员来操作。"));
     EXPECT_FALSE(admin.canSelectAll(&li));
-    EXPECT_EQ(lastText(), S(u"您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+    EXPECT_EQ(lastText(), QStringLiteral("您不是系统管理员，不能更改其它操作员信息，请联系管理员来操作。"));
     EXPECT_FALSE(admin.canClearAll(&li));
-    EXPECT_EQ(lastText(), S(u"您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"));
+    EXPECT_EQ(lastText(), QStringLiteral("您不是管理员，不能更改其它操作员信息，请联系管理员来操作。"));
     EXPECT_TRUE(admin.canModify(&zhang));
     EXPECT_TRUE(admin.canSelectAll(&zhang));
 
     f.messages().log.clear();
     ASSERT_TRUE(admin.saveRights(&zhang, {{200, true}, {2200, true}, {2201, false}, {2202, true}}));
-    EXPECT_EQ(f.messages().log.at(0).text, S(u"确定要更改操作员：张三 的权限吗？"));
-    EXPECT_EQ(lastText(), S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+    EXPECT_EQ(f.messages().log.at(0).text, QStringLiteral("确定要更改操作员：张三 的权限吗？"));
+    EXPECT_EQ(lastText(), QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
     EXPECT_EQ(
         f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLUSERMODULE WHERE USERCODE='E0001' AND CANPOP=1")),
         QStringLiteral("3"));
@@ -236,7 +239,7 @@ TEST_F(OperatorsTest, RightsRulesForAdministratorAndOthers) {
         QStringLiteral("0"));
 
     // Effective at the next login.
-    ASSERT_TRUE(CheckLogin(f.dm(), S(u"张三"), QStringLiteral("abc1")));
+    ASSERT_TRUE(CheckLogin(f.dm(), QStringLiteral("张三"), QStringLiteral("abc1")));
     const auto menu = f.dm().MenuPop({QStringLiteral("mmOperMan"), QStringLiteral("mmSXCH"),
                                       QStringLiteral("mmCKJH"), QStringLiteral("mmModPas")});
     EXPECT_TRUE(menu.value(QStringLiteral("mmOperMan")));
@@ -270,7 +273,7 @@ TEST(RightsTree, OrphansAreLeftOut) {
 }
 
 TEST_F(OperatorsTest, TemplateTreeLoadsForANewOperator) {
-    add(newOperator(QStringLiteral("E0001"), S(u"张三")));
+    add(newOperator(QStringLiteral("E0001"), QStringLiteral("张三")));
     const QList<RightsNode> tree = LoadRightsTree(f.dm(), QStringLiteral("E0001"));
     EXPECT_EQ(QString::number(tree.size()), f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLFUNMODULE")));
     for (const RightsNode& n : tree)

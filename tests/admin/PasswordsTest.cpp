@@ -57,10 +57,11 @@ TEST(OwnPassword, ChangeThenLockAndSecondChange) {
     Tdm& dm = f.dm();
     ASSERT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
     QString field;
-    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QString(), {}, {}, {}); }), S(u"当前操作员不能为空。"));
+    EXPECT_EQ(refusal([&] { ChangeOwnPassword(dm, QString(), {}, {}, {}); }),
+              QStringLiteral("当前操作员不能为空。"));
     EXPECT_EQ(
         refusal([&] { ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("x"), {}, {}); }, &field),
-        S(u"旧密码不正确。"));
+        QStringLiteral("旧密码不正确。"));
     EXPECT_EQ(field, QStringLiteral("edtOldPWD"));
     EXPECT_EQ(refusal(
                   [&] {
@@ -68,7 +69,7 @@ TEST(OwnPassword, ChangeThenLockAndSecondChange) {
                                         QStringLiteral("b"));
                   },
                   &field),
-              S(u"两次输入的新密码不一致，请重新输入。"));
+              QStringLiteral("两次输入的新密码不一致，请重新输入。"));
     EXPECT_EQ(field, QStringLiteral("edtNewPWD2"));
 
     ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral(" "), QStringLiteral("AbC1 "),
@@ -82,7 +83,7 @@ TEST(OwnPassword, ChangeThenLockAndSecondChange) {
                   ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("z"),
                                     QStringLiteral("z"));
               }),
-              S(u"旧密码不正确。"));
+              QStringLiteral("旧密码不正确。"));
     ChangeOwnPassword(dm, QStringLiteral("admin"), QStringLiteral("AbC1"), QString(), QString());
     EXPECT_TRUE(UnlockMatches(QString(), dm.CurUserPassWord));
     EXPECT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
@@ -93,14 +94,16 @@ TEST(HintQuestion, NeedsThePasswordAndTheOldAnswer) {
     Tdm& dm = f.dm();
     ChangeOwnPassword(dm, QStringLiteral("admin"), QString(), QStringLiteral("pw"), QStringLiteral("pw"));
     EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("wrong"), QString(),
-                                    QString(), S(u"我的生日是多少"), QStringLiteral("0101")));
-    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("pw"), S(u"别的问题"),
-                                    QString(), S(u"我的生日是多少"), QStringLiteral("0101")));
+                                    QString(), QStringLiteral("我的生日是多少"), QStringLiteral("0101")));
+    EXPECT_FALSE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral("pw"),
+                                    QStringLiteral("别的问题"), QString(), QStringLiteral("我的生日是多少"),
+                                    QStringLiteral("0101")));
     EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), QString());
     EXPECT_TRUE(ChangeHintQuestion(dm, QStringLiteral("admin"), QStringLiteral(" pw "), QString(), QString(),
-                                   S(u" 我的生日是多少 "), QStringLiteral("0101")));
-    EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), S(u"我的生日是多少"));
-    EXPECT_TRUE(HintAnswerMatches(dm, QStringLiteral("admin"), S(u"我的生日是多少"), QStringLiteral("0101")));
+                                   QStringLiteral(" 我的生日是多少 "), QStringLiteral("0101")));
+    EXPECT_EQ(HintQuestionOf(dm, QStringLiteral("admin")), QStringLiteral("我的生日是多少"));
+    EXPECT_TRUE(HintAnswerMatches(dm, QStringLiteral("admin"), QStringLiteral("我的生日是多少"),
+                                  QStringLiteral("0101")));
     EXPECT_NE(f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='admin'")),
               QStringLiteral("0101"));
 }

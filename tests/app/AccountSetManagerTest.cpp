@@ -58,16 +58,16 @@ TEST(AccountSetManager, CreateListAndEnter) {
     ASSERT_TRUE(m.window->openList());
     EXPECT_EQ(m.window->rowCount(), 0);
     m.window->btnIn->click();
-    EXPECT_EQ(m.lastText(), S(u"当前没有账套信息，不能进入系统。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("当前没有账套信息，不能进入系统。"));
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Error);
     EXPECT_FALSE(m.window->CanLogin());
 
-    m.create(S(u"华东仓"), S(u"  一号库  "));
-    EXPECT_EQ(m.lastText(), S(u"建立账套成功。"));
+    m.create(QStringLiteral("华东仓"), QStringLiteral("  一号库  "));
+    EXPECT_EQ(m.lastText(), QStringLiteral("建立账套成功。"));
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Information);
-    EXPECT_TRUE(QFileInfo::exists(m.app.dataDir() + S(u"华东仓.FDB")));
+    EXPECT_TRUE(QFileInfo::exists(m.app.dataDir() + QStringLiteral("华东仓.FDB")));
     ASSERT_EQ(m.window->rowCount(), 1);
-    EXPECT_EQ(m.window->DBGrid->model()->index(0, 4).data().toString(), S(u"一号库"));
+    EXPECT_EQ(m.window->DBGrid->model()->index(0, 4).data().toString(), QStringLiteral("一号库"));
     EXPECT_TRUE(m.window->DBGrid->isColumnHidden(0));
     EXPECT_TRUE(m.window->DBGrid->isColumnHidden(1));
     EXPECT_EQ(m.window->DBGrid->columnWidth(2), 100);
@@ -83,7 +83,7 @@ TEST(AccountSetManager, CreateListAndEnter) {
 
     m.window->btnIn->click();
     EXPECT_TRUE(m.window->CanLogin());
-    EXPECT_EQ(m.window->CurDBName(), S(u"华东仓"));
+    EXPECT_EQ(m.window->CurDBName(), QStringLiteral("华东仓"));
     EXPECT_EQ(m.window->ServerDir(), QString());
 }
 
@@ -114,7 +114,7 @@ TEST(AccountSetManager, CreationRefusals) {
         m.window->btnNew->click();
         ASSERT_EQ(m.messages.log.size(), 1) << c.name.toStdString();
         EXPECT_EQ(m.messages.log[0].kind, MessageKind::Warning);
-        EXPECT_EQ(m.messages.log[0].caption, S(u"系统警告"));
+        EXPECT_EQ(m.messages.log[0].caption, QStringLiteral("系统警告"));
         EXPECT_EQ(m.messages.log[0].text, S(c.text));
     }
     EXPECT_EQ(m.window->rowCount(), 0);
@@ -124,12 +124,12 @@ TEST(AccountSetManager, CreationRefusals) {
 TEST(AccountSetManager, DemoAccountSet) {
     Manager m;
     ASSERT_TRUE(m.window->openList());
-    EXPECT_EQ(m.window->btnDemo->text(), S(u"新建演示账套"));
+    EXPECT_EQ(m.window->btnDemo->text(), QStringLiteral("新建演示账套"));
     const auto makeDemo = [&](const QString& name) {
         test::onNextModal([&](QWidget* w) {
             auto* dlg = test::as<TfrmAddDB>(w);
             ASSERT_NE(dlg, nullptr);
-            EXPECT_EQ(dlg->windowTitle(), S(u"新建演示账套"));
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("新建演示账套"));
             dlg->edtName->setText(name);
             dlg->btnYes->click();
             if (dlg->isVisible())
@@ -139,24 +139,24 @@ TEST(AccountSetManager, DemoAccountSet) {
     };
     m.window->demoOptions.goods = 40;
     m.window->demoOptions.days = 21;
-    makeDemo(S(u"演示"));
-    EXPECT_EQ(m.lastText(), S(u"建立账套成功。"));
+    makeDemo(QStringLiteral("演示"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("建立账套成功。"));
     ASSERT_EQ(m.window->rowCount(), 1);
     EXPECT_EQ(m.window->DBGrid->currentIndex().row(), 0);
 
     Tdm dm(m.app.appPath(), m.messages);
-    dm.CurDBName = S(u"演示");
+    dm.CurDBName = QStringLiteral("演示");
     dm.DataModuleCreate();
     EXPECT_EQ(db::toInt(FetchBound(dm, {QStringLiteral("SELECT COUNT(*) FROM ZLSPINFO"), {}}).rows[0][0]),
               40);
     EXPECT_GT(db::toInt(FetchBound(dm, {QStringLiteral("SELECT COUNT(*) FROM BUSBILL"), {}}).rows[0][0]), 20);
 
     m.window->demoOptions.goods = 10; // refused by the generator once the set exists
-    makeDemo(S(u"半成品"));
+    makeDemo(QStringLiteral("半成品"));
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Error);
-    EXPECT_TRUE(m.lastText().startsWith(S(u"建立演示账套失败。"))) << m.lastText().toStdString();
+    EXPECT_TRUE(m.lastText().startsWith(QStringLiteral("建立演示账套失败。"))) << m.lastText().toStdString();
     EXPECT_EQ(m.window->rowCount(), 1);
-    EXPECT_FALSE(QFileInfo::exists(m.app.dataDir() + S(u"半成品.FDB")));
+    EXPECT_FALSE(QFileInfo::exists(m.app.dataDir() + QStringLiteral("半成品.FDB")));
 }
 
 TEST(AccountSetManager, DeleteNeedsTheRightPassword) {
@@ -169,17 +169,17 @@ TEST(AccountSetManager, DeleteNeedsTheRightPassword) {
     m.messages.inputs = {QStringLiteral("999")};
     m.window->btnDel->click();
     ASSERT_EQ(m.messages.log.size(), 3);
-    EXPECT_EQ(m.messages.log[0].text, S(u"是否真的要删除当前选中的账套文件：[ A1 ]"));
+    EXPECT_EQ(m.messages.log[0].text, QStringLiteral("是否真的要删除当前选中的账套文件：[ A1 ]"));
     EXPECT_EQ(m.messages.log[1].kind, MessageKind::TextInput);
-    EXPECT_EQ(m.messages.log[1].caption, S(u"账套密码"));
-    EXPECT_EQ(m.messages.log[1].text, S(u"输入账套密码:(默认为 123)"));
-    EXPECT_EQ(m.messages.log[2].text, S(u"您提供的账套密码不正确，不能删除。"));
+    EXPECT_EQ(m.messages.log[1].caption, QStringLiteral("账套密码"));
+    EXPECT_EQ(m.messages.log[1].text, QStringLiteral("输入账套密码:(默认为 123)"));
+    EXPECT_EQ(m.messages.log[2].text, QStringLiteral("您提供的账套密码不正确，不能删除。"));
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(m.window->rowCount(), 1);
 
     // A cancelled prompt is an empty answer.
     m.window->btnDel->click();
-    EXPECT_EQ(m.lastText(), S(u"您提供的账套密码不正确，不能删除。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("您提供的账套密码不正确，不能删除。"));
 
     m.messages.answers = {false};
     m.messages.log.clear();
@@ -202,23 +202,23 @@ TEST(AccountSetManager, ChangePassword) {
     m.messages.inputs = {QStringLiteral("123"), QStringLiteral("n1"), QStringLiteral("n2")};
     m.window->btnMod->click();
     ASSERT_EQ(m.messages.log.size(), 4);
-    EXPECT_EQ(m.messages.log[0].text, S(u"请输入旧密码：(默认为 123)"));
-    EXPECT_EQ(m.messages.log[1].text, S(u"请输入新密码："));
-    EXPECT_EQ(m.messages.log[2].text, S(u"请再次输入新密码："));
-    EXPECT_EQ(m.lastText(), S(u"两次输入的新密码不一样，请重新输入。"));
+    EXPECT_EQ(m.messages.log[0].text, QStringLiteral("请输入旧密码：(默认为 123)"));
+    EXPECT_EQ(m.messages.log[1].text, QStringLiteral("请输入新密码："));
+    EXPECT_EQ(m.messages.log[2].text, QStringLiteral("请再次输入新密码："));
+    EXPECT_EQ(m.lastText(), QStringLiteral("两次输入的新密码不一样，请重新输入。"));
 
     m.messages.inputs = {QStringLiteral("124"), QStringLiteral("n1"), QStringLiteral("n1")};
     m.window->btnMod->click();
-    EXPECT_EQ(m.lastText(), S(u"输入的账套旧密码不正确，请重试。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("输入的账套旧密码不正确，请重试。"));
 
     m.messages.inputs = {QStringLiteral("123"), QStringLiteral(" n1 "), QStringLiteral("n1")};
     m.window->btnMod->click();
-    EXPECT_EQ(m.lastText(), S(u"该账套的新密码修改成功，请记住新密码。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("该账套的新密码修改成功，请记住新密码。"));
 
     // The old default no longer deletes; the new password does.
     m.messages.inputs = {QStringLiteral("123")};
     m.window->btnDel->click();
-    EXPECT_EQ(m.lastText(), S(u"您提供的账套密码不正确，不能删除。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("您提供的账套密码不正确，不能删除。"));
     m.messages.inputs = {QStringLiteral("n1")};
     m.window->btnDel->click();
     EXPECT_EQ(m.window->rowCount(), 0);
@@ -244,7 +244,7 @@ TEST(AccountSetManager, ServerModeOffersOnlyEntering) {
         if (!opened) {
             ASSERT_FALSE(m.messages.log.isEmpty());
             EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
-            EXPECT_TRUE(m.lastText().startsWith(S(u"连接到远程服务器失败。")));
+            EXPECT_TRUE(m.lastText().startsWith(QStringLiteral("连接到远程服务器失败。")));
             EXPECT_EQ(settingsShown, 1);
         }
     }
@@ -257,7 +257,7 @@ TEST(AccountSetManager, ServerModeOpensTheListTheProgramMadeOnItsFirstStart) {
     {
         db::Attachment list;
         ConnectLocalList(list, serverApp);
-        CreateAccountSet(list, serverApp, S(u"总店"), QString(), QStringLiteral("pw"));
+        CreateAccountSet(list, serverApp, QStringLiteral("总店"), QString(), QStringLiteral("pw"));
     }
     test::CompanionThread companion(serverApp + QStringLiteral("Data"));
     ASSERT_NE(companion.port(), 0);
@@ -276,7 +276,7 @@ TEST(AccountSetManager, ServerModeOpensTheListTheProgramMadeOnItsFirstStart) {
     ASSERT_EQ(m.window->rowCount(), 1);
     m.window->btnIn->click();
     EXPECT_TRUE(m.window->CanLogin());
-    EXPECT_EQ(m.window->CurDBName(), S(u"总店"));
+    EXPECT_EQ(m.window->CurDBName(), QStringLiteral("总店"));
     EXPECT_EQ(QDir(m.window->ServerDir()).canonicalPath(),
               QDir(serverApp + QStringLiteral("Data")).canonicalPath());
     QDir(serverApp).removeRecursively();
@@ -301,7 +301,7 @@ TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
     clock.start();
     EXPECT_FALSE(m.window->openList());
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(m.lastText(), S(u"连接到远程服务器失败。等待服务器127.0.0.1应答超时。"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("连接到远程服务器失败。等待服务器127.0.0.1应答超时。"));
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
     EXPECT_EQ(settingsShown, 1);
 }
@@ -309,7 +309,7 @@ TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
 TEST(AccountSetManager, UnknownConnectionModeEnds) {
     Manager m(555);
     EXPECT_FALSE(m.window->openList());
-    EXPECT_EQ(m.lastText(), S(u"没有该软件连接类型"));
+    EXPECT_EQ(m.lastText(), QStringLiteral("没有该软件连接类型"));
 }
 
 TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand) {

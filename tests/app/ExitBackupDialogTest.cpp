@@ -111,7 +111,7 @@ TEST(ExitBackupDialog, NetworkModeHasTheServerBackUpWhileTheBarRuns) {
     ExitBackupFixture x(DBTypeServer);
     x.dm->CurUserCode = QStringLiteral("Admin");
     EXPECT_EQ(x.clickBackup(), TfrmClose::Result::BackupQuit); // the program closes whatever happened
-    EXPECT_EQ(x.lastText(), S(u"请使用admin管理员帐号备份。"));
+    EXPECT_EQ(x.lastText(), QStringLiteral("请使用admin管理员帐号备份。"));
     EXPECT_TRUE(files(x.serverBackups.path()).isEmpty());
 
     x.dm->CurUserCode = QStringLiteral("admin");
@@ -119,7 +119,7 @@ TEST(ExitBackupDialog, NetworkModeHasTheServerBackUpWhileTheBarRuns) {
     EXPECT_EQ(x.clickBackup(), TfrmClose::Result::BackupQuit);
     const QStringList made = files(x.serverBackups.path());
     ASSERT_EQ(made.size(), 1);
-    EXPECT_EQ(x.lastText(), S(u"服务器备份成功，备份文件：") + x.serverBackups.filePath(made[0]));
+    EXPECT_EQ(x.lastText(), QStringLiteral("服务器备份成功，备份文件：") + x.serverBackups.filePath(made[0]));
     EXPECT_EQ(x.lastKind(), MessageKind::Information);
     ASSERT_FALSE(x.barValues.isEmpty());
     EXPECT_EQ(x.barValues.first(), 0);
@@ -131,7 +131,7 @@ TEST(ExitBackupDialog, NetworkModeHasTheServerBackUpWhileTheBarRuns) {
     x.dm->settings().write(SectionServercfg(), QStringLiteral("PWD"), EncodePwd(QStringLiteral("wrong")));
     EXPECT_EQ(x.clickBackup(), TfrmClose::Result::BackupQuit);
     EXPECT_EQ(x.lastKind(), MessageKind::Error);
-    EXPECT_TRUE(x.lastText().contains(S(u"数据库密码验证失败。"))) << x.lastText().toStdString();
+    EXPECT_TRUE(x.lastText().contains(QStringLiteral("数据库密码验证失败。"))) << x.lastText().toStdString();
     EXPECT_EQ(files(x.serverBackups.path()).size(), 1);
 }
 
@@ -146,7 +146,8 @@ TEST(ExitBackupDialog, CloudModeDownloadsOverTlsIntoAutoDir) {
                     .match(made[0])
                     .hasMatch())
         << made[0].toStdString();
-    EXPECT_EQ(x.lastText(), S(u"数据已成功下载至：") + QDir::toNativeSeparators(x.autoDir.filePath(made[0])));
+    EXPECT_EQ(x.lastText(),
+              QStringLiteral("数据已成功下载至：") + QDir::toNativeSeparators(x.autoDir.filePath(made[0])));
     ASSERT_GE(x.barValues.size(), 2);
     EXPECT_EQ(x.barValues.first(), 0);
     EXPECT_EQ(x.barValues.last(), x.barMaximum);
@@ -173,16 +174,17 @@ TEST(ExitBackupDialog, CloudModeRefusalsShowTheirMessageAndWriteNothing) {
          [](ExitBackupFixture& x) {
              x.dm->settings().write(SectionServercfg(), QStringLiteral("CompanionPin"), QString(64, u'0'));
          },
-         MessageKind::Error, S(u"服务器127.0.0.1的证书与设置的指纹不符，已拒绝连接。")},
+         MessageKind::Error, QStringLiteral("服务器127.0.0.1的证书与设置的指纹不符，已拒绝连接。")},
         {"no pin: a self-signed certificate does not verify",
          [](ExitBackupFixture& x) {
              x.dm->CloudKey = QString::fromLatin1(QByteArray("a b c 127.0.0.1 pw").toBase64());
          },
-         MessageKind::Error, S(u"服务器127.0.0.1的证书未通过验证，已拒绝连接：")},
+         MessageKind::Error, QStringLiteral("服务器127.0.0.1的证书未通过验证，已拒绝连接：")},
         {"AutoDir missing", [](ExitBackupFixture& x) { x.dm->Set.AutoDir += QStringLiteral("/gone"); },
-         MessageKind::Information, S(u"备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
+         MessageKind::Information,
+         QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
         {"not admin", [](ExitBackupFixture& x) { x.dm->CurUserCode = QStringLiteral("user1"); },
-         MessageKind::Information, S(u"请使用admin管理员帐号备份。")},
+         MessageKind::Information, QStringLiteral("请使用admin管理员帐号备份。")},
     };
     ExitBackupFixture x(DBTypeCloud, &cert, cert.pin());
     for (const Case& c : cases) {

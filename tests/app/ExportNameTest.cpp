@@ -11,11 +11,9 @@ TEST(ExportName, ExcelFolderCaptionAndDay) {
         QString file;
     };
     const Case cases[] = {
-        {QString::fromUtf16(u"  商品资料管理 "),
-         QString::fromUtf16(u"/shop/Excel/商品资料管理_20261213.xlsx")},
-        {QString::fromUtf16(u"进/出 库:汇总"),
-         QString::fromUtf16(u"/shop/Excel/进_出_库_汇总_20261213.xlsx")},
-        {QStringLiteral("   "), QString::fromUtf16(u"/shop/Excel/导出数据_20261213.xlsx")},
+        {QStringLiteral("  商品资料管理 "), QStringLiteral("/shop/Excel/商品资料管理_20261213.xlsx")},
+        {QStringLiteral("进/出 库:汇总"), QStringLiteral("/shop/Excel/进_出_库_汇总_20261213.xlsx")},
+        {QStringLiteral("   "), QStringLiteral("/shop/Excel/导出数据_20261213.xlsx")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SuggestedExportName(QStringLiteral("/shop/"), c.caption, day), c.file)

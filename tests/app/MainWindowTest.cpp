@@ -61,9 +61,14 @@ struct MainFixture {
     }
     TfrmUI* home() const { return dynamic_cast<TfrmUI*>(main->page(QStringLiteral("TfrmUI"))); }
     void addOperator(const QString& code, const QString& name) {
-        OperatorInput in{
-            code,       name, QStringLiteral("pw"), QStringLiteral("pw"), S(u"我的家乡在那里"), S(u"杭州"),
-            S(u"使用"), {}};
+        OperatorInput in{code,
+                         name,
+                         QStringLiteral("pw"),
+                         QStringLiteral("pw"),
+                         QStringLiteral("我的家乡在那里"),
+                         QStringLiteral("杭州"),
+                         QStringLiteral("使用"),
+                         {}};
         ASSERT_TRUE(OperatorAdmin(f.dm(), f.messages()).save(OperatorEditMode::Add, in).saved);
         f.messages().log.clear();
     }
@@ -84,22 +89,26 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
     QStringList tops;
     for (QAction* a : m.main->menuBar()->actions())
         tops.append(a->objectName() + u'=' + a->text());
-    EXPECT_EQ(tops,
-              (QStringList{S(u"N38=系统管理"), S(u"N15=基础资料"), S(u"N5=采购管理"), S(u"N6=销售管理"),
-                           S(u"N7=仓库管理"), S(u"N14=明细报表"), S(u"N8=统计报表"), S(u"N57=系统帮助")}));
+    EXPECT_EQ(tops, (QStringList{QStringLiteral("N38=系统管理"), QStringLiteral("N15=基础资料"),
+                                 QStringLiteral("N5=采购管理"), QStringLiteral("N6=销售管理"),
+                                 QStringLiteral("N7=仓库管理"), QStringLiteral("N14=明细报表"),
+                                 QStringLiteral("N8=统计报表"), QStringLiteral("N57=系统帮助")}));
     QMenu* system = m.main->menuBar()->actions()[0]->menu();
-    EXPECT_EQ(
-        menuEntries(system),
-        (QStringList{S(u"mmSysSet=系统参数设置"), S(u"mmOperMan=操作员管理"),
-                     S(u"mmModWenTi=修改密码提示问题"), S(u"mmModPas=修改我的登陆密码"), QStringLiteral("-"),
-                     S(u"mmBackup=备份当前账套"), S(u"mmRest=恢复旧的账套"), QStringLiteral("-"),
-                     S(u"mmSQL=SQL脚本维护工具"), S(u"mmClean=清除系统数据"), S(u"mmClose=关闭所有页面"),
-                     QStringLiteral("-"), S(u"N9=重启软件"), S(u"mmLock=锁定系统"), S(u"mmOut=退出系统")}));
+    EXPECT_EQ(menuEntries(system),
+              (QStringList{QStringLiteral("mmSysSet=系统参数设置"), QStringLiteral("mmOperMan=操作员管理"),
+                           QStringLiteral("mmModWenTi=修改密码提示问题"),
+                           QStringLiteral("mmModPas=修改我的登陆密码"), QStringLiteral("-"),
+                           QStringLiteral("mmBackup=备份当前账套"), QStringLiteral("mmRest=恢复旧的账套"),
+                           QStringLiteral("-"), QStringLiteral("mmSQL=SQL脚本维护工具"),
+                           QStringLiteral("mmClean=清除系统数据"), QStringLiteral("mmClose=关闭所有页面"),
+                           QStringLiteral("-"), QStringLiteral("N9=重启软件"),
+                           QStringLiteral("mmLock=锁定系统"), QStringLiteral("mmOut=退出系统")}));
     QMenu* help = m.main->menuBar()->actions()[7]->menu();
-    EXPECT_EQ(menuEntries(help), (QStringList{S(u"mmHelp=操作说明"), QStringLiteral("-"), S(u"N11=联系我们"),
-                                              QStringLiteral("-"), S(u"mmAbout=关于...")}));
+    EXPECT_EQ(menuEntries(help), (QStringList{QStringLiteral("mmHelp=操作说明"), QStringLiteral("-"),
+                                              QStringLiteral("N11=联系我们"), QStringLiteral("-"),
+                                              QStringLiteral("mmAbout=关于...")}));
     EXPECT_EQ(menuEntries(m.main->menuItem(QStringLiteral("mmDaySaleReport"))->menu()),
-              (QStringList{S(u"N2=按单据统计"), S(u"N21=按商品统计")}));
+              (QStringList{QStringLiteral("N2=按单据统计"), QStringLiteral("N21=按商品统计")}));
     const QStringList names = SecondLevelMenuNames();
     EXPECT_EQ(names.size(), 69);
     for (const QString& n : names)
@@ -111,8 +120,8 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
         EXPECT_TRUE(m.main->menuItem(QString::fromLatin1(on))->isEnabled()) << on;
     for (const char* off : {"mmSpInfo", "mmColor", "mmCKJH", "mmDaySaleReport", "N2", "mmUrl", "QQQQ1"})
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(off))->isEnabled()) << off;
-    EXPECT_FALSE(m.home()->button(0, S(u"1.录商品资料"))->isEnabled());
-    EXPECT_TRUE(m.home()->button(5, S(u"操作员"))->isEnabled());
+    EXPECT_FALSE(m.home()->button(0, QStringLiteral("1.录商品资料"))->isEnabled());
+    EXPECT_TRUE(m.home()->button(5, QStringLiteral("操作员"))->isEnabled());
 }
 
 TEST(MainWindow, HelpOpensTheLocalManualAndNoPlaceholderShows) {
@@ -140,7 +149,7 @@ TEST(MainWindow, HelpOpensTheLocalManualAndNoPlaceholderShows) {
         EXPECT_FALSE(m.main->menuItem(QString::fromLatin1(hidden))->isVisible()) << hidden;
 
     // Contacts come from the firm's own data, and a missing one leaves no empty panel.
-    EXPECT_EQ(m.main->panels[2]->text(), S(u"联系电话：0571-8888"));
+    EXPECT_EQ(m.main->panels[2]->text(), QStringLiteral("联系电话：0571-8888"));
     EXPECT_FALSE(m.main->panels[2]->isHidden());
     EXPECT_TRUE(m.main->panels[3]->isHidden());
 }
@@ -154,12 +163,12 @@ TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages) {
     m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
     ASSERT_EQ(m.main->pageCount(), 2);
     QWidget* operators = m.main->activePage();
-    EXPECT_EQ(m.main->tabCaption(1), S(u"操作员权限管理"));
+    EXPECT_EQ(m.main->tabCaption(1), QStringLiteral("操作员权限管理"));
     EXPECT_TRUE(m.main->MainPage->isVisible());
 
     m.main->menuItem(QStringLiteral("mmSXCH"))->trigger();
     EXPECT_EQ(m.main->pageCount(), 3);
-    EXPECT_EQ(m.main->tabCaption(2), S(u"销售送货单管理"));
+    EXPECT_EQ(m.main->tabCaption(2), QStringLiteral("销售送货单管理"));
 
     // Choosing an open page's item activates it, no second page.
     m.main->menuItem(QStringLiteral("mmOperMan"))->trigger();
@@ -180,7 +189,7 @@ TEST(MainWindow, PagesAreReusedAndTheStripShowsOnlyWithOtherPages) {
     EXPECT_EQ(m.main->pageCount(), 2);
     m.main->menuItem(QStringLiteral("mmClose"))->trigger();
     EXPECT_EQ(m.main->pageCount(), 1);
-    EXPECT_EQ(m.main->tabCaption(0), S(u"软件首页"));
+    EXPECT_EQ(m.main->tabCaption(0), QStringLiteral("软件首页"));
     EXPECT_FALSE(m.main->MainPage->isVisible());
     EXPECT_EQ(m.main->page(QStringLiteral("TfrmUserManager")), nullptr);
 
@@ -205,8 +214,8 @@ TEST(MainWindow, HomePageOpensOnItsSettingTab) {
 
 TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin) {
     MainFixture m;
-    m.addOperator(QStringLiteral("E0001"), S(u"张三"));
-    m.open(S(u"张三"), QStringLiteral("pw"));
+    m.addOperator(QStringLiteral("E0001"), QStringLiteral("张三"));
+    m.open(QStringLiteral("张三"), QStringLiteral("pw"));
     // Governed items are off, ungoverned ones on.
     EXPECT_FALSE(m.main->menuItem(QStringLiteral("mmOperMan"))->isEnabled());
     EXPECT_FALSE(m.main->menuItem(QStringLiteral("mmSXCH"))->isEnabled());
@@ -223,10 +232,11 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin) {
     }
 
     // A home page shortcut without the right: the error box, nothing opens.
-    m.home()->button(5, S(u"操作员"))->click();
+    m.home()->button(5, QStringLiteral("操作员"))->click();
     ASSERT_NE(m.f.messages().last(), nullptr);
-    EXPECT_EQ(m.f.messages().last()->text, S(u"没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
-    EXPECT_EQ(m.f.messages().last()->caption, S(u"错误提示"));
+    EXPECT_EQ(m.f.messages().last()->text,
+              QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
+    EXPECT_EQ(m.f.messages().last()->caption, QStringLiteral("错误提示"));
     EXPECT_EQ(m.f.messages().last()->kind, MessageKind::Error);
     EXPECT_EQ(m.main->pageCount(), 1);
 
@@ -247,10 +257,10 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin) {
     ASSERT_EQ(checked, 3);
     page->btnSave->click();
     EXPECT_EQ(m.f.messages().last()->text,
-              S(u"操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
+              QStringLiteral("操作员权限已分配成功，该操作员在下次登陆系统后设置方可生效。"));
 
     // Effective at his next login.
-    m.open(S(u"张三"), QStringLiteral("pw"));
+    m.open(QStringLiteral("张三"), QStringLiteral("pw"));
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmOperMan"))->isEnabled());
     EXPECT_TRUE(m.main->menuItem(QStringLiteral("mmSXCH"))->isEnabled());
     EXPECT_TRUE(m.main->hasRight(QStringLiteral("mmSXCH")));
@@ -259,7 +269,7 @@ TEST(MainWindow, NewOperatorSeesOnlyGrantedItemsAtTheNextLogin) {
     EXPECT_EQ(
         m.f.dm().ModuleIfTrue(QStringLiteral("mmSXCH"), {QStringLiteral("btnAdd"), QStringLiteral("btnDel")}),
         QStringList{QStringLiteral("btnDel")});
-    m.home()->button(5, S(u"操作员"))->click();
+    m.home()->button(5, QStringLiteral("操作员"))->click();
     EXPECT_EQ(m.main->pageCount(), 2);
 
     // A window governed by mmSXCH disables the denied buttons when it is shown.

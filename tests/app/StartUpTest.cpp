@@ -75,7 +75,7 @@ void loginAs(const QString& name, const QString& password) {
 TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow) {
     StartFixture f;
     ASSERT_FALSE(QFile::exists(f.ini()));
-    createAndEnter(S(u"一号账套"));
+    createAndEnter(QStringLiteral("一号账套"));
     loginAs(QStringLiteral("admin"), QString());
     ASSERT_TRUE(f.startup.start(f.options()));
 
@@ -92,21 +92,21 @@ TEST(StartUp, FirstStartInLocalModeUpToTheMainWindow) {
     // The offscreen screen is 800 by 600: the resolution notice came first.
     ASSERT_FALSE(f.messages.log.isEmpty());
     EXPECT_EQ(f.messages.log[0].text,
-              S(u"您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
-    EXPECT_EQ(f.messages.log[0].caption, S(u"友情提示"));
-    EXPECT_TRUE(f.logged(S(u"建立账套成功。")));
+              QStringLiteral("您的显示器分辨率较小,为了软件显示效果更佳，建议使用高于该分辨率的显示器"));
+    EXPECT_EQ(f.messages.log[0].caption, QStringLiteral("友情提示"));
+    EXPECT_TRUE(f.logged(QStringLiteral("建立账套成功。")));
 
     TfrmMain* main = f.startup.mainWindow();
     ASSERT_NE(main, nullptr);
     EXPECT_TRUE(main->isVisible());
-    EXPECT_EQ(main->windowTitle(), S(u"Vorlix仓库管理软件 0.1"));
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Vorlix仓库管理软件 0.1"));
     EXPECT_EQ(main->pageCount(), 1);
-    EXPECT_EQ(main->tabCaption(0), S(u"软件首页"));
+    EXPECT_EQ(main->tabCaption(0), QStringLiteral("软件首页"));
     EXPECT_FALSE(main->MainPage->isVisible());
-    EXPECT_EQ(main->panels[0]->text(), S(u"当前帐套：一号账套"));
-    EXPECT_EQ(main->panels[1]->text(), S(u"操作员：[admin]admin"));
-    EXPECT_EQ(main->panels[4]->text(), S(u"程序版本：0.1.0.0"));
-    EXPECT_EQ(main->panels[5]->text(), S(u"单机版"));
+    EXPECT_EQ(main->panels[0]->text(), QStringLiteral("当前帐套：一号账套"));
+    EXPECT_EQ(main->panels[1]->text(), QStringLiteral("操作员：[admin]admin"));
+    EXPECT_EQ(main->panels[4]->text(), QStringLiteral("程序版本：0.1.0.0"));
+    EXPECT_EQ(main->panels[5]->text(), QStringLiteral("单机版"));
     main->askClose = [] { return 1; };
     main->close();
 }
@@ -117,7 +117,7 @@ TEST(StartUp, SecondInstanceIsRefusedWithoutTouchingFiles) {
     ASSERT_TRUE(first.tryAcquire());
     EXPECT_FALSE(f.startup.start(f.options()));
     ASSERT_EQ(f.messages.log.size(), 1);
-    EXPECT_EQ(f.messages.log[0].text, S(u"应用程序已经运行。 "));
+    EXPECT_EQ(f.messages.log[0].text, QStringLiteral("应用程序已经运行。 "));
     EXPECT_EQ(f.messages.log[0].kind, MessageKind::Information);
     EXPECT_TRUE(QDir(f.appDir.path()).isEmpty());
 }
@@ -135,9 +135,9 @@ TEST(StartUp, MissingAccountSetFileEndsWithTheConnectionError) {
                    [&] { QFile::remove(f.appDir.path() + QStringLiteral("/Data/gone.FDB")); });
     EXPECT_FALSE(f.startup.start(f.options()));
     ASSERT_FALSE(f.messages.log.isEmpty());
-    EXPECT_EQ(f.messages.log.last().text, S(u"账套文件不存在，不能启动应用程序！"));
+    EXPECT_EQ(f.messages.log.last().text, QStringLiteral("账套文件不存在，不能启动应用程序！"));
     EXPECT_EQ(f.messages.log.last().kind, MessageKind::Error);
-    EXPECT_EQ(f.messages.log.last().caption, S(u"错误提示"));
+    EXPECT_EQ(f.messages.log.last().caption, QStringLiteral("错误提示"));
 }
 
 TEST(StartUp, CancelledLoginEnds) {
@@ -151,6 +151,6 @@ TEST(StartUp, CancelledLoginEnds) {
 TEST(StartUp, QtsOwnDialogsReadChinese) {
     ApplyApplicationLook();
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QString::fromUtf16(u"确定"));
-    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QString::fromUtf16(u"取消"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
 }

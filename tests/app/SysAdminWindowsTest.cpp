@@ -48,7 +48,7 @@ TEST(SysSetWindow, SavesOnlyTheActiveTab) {
         EXPECT_EQ(w.MainPage->currentIndex(), 0);
         w.edtName->setText(QStringLiteral("   "));
         w.btnSave->click();
-        EXPECT_EQ(x.lastText(), S(u"公司名称不能为空，这里将作为所有报表的标题信息打印。"));
+        EXPECT_EQ(x.lastText(), QStringLiteral("公司名称不能为空，这里将作为所有报表的标题信息打印。"));
         EXPECT_TRUE(w.isVisible()); // kept open
 
         // A switch changed on the other tab is not written by the company save.
@@ -58,7 +58,7 @@ TEST(SysSetWindow, SavesOnlyTheActiveTab) {
         w.edtName->setText(QStringLiteral(" 五金行 "));
         w.edtPhone->setText(QStringLiteral("123"));
         w.btnSave->click();
-        EXPECT_EQ(x.lastText(), S(u"公司信息保存成功！"));
+        EXPECT_EQ(x.lastText(), QStringLiteral("公司信息保存成功！"));
         EXPECT_EQ(w.result(), QDialog::Accepted);
     }
     EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COMPANYNAME || '/' || COMPANYPHONE FROM ZLCOMPANY")),
@@ -72,7 +72,7 @@ TEST(SysSetWindow, SavesOnlyTheActiveTab) {
         w.cbbCnt->setCurrentIndex(0);
         w.cbbPrice->setCurrentIndex(3);
         w.btnSave->click();
-        EXPECT_EQ(x.lastText(), S(u"小数点设置成功！"));
+        EXPECT_EQ(x.lastText(), QStringLiteral("小数点设置成功！"));
     }
     EXPECT_EQ(x.ini("FloatSet", "CountSet"), QStringLiteral("0."));
     EXPECT_EQ(x.ini("FloatSet", "PriceSet"), QStringLiteral("0.000"));
@@ -86,7 +86,7 @@ TEST(SysSetWindow, SavesOnlyTheActiveTab) {
         w.cbbDefaultUI->setCurrentIndex(3);
         w.edtAutoDir->setText(QStringLiteral("  /srv/backup  "));
         w.btnSave->click();
-        EXPECT_EQ(x.lastText(), S(u"参数已更改成功！"));
+        EXPECT_EQ(x.lastText(), QStringLiteral("参数已更改成功！"));
     }
     EXPECT_EQ(x.ini("SysSet", "iStockTip"), QStringLiteral("1"));
     EXPECT_EQ(x.ini("SysSet", "PageCount"), QStringLiteral("250"));
@@ -121,13 +121,13 @@ TEST(InitSysWindow, AdvancedListShowsWhatWasCleared) {
     w.rbNone->click();
     EXPECT_FALSE(w.checkedRows().contains(true));
     w.btnStart->click();
-    EXPECT_EQ(x.lastText(), S(u"至少要选中一个项目。"));
+    EXPECT_EQ(x.lastText(), QStringLiteral("至少要选中一个项目。"));
 
     w.rbBusiness->click();
     w.btnStart->click();
     const int bills = 8, stock = 18;
-    EXPECT_EQ(w.lstView->topLevelItem(bills)->text(2), S(u"已清除"));
-    EXPECT_EQ(w.lstView->topLevelItem(stock)->text(2), S(u"已清除"));
+    EXPECT_EQ(w.lstView->topLevelItem(bills)->text(2), QStringLiteral("已清除"));
+    EXPECT_EQ(w.lstView->topLevelItem(stock)->text(2), QStringLiteral("已清除"));
     EXPECT_EQ(w.lstView->topLevelItem(1)->text(2), QString());
     EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COUNT(*) FROM BUSBILL")), QStringLiteral("0"));
     EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO WHERE CKNAME = '一号库'")),
@@ -139,10 +139,10 @@ TEST(SqlWindow, QueryFillsTheGridAndUpdateSaysSo) {
     TfrmSQL w(x.ctx);
     EXPECT_TRUE(w.RadioButton2->isChecked());
     w.BitBtn1->click();
-    EXPECT_EQ(x.lastText(), S(u"SQL命令不能为空。"));
+    EXPECT_EQ(x.lastText(), QStringLiteral("SQL命令不能为空。"));
     w.mmSQL->setPlainText(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME)\n\nVALUES ('二号库')"));
     w.BitBtn1->click();
-    EXPECT_EQ(x.lastText(), S(u"更新成功。"));
+    EXPECT_EQ(x.lastText(), QStringLiteral("更新成功。"));
     w.RadioButton1->click();
     w.mmSQL->setPlainText(QStringLiteral("SELECT CKNAME FROM ZLCKINFO WHERE CKNAME = '二号库'"));
     w.BitBtn1->click();
@@ -158,7 +158,7 @@ TEST(ExitBackupWindow, BacksUpThroughTheCloseDialogsBar) {
     bar->setObjectName(QStringLiteral("ProgressBar1"));
     x.f.dm().Set.AutoDir.clear();
     EXPECT_TRUE(x.windows.exitBackup(x.ctx, &closeDialog));
-    EXPECT_TRUE(x.lastText().startsWith(S(u"数据已成功备份至："))) << x.lastText().toStdString();
+    EXPECT_TRUE(x.lastText().startsWith(QStringLiteral("数据已成功备份至："))) << x.lastText().toStdString();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(QDir(x.f.app().appPath() + QStringLiteral("Backup")).entryList(QDir::Files).size(), 1);
 }

@@ -1110,7 +1110,7 @@ TEST_F(Cli, DemoMakesAnAccountSetWithReportsToShow) {
     const Result made = run({QStringLiteral("demo"), QStringLiteral("演示"), QStringLiteral("--goods"),
                              QStringLiteral("40"), QStringLiteral("--days"), QStringLiteral("21")});
     ASSERT_EQ(made.code, 0) << made.err.toStdString();
-    EXPECT_TRUE(made.out.startsWith(S(u"建立账套成功。"))) << made.out.toStdString();
+    EXPECT_TRUE(made.out.startsWith(QStringLiteral("建立账套成功。"))) << made.out.toStdString();
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const Result report =
         run({QStringLiteral("-d"), QStringLiteral("演示"), QStringLiteral("report"),
@@ -1139,5 +1139,5 @@ TEST_F(Cli, DemoMakesAnAccountSetWithReportsToShow) {
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(S(c.text))) << r.err.toStdString();
     }
-    EXPECT_FALSE(QFileInfo::exists(app + S(u"/Data/小.FDB")));
+    EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("/Data/小.FDB")));
 }

@@ -49,35 +49,37 @@ TEST_F(SettingsTest, FreshFileHoldsExactlyTheFreshKeys) {
     const IniFile ini(iniPath);
     EXPECT_EQ(ini.sections(), (QStringList{QStringLiteral("FloatSet"), QStringLiteral("SysSet"),
                                            QStringLiteral("Servercfg")}));
-    const QList<QStringList> floatSet = {
-        {u"PriceSet"_s, u"0.00"_s}, {u"CountSet"_s, u"0."_s}, {u"MoneySet"_s, u"0.00"_s}};
+    const QList<QStringList> floatSet = {{QStringLiteral("PriceSet"), QStringLiteral("0.00")},
+                                         {QStringLiteral("CountSet"), QStringLiteral("0.")},
+                                         {QStringLiteral("MoneySet"), QStringLiteral("0.00")}};
     const QList<QStringList> sysSet = {
-        {u"DBType"_s, u"326"_s},
-        {u"FontSize"_s, u"8"_s},
-        {u"AutoSpCode"_s, u"1"_s},
-        {u"AutoEmpCode"_s, u"1"_s},
-        {u"AutoCusCode"_s, u"1"_s},
-        {u"DefaultEmp"_s, QString()},
-        {u"DefaultCK"_s, QString()},
-        {u"ManType"_s, u"0"_s},
-        {u"SavedPopPrint"_s, u"0"_s},
-        {u"SaveAndSh"_s, u"0"_s},
-        {u"iStockTip"_s, u"0"_s},
-        {u"iOutPriceInCos"_s, u"0"_s},
-        {u"iInPriceInCos"_s, u"0"_s},
-        {u"iShowZero"_s, u"0"_s},
-        {u"iShowWarning"_s, u"0"_s},
-        {u"SpState"_s, u"0"_s},
-        {u"iPage"_s, u"0"_s},
-        {u"PageCount"_s, u"100"_s},
-        {u"iDefaultUI"_s, u"1"_s},
-        {u"IfLogin"_s, u"0"_s},
-        {u"LastLoginUser"_s, u"admin"_s},
-        {u"HelpTip"_s, u"0"_s},
-        {u"AutoDir"_s, appPath + u"Backup"_s},
+        {QStringLiteral("DBType"), QStringLiteral("326")},
+        {QStringLiteral("FontSize"), QStringLiteral("8")},
+        {QStringLiteral("AutoSpCode"), QStringLiteral("1")},
+        {QStringLiteral("AutoEmpCode"), QStringLiteral("1")},
+        {QStringLiteral("AutoCusCode"), QStringLiteral("1")},
+        {QStringLiteral("DefaultEmp"), QString()},
+        {QStringLiteral("DefaultCK"), QString()},
+        {QStringLiteral("ManType"), QStringLiteral("0")},
+        {QStringLiteral("SavedPopPrint"), QStringLiteral("0")},
+        {QStringLiteral("SaveAndSh"), QStringLiteral("0")},
+        {QStringLiteral("iStockTip"), QStringLiteral("0")},
+        {QStringLiteral("iOutPriceInCos"), QStringLiteral("0")},
+        {QStringLiteral("iInPriceInCos"), QStringLiteral("0")},
+        {QStringLiteral("iShowZero"), QStringLiteral("0")},
+        {QStringLiteral("iShowWarning"), QStringLiteral("0")},
+        {QStringLiteral("SpState"), QStringLiteral("0")},
+        {QStringLiteral("iPage"), QStringLiteral("0")},
+        {QStringLiteral("PageCount"), QStringLiteral("100")},
+        {QStringLiteral("iDefaultUI"), QStringLiteral("1")},
+        {QStringLiteral("IfLogin"), QStringLiteral("0")},
+        {QStringLiteral("LastLoginUser"), QStringLiteral("admin")},
+        {QStringLiteral("HelpTip"), QStringLiteral("0")},
+        {QStringLiteral("AutoDir"), appPath + QStringLiteral("Backup")},
     };
-    const QList<QStringList> server = {
-        {u"ServerIP"_s, u"127.0.0.1"_s}, {u"LoginNetName"_s, u"SYSDBA"_s}, {u"PWD"_s, u"MTIz"_s}};
+    const QList<QStringList> server = {{QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")},
+                                       {QStringLiteral("LoginNetName"), QStringLiteral("SYSDBA")},
+                                       {QStringLiteral("PWD"), QStringLiteral("MTIz")}};
     EXPECT_EQ(entriesOf(ini, SectionFloatSet()), floatSet);
     EXPECT_EQ(entriesOf(ini, SectionSysSet()), sysSet);
     EXPECT_EQ(entriesOf(ini, SectionServercfg()), server);
@@ -188,11 +190,11 @@ TEST_F(SettingsTest, ServerSettingsHaveOneDefaultPerKeyAndAStrictPassword) {
         bool unreadable;
     };
     const Case cases[] = {
-        {"PWD=\n", u"123"_s, false},
-        {"PWD=c2VydmVy\n", u"server"_s, false},
-        {"PWD=%%%not base64\n", u"123"_s, true},
-        {"PWD=//79\n", u"123"_s, true}, // no UTF-8
-        {"DefaultPWD=c3VwZXI=\nPWD=!!\n", u"super"_s, true},
+        {"PWD=\n", QStringLiteral("123"), false},
+        {"PWD=c2VydmVy\n", QStringLiteral("server"), false},
+        {"PWD=%%%not base64\n", QStringLiteral("123"), true},
+        {"PWD=//79\n", QStringLiteral("123"), true}, // no UTF-8
+        {"DefaultPWD=c3VwZXI=\nPWD=!!\n", QStringLiteral("super"), true},
     };
     for (const Case& c : cases) {
         writeRaw("[Servercfg]\n" + c.stored);
@@ -209,9 +211,9 @@ TEST_F(SettingsTest, ServerWindowChecksInOrderAndStoresTrimmedValues) {
         QString text, field;
     };
     const Case refused[] = {
-        {" ", "", "", u"服务器名或IP地址不能为空。"_s, u"edtIP"_s},
-        {"h", " ", "", u"请输入服务器端口号。"_s, u"edtPort"_s},
-        {"h", "9291", " ", u"数据库用户名不能为空。默认为：SYSDBA"_s, u"edtName"_s},
+        {" ", "", "", QStringLiteral("服务器名或IP地址不能为空。"), QStringLiteral("edtIP")},
+        {"h", " ", "", QStringLiteral("请输入服务器端口号。"), QStringLiteral("edtPort")},
+        {"h", "9291", " ", QStringLiteral("数据库用户名不能为空。默认为：SYSDBA"), QStringLiteral("edtName")},
     };
     for (const Case& c : refused) {
         try {
@@ -226,24 +228,26 @@ TEST_F(SettingsTest, ServerWindowChecksInOrderAndStoresTrimmedValues) {
     }
     EXPECT_FALSE(QFile::exists(iniPath));
 
-    store.saveServer(u" db.local "_s, u" 3050 "_s, u" sa "_s, u" 密码 "_s);
+    store.saveServer(QStringLiteral(" db.local "), QStringLiteral(" 3050 "), QStringLiteral(" sa "),
+                     QStringLiteral(" 密码 "));
     const ServerSettings s = SettingsStore(iniPath).server();
-    EXPECT_EQ(s.ServerIP, u"db.local"_s);
-    EXPECT_EQ(s.ServerPort, u"3050"_s);
-    EXPECT_EQ(s.LoginNetName, u"sa"_s);
-    EXPECT_EQ(s.PWD, u"密码"_s);
-    EXPECT_EQ(IniFile(iniPath).readString(SectionServercfg(), u"PWD"_s), EncodePwd(u"密码"_s));
+    EXPECT_EQ(s.ServerIP, QStringLiteral("db.local"));
+    EXPECT_EQ(s.ServerPort, QStringLiteral("3050"));
+    EXPECT_EQ(s.LoginNetName, QStringLiteral("sa"));
+    EXPECT_EQ(s.PWD, QStringLiteral("密码"));
+    EXPECT_EQ(IniFile(iniPath).readString(SectionServercfg(), QStringLiteral("PWD")),
+              EncodePwd(QStringLiteral("密码")));
 
     try {
-        store.saveCloudKey(u" \r\n "_s);
+        store.saveCloudKey(QStringLiteral(" \r\n "));
         ADD_FAILURE() << "saved an empty key";
     } catch (const UserError& e) {
-        EXPECT_EQ(e.text(), u"请输入密匙。"_s);
+        EXPECT_EQ(e.text(), QStringLiteral("请输入密匙。"));
         EXPECT_EQ(e.kind(), MessageKind::Information);
     }
-    store.saveCloudKey(u" YWJj\r\nZGVm\n"_s);
-    EXPECT_EQ(SettingsStore(iniPath).server().UKEY, u"YWJjZGVm"_s);
-    EXPECT_EQ(store.server().UKEY, u"YWJjZGVm"_s);
+    store.saveCloudKey(QStringLiteral(" YWJj\r\nZGVm\n"));
+    EXPECT_EQ(SettingsStore(iniPath).server().UKEY, QStringLiteral("YWJjZGVm"));
+    EXPECT_EQ(store.server().UKEY, QStringLiteral("YWJjZGVm"));
 }
 
 TEST_F(SettingsTest, ReadingAndUnchangedWritesLeaveAFileInAnotherEncodingByteForByte) {
@@ -251,7 +255,8 @@ TEST_F(SettingsTest, ReadingAndUnchangedWritesLeaveAFileInAnotherEncodingByteFor
     const QByteArray original = "[SysSet]\r\n"
                                 "LastLoginUser=admin\r\n"
                                 "DefaultCK=" +
-                                gbk(u"一号仓"_s) + "\r\n; " + gbk(u"说明：旧版本写入"_s) +
+                                gbk(QStringLiteral("一号仓")) + "\r\n; " +
+                                gbk(QStringLiteral("说明：旧版本写入")) +
                                 "\r\n"
                                 "\xFF\xFE stray bytes\r\n"
                                 "[Servercfg]\r\n"
@@ -260,26 +265,26 @@ TEST_F(SettingsTest, ReadingAndUnchangedWritesLeaveAFileInAnotherEncodingByteFor
     writeRaw(original);
     SettingsStore store(iniPath);
     const SysSettings s = store.values();
-    EXPECT_EQ(s.DefaultCK, u"一号仓"_s);
-    EXPECT_EQ(s.ServerPort, u"9296"_s);
+    EXPECT_EQ(s.DefaultCK, QStringLiteral("一号仓"));
+    EXPECT_EQ(s.ServerPort, QStringLiteral("9296"));
     EXPECT_TRUE(store.server().PWDUnreadable);
 
-    store.write(SectionSysSet(), u"lastloginuser"_s, u"admin"_s);
-    store.write(SectionSysSet(), u"DefaultCK"_s, u"一号仓"_s);
+    store.write(SectionSysSet(), QStringLiteral("lastloginuser"), QStringLiteral("admin"));
+    store.write(SectionSysSet(), QStringLiteral("DefaultCK"), QStringLiteral("一号仓"));
     EXPECT_FALSE(store.writeFreshIfMissing());
     LoadSettings(iniPath, appPath);
     EXPECT_EQ(readRaw(), original);
 
     // A change rewrites its own line only.
-    store.write(SectionSysSet(), u"LastLoginUser"_s, u"张三"_s);
+    store.write(SectionSysSet(), QStringLiteral("LastLoginUser"), QStringLiteral("张三"));
     QByteArray expected = original;
-    expected.replace("LastLoginUser=admin", u"LastLoginUser=张三"_s.toUtf8());
+    expected.replace("LastLoginUser=admin", QStringLiteral("LastLoginUser=张三").toUtf8());
     EXPECT_EQ(readRaw(), expected);
-    EXPECT_EQ(store.values().LastLoginUser, u"张三"_s);
+    EXPECT_EQ(store.values().LastLoginUser, QStringLiteral("张三"));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(iniPath).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_FALSE(QFile::exists(iniPath + u".lock"_s));
+    EXPECT_FALSE(QFile::exists(iniPath + QStringLiteral(".lock")));
 }
 
 TEST_F(SettingsTest, StartUpConnectionMode) {

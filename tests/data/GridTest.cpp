@@ -101,8 +101,8 @@ TEST_F(GridTest, DisplayFieldsPickAndOrderTheColumns) {
     EXPECT_EQ(grid.data(grid.index(1, 2)).toString(), QStringLiteral("2")); // 2 / 2 + 1
     const db::Value v = grid.data(grid.index(0, 2), GridQuery::ValueRole).value<db::Value>();
     EXPECT_EQ(db::toCurrency(v), Currency::parse(u"1.5"));
-    grid.setColumnTitle(0, S(u"商品名称"));
-    EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), S(u"商品名称"));
+    grid.setColumnTitle(0, QStringLiteral("商品名称"));
+    EXPECT_EQ(grid.headerData(0, Qt::Horizontal).toString(), QStringLiteral("商品名称"));
     EXPECT_EQ(grid.headerData(1, Qt::Horizontal).toString(), QStringLiteral("spcode"));
 }
 
@@ -134,19 +134,21 @@ TEST_F(GridTest, SortingFetchesEverythingAndOrdersByValue) {
 }
 
 TEST_F(GridTest, ChineseTextSortsInPinyinOrder) {
-    for (const QString& n : {S(u"中国"), S(u"北京"), S(u"上海"), S(u"安徽")})
+    for (const QString& n :
+         {QStringLiteral("中国"), QStringLiteral("北京"), QStringLiteral("上海"), QStringLiteral("安徽")})
         fx.exec(QStringLiteral("INSERT INTO ZLTYPE (TYPENAME, \"TYPE\") VALUES ('%1', 1)").arg(n));
     grid.open(QStringLiteral("SELECT TYPENAME FROM ZLTYPE"));
     GridSortProxy sorted;
     sorted.setGridQuery(&grid);
     sorted.sort(0);
     EXPECT_EQ(column(QStringLiteral("TYPENAME"), &sorted),
-              (QStringList{S(u"安徽"), S(u"北京"), S(u"上海"), S(u"中国")}));
+              (QStringList{QStringLiteral("安徽"), QStringLiteral("北京"), QStringLiteral("上海"),
+                           QStringLiteral("中国")}));
 }
 
 TEST(ListStatements, FilterIsBoundNeverSpliced) {
-    const QList<SearchField> fields = {{QStringLiteral("SPNAME"), S(u"名称")},
-                                       {QStringLiteral("SPSTATE"), S(u"状态"), true}};
+    const QList<SearchField> fields = {{QStringLiteral("SPNAME"), QStringLiteral("名称")},
+                                       {QStringLiteral("SPSTATE"), QStringLiteral("状态"), true}};
     struct Case {
         ListFilter filter;
         QString where;
@@ -160,10 +162,12 @@ TEST(ListStatements, FilterIsBoundNeverSpliced) {
         {{{}, QStringLiteral("SpName"), QStringLiteral("5%_a\\"), false},
          QStringLiteral(" WHERE 1=1 AND SPNAME LIKE :sKey ESCAPE '\\'"),
          QStringLiteral("%5\\%\\_a\\\\%")},
-        {{{}, QStringLiteral("SpState"), S(u"停用"), false},
+        {{{}, QStringLiteral("SpState"), QStringLiteral("停用"), false},
          QStringLiteral(" WHERE 1=1 AND SPSTATE=:sKey"),
          {}},
-        {{{}, QStringLiteral("SpState"), S(u"也许"), false}, QStringLiteral(" WHERE 1=1 AND 1=0"), {}},
+        {{{}, QStringLiteral("SpState"), QStringLiteral("也许"), false},
+         QStringLiteral(" WHERE 1=1 AND 1=0"),
+         {}},
         {{{7, 9}, {}, {}, false}, QStringLiteral(" WHERE 1=1 AND (CLASSID IN (7,9))"), {}},
     };
     for (const Case& c : cases) {
@@ -190,7 +194,7 @@ TEST(ListStatements, FilterRunsAgainstTheTable) {
     test::DmFixture fx;
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S1', 'O''Brien 5%')"));
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S2', 'Brien 50')"));
-    const QList<SearchField> fields = {{QStringLiteral("SPNAME"), S(u"名称")}};
+    const QList<SearchField> fields = {{QStringLiteral("SPNAME"), QStringLiteral("名称")}};
     GridQuery g(fx.conn());
     const QList<QPair<QString, bool>> searches = {{QStringLiteral("O'Brien"), false},
                                                   {QStringLiteral("5%"), false},
@@ -217,23 +221,26 @@ TEST(ColumnSettings, FlagFollowsTheBillListsOnly) {
 TEST(ColumnSettings, CaptionUpdatesTheFirstMatchingRowOrAppends) {
     test::DmFixture fx;
     Tdm& dm = fx.dm();
-    SaveFieldCaption(dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), S(u"品名"), QString()});
     SaveFieldCaption(
-        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"单号"), QStringLiteral("SXCH")});
+        dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), QStringLiteral("品名"), QString()});
+    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), QStringLiteral("单号"),
+                          QStringLiteral("SXCH")});
+    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), QStringLiteral("进货单号"),
+                          QStringLiteral("CKJH")});
+    SaveFieldCaption(dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), QStringLiteral("送货单号"),
+                          QStringLiteral("SXCH")});
     SaveFieldCaption(
-        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"进货单号"), QStringLiteral("CKJH")});
-    SaveFieldCaption(
-        dm, {QStringLiteral("BUSBILL"), QStringLiteral("BILLCODE"), S(u"送货单号"), QStringLiteral("SXCH")});
-    SaveFieldCaption(dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), S(u"商品"), QString()});
+        dm, {QStringLiteral("ZLSPINFO"), QStringLiteral("SPNAME"), QStringLiteral("商品"), QString()});
 
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSFIELDINFO")), QStringLiteral("3"));
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FLAG='SXCH'")),
-              S(u"送货单号"));
+              QStringLiteral("送货单号"));
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FTABLENAME='ZLSPINFO'")),
-              S(u"商品"));
+              QStringLiteral("商品"));
     EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("BUSBILL"), QStringLiteral("CKJH"), QStringLiteral("BILLCODE")),
-              S(u"进货单号"));
-    EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("ZLSPINFO"), QString(), QStringLiteral("SPNAME")), S(u"商品"));
+              QStringLiteral("进货单号"));
+    EXPECT_EQ(dm.GetFieldInfo(QStringLiteral("ZLSPINFO"), QString(), QStringLiteral("SPNAME")),
+              QStringLiteral("商品"));
     EXPECT_EQ(dm.FieldCaptions.rows().size(), 3);
 }
 

@@ -30,11 +30,11 @@ protected:
 };
 
 TEST_F(CategoriesTest, ThreeLevelTreeGivesSubtreesDepthFirstAndTheirFilter) {
-    const int drinks = addClass(0, S(u"饮料"));
-    const int tools = addClass(0, S(u"五金"));
-    const int juice = addClass(drinks, S(u"果汁"));
-    const int water = addClass(drinks, S(u"矿泉水"));
-    const int apple = addClass(juice, S(u"苹果汁"));
+    const int drinks = addClass(0, QStringLiteral("饮料"));
+    const int tools = addClass(0, QStringLiteral("五金"));
+    const int juice = addClass(drinks, QStringLiteral("果汁"));
+    const int water = addClass(drinks, QStringLiteral("矿泉水"));
+    const int apple = addClass(juice, QStringLiteral("苹果汁"));
 
     const CategoryTree t = LoadClassRows(fx.dm(), ZlSpClassTable());
     EXPECT_EQ(t.children(0), (QList<int>{drinks, tools}));
@@ -45,30 +45,30 @@ TEST_F(CategoriesTest, ThreeLevelTreeGivesSubtreesDepthFirstAndTheirFilter) {
 }
 
 TEST_F(CategoriesTest, ChildOfTheRootIsTopLevelAndSiblingOfTheRootIsRefused) {
-    msgs().inputs = {S(u"饮料")};
+    msgs().inputs = {QStringLiteral("饮料")};
     ASSERT_TRUE(goods.AddChildClass(ClassNodeRef::Root()));
     const int drinks = *goods.lastAddedId();
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT PARENTID FROM ZLSPCLASS WHERE ID=%1").arg(drinks)),
               QStringLiteral("0"));
-    EXPECT_EQ(msgs().log.last().caption, S(u"增加分类"));
-    EXPECT_EQ(msgs().log.last().text, S(u"请输入该分类下的不同名称分类："));
+    EXPECT_EQ(msgs().log.last().caption, QStringLiteral("增加分类"));
+    EXPECT_EQ(msgs().log.last().text, QStringLiteral("请输入该分类下的不同名称分类："));
 
     EXPECT_FALSE(goods.AddSiblingClass(ClassNodeRef::Root()));
-    EXPECT_EQ(lastText(), S(u"当前选中的是根类别。。。请新增该类别的下级分类"));
+    EXPECT_EQ(lastText(), QStringLiteral("当前选中的是根类别。。。请新增该类别的下级分类"));
     EXPECT_EQ(msgs().last()->kind, MessageKind::Notice);
-    EXPECT_EQ(msgs().last()->caption, S(u"友情提示"));
+    EXPECT_EQ(msgs().last()->caption, QStringLiteral("友情提示"));
 
     // A sibling of a sub-category shares its parent; the name is stored as typed.
-    msgs().inputs = {S(u"果汁")};
+    msgs().inputs = {QStringLiteral("果汁")};
     ASSERT_TRUE(goods.AddChildClass(ref(drinks)));
     const int juice = *goods.lastAddedId();
-    msgs().inputs = {S(u" O'Neil 水 ")};
+    msgs().inputs = {QStringLiteral(" O'Neil 水 ")};
     ASSERT_TRUE(goods.AddSiblingClass(ref(juice)));
     const int water = *goods.lastAddedId();
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT PARENTID FROM ZLSPCLASS WHERE ID=%1").arg(water)),
               QString::number(drinks));
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT CLASSNAME FROM ZLSPCLASS WHERE ID=%1").arg(water)),
-              S(u" O'Neil 水 "));
+              QStringLiteral(" O'Neil 水 "));
 }
 
 TEST_F(CategoriesTest, RefusalsWithoutOrWithTheRootNodeSelected) {
@@ -79,16 +79,17 @@ TEST_F(CategoriesTest, RefusalsWithoutOrWithTheRootNodeSelected) {
     };
     const Case cases[] = {
         {"sibling, nothing", [&] { return goods.AddSiblingClass(std::nullopt); },
-         S(u"请选中一个类别再执行操作。")},
+         QStringLiteral("请选中一个类别再执行操作。")},
         {"child, nothing", [&] { return goods.AddChildClass(std::nullopt); },
-         S(u"请选中一个分类再执行操作。")},
-        {"rename, nothing", [&] { return goods.RenameClass(std::nullopt); }, S(u"请选择一个要修改的分类")},
+         QStringLiteral("请选中一个分类再执行操作。")},
+        {"rename, nothing", [&] { return goods.RenameClass(std::nullopt); },
+         QStringLiteral("请选择一个要修改的分类")},
         {"rename, root", [&] { return goods.RenameClass(ClassNodeRef::Root()); },
-         S(u"顶级分类，不能再修改。。。")},
+         QStringLiteral("顶级分类，不能再修改。。。")},
         {"delete, nothing", [&] { return goods.DeleteClass(QStringLiteral("ZlSpInfo"), std::nullopt); },
-         S(u"请选中一个待删除的分类。")},
+         QStringLiteral("请选中一个待删除的分类。")},
         {"delete, root", [&] { return goods.DeleteClass(QStringLiteral("ZlSpInfo"), ClassNodeRef::Root()); },
-         S(u"根类别不能再删除。")},
+         QStringLiteral("根类别不能再删除。")},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(c.act()) << c.what;
@@ -98,38 +99,38 @@ TEST_F(CategoriesTest, RefusalsWithoutOrWithTheRootNodeSelected) {
 }
 
 TEST_F(CategoriesTest, EmptyAnswersWriteNothing) {
-    const int drinks = addClass(0, S(u"饮料"));
+    const int drinks = addClass(0, QStringLiteral("饮料"));
     msgs().inputs = {QStringLiteral("   ")};
     EXPECT_FALSE(goods.AddChildClass(ref(drinks)));
     EXPECT_FALSE(goods.AddChildClass(ref(drinks))); // cancelled prompt
-    msgs().inputs = {S(u" 饮料 ")};                 // same name after trimming
+    msgs().inputs = {QStringLiteral(" 饮料 ")};     // same name after trimming
     EXPECT_FALSE(goods.RenameClass(ref(drinks)));
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLSPCLASS")), QStringLiteral("1"));
-    EXPECT_NE(lastText(), S(u"修改成功"));
+    EXPECT_NE(lastText(), QStringLiteral("修改成功"));
 }
 
 TEST_F(CategoriesTest, RenameStoresAQuoteAndSaysSo) {
-    const int drinks = addClass(0, S(u"饮料"));
-    msgs().inputs = {S(u"Tom's 饮料")};
+    const int drinks = addClass(0, QStringLiteral("饮料"));
+    msgs().inputs = {QStringLiteral("Tom's 饮料")};
     EXPECT_TRUE(goods.RenameClass(ref(drinks)));
-    EXPECT_EQ(lastText(), S(u"修改成功"));
+    EXPECT_EQ(lastText(), QStringLiteral("修改成功"));
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT CLASSNAME FROM ZLSPCLASS WHERE ID=%1").arg(drinks)),
-              S(u"Tom's 饮料"));
+              QStringLiteral("Tom's 饮料"));
 }
 
 TEST_F(CategoriesTest, DeleteIsRefusedWhileSubCategoriesOrRowsUseTheNode) {
-    const int drinks = addClass(0, S(u"饮料"));
-    const int juice = addClass(drinks, S(u"果汁"));
+    const int drinks = addClass(0, QStringLiteral("饮料"));
+    const int juice = addClass(drinks, QStringLiteral("果汁"));
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME, CLASSID) VALUES ('S00001', 'x', %1)")
                 .arg(drinks));
 
     EXPECT_FALSE(goods.DeleteClass(QStringLiteral("ZlSpInfo"), ref(drinks)));
-    EXPECT_EQ(lastText(), S(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
-    EXPECT_EQ(msgs().log.at(msgs().log.size() - 2).text, S(u"是否删除当前选中的类别？"));
+    EXPECT_EQ(lastText(), QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
+    EXPECT_EQ(msgs().log.at(msgs().log.size() - 2).text, QStringLiteral("是否删除当前选中的类别？"));
 
     EXPECT_TRUE(goods.DeleteClass(QStringLiteral("ZlSpInfo"), ref(juice)));
     EXPECT_FALSE(goods.DeleteClass(QStringLiteral("ZlSpInfo"), ref(drinks)));
-    EXPECT_EQ(lastText(), S(u"该分类下已有基础资料不能删除。"));
+    EXPECT_EQ(lastText(), QStringLiteral("该分类下已有基础资料不能删除。"));
 
     fx.exec(QStringLiteral("DELETE FROM ZLSPINFO"));
     msgs().answers = {false};
@@ -145,7 +146,7 @@ TEST_F(CategoriesTest, EachClassTableIsGuardedByItsOwnDataTable) {
     EXPECT_EQ(DataTableOfClassTable(QStringLiteral("ZLTYPE")), QString());
 
     CategoryMaintenance depts(fx.dm(), fx.messages(), ZlEmployeeClassTable());
-    msgs().inputs = {S(u"销售部")};
+    msgs().inputs = {QStringLiteral("销售部")};
     ASSERT_TRUE(depts.AddChildClass(ClassNodeRef::Root()));
     const int id = *depts.lastAddedId();
     fx.exec(QStringLiteral("INSERT INTO ZLEMPLOYEE (EMPCODE, EMPNAME, CLASSID) VALUES ('E00001', 'x', %1)")
@@ -153,7 +154,7 @@ TEST_F(CategoriesTest, EachClassTableIsGuardedByItsOwnDataTable) {
     const CategoryTree t = LoadClassRows(fx.dm(), ZlEmployeeClassTable());
     EXPECT_FALSE(
         depts.DeleteClass(DataTableOfClassTable(ZlEmployeeClassTable()), ClassNodeRef::Of(*t.find(id))));
-    EXPECT_EQ(lastText(), S(u"该分类下已有基础资料不能删除。"));
+    EXPECT_EQ(lastText(), QStringLiteral("该分类下已有基础资料不能删除。"));
     // Goods in a goods category with the same number do not protect the department.
     fx.exec(QStringLiteral("DELETE FROM ZLEMPLOYEE"));
     fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, CLASSID) VALUES ('S1', %1)").arg(id));

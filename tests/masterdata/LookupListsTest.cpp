@@ -25,12 +25,12 @@ protected:
 };
 
 TEST_F(LookupListsTest, EntriesAreTrimmedKeptPerListAndMayRepeat) {
-    units.add(S(u" 箱 "));
-    units.add(S(u"箱"));
+    units.add(QStringLiteral(" 箱 "));
+    units.add(QStringLiteral("箱"));
     LookupList colours(fx.dm(), LookupColor);
-    colours.add(S(u"红"));
-    EXPECT_EQ(names(units), (QStringList{S(u"箱"), S(u"箱")}));
-    EXPECT_EQ(names(colours), QStringList{S(u"红")});
+    colours.add(QStringLiteral("红"));
+    EXPECT_EQ(names(units), (QStringList{QStringLiteral("箱"), QStringLiteral("箱")}));
+    EXPECT_EQ(names(colours), QStringList{QStringLiteral("红")});
     for (const LookupEntry& e : units.load())
         EXPECT_EQ(e.type, 6);
 }
@@ -42,34 +42,35 @@ TEST_F(LookupListsTest, EmptyNameIsRefusedWithAWarning) {
             ADD_FAILURE() << "accepted an empty name";
         } catch (const UserError& e) {
             EXPECT_EQ(e.kind(), MessageKind::Warning);
-            EXPECT_EQ(e.text(), S(u"名称不能为空。"));
+            EXPECT_EQ(e.text(), QStringLiteral("名称不能为空。"));
         }
     }
-    const int id = units.add(S(u"个"));
+    const int id = units.add(QStringLiteral("个"));
     EXPECT_THROW(units.rename(id, QStringLiteral(" ")), UserError);
-    EXPECT_EQ(units.entry(id)->typeName, S(u"个"));
+    EXPECT_EQ(units.entry(id)->typeName, QStringLiteral("个"));
 }
 
 TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText) {
-    const int id = units.add(S(u"箱"));
-    fx.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPDW) VALUES ('S1', '%1')").arg(S(u"箱")));
-    units.rename(id, S(u" O'Brien 箱 "));
-    EXPECT_EQ(units.entry(id)->typeName, S(u"O'Brien 箱"));
+    const int id = units.add(QStringLiteral("箱"));
+    fx.exec(
+        QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPDW) VALUES ('S1', '%1')").arg(QStringLiteral("箱")));
+    units.rename(id, QStringLiteral(" O'Brien 箱 "));
+    EXPECT_EQ(units.entry(id)->typeName, QStringLiteral("O'Brien 箱"));
 
     fx.messages().answers = {false};
     EXPECT_FALSE(units.remove(id, fx.messages()));
-    EXPECT_EQ(fx.messages().last()->text, S(u"确定要删除选中的项目吗？"));
+    EXPECT_EQ(fx.messages().last()->text, QStringLiteral("确定要删除选中的项目吗？"));
     EXPECT_TRUE(units.remove(id, fx.messages()));
     EXPECT_FALSE(units.entry(id).has_value());
-    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SPDW FROM ZLSPINFO")), S(u"箱"));
+    EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SPDW FROM ZLSPINFO")), QStringLiteral("箱"));
     // Nothing current: the question comes, nothing happens.
     EXPECT_FALSE(units.remove(std::nullopt, fx.messages()));
 }
 
 TEST(LookupListCaptions, EveryListNumberHasItsCaptionAndMenuEntry) {
-    EXPECT_EQ(LookupListCaption(1), S(u"商品颜色管理"));
-    EXPECT_EQ(LookupListCaption(10), S(u"入库类型管理"));
-    EXPECT_EQ(LookupListCaption(11), S(u"出库类型管理"));
+    EXPECT_EQ(LookupListCaption(1), QStringLiteral("商品颜色管理"));
+    EXPECT_EQ(LookupListCaption(10), QStringLiteral("入库类型管理"));
+    EXPECT_EQ(LookupListCaption(11), QStringLiteral("出库类型管理"));
     EXPECT_EQ(LookupListCaption(12), QString());
     QList<int> types;
     for (const LookupMenuEntry& e : LookupMenuEntries())

@@ -42,7 +42,7 @@ int backup(Tdm& dm, const AdminArgs& a) {
     target = QFileInfo(target).absoluteFilePath();
     if (dm.DBType == DBTypeCloud) {
         if (dm.CurUserCode != QLatin1String("admin"))
-            throw AdminFailure{S(u"请使用admin管理员帐号备份。")};
+            throw AdminFailure{QStringLiteral("请使用admin管理员帐号备份。")};
         const ServerSettings set = dm.settings().server();
         const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
         CompanionClient client =
@@ -85,7 +85,7 @@ int clear(Tdm& dm, const AdminArgs& a) {
                 if (tables[i].table.compare(name, Qt::CaseInsensitive) == 0)
                     at = i;
             if (at < 0)
-                throw AdminUsage{S(u"不能清除这个表：") + name};
+                throw AdminUsage{QStringLiteral("不能清除这个表：") + name};
             checked[at] = true;
         }
     }
@@ -97,7 +97,7 @@ int clear(Tdm& dm, const AdminArgs& a) {
         if (status->at(i).isEmpty())
             continue;
         say(tables[i].table.toUpper() + u' ' + status->at(i));
-        if (status->at(i) != S(u"已清除"))
+        if (status->at(i) != QStringLiteral("已清除"))
             code = 1;
     }
     return code;
@@ -109,7 +109,7 @@ int sql(Tdm& dm, const AdminArgs& a) {
     a.requireRight(QStringLiteral("mmSQL"));
     QFile f(a.words.value(1));
     if (!f.open(QIODevice::ReadOnly))
-        throw AdminFailure{S(u"无法读取文件：") + a.words.value(1)};
+        throw AdminFailure{QStringLiteral("无法读取文件：") + a.words.value(1)};
     const QString text = QString::fromUtf8(f.readAll());
     // Failures are said on standard error by the tool's own messages.
     if (a.query) {
@@ -143,9 +143,9 @@ CertificateConfirmation TrustOnly(const QString& fingerprint) {
             return true;
         std::fprintf(stderr, "%s\n",
                      (wanted.isEmpty()
-                          ? S(u"服务器%1的证书未经确认。请与服务器管理员提供的指纹核对，一致时以 "
-                              u"--trust-certificate %2 再次运行，程序会保存该指纹。")
-                          : S(u"服务器%1的证书指纹 %2 与 --trust-certificate 给出的不符。"))
+                          ? QStringLiteral("服务器%1的证书未经确认。请与服务器管理员提供的指纹核对，一致时以 "
+                                           "--trust-certificate %2 再次运行，程序会保存该指纹。")
+                          : QStringLiteral("服务器%1的证书指纹 %2 与 --trust-certificate 给出的不符。"))
                          .arg(cert.host, cert.fingerprint)
                          .toUtf8()
                          .constData());

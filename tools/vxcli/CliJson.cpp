@@ -33,47 +33,47 @@ QString position(const QByteArray& json, qsizetype offset) {
             ++column;
         }
     }
-    return S(u"第%1行第%2列").arg(line).arg(column);
+    return QStringLiteral("第%1行第%2列").arg(line).arg(column);
 }
 
 QString describe(QJsonParseError::ParseError e) {
     switch (e) {
     case QJsonParseError::UnterminatedObject:
-        return S(u"对象缺少结尾的“}”");
+        return QStringLiteral("对象缺少结尾的“}”");
     case QJsonParseError::MissingNameSeparator:
-        return S(u"缺少“:”");
+        return QStringLiteral("缺少“:”");
     case QJsonParseError::UnterminatedArray:
-        return S(u"数组缺少结尾的“]”");
+        return QStringLiteral("数组缺少结尾的“]”");
     case QJsonParseError::MissingValueSeparator:
-        return S(u"缺少“,”");
+        return QStringLiteral("缺少“,”");
     case QJsonParseError::IllegalValue:
-        return S(u"无效的值");
+        return QStringLiteral("无效的值");
     case QJsonParseError::TerminationByNumber:
-        return S(u"数值之后意外结束");
+        return QStringLiteral("数值之后意外结束");
     case QJsonParseError::IllegalNumber:
-        return S(u"无效的数值");
+        return QStringLiteral("无效的数值");
     case QJsonParseError::IllegalEscapeSequence:
-        return S(u"无效的转义序列");
+        return QStringLiteral("无效的转义序列");
     case QJsonParseError::IllegalUTF8String:
-        return S(u"无效的 UTF-8 文字");
+        return QStringLiteral("无效的 UTF-8 文字");
     case QJsonParseError::UnterminatedString:
-        return S(u"字符串缺少结尾的引号");
+        return QStringLiteral("字符串缺少结尾的引号");
     case QJsonParseError::MissingObject:
-        return S(u"这里应是对象或数组");
+        return QStringLiteral("这里应是对象或数组");
     case QJsonParseError::DeepNesting:
-        return S(u"嵌套层数太多");
+        return QStringLiteral("嵌套层数太多");
     case QJsonParseError::DocumentTooLarge:
-        return S(u"文件太大");
+        return QStringLiteral("文件太大");
     case QJsonParseError::GarbageAtEnd:
-        return S(u"结尾有多余的内容");
+        return QStringLiteral("结尾有多余的内容");
     default:
-        return S(u"格式不正确");
+        return QStringLiteral("格式不正确");
     }
 }
 
 UserError jsonError(const QByteArray& json, qsizetype offset, const QString& what) {
-    return UserError(MessageKind::Error,
-                     S(u"JSON 格式错误：") + position(json, offset) + S(u"，") + what + u'。');
+    return UserError(MessageKind::Error, QStringLiteral("JSON 格式错误：") + position(json, offset) +
+                                             QStringLiteral("，") + what + u'。');
 }
 
 QJsonDocument parse(const QByteArray& json) {
@@ -102,7 +102,8 @@ Row rowFrom(const QJsonObject& o) {
         else if (v.isString())
             value = v.toString();
         else
-            throw UserError(MessageKind::Error, S(u"JSON 中字段的值不能是数组或对象：") + it.key());
+            throw UserError(MessageKind::Error,
+                            QStringLiteral("JSON 中字段的值不能是数组或对象：") + it.key());
         r.insert(it.key().trimmed().toUpper(), value);
     }
     return r;
@@ -166,7 +167,7 @@ QByteArray QuoteNumbers(const QByteArray& json) {
         if (json[j] == '-')
             ++j;
         if (!digit(j))
-            throw jsonError(json, j, S(u"无效的数值"));
+            throw jsonError(json, j, QStringLiteral("无效的数值"));
         if (json[j] == '0')
             ++j;
         else
@@ -174,7 +175,7 @@ QByteArray QuoteNumbers(const QByteArray& json) {
                 ++j;
         if (j < json.size() && json[j] == '.') {
             if (!digit(++j))
-                throw jsonError(json, j, S(u"无效的数值"));
+                throw jsonError(json, j, QStringLiteral("无效的数值"));
             while (digit(j))
                 ++j;
         }
@@ -183,12 +184,12 @@ QByteArray QuoteNumbers(const QByteArray& json) {
             if (j < json.size() && (json[j] == '+' || json[j] == '-'))
                 ++j;
             if (!digit(j))
-                throw jsonError(json, j, S(u"无效的数值"));
+                throw jsonError(json, j, QStringLiteral("无效的数值"));
             while (digit(j))
                 ++j;
         }
         if (j < json.size() && !QByteArrayView(" \t\r\n,]}").contains(json[j]))
-            throw jsonError(json, j, S(u"无效的数值"));
+            throw jsonError(json, j, QStringLiteral("无效的数值"));
         out += '"';
         out += json.mid(i, j - i);
         out += '"';
@@ -200,11 +201,11 @@ QByteArray QuoteNumbers(const QByteArray& json) {
 QList<Row> RowsFromJson(const QByteArray& json) {
     const QJsonDocument doc = parse(json);
     if (!doc.isArray())
-        throw UserError(MessageKind::Error, S(u"JSON 必须是由行组成的数组。"));
+        throw UserError(MessageKind::Error, QStringLiteral("JSON 必须是由行组成的数组。"));
     QList<Row> rows;
     for (const QJsonValue& v : doc.array()) {
         if (!v.isObject())
-            throw UserError(MessageKind::Error, S(u"JSON 数组中的每一行必须是对象。"));
+            throw UserError(MessageKind::Error, QStringLiteral("JSON 数组中的每一行必须是对象。"));
         rows.append(rowFrom(v.toObject()));
     }
     return rows;
@@ -214,12 +215,13 @@ BillDocument BillFromJson(const QByteArray& json) {
     const QJsonDocument doc = parse(json);
     if (!doc.isObject() || !doc.object().value(QStringLiteral("header")).isObject() ||
         !doc.object().value(QStringLiteral("lines")).isArray())
-        throw UserError(MessageKind::Error, S(u"JSON 必须是 {\"header\": {...}, \"lines\": [...]}。"));
+        throw UserError(MessageKind::Error,
+                        QStringLiteral("JSON 必须是 {\"header\": {...}, \"lines\": [...]}。"));
     BillDocument b;
     b.header = HeaderFromRow(rowFrom(doc.object().value(QStringLiteral("header")).toObject()));
     for (const QJsonValue& v : doc.object().value(QStringLiteral("lines")).toArray()) {
         if (!v.isObject())
-            throw UserError(MessageKind::Error, S(u"JSON 数组中的每一行必须是对象。"));
+            throw UserError(MessageKind::Error, QStringLiteral("JSON 数组中的每一行必须是对象。"));
         b.lines.append(LineFromRow(rowFrom(v.toObject())));
     }
     return b;
@@ -274,7 +276,7 @@ void WriteBillList(Tdm& dm, BillCode type, const TSearchObj& search, std::FILE* 
 
 void JsonArrayWriter::write(const QByteArray& bytes) {
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), m_out) != size_t(bytes.size()))
-        throw UserError(MessageKind::Error, S(u"无法写出结果。"));
+        throw UserError(MessageKind::Error, QStringLiteral("无法写出结果。"));
 }
 
 void JsonArrayWriter::add(const QJsonObject& row) {

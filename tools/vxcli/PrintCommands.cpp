@@ -33,7 +33,7 @@ void say(const QString& text) {
 TBillType kindOf(const QString& word) {
     const auto k = FindKind(word);
     if (!k)
-        throw Error(S(u"没有这种打印类型：") + word);
+        throw Error(QStringLiteral("没有这种打印类型：") + word);
     return *k;
 }
 
@@ -42,11 +42,11 @@ QString chooseTemplate(Tdm& dm, TBillType kind, const QString& name) {
         for (const auto& r : LoadTemplates(dm, kind, true))
             if (r.name == name)
                 return name;
-        throw Error(S(u"没有这个报表格式：") + name);
+        throw Error(QStringLiteral("没有这个报表格式：") + name);
     }
     const auto rows = LoadTemplates(dm, kind, false);
     if (rows.isEmpty())
-        throw Error(S(u"没有报表记录"));
+        throw Error(QStringLiteral("没有报表记录"));
     return rows.first().name;
 }
 
@@ -72,7 +72,7 @@ QDate dateOption(const QString& text) {
         return {};
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
-        throw Error(S(u"日期格式应为 YYYY-MM-DD：") + text);
+        throw Error(QStringLiteral("日期格式应为 YYYY-MM-DD：") + text);
     return d;
 }
 
@@ -102,23 +102,23 @@ void output(Tdm& dm, const Document& doc, const PrintJob& job, const PrintOption
         say(o.rtf);
     } else {
         if (!QPrinterInfo::availablePrinterNames().contains(o.printer))
-            throw Error(S(u"打印机“%1”不存在").arg(o.printer));
+            throw Error(QStringLiteral("打印机“%1”不存在").arg(o.printer));
         QPrinter printer(QPrinter::HighResolution);
         SelectPrinter(printer, o.printer);
         PrintDocument(doc, printer);
         MarkPrinted(dm, job);
-        say(S(u"已打印到：") + o.printer);
+        say(QStringLiteral("已打印到：") + o.printer);
     }
 }
 
 QList<LabelItem> labelItems(Tdm& dm, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(S(u"无法读取文件：") + path);
+        throw Error(QStringLiteral("无法读取文件：") + path);
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
     if (!doc.isArray())
-        throw Error(S(u"标签文件应为 JSON 数组：") + err.errorString());
+        throw Error(QStringLiteral("标签文件应为 JSON 数组：") + err.errorString());
     QList<LabelItem> items;
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject o = v.toObject();
@@ -140,14 +140,14 @@ QList<LabelItem> labelItems(Tdm& dm, const QString& path) {
         if (upper.contains(QStringLiteral("SPOUTPRICE"))) {
             const auto p = Currency::parse(upper.value(QStringLiteral("SPOUTPRICE")).toVariant().toString());
             if (!p)
-                throw Error(S(u"价格不是数字：") +
+                throw Error(QStringLiteral("价格不是数字：") +
                             upper.value(QStringLiteral("SPOUTPRICE")).toVariant().toString());
             l.spOutPrice = *p;
         }
         const QJsonValue qty = upper.value(QStringLiteral("QTY"));
         l.qty = qty.isUndefined() ? 1 : qty.toInt(-1);
         if (!qty.isUndefined() && !qty.isDouble())
-            throw Error(S(u"打印份数应为整数：") + l.spCode);
+            throw Error(QStringLiteral("打印份数应为整数：") + l.spCode);
         items.append(l);
     }
     return items;
@@ -175,7 +175,7 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         job.beginDate = dateOption(o.from);
         job.endDate = dateOption(o.to);
         if (BillOfKind(job.kind) && job.billCode.isEmpty())
-            throw Error(S(u"请给出单据编号"));
+            throw Error(QStringLiteral("请给出单据编号"));
         requireKindRight(o, job.kind);
         if (const QString window = ReportWindowOfKind(job.kind); !window.isEmpty()) {
             // Both data sets are the rows the report window shows for the period.
@@ -185,7 +185,7 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         const QString name = chooseTemplate(dm, job.kind, o.templateName);
         const ReportData data = BuildReportData(dm, job);
         if (BillOfKind(job.kind) && data.dataSets[0].rows.isEmpty())
-            throw Error(S(u"没有这张单据：") + job.billCode);
+            throw Error(QStringLiteral("没有这张单据：") + job.billCode);
         output(dm, PrepareReport(dm, name, data), job, o);
         return 0;
     }
@@ -229,9 +229,9 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         requireKindRight(o, kind);
         QFile f(w[4]);
         if (!f.open(QIODevice::ReadOnly))
-            throw Error(S(u"无法读取文件：") + w[4]);
+            throw Error(QStringLiteral("无法读取文件：") + w[4]);
         ImportTemplate(dm, kind, w[3], f.readAll());
-        say(S(u"导入成功"));
+        say(QStringLiteral("导入成功"));
         return 0;
     }
     if (cmd == u"templates" && w.value(1) == u"export" && w.size() == 4) {
@@ -239,8 +239,8 @@ int RunPrintCommand(Tdm& dm, const QStringList& w, const PrintOptions& o) {
         requireKindRight(o, TBillType(TemplateKind(dm, w[2])));
         QFile f(w[3]);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
-            throw Error(S(u"导出失败：") + f.errorString());
-        say(S(u"已成功导出到：") + w[3]);
+            throw Error(QStringLiteral("导出失败：") + f.errorString());
+        say(QStringLiteral("已成功导出到：") + w[3]);
         return 0;
     }
     return -1;

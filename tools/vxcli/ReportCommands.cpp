@@ -15,7 +15,6 @@
 namespace vx::cli {
 
 using namespace vx::reports;
-using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -25,8 +24,8 @@ const ReportDef& reportOf(const QString& kind) {
         QStringList kinds;
         for (const ReportDef& d : AllReports())
             kinds << d.kind;
-        throw UserError(MessageKind::Warning,
-                        S(u"没有这个报表：") + kind + S(u"\n可用的报表：") + kinds.join(u", "_qs));
+        throw UserError(MessageKind::Warning, QStringLiteral("没有这个报表：") + kind +
+                                                  QStringLiteral("\n可用的报表：") + kinds.join(u", "_qs));
     }
     return *def;
 }
@@ -34,7 +33,8 @@ const ReportDef& reportOf(const QString& kind) {
 QDate dateOf(const QString& text, const char* option) {
     const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!d.isValid())
-        throw UserError(MessageKind::Warning, QString::fromLatin1(option) + u" takes a date YYYY-MM-DD"_s);
+        throw UserError(MessageKind::Warning,
+                        QString::fromLatin1(option) + QStringLiteral(" takes a date YYYY-MM-DD"));
     return d;
 }
 
@@ -78,13 +78,13 @@ db::Value shownFlag(const ReportColumn& c, const db::Value& v) {
         return v;
     const bool on = db::toBool(v);
     const QString f = c.field.toUpper();
-    if (f == u"ISSH"_s)
-        return on ? S(u"已审核") : S(u"未审核");
-    if (f == u"ISPRINT"_s)
-        return on ? S(u"已打印") : S(u"未打印");
-    if (f == u"ISOVER"_s)
-        return on ? S(u"已结算") : S(u"未结算");
-    return on ? S(u"是") : S(u"否");
+    if (f == QStringLiteral("ISSH"))
+        return on ? QStringLiteral("已审核") : QStringLiteral("未审核");
+    if (f == QStringLiteral("ISPRINT"))
+        return on ? QStringLiteral("已打印") : QStringLiteral("未打印");
+    if (f == QStringLiteral("ISOVER"))
+        return on ? QStringLiteral("已结算") : QStringLiteral("未结算");
+    return on ? QStringLiteral("是") : QStringLiteral("否");
 }
 
 } // namespace
@@ -116,43 +116,44 @@ void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* o
     for (const QString& f : r.filters) {
         const qsizetype eq = f.indexOf(u'=');
         if (eq <= 0)
-            throw UserError(MessageKind::Warning, u"--filter takes COLUMN=VALUE: "_s + f);
+            throw UserError(MessageKind::Warning, QStringLiteral("--filter takes COLUMN=VALUE: ") + f);
         p.filters.insert(f.left(eq).trimmed().toUpper(), f.mid(eq + 1));
     }
-    if (def.kind == u"ViewStock"_s) {
+    if (def.kind == QStringLiteral("ViewStock")) {
         // As the stock view lists: the settings, and a category with every category below it.
         p.hideZero = dm.Set.iShowZero != 0;
         p.activeOnly = dm.Set.SpState == 1;
-        if (const QString cls = p.filters.take(u"CLASSID"_s).trimmed(); !cls.isEmpty()) {
+        if (const QString cls = p.filters.take(QStringLiteral("CLASSID")).trimmed(); !cls.isEmpty()) {
             bool ok = false;
             const int id = cls.section(u')', 0, 0).toInt(&ok);
             if (!ok)
-                throw UserError(MessageKind::Warning, S(u"类别不正确：") + cls);
+                throw UserError(MessageKind::Warning, QStringLiteral("类别不正确：") + cls);
             p.classIds = LoadClassRows(dm, ZlSpClassTable()).subtree(id);
             if (p.classIds.isEmpty())
                 p.classIds = {id};
         }
-        p.exactSearch = p.filters.remove(u"EXACT"_s) > 0;
+        p.exactSearch = p.filters.remove(QStringLiteral("EXACT")) > 0;
     }
     if (!r.group.isEmpty() && def.groups.isEmpty())
-        throw UserError(MessageKind::Warning, S(u"该报表没有统计类型：") + def.kind);
+        throw UserError(MessageKind::Warning, QStringLiteral("该报表没有统计类型：") + def.kind);
     p.group = r.group.trimmed();
 
     const QString state = r.state.trimmed().toLower();
     if (def.stateChoice == StateChoice::None) {
         if (!state.isEmpty())
-            throw UserError(MessageKind::Warning, S(u"该报表只统计已审核单据，没有状态选项：") + def.kind);
+            throw UserError(MessageKind::Warning,
+                            QStringLiteral("该报表只统计已审核单据，没有状态选项：") + def.kind);
     } else if (state.isEmpty()) {
         // As the window opens: the radio buttons on confirmed bills, the state combo unticked.
         p.state = def.stateChoice == StateChoice::Radio ? ReportState::Confirmed : ReportState::All;
-    } else if (state == u"confirmed"_s) {
+    } else if (state == QStringLiteral("confirmed")) {
         p.state = ReportState::Confirmed;
-    } else if (state == u"draft"_s) {
+    } else if (state == QStringLiteral("draft")) {
         p.state = ReportState::Draft;
-    } else if (state == u"all"_s) {
+    } else if (state == QStringLiteral("all")) {
         p.state = ReportState::All;
     } else {
-        throw UserError(MessageKind::Warning, u"--state takes confirmed, draft or all"_s);
+        throw UserError(MessageKind::Warning, QStringLiteral("--state takes confirmed, draft or all"));
     }
 
     const ReportStatement st = BuildReport(def, p);
@@ -175,7 +176,7 @@ void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* o
     }
     QString error;
     if (!WriteXlsx(table, ExportSheetName(def.caption), r.xlsx, &error))
-        throw UserError(MessageKind::Error, S(u"无法写入文件：") + r.xlsx + u' ' + error);
+        throw UserError(MessageKind::Error, QStringLiteral("无法写入文件：") + r.xlsx + u' ' + error);
 }
 
 } // namespace vx::cli

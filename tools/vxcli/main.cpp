@@ -91,7 +91,7 @@ public:
     void warning(const QString& text, const QString&) override { print(text); }
     void error(const QString& text, const QString&) override { print(text); }
     bool question(const QString& text, const QString&) override {
-        print(QString::fromUtf16(u"警告：") + text);
+        print(QStringLiteral("警告：") + text);
         return true;
     }
     void notice(const QString&, const QString&) override {}
@@ -157,8 +157,9 @@ Args parse(const QStringList& argv) {
             a.havePassword = true;
             std::fprintf(
                 stderr, "%s\n",
-                S(u"警告：--password 的密码在进程列表中对本机其他用户可见，请改用环境变量 VX_PASSWORD "
-                  u"或 --password-file。")
+                QStringLiteral(
+                    "警告：--password 的密码在进程列表中对本机其他用户可见，请改用环境变量 VX_PASSWORD "
+                    "或 --password-file。")
                     .toUtf8()
                     .constData());
         } else if (w == QLatin1String("--password-file"))
@@ -235,13 +236,13 @@ Args parse(const QStringList& argv) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure{S(u"无法读取文件：") + path};
+        throw Failure{QStringLiteral("无法读取文件：") + path};
     return f.readAll();
 }
 
 // Echo off while the password is typed.
 QString promptPassword() {
-    std::fputs(S(u"密码：").toUtf8().constData(), stderr);
+    std::fputs(QStringLiteral("密码：").toUtf8().constData(), stderr);
     std::fflush(stderr);
     termios saved{};
     const bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -302,9 +303,11 @@ void connectWaiting(Tdm& dm, int seconds) {
         if (dm.DBType == DBTypeLocal && QFileInfo(path).isFile()) {
             while (Clock::now() < deadline && localAccountSetInUse(path)) {
                 if (!said) {
-                    std::fprintf(
-                        stderr, "%s\n",
-                        S(u"账套文件正被其它程序使用，最多等待%1秒……").arg(seconds).toUtf8().constData());
+                    std::fprintf(stderr, "%s\n",
+                                 QStringLiteral("账套文件正被其它程序使用，最多等待%1秒……")
+                                     .arg(seconds)
+                                     .toUtf8()
+                                     .constData());
                     said = true;
                 }
                 QThread::msleep(250);
@@ -351,7 +354,7 @@ void enterFromList(Tdm& dm, const QString& appPath, int seconds) {
     const bool listed = std::any_of(rows.begin(), rows.end(),
                                     [&](const AccountSetRow& r) { return r.name.trimmed() == dm.CurDBName; });
     if (!listed)
-        throw Failure{S(u"账套列表中没有该账套：") + dm.CurDBName};
+        throw Failure{QStringLiteral("账套列表中没有该账套：") + dm.CurDBName};
     dm.ServerDir = serverDir.trimmed();
     dm.CloudKey = cloudKey;
 }
@@ -369,7 +372,7 @@ void checkRowTexts(Tdm& dm, const MasterTable& t, const QList<Row>& rows) {
             } catch (const UserError& e) {
                 const QString key = RowText(r, t.key).trimmed();
                 throw UserError(MessageKind::Warning,
-                                (key.isEmpty() ? QString() : key + S(u"：")) + e.text());
+                                (key.isEmpty() ? QString() : key + QStringLiteral("：")) + e.text());
             }
         }
     }
@@ -396,7 +399,7 @@ QDate dateOption(const QString& text, const char* option) {
 int listBills(Tdm& dm, const Args& a) {
     const BillTypeInfo* t = FindBillType(a.words[1]);
     if (!t || a.words[1].trimmed().size() != 2)
-        throw Failure{S(u"没有这个单据类型：") + a.words[1], 2};
+        throw Failure{QStringLiteral("没有这个单据类型：") + a.words[1], 2};
     TSearchObj s = bills::MonthSearch(QDate::currentDate());
     if (!a.from.isEmpty())
         s.FBeginDate = dateOption(a.from, "--from");
@@ -473,7 +476,7 @@ QString categoryChoice(Tdm& dm, const char* classTable, const QString& given) {
 QString fixedChoice(const QString& given, const QStringList& items, const QString& option) {
     const QString g = given.trimmed();
     if (!g.isEmpty() && !items.contains(g))
-        throw Failure{option + S(u" 只能是：") + items.join(S(u"、")), 2};
+        throw Failure{option + QStringLiteral(" 只能是：") + items.join(QStringLiteral("、")), 2};
     return g;
 }
 
@@ -491,16 +494,16 @@ int runImport(Tdm& dm, const Args& a) {
     if (!book)
         return 1;
     if (book->sheetNames().isEmpty())
-        throw Failure{S(u"EXCEL文件中没有要导入的数据。")};
+        throw Failure{QStringLiteral("EXCEL文件中没有要导入的数据。")};
     Sheet sheet;
     try {
         sheet = book->sheet(0);
     } catch (const SheetError& e) {
-        throw Failure{S(u"错误，") + e.text()};
+        throw Failure{QStringLiteral("错误，") + e.text()};
     }
     // Columns go by the template's titles; a title the sheet lacks stays unmapped.
     const auto col = [&](const char16_t* title) {
-        const QString t = QString::fromUtf16(title);
+        const QString t = S(title);
         return sheet.columnIndex(t) >= 0 ? t : QString();
     };
     const QString category = categoryChoice(dm, info->classTable, a.importClass);
@@ -522,7 +525,8 @@ int runImport(Tdm& dm, const Args& a) {
         m.low = col(u"库存下限");
         m.note = col(u"备注");
         m.category = category;
-        m.state = fixedChoice(a.importState, {S(u"启用"), S(u"停用")}, QStringLiteral("--state"));
+        m.state = fixedChoice(a.importState, {QStringLiteral("启用"), QStringLiteral("停用")},
+                              QStringLiteral("--state"));
         r = svc.ImportGoods(sheet, m);
         break;
     }
@@ -541,7 +545,8 @@ int runImport(Tdm& dm, const Args& a) {
         m.tax = col(u"税号");
         m.note = col(u"备注");
         m.category = category;
-        m.state = fixedChoice(a.importState, {S(u"启用"), S(u"停用")}, QStringLiteral("--state"));
+        m.state = fixedChoice(a.importState, {QStringLiteral("启用"), QStringLiteral("停用")},
+                              QStringLiteral("--state"));
         r = svc.ImportCustoms(sheet, m);
         break;
     }
@@ -553,8 +558,11 @@ int runImport(Tdm& dm, const Args& a) {
         m.addr = col(u"联系地址");
         m.date = col(u"入职日期");
         m.note = col(u"备注");
-        m.sex = fixedChoice(a.importSex, {S(u"男性"), S(u"女性"), S(u"未知")}, QStringLiteral("--sex"));
-        m.state = fixedChoice(a.importState, {S(u"在职"), S(u"离职")}, QStringLiteral("--state"));
+        m.sex =
+            fixedChoice(a.importSex, {QStringLiteral("男性"), QStringLiteral("女性"), QStringLiteral("未知")},
+                        QStringLiteral("--sex"));
+        m.state = fixedChoice(a.importState, {QStringLiteral("在职"), QStringLiteral("离职")},
+                              QStringLiteral("--state"));
         m.category = category;
         r = svc.ImportEmployees(sheet, m);
         break;
@@ -588,10 +596,10 @@ int command(Tdm& dm, const Args& a) {
     if (cmd == QLatin1String("put") && a.words.size() == 3) {
         const MasterTable* t = FindMasterTable(a.words[1]);
         if (!t)
-            throw Failure{S(u"不能写入这个表：") + a.words[1], 2};
+            throw Failure{QStringLiteral("不能写入这个表：") + a.words[1], 2};
         requireRight(dm, t->module, QString());
         if (!QFile(a.words[2]).open(QIODevice::ReadOnly))
-            throw Failure{S(u"无法读取文件：") + a.words[2]};
+            throw Failure{QStringLiteral("无法读取文件：") + a.words[2]};
         const PutResult r = cli::PutJsonFile(
             dm, *t, a.words[2], [&](const Row& row) { checkRowTexts(dm, *t, {row}); },
             [&](const Row&, bool exists) {
@@ -659,7 +667,7 @@ int command(Tdm& dm, const Args& a) {
         if (verb == QLatin1String("save") && a.words.size() == 4) {
             const BillTypeInfo* t = FindBillType(a.words[2]);
             if (!t || a.words[2].trimmed().size() != 2)
-                throw Failure{S(u"没有这个单据类型：") + a.words[2], 2};
+                throw Failure{QStringLiteral("没有这个单据类型：") + a.words[2], 2};
             requireRight(dm, t->module, QStringLiteral("btnAdd"));
             // Both rights before anything is written: an operator who may not confirm gets no
             // draft they did not ask for.
@@ -671,7 +679,7 @@ int command(Tdm& dm, const Args& a) {
             try {
                 code = svc.saveNew(doc).billCode();
             } catch (const db::DbError& e) {
-                throw Failure{S(u"提示：") + e.text()};
+                throw Failure{QStringLiteral("提示：") + e.text()};
             } catch (const SaveDeclined&) {
                 return 1; // never: the question is answered yes
             }
@@ -679,15 +687,15 @@ int command(Tdm& dm, const Args& a) {
             if (!a.confirm)
                 return 0;
             // The draft is committed; a refused confirmation must not read as if nothing was kept.
-            const QString kept = S(u"单据已成功存入草稿，未审核：") + code + u'\n';
+            const QString kept = QStringLiteral("单据已成功存入草稿，未审核：") + code + u'\n';
             try {
                 svc.confirm(code);
             } catch (const db::DbError& e) {
-                throw Failure{kept + S(u"单据审核失败。") + e.text()};
+                throw Failure{kept + QStringLiteral("单据审核失败。") + e.text()};
             } catch (const Error& e) {
                 throw Failure{kept + e.text()};
             } catch (const std::exception& e) {
-                throw Failure{kept + S(u"单据审核失败。") + QString::fromLocal8Bit(e.what())};
+                throw Failure{kept + QStringLiteral("单据审核失败。") + QString::fromLocal8Bit(e.what())};
             }
             return 0;
         }
@@ -696,7 +704,7 @@ int command(Tdm& dm, const Args& a) {
         const QString code = a.words[2].trimmed();
         const BillTypeInfo* t = FindBillType(code);
         if (!t)
-            throw Failure{S(u"单据不存在，原因：没保存或已被删除。")};
+            throw Failure{QStringLiteral("单据不存在，原因：没保存或已被删除。")};
         if (verb == QLatin1String("show")) {
             requireRight(dm, t->module, QString());
             out(cli::BillToJson(svc.load(code)));
@@ -717,13 +725,13 @@ int command(Tdm& dm, const Args& a) {
             try {
                 if (verb == QLatin1String("confirm")) {
                     svc.confirm(code);
-                    out(S(u"审核成功").toUtf8());
+                    out(QStringLiteral("审核成功").toUtf8());
                 } else if (verb == QLatin1String("cancel")) {
                     svc.cancel(code);
-                    out(S(u"去审成功。").toUtf8());
+                    out(QStringLiteral("去审成功。").toUtf8());
                 } else {
                     svc.remove(code);
-                    out(S(u"删除成功。").toUtf8());
+                    out(QStringLiteral("删除成功。").toUtf8());
                 }
             } catch (const db::DbError& e) {
                 throw Failure{S(v.failure) + e.text()};
@@ -861,7 +869,7 @@ int run(const Args& a) {
         ConnectLocalList(list, appPath);
         CreateAccountSet(list, appPath, a.words[1], a.words.value(2),
                          DefaultPassword(SysSetIniPath(appPath)));
-        out(S(u"建立账套成功。").toUtf8());
+        out(QStringLiteral("建立账套成功。").toUtf8());
         return 0;
     }
 
@@ -887,7 +895,7 @@ int run(const Args& a) {
     enterFromList(dm, appPath, a.waitSeconds);
     connectWaiting(dm, a.waitSeconds);
     if (!CheckLogin(dm, a.user, passwordOf(a)))
-        throw Failure{S(u"操作员或密码不正确。")};
+        throw Failure{QStringLiteral("操作员或密码不正确。")};
 
     if (cmd == QLatin1String("batch") && a.words.size() == 2)
         return runBatch(dm, a.words[1]);

@@ -28,7 +28,7 @@ namespace vx {
 void RenderDemoShots(shots::Shooter& s) {
     QTemporaryDir dir;
     const QString appPath = WithTrailingSlash(dir.path());
-    const QString name = S(u"演示账套");
+    const QString name = QStringLiteral("演示账套");
     std::fprintf(stderr, "making the demo account set...\n");
     demo::CreateDemoAccountSet(appPath, name, DefaultPassword(SysSetIniPath(appPath)), demo::DemoOptions{});
 

@@ -52,9 +52,9 @@ void RegisterAdminWindows(WindowRegistry& registry) {
         BackupCurrentAccountSet(
             ctx.dm,
             [&] {
-                return QFileDialog::getSaveFileName(parent, S(u"备份当前帐套"),
+                return QFileDialog::getSaveFileName(parent, QStringLiteral("备份当前帐套"),
                                                     ctx.dm.AppPath + QStringLiteral("Backup"),
-                                                    S(u"Vorlix软件账套文件 (*.fbz)"));
+                                                    QStringLiteral("Vorlix软件账套文件 (*.fbz)"));
             },
             ProgressRunner(parent));
     });
@@ -62,9 +62,9 @@ void RegisterAdminWindows(WindowRegistry& registry) {
         RestoreCurrentAccountSet(
             ctx.dm,
             [&] {
-                return QFileDialog::getOpenFileName(parent, S(u"恢复当前帐套文件"),
+                return QFileDialog::getOpenFileName(parent, QStringLiteral("恢复当前帐套文件"),
                                                     ctx.dm.AppPath + QStringLiteral("Backup"),
-                                                    S(u"Vorlix软件账套文件 (*.fdb *.fbz)"));
+                                                    QStringLiteral("Vorlix软件账套文件 (*.fdb *.fbz)"));
             },
             ProgressRunner(parent));
     });

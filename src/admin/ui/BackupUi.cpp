@@ -16,9 +16,9 @@
 namespace vx::admin {
 
 std::unique_ptr<QProgressDialog> ShowProgressDialog(QWidget* parent) {
-    auto dialog =
-        std::make_unique<QProgressDialog>(S(u"正在备份...请不要执行任何操作"), QString(), 0, 1000, parent);
-    dialog->setWindowTitle(S(u"请稍候"));
+    auto dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在备份...请不要执行任何操作"),
+                                                    QString(), 0, 1000, parent);
+    dialog->setWindowTitle(QStringLiteral("请稍候"));
     dialog->setMinimumWidth(380); // the bare dialog is hardly wider than its label
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setMinimumDuration(0);

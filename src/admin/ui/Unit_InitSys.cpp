@@ -14,7 +14,7 @@ namespace vx::admin {
 
 TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmInitSys"));
-    setWindowTitle(S(u"系统初始化"));
+    setWindowTitle(QStringLiteral("系统初始化"));
     setFixedSize(407, kShortHeight);
 
     auto radio = [this](const char* name, const char16_t* caption, int x, int y) {
@@ -37,10 +37,10 @@ TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     rbEverything = radio("rbEverything", u"清空系统所有数据", 20, 92);
     note(u"说明：此项操作将清空所有系统数据，操作前请谨慎", 114);
 
-    btnAdvanced = new QPushButton(S(u"高级选项>>"), this);
+    btnAdvanced = new QPushButton(QStringLiteral("高级选项>>"), this);
     btnAdvanced->setObjectName(QStringLiteral("btnAdvanced"));
     btnAdvanced->setGeometry(20, 150, 110, 30);
-    btnStart = new QPushButton(S(u"开始清除(&Y)"), this);
+    btnStart = new QPushButton(QStringLiteral("开始清除(&Y)"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));
     btnStart->setGeometry(277, 150, 110, 30);
     for (QPushButton* b : {btnAdvanced, btnStart})
@@ -49,7 +49,7 @@ TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     lstView = new QTreeWidget(this);
     lstView->setObjectName(QStringLiteral("lstView"));
     lstView->setRootIsDecorated(false);
-    lstView->setHeaderLabels({QString(), S(u"表名描述"), S(u"状态")});
+    lstView->setHeaderLabels({QString(), QStringLiteral("表名描述"), QStringLiteral("状态")});
     lstView->setGeometry(10, kShortHeight, 387, kTallHeight - kShortHeight - 10);
     lstView->header()->resizeSection(0, 40);
     lstView->header()->resizeSection(1, 240);

@@ -62,7 +62,7 @@ QVBoxLayout* dialogLayout(QWidget* w, QFormLayout*& form) {
 
 TfrmModPWD::TfrmModPWD(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmModPWD"));
-    setWindowTitle(S(u"修改当前用户密码"));
+    setWindowTitle(QStringLiteral("修改当前用户密码"));
     QFormLayout* form;
     QVBoxLayout* root = dialogLayout(this, form);
     edtCurUser = edit(this, "edtCurUser");
@@ -71,10 +71,10 @@ TfrmModPWD::TfrmModPWD(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     edtOldPWD = edit(this, "edtOldPWD", true);
     edtNewPWD = edit(this, "edtNewPWD", true);
     edtNewPWD2 = edit(this, "edtNewPWD2", true);
-    form->addRow(S(u"当前操作员"), edtCurUser);
-    form->addRow(S(u"旧密码"), edtOldPWD);
-    form->addRow(S(u"输入新密码"), edtNewPWD);
-    form->addRow(S(u"再次输入新密码"), edtNewPWD2);
+    form->addRow(QStringLiteral("当前操作员"), edtCurUser);
+    form->addRow(QStringLiteral("旧密码"), edtOldPWD);
+    form->addRow(QStringLiteral("输入新密码"), edtNewPWD);
+    form->addRow(QStringLiteral("再次输入新密码"), edtNewPWD2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnSave = button(this, "btnSave", u"保存(&S)");
@@ -100,10 +100,10 @@ void TfrmModPWD::save() {
         }
         return;
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"修改失败，错误信息：") + dbText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("修改失败，错误信息：") + dbText(e), captionError());
         return;
     }
-    m_ctx.messages.information(S(u"已成功修改当前用户密码，请您记住新密码。"), captionInfo());
+    m_ctx.messages.information(QStringLiteral("已成功修改当前用户密码，请您记住新密码。"), captionInfo());
     accept();
 }
 
@@ -111,7 +111,7 @@ void TfrmModPWD::save() {
 
 TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmModWenTi"));
-    setWindowTitle(S(u"修改当前操作员的密码提示问题"));
+    setWindowTitle(QStringLiteral("修改当前操作员的密码提示问题"));
     QFormLayout* form;
     QVBoxLayout* root = dialogLayout(this, form);
     edtCode = edit(this, "edtCode");
@@ -129,12 +129,12 @@ TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent),
     cbbNewWenTi->setCurrentIndex(-1);
     cbbNewWenTi->setEditText(QString());
     edtNewDaan = edit(this, "edtNewDaan");
-    form->addRow(S(u"当前操作员"), edtCode);
-    form->addRow(S(u"操作员密码"), edtPassword);
-    form->addRow(S(u"旧的密码问题"), cbbOldWenTi);
-    form->addRow(S(u"旧的密码答案"), edtOldDaan);
-    form->addRow(S(u"新的密码问题 "), cbbNewWenTi);
-    form->addRow(S(u"新的密码答案"), edtNewDaan);
+    form->addRow(QStringLiteral("当前操作员"), edtCode);
+    form->addRow(QStringLiteral("操作员密码"), edtPassword);
+    form->addRow(QStringLiteral("旧的密码问题"), cbbOldWenTi);
+    form->addRow(QStringLiteral("旧的密码答案"), edtOldDaan);
+    form->addRow(QStringLiteral("新的密码问题 "), cbbNewWenTi);
+    form->addRow(QStringLiteral("新的密码答案"), edtNewDaan);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnYes = button(this, "btnYes", u"确定(&Y)");
@@ -156,21 +156,22 @@ TfrmModWenTi::TfrmModWenTi(AppContext& ctx, QWidget* parent) : TfrmBase(parent),
 
 void TfrmModWenTi::save() {
     if (edtCode->text().trimmed().isEmpty()) {
-        m_ctx.messages.warning(S(u"当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"),
-                               captionWarning());
+        m_ctx.messages.warning(
+            QStringLiteral("当前的操作员为空，不能操作，请关闭该窗口或退出软件重新登陆再重试。"),
+            captionWarning());
         return;
     }
     try {
         if (!ChangeHintQuestion(m_ctx.dm, edtCode->text(), edtPassword->text(), cbbOldWenTi->currentText(),
                                 edtOldDaan->text(), cbbNewWenTi->currentText(), edtNewDaan->text())) {
-            m_ctx.messages.warning(S(u"密码或密码提示问题错误，请重新输入。"), captionWarning());
+            m_ctx.messages.warning(QStringLiteral("密码或密码提示问题错误，请重新输入。"), captionWarning());
             return;
         }
     } catch (const std::exception& e) {
         m_ctx.messages.error(dbText(e), captionError());
         return;
     }
-    m_ctx.messages.notice(S(u"新的密码提示问题修改成功，请您记住新的内容。"), captionInfo());
+    m_ctx.messages.notice(QStringLiteral("新的密码提示问题修改成功，请您记住新的内容。"), captionInfo());
     accept();
 }
 
@@ -178,13 +179,13 @@ void TfrmModWenTi::save() {
 
 TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmLockSys"));
-    setWindowTitle(S(u"系统锁定"));
+    setWindowTitle(QStringLiteral("系统锁定"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setStyleSheet(QStringLiteral("#frmLockSys{background:#C0C0C0;}"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(30, 24, 30, 20);
     root->setSpacing(12);
-    root->addWidget(new QLabel(S(u"系统已锁定，请输入密码："), this));
+    root->addWidget(new QLabel(QStringLiteral("系统已锁定，请输入密码："), this));
     edtPWD = edit(this, "edtPWD", true);
     edtPWD->setMinimumWidth(280);
     root->addWidget(edtPWD);
@@ -203,7 +204,8 @@ TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
 
 void TfrmLockSys::unlock() {
     if (!UnlockMatches(edtPWD->text(), m_ctx.dm.CurUserPassWord)) {
-        m_ctx.messages.warning(S(u"当前用户密码错误，不能解锁，请输入正确的密码！"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("当前用户密码错误，不能解锁，请输入正确的密码！"),
+                               captionWarning());
         edtPWD->selectAll();
         edtPWD->setFocus();
         return;
@@ -213,7 +215,7 @@ void TfrmLockSys::unlock() {
 }
 
 void TfrmLockSys::quit() {
-    if (!m_ctx.messages.question(S(u"退出系统吗？"), captionQuestion()))
+    if (!m_ctx.messages.question(QStringLiteral("退出系统吗？"), captionQuestion()))
         return;
     m_quit = true;
     m_mayClose = true;
@@ -222,7 +224,7 @@ void TfrmLockSys::quit() {
 
 void TfrmLockSys::reject() {
     if (!m_mayClose) {
-        m_ctx.messages.warning(S(u"请输入正确的密码解锁。"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("请输入正确的密码解锁。"), captionWarning());
         return;
     }
     QDialog::reject();
@@ -231,7 +233,7 @@ void TfrmLockSys::reject() {
 void TfrmLockSys::closeEvent(QCloseEvent* event) {
     if (!m_mayClose) {
         event->ignore();
-        m_ctx.messages.warning(S(u"请输入正确的密码解锁。"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("请输入正确的密码解锁。"), captionWarning());
         return;
     }
     TfrmBase::closeEvent(event);

@@ -20,13 +20,13 @@ namespace vx::admin {
 
 TfrmSQL::TfrmSQL(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSQL"));
-    setWindowTitle(S(u"SQL脚本维护工具"));
+    setWindowTitle(QStringLiteral("SQL脚本维护工具"));
     resize(910, 557);
     auto* root = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    RadioButton1 = new QRadioButton(S(u"查询命令"), this);
+    RadioButton1 = new QRadioButton(QStringLiteral("查询命令"), this);
     RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
-    RadioButton2 = new QRadioButton(S(u"更新命令"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("更新命令"), this);
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     RadioButton2->setChecked(true);
     bar->addWidget(RadioButton1);
@@ -97,8 +97,8 @@ void TfrmSQL::execute() {
 }
 
 void TfrmSQL::loadFile() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, S(u"载入SQL文件"), QString(), S(u"SQL文件 (*.txt *.sql)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("载入SQL文件"), QString(),
+                                                      QStringLiteral("SQL文件 (*.txt *.sql)"));
     if (path.isEmpty())
         return;
     QFile f(path);

@@ -96,7 +96,7 @@ int* field(SysParams& p, const QString& key) {
 
 TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmSysSet"));
-    setWindowTitle(S(u"系统设置"));
+    setWindowTitle(QStringLiteral("系统设置"));
     auto* root = new QVBoxLayout(this);
     MainPage = new QTabWidget(this);
     MainPage->setObjectName(QStringLiteral("MainPage"));
@@ -115,16 +115,16 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     edtYB = edit(tbCompany, "edtYB");
     edtURL = edit(tbCompany, "edtURL");
     edtNote = edit(tbCompany, "edtNote");
-    cf->addRow(S(u"公司名称"), edtName);
-    cf->addRow(S(u"联系地址"), edtAddr);
-    cf->addRow(S(u"联系人"), edtMan);
-    cf->addRow(S(u"联系电话"), edtPhone);
-    cf->addRow(S(u"传真号码"), edtFax);
-    cf->addRow(S(u"电子邮箱"), edtEmail);
-    cf->addRow(S(u"邮政编码"), edtYB);
-    cf->addRow(S(u"公司网址"), edtURL);
-    cf->addRow(S(u"公司描述"), edtNote);
-    MainPage->addTab(tbCompany, S(u"公司信息"));
+    cf->addRow(QStringLiteral("公司名称"), edtName);
+    cf->addRow(QStringLiteral("联系地址"), edtAddr);
+    cf->addRow(QStringLiteral("联系人"), edtMan);
+    cf->addRow(QStringLiteral("联系电话"), edtPhone);
+    cf->addRow(QStringLiteral("传真号码"), edtFax);
+    cf->addRow(QStringLiteral("电子邮箱"), edtEmail);
+    cf->addRow(QStringLiteral("邮政编码"), edtYB);
+    cf->addRow(QStringLiteral("公司网址"), edtURL);
+    cf->addRow(QStringLiteral("公司描述"), edtNote);
+    MainPage->addTab(tbCompany, QStringLiteral("公司信息"));
 
     tbFloat = new QWidget;
     tbFloat->setObjectName(QStringLiteral("tbFloat"));
@@ -133,15 +133,15 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     cbbPrice = choice(tbFloat, "cbbPrice", numbers(0, 4));
     cbbCnt = choice(tbFloat, "cbbCnt", numbers(0, 4));
     cbbMoney = choice(tbFloat, "cbbMoney", numbers(0, 4));
-    ff->addRow(S(u"单价小数位数 "), cbbPrice);
-    ff->addRow(S(u"数量小数位数 "), cbbCnt);
-    ff->addRow(S(u"金额小数位数 "), cbbMoney);
-    auto* hint = new QLabel(S(u"提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点\n"
-                              u"位数会影响已录入单据的小数点位数。"),
+    ff->addRow(QStringLiteral("单价小数位数 "), cbbPrice);
+    ff->addRow(QStringLiteral("数量小数位数 "), cbbCnt);
+    ff->addRow(QStringLiteral("金额小数位数 "), cbbMoney);
+    auto* hint = new QLabel(QStringLiteral("提示：建议在系统正式开帐前设置好小数位数，使用过程中设置小数点\n"
+                                           "位数会影响已录入单据的小数点位数。"),
                             tbFloat);
     hint->setStyleSheet(QStringLiteral("color:#B03030;"));
     ff->addRow(hint);
-    MainPage->addTab(tbFloat, S(u"小数点设置"));
+    MainPage->addTab(tbFloat, QStringLiteral("小数点设置"));
 
     tbSysSet = new QWidget;
     tbSysSet->setObjectName(QStringLiteral("tbSysSet"));
@@ -169,22 +169,24 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     cbbIme->setEditable(true);
     cbbIme->setMinimumWidth(160);
     cbbPage = choice(tbSysSet, "cbbPage", numbers(100, 500, 50));
-    cbbDefaultUI = choice(
-        tbSysSet, "cbbDefaultUI",
-        {S(u"快速入门"), S(u"基础资料"), S(u"销售管理"), S(u"采购管理"), S(u"仓库管理"), S(u"系统管理")});
+    cbbDefaultUI =
+        choice(tbSysSet, "cbbDefaultUI",
+               {QStringLiteral("快速入门"), QStringLiteral("基础资料"), QStringLiteral("销售管理"),
+                QStringLiteral("采购管理"), QStringLiteral("仓库管理"), QStringLiteral("系统管理")});
     edtAutoDir = edit(tbSysSet, "edtAutoDir");
     edtAutoDir->setMinimumWidth(260);
     SpeedButton1 = new QToolButton(tbSysSet);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
-    auto* dirBox = row(tbSysSet, S(u"自动备份目录："), edtAutoDir, QString());
+    auto* dirBox = row(tbSysSet, QStringLiteral("自动备份目录："), edtAutoDir, QString());
     static_cast<QHBoxLayout*>(dirBox->layout())->insertWidget(2, SpeedButton1);
 
     int r = 0;
     sg->addWidget(checks.value(QStringLiteral("IfLogin")), r, 0);
-    sg->addWidget(row(tbSysSet, S(u"设置表格中的字体为"), cbbFontSize, S(u"号")), r++, 1);
-    sg->addWidget(row(tbSysSet, S(u"设置默认输入法 "), cbbIme, QString()), r, 0);
-    sg->addWidget(row(tbSysSet, S(u"导航界面默认页"), cbbDefaultUI, QString()), r++, 1);
+    sg->addWidget(row(tbSysSet, QStringLiteral("设置表格中的字体为"), cbbFontSize, QStringLiteral("号")), r++,
+                  1);
+    sg->addWidget(row(tbSysSet, QStringLiteral("设置默认输入法 "), cbbIme, QString()), r, 0);
+    sg->addWidget(row(tbSysSet, QStringLiteral("导航界面默认页"), cbbDefaultUI, QString()), r++, 1);
     sg->addWidget(dirBox, r++, 0, 1, 2);
     const char* left[] = {"AutoSpCode", "AutoCusCode", "AutoEmpCode",   "SavedPopPrint",
                           "SaveAndSh",  "ManType",     "iOutPriceInCos"};
@@ -195,15 +197,15 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
         sg->addWidget(checks.value(QString::fromLatin1(right[i])), r, 1);
     }
     sg->addWidget(checks.value(QStringLiteral("iPage")), r, 0);
-    sg->addWidget(row(tbSysSet, S(u"每次每页显示"), cbbPage, S(u"条数据")), r++, 1);
+    sg->addWidget(row(tbSysSet, QStringLiteral("每次每页显示"), cbbPage, QStringLiteral("条数据")), r++, 1);
     sg->setRowStretch(r, 1);
-    MainPage->addTab(tbSysSet, S(u"系统参数"));
+    MainPage->addTab(tbSysSet, QStringLiteral("系统参数"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnSave = new QPushButton(S(u"保存(&S)"), this);
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnClose = new QPushButton(S(u"关闭(&C)"), this);
+    btnClose = new QPushButton(QStringLiteral("关闭(&C)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     for (QPushButton* b : {btnSave, btnClose}) {
         b->setMinimumSize(92, 30);
@@ -286,7 +288,8 @@ void TfrmSysSet::save() {
 
 void TfrmSysSet::chooseAutoDir() {
     const QString dir =
-        QFileDialog::getExistingDirectory(this, S(u"自动备份目录选择"), edtAutoDir->text()).trimmed();
+        QFileDialog::getExistingDirectory(this, QStringLiteral("自动备份目录选择"), edtAutoDir->text())
+            .trimmed();
     if (!dir.isEmpty())
         edtAutoDir->setText(dir);
 }

@@ -66,7 +66,7 @@ bool isPasswordKey(const QKeyEvent* event) {
 TfrmUserManager::TfrmUserManager(AppContext& ctx, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_admin(ctx.dm, ctx.messages) {
     setObjectName(QStringLiteral("frmUserManager"));
-    setWindowTitle(S(u"操作员权限管理"));
+    setWindowTitle(QStringLiteral("操作员权限管理"));
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
@@ -92,7 +92,8 @@ TfrmUserManager::TfrmUserManager(AppContext& ctx, QWidget* parent)
 
     auto* split = new QSplitter(this);
     m_model = new QStandardItemModel(0, 4, this);
-    m_model->setHorizontalHeaderLabels({S(u"操作员编码"), S(u"操作员名称"), S(u"状态"), S(u"描述说明")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("操作员编码"), QStringLiteral("操作员名称"),
+                                        QStringLiteral("状态"), QStringLiteral("描述说明")});
     DBGrid = makeGrid(split, m_model);
     DBGrid->setColumnWidth(0, 100);
     DBGrid->setColumnWidth(1, 100);
@@ -103,9 +104,9 @@ TfrmUserManager::TfrmUserManager(AppContext& ctx, QWidget* parent)
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(4, 0, 0, 0);
     auto* radios = new QHBoxLayout;
-    rbExpand = new QRadioButton(S(u"全部展开"), right);
+    rbExpand = new QRadioButton(QStringLiteral("全部展开"), right);
     rbExpand->setObjectName(QStringLiteral("rbExpand"));
-    rbCollapse = new QRadioButton(S(u"全部收缩"), right);
+    rbCollapse = new QRadioButton(QStringLiteral("全部收缩"), right);
     rbCollapse->setObjectName(QStringLiteral("rbCollapse"));
     rbCollapse->setChecked(true);
     radios->addWidget(rbExpand);
@@ -205,13 +206,13 @@ void TfrmUserManager::loadTree() {
     if (IsAdminCode(r->code)) {
         // admin has no rights rows: say why the tree is empty instead of showing nothing.
         auto* item = new QTreeWidgetItem(tvQX);
-        item->setText(0, S(u"系统管理员admin拥有全部操作权限，无需分配。"));
+        item->setText(0, QStringLiteral("系统管理员admin拥有全部操作权限，无需分配。"));
         item->setFlags(Qt::ItemIsEnabled);
         return;
     }
     QList<RightsNode> nodes;
     try {
-        ProgressScope progress(m_ctx.progress, S(u"正在获取数据...请稍后！"));
+        ProgressScope progress(m_ctx.progress, QStringLiteral("正在获取数据...请稍后！"));
         nodes = LoadRightsTree(m_ctx.dm, r->code);
     } catch (const db::DbError& e) {
         m_ctx.messages.error(e.text(), captionError());
@@ -278,7 +279,8 @@ void TfrmUserManager::saveRights() {
 TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* parent)
     : QDialog(parent), m_ctx(ctx), m_mode(mode) {
     setObjectName(QStringLiteral("frmEditUser"));
-    setWindowTitle(mode == OperatorEditMode::Add ? S(u"新增操作员") : S(u"修改操作员"));
+    setWindowTitle(mode == OperatorEditMode::Add ? QStringLiteral("新增操作员")
+                                                 : QStringLiteral("修改操作员"));
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(24, 20, 24, 16);
     auto* form = new QFormLayout;
@@ -295,7 +297,7 @@ TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* pare
     btnEmp->setAutoDefault(false);
     empRow->addWidget(edtEmp);
     empRow->addWidget(btnEmp);
-    form->addRow(S(u"选择操作员"), empRow);
+    form->addRow(QStringLiteral("选择操作员"), empRow);
 
     const auto pwd = [&](QLineEdit*& e, const char* name, const char16_t* caption) {
         e = new QLineEdit(this);
@@ -315,16 +317,16 @@ TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* pare
     cbbWen->addItems(HintQuestionSuggestions());
     cbbWen->setCurrentIndex(-1);
     cbbWen->setEditText(QString());
-    form->addRow(S(u"提示问题 "), cbbWen);
+    form->addRow(QStringLiteral("提示问题 "), cbbWen);
     edtTi = new QLineEdit(this);
     edtTi->setObjectName(QStringLiteral("edtTi"));
-    form->addRow(S(u"问题答案"), edtTi);
+    form->addRow(QStringLiteral("问题答案"), edtTi);
 
     cbbState = new QComboBox(this);
     cbbState->setObjectName(QStringLiteral("cbbState"));
-    cbbState->addItems({S(u"使用"), S(u"停用")});
+    cbbState->addItems({QStringLiteral("使用"), QStringLiteral("停用")});
     cbbState->installEventFilter(this);
-    form->addRow(S(u"使用状态 "), cbbState);
+    form->addRow(QStringLiteral("使用状态 "), cbbState);
 
     mmNote = new QPlainTextEdit(this);
     mmNote->setObjectName(QStringLiteral("mmNote"));
@@ -336,18 +338,18 @@ TfrmEditUser::TfrmEditUser(AppContext& ctx, OperatorEditMode mode, QWidget* pare
             mmNote->moveCursor(QTextCursor::End);
         }
     });
-    form->addRow(S(u"用户描述 "), mmNote);
+    form->addRow(QStringLiteral("用户描述 "), mmNote);
     root->addLayout(form);
 
-    auto* note = new QLabel(S(u"提示：提示问题、问题答案用于找回密码"), this);
+    auto* note = new QLabel(QStringLiteral("提示：提示问题、问题答案用于找回密码"), this);
     note->setStyleSheet(QStringLiteral("color:#C00000;"));
     root->addWidget(note);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnSave = new QPushButton(S(u"保存(&S)"), this);
+    btnSave = new QPushButton(QStringLiteral("保存(&S)"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
-    btnExit = new QPushButton(S(u"退出(&E)"), this);
+    btnExit = new QPushButton(QStringLiteral("退出(&E)"), this);
     btnExit->setObjectName(QStringLiteral("btnExit"));
     for (QPushButton* b : {btnSave, btnExit}) {
         b->setMinimumSize(92, 30);
@@ -394,7 +396,7 @@ bool TfrmEditUser::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if ((watched == edtPwd1 || watched == edtPwd2) && !isPasswordKey(key)) {
-            m_ctx.messages.warning(S(u"非法的密码字符。"), captionWarning());
+            m_ctx.messages.warning(QStringLiteral("非法的密码字符。"), captionWarning());
             return true;
         }
         if (watched == cbbState && !key->text().isEmpty() && key->text().at(0).isPrint())
@@ -433,13 +435,13 @@ void TfrmEditUser::save() {
 
 EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("frmChooseEmp"));
-    setWindowTitle(S(u"员工选择"));
+    setWindowTitle(QStringLiteral("员工选择"));
     m_model = new QStandardItemModel(0, 2, this);
-    m_model->setHorizontalHeaderLabels({S(u"职员工号"), S(u"职员姓名")});
+    m_model->setHorizontalHeaderLabels({QStringLiteral("职员工号"), QStringLiteral("职员姓名")});
     DBGrid = makeGrid(this, m_model);
     DBGrid->setColumnWidth(0, 120);
     DBGrid->horizontalHeader()->setStretchLastSection(true);
-    btnSelect = new QPushButton(S(u"       选择       "), this);
+    btnSelect = new QPushButton(QStringLiteral("       选择       "), this);
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(DBGrid, 1);
@@ -456,7 +458,7 @@ EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(par
                                 new QStandardItem(q.str(QStringLiteral("EMPNAME")).trimmed())});
         tr.commit();
     } catch (const db::DbError& e) {
-        ctx.messages.information(S(u"错误信息：") + e.text(), captionInfo());
+        ctx.messages.information(QStringLiteral("错误信息：") + e.text(), captionInfo());
     }
     if (m_model->rowCount() > 0)
         DBGrid->selectRow(0);
@@ -467,7 +469,7 @@ EmployeeChooser::EmployeeChooser(AppContext& ctx, QWidget* parent) : QDialog(par
 void EmployeeChooser::choose() {
     const QModelIndex i = DBGrid->currentIndex();
     if (!i.isValid()) {
-        m_ctx.messages.warning(S(u"没有职员信息。"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("没有职员信息。"), captionWarning());
         return;
     }
     m_code = m_model->item(i.row(), 0)->text();

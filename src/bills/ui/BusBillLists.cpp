@@ -20,7 +20,7 @@ using K = ColumnKind;
 
 // A column of a list: field, title, kind, footer sum.
 GridColumn col(const char* field, const char16_t* title, K kind = K::Text, bool sum = false) {
-    GridColumn c = MakeColumn(QString::fromLatin1(field), QString::fromUtf16(title), kind);
+    GridColumn c = MakeColumn(QString::fromLatin1(field), S(title), kind);
     c.footerSum = sum;
     return c;
 }
@@ -75,7 +75,7 @@ void TfrmBusBillList::openEntry(int mode, const QString& billCode) {
     try {
         changed = OpenBillEntry(m_ctx, this, BillType(m_type).typeCode, EntryMode(mode), billCode);
     } catch (const std::exception& e) {
-        messages().error(S(u"打开窗体失败。") + ErrorText(e), captionError());
+        messages().error(QStringLiteral("打开窗体失败。") + ErrorText(e), captionError());
         return;
     }
     if (changed)
@@ -90,16 +90,16 @@ void TfrmBusBillList::AddRecord() {
 
 void TfrmBusBillList::EditRecord() {
     if (DBGridMain->isEmpty() || DBGridMain->currentRow() < 0) {
-        messages().warning(S(u"当前没有记录。"), captionWarning());
+        messages().warning(QStringLiteral("当前没有记录。"), captionWarning());
         return;
     }
     if (db::toBool(DBGridMain->value(QStringLiteral("ISSH")))) {
-        messages().warning(S(u"已审核的单据不能修改，请点击去审后再修改。"), captionWarning());
+        messages().warning(QStringLiteral("已审核的单据不能修改，请点击去审后再修改。"), captionWarning());
         return;
     }
     const QString code = currentBillCode();
     if (code.isEmpty()) {
-        messages().warning(S(u"请选择一张单据后点修改。"), captionWarning());
+        messages().warning(QStringLiteral("请选择一张单据后点修改。"), captionWarning());
         return;
     }
     openEntry(int(EntryMode::Edit), code);
@@ -107,15 +107,16 @@ void TfrmBusBillList::EditRecord() {
 
 void TfrmBusBillList::ViewRecord() {
     if (DBGridMain->isEmpty() || DBGridMain->currentRow() < 0) {
-        messages().warning(S(u"当前没有记录。"), captionWarning());
+        messages().warning(QStringLiteral("当前没有记录。"), captionWarning());
         return;
     }
     const QString code = currentBillCode();
     if (code.isEmpty()) {
-        const QString text = m_type == BillCode::XS   ? S(u"请选择一张销售送货单后点查看。")
-                             : m_type == BillCode::XT ? S(u"请选择一张退货单后点查看。")
-                             : BillType(m_type).family == BillFamily::Business ? S(u"请选择一单后点查看。")
-                                                                               : S(u"请选择一张单后点查看。");
+        const QString text = m_type == BillCode::XS ? QStringLiteral("请选择一张销售送货单后点查看。")
+                             : m_type == BillCode::XT ? QStringLiteral("请选择一张退货单后点查看。")
+                             : BillType(m_type).family == BillFamily::Business
+                                 ? QStringLiteral("请选择一单后点查看。")
+                                 : QStringLiteral("请选择一张单后点查看。");
         messages().warning(text, captionWarning());
         return;
     }
@@ -131,7 +132,7 @@ void TfrmBusBillList::DelRecord() {
 void TfrmBusBillList::PrintRecord() {
     const QString code = currentBillCode();
     if (code.isEmpty()) {
-        messages().warning(S(u"没有数据可打印。"), captionWarning());
+        messages().warning(QStringLiteral("没有数据可打印。"), captionWarning());
         return;
     }
     AppContext& ctx = context();

@@ -1,4 +1,5 @@
 #include "bills/ui/StockBillLists.h"
+#include "common/Text.h"
 
 namespace vx::bills {
 
@@ -7,7 +8,7 @@ namespace {
 using K = ColumnKind;
 
 GridColumn col(const char* field, const char16_t* title, K kind = K::Text, bool sum = false) {
-    GridColumn c = MakeColumn(QString::fromLatin1(field), QString::fromUtf16(title), kind);
+    GridColumn c = MakeColumn(QString::fromLatin1(field), S(title), kind);
     c.footerSum = sum;
     return c;
 }

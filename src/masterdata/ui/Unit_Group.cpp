@@ -26,12 +26,12 @@ TfrmEditType::TfrmEditType(AppContext& ctx, QWidget* parent)
     edtName = new QLineEdit(body());
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setMinimumWidth(240);
-    addField(S(u"输入名称"), edtName);
+    addField(QStringLiteral("输入名称"), edtName);
 }
 
 bool TfrmEditType::CheckData() {
     if (edtName->text().trimmed().isEmpty()) {
-        messages().warning(S(u"名称不能为空。"), captionWarning());
+        messages().warning(QStringLiteral("名称不能为空。"), captionWarning());
         edtName->setFocus();
         return false;
     }
@@ -42,7 +42,7 @@ bool TfrmEditType::SaveAddRecord() {
     try {
         m_lastId = LookupList(dm(), FType).add(edtName->text());
     } catch (const std::exception& e) {
-        messages().warning(S(u"提示：") + ErrorText(e), captionWarning());
+        messages().warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
         return false;
     }
     edtName->setFocus();
@@ -53,7 +53,7 @@ bool TfrmEditType::SaveEditRecord() {
     try {
         LookupList(dm(), FType).rename(m_id, edtName->text());
     } catch (const std::exception& e) {
-        messages().warning(S(u"提示：") + ErrorText(e), captionWarning());
+        messages().warning(QStringLiteral("提示：") + ErrorText(e), captionWarning());
         return false;
     }
     m_lastId = m_id;
@@ -87,7 +87,7 @@ TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx
     setFixedSize(430, 420);
 
     DBGrid = new DataGrid(ctx.dm, this);
-    GridColumn name = MakeColumn(QStringLiteral("TYPENAME"), S(u"名称"));
+    GridColumn name = MakeColumn(QStringLiteral("TYPENAME"), QStringLiteral("名称"));
     name.width = 280;
     DBGrid->setColumns(
         {MakeColumn(QStringLiteral("ID"), QStringLiteral("ID"), ColumnKind::Integer, false), name,
@@ -102,11 +102,11 @@ TfrmGroup::TfrmGroup(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx
         b->setMinimumHeight(28);
         return b;
     };
-    btnAdd = button("btnAdd", S(u"新增(&A)"));
-    btnMod = button("btnMod", S(u"修改(&M)"));
-    btnDel = button("btnDel", S(u"删除(&D)"));
-    BitBtn1 = button("BitBtn1", S(u"选择(&S)"));
-    btnClose = button("btnClose", S(u"关闭(&C)"));
+    btnAdd = button("btnAdd", QStringLiteral("新增(&A)"));
+    btnMod = button("btnMod", QStringLiteral("修改(&M)"));
+    btnDel = button("btnDel", QStringLiteral("删除(&D)"));
+    BitBtn1 = button("BitBtn1", QStringLiteral("选择(&S)"));
+    btnClose = button("btnClose", QStringLiteral("关闭(&C)"));
 
     auto* side = new QVBoxLayout;
     side->addWidget(btnAdd);
@@ -166,14 +166,14 @@ void TfrmGroup::btnAddClick() {
         dlg.AddRecord();
         added = dlg.lastSavedId();
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"打开窗体失败。") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("打开窗体失败。") + ErrorText(e), captionError());
     }
     reload(added > 0 ? added : currentId());
 }
 
 void TfrmGroup::btnModClick() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty() || DBGrid->currentRow() < 0) {
-        m_ctx.messages.warning(S(u"当前没有数据。"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("当前没有数据。"), captionWarning());
         return;
     }
     const int id = currentId();
@@ -182,7 +182,7 @@ void TfrmGroup::btnModClick() {
         dlg.FType = FTableType;
         dlg.EditRecord(QString::number(id));
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"打开窗体失败。") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("打开窗体失败。") + ErrorText(e), captionError());
     }
     reload(id);
 }

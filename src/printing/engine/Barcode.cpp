@@ -23,7 +23,7 @@ int zintSymbology(const QString& name) {
 std::optional<BarcodeShape> encode(const QString& name, const QString& data, bool showText, QString* error) {
     const int sym = zintSymbology(name);
     if (sym < 0) {
-        *error = S(u"不支持的条码类型“%1”").arg(name);
+        *error = QStringLiteral("不支持的条码类型“%1”").arg(name);
         return std::nullopt;
     }
     // EAN-13 takes twelve or thirteen digits; zint would pad a shorter number with zeros.
@@ -31,7 +31,7 @@ std::optional<BarcodeShape> encode(const QString& name, const QString& data, boo
         const bool digits = !data.isEmpty() && std::all_of(data.begin(), data.end(),
                                                            [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!digits || (data.size() != 12 && data.size() != 13)) {
-            *error = S(u"“%1”不是有效的EAN-13条码").arg(data);
+            *error = QStringLiteral("“%1”不是有效的EAN-13条码").arg(data);
             return std::nullopt;
         }
     }
@@ -48,7 +48,7 @@ std::optional<BarcodeShape> encode(const QString& name, const QString& data, boo
     const int rc = ZBarcode_Encode_and_Buffer_Vector(
         s.get(), reinterpret_cast<const unsigned char*>(bytes.constData()), int(bytes.size()), 0);
     if (rc >= ZINT_ERROR) {
-        *error = S(u"条码“%1”无法生成：%2").arg(data, QString::fromLatin1(s->errtxt));
+        *error = QStringLiteral("条码“%1”无法生成：%2").arg(data, QString::fromLatin1(s->errtxt));
         return std::nullopt;
     }
     BarcodeShape shape;

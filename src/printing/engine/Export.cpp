@@ -16,7 +16,7 @@ namespace {
 void save(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(S(u"无法写入文件“%1”：%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
 }
 
 QString mm(double v) {
@@ -122,7 +122,7 @@ void WriteHtml(const Document& doc, const QString& path) {
             QString style = QStringLiteral("left:%1mm;top:%2mm;height:%3mm;line-height:%3mm;font-size:%4pt")
                                 .arg(mm(p.rect.x()), mm(p.rect.y()), mm(p.rect.height()),
                                      QString::number(p.font.size, 'f', 1));
-            if (p.font.family != QString::fromUtf16(DefaultFontFamily))
+            if (p.font.family != S(DefaultFontFamily))
                 style += QStringLiteral(";font-family:'%1'").arg(p.font.family.toHtmlEscaped());
             if (p.font.bold)
                 style += QStringLiteral(";font-weight:bold");
@@ -207,7 +207,7 @@ void WriteRtf(const Document& doc, const QString& path) {
     r += QStringLiteral("{\\rtf1\\ansi\\ansicpg936\\uc1\\deff0"
                         "{\\fonttbl{\\f0\\fnil\\fcharset134 %1;}}"
                         "{\\colortbl;\\red0\\green0\\blue0;}\n")
-             .arg(rtfText(QString::fromUtf16(DefaultFontFamily)));
+             .arg(rtfText(S(DefaultFontFamily)));
     r += QStringLiteral("{\\info{\\title %1}}\n").arg(rtfText(doc.name));
     r += QStringLiteral("\\paperw%1\\paperh%2\\margl0\\margr0\\margt0\\margb0\\sectd\\pgwsxn%1\\pghsxn%2"
                         "\\marglsxn0\\margrsxn0\\margtsxn0\\margbsxn0\n")

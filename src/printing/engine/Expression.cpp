@@ -39,7 +39,7 @@ namespace {
 using NodePtr = std::shared_ptr<ExprNode>;
 
 QString where(const QString& source) {
-    return S(u"表达式“%1”有错：").arg(source);
+    return QStringLiteral("表达式“%1”有错：").arg(source);
 }
 
 // Recursive descent over the text; every error names the expression and the place.
@@ -51,7 +51,7 @@ public:
         auto n = parseOr();
         skipBlanks();
         if (m_pos < m_s.size())
-            fail(S(u"第%1个字符“%2”多余").arg(m_pos + 1).arg(m_s[m_pos]));
+            fail(QStringLiteral("第%1个字符“%2”多余").arg(m_pos + 1).arg(m_s[m_pos]));
         return n;
     }
 
@@ -137,7 +137,7 @@ private:
     }
     NodePtr parseUnary() {
         if (++m_depth > 200)
-            fail(S(u"嵌套太深"));
+            fail(QStringLiteral("嵌套太深"));
         NodePtr n;
         if (eat(u"-") || eatWord(u"not")) {
             const bool minus = m_s[m_pos - 1] == u'-';
@@ -157,13 +157,14 @@ private:
         if (m_pos < m_s.size() && m_s[m_pos] == u'"') {
             const int end = m_s.indexOf(u'"', m_pos + 1);
             if (end < 0)
-                fail(S(u"引号没有结束"));
+                fail(QStringLiteral("引号没有结束"));
             QString name = m_s.mid(m_pos + 1, end - m_pos - 1);
             m_pos = end + 1;
             return name;
         }
         if (m_pos >= m_s.size() || !identStart(m_s[m_pos]))
-            fail(m_pos >= m_s.size() ? S(u"表达式不完整") : S(u"第%1个字符处应为名称").arg(m_pos + 1));
+            fail(m_pos >= m_s.size() ? QStringLiteral("表达式不完整")
+                                     : QStringLiteral("第%1个字符处应为名称").arg(m_pos + 1));
         const int start = m_pos;
         while (m_pos < m_s.size() && identPart(m_s[m_pos]))
             ++m_pos;
@@ -173,14 +174,14 @@ private:
     NodePtr parsePrimary() {
         skipBlanks();
         if (m_pos >= m_s.size())
-            fail(S(u"表达式不完整"));
+            fail(QStringLiteral("表达式不完整"));
         const QChar c = m_s[m_pos];
         auto n = std::make_shared<ExprNode>();
         if (c == u'(') {
             ++m_pos;
             n = parseOr();
             if (!eat(u")"))
-                fail(S(u"缺少右括号“)”"));
+                fail(QStringLiteral("缺少右括号“)”"));
             return n;
         }
         if (c.isDigit() || (c == u'.' && m_pos + 1 < m_s.size() && m_s[m_pos + 1].isDigit())) {
@@ -189,7 +190,7 @@ private:
                 ++m_pos;
             const auto num = Currency::parse(QStringView(m_s).mid(start, m_pos - start));
             if (!num)
-                fail(S(u"“%1”不是数字").arg(m_s.mid(start, m_pos - start)));
+                fail(QStringLiteral("“%1”不是数字").arg(m_s.mid(start, m_pos - start)));
             n->literal = Value(*num);
             return n;
         }
@@ -197,7 +198,7 @@ private:
             QString text;
             for (++m_pos;; ++m_pos) {
                 if (m_pos >= m_s.size())
-                    fail(S(u"字符串没有结束"));
+                    fail(QStringLiteral("字符串没有结束"));
                 if (m_s[m_pos] == u'\'') {
                     if (m_pos + 1 < m_s.size() && m_s[m_pos + 1] == u'\'') {
                         text += u'\'';
@@ -229,7 +230,7 @@ private:
                     n->args.append(parseOr());
                 while (eat(u","));
                 if (!eat(u")"))
-                    fail(S(u"函数“%1”缺少右括号“)”").arg(name));
+                    fail(QStringLiteral("函数“%1”缺少右括号“)”").arg(name));
             }
             return n;
         }
@@ -257,7 +258,7 @@ struct Evaluator {
     Currency number(const Value& v) const {
         const auto n = v.toNumber();
         if (!n)
-            fail(S(u"“%1”不是数字").arg(v.toDisplay()));
+            fail(QStringLiteral("“%1”不是数字").arg(v.toDisplay()));
         return *n;
     }
 
@@ -265,7 +266,7 @@ struct Evaluator {
         const DataSet& ds = (*ctx.dataSets)[set];
         const int c = ds.columnIndex(col);
         if (c < 0)
-            fail(S(u"数据集“%1”没有列“%2”").arg(ds.name, col));
+            fail(QStringLiteral("数据集“%1”没有列“%2”").arg(ds.name, col));
         const int row = set < ctx.currentRow.size() ? ctx.currentRow[set] : -1;
         if (row < 0 || row >= ds.rows.size())
             return {};
@@ -284,7 +285,7 @@ struct Evaluator {
         if (ctx.variables)
             if (const Value* v = ctx.variables->find({}, n.first))
                 return *v;
-        fail(S(u"未知的变量“%1”").arg(n.first));
+        fail(QStringLiteral("未知的变量“%1”").arg(n.first));
     }
 
     Value eval(const ExprNode& n) {
@@ -300,7 +301,7 @@ struct Evaluator {
             if (ctx.variables)
                 if (const Value* v = ctx.variables->find(n.first, n.second))
                     return *v;
-            fail(S(u"未知的数据集或变量“%1.%2”").arg(n.first, n.second));
+            fail(QStringLiteral("未知的数据集或变量“%1.%2”").arg(n.first, n.second));
         }
         case ExprNode::Kind::Unary: {
             const Value v = eval(*n.args[0]);
@@ -337,7 +338,7 @@ struct Evaluator {
         case Op::Div: {
             const Currency d = number(b);
             if (d.isZero())
-                fail(S(u"除数为零"));
+                fail(QStringLiteral("除数为零"));
             return Value(number(a) / d);
         }
         case Op::Eq:
@@ -359,7 +360,7 @@ struct Evaluator {
 
     void wantArgs(const ExprNode& n, int min, int max) const {
         if (n.args.size() < min || n.args.size() > max)
-            fail(S(u"函数“%1”的参数个数不对").arg(n.first));
+            fail(QStringLiteral("函数“%1”的参数个数不对").arg(n.first));
     }
 
     int integer(const Value& v) const {
@@ -378,7 +379,7 @@ struct Evaluator {
                 try {
                     return (*f)(args);
                 } catch (const std::exception& e) {
-                    fail(S(u"函数“%1”：%2").arg(n.first, ErrorText(e)));
+                    fail(QStringLiteral("函数“%1”：%2").arg(n.first, ErrorText(e)));
                 }
             }
         if (upper == u"IIF") {
@@ -430,7 +431,7 @@ struct Evaluator {
             wantArgs(n, 0, 0);
             return Value(QDateTime::currentDateTime());
         }
-        fail(S(u"未知的函数“%1”").arg(n.first));
+        fail(QStringLiteral("未知的函数“%1”").arg(n.first));
     }
 
     // The data set an aggregate runs over: that of the first column its argument names.
@@ -451,16 +452,16 @@ struct Evaluator {
     Value aggregate(const ExprNode& n) {
         const QString upper = n.first.toUpper();
         if (inAggregate)
-            fail(S(u"汇总函数“%1”不能嵌套").arg(n.first));
+            fail(QStringLiteral("汇总函数“%1”不能嵌套").arg(n.first));
         if (upper == u"COUNT")
             wantArgs(n, 0, 1);
         else
             wantArgs(n, 1, 1);
         int set = n.args.isEmpty() ? -1 : aggregateSet(*n.args[0]);
         if (set < 0)
-            set = ctx.defaultDataSet >= 0 ? ctx.defaultDataSet : ctx.dataSetIndex(S(u"从表"));
+            set = ctx.defaultDataSet >= 0 ? ctx.defaultDataSet : ctx.dataSetIndex(QStringLiteral("从表"));
         if (set < 0)
-            fail(S(u"汇总函数“%1”找不到数据集").arg(n.first));
+            fail(QStringLiteral("汇总函数“%1”找不到数据集").arg(n.first));
         const auto [first, last] =
             set < ctx.scope.size() ? ctx.scope[set] : qMakePair(0, int((*ctx.dataSets)[set].rows.size()));
         if (upper == u"COUNT" && n.args.isEmpty())
@@ -545,7 +546,7 @@ FieldText FieldText::parse(const QString& text) {
             }
         }
         if (j >= text.size())
-            throw ExpressionError(S(u"文本“%1”中的“[”没有对应的“]”").arg(text));
+            throw ExpressionError(QStringLiteral("文本“%1”中的“[”没有对应的“]”").arg(text));
         if (!literal.isEmpty())
             out.m_parts.append({literal, nullptr});
         literal.clear();

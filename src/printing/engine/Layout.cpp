@@ -197,8 +197,8 @@ private:
             case BandType::MasterData:
             case BandType::DetailData: {
                 if (dataSetOf(b) < 0)
-                    throw LayoutError(
-                        S(u"报表格式“%1”的区域“%2”：没有数据集“%3”").arg(m_t.name, bandName(b), b.dataSet));
+                    throw LayoutError(QStringLiteral("报表格式“%1”的区域“%2”：没有数据集“%3”")
+                                          .arg(m_t.name, bandName(b), b.dataSet));
                 DataRun r{&b, pendingHeader, pendingGroups, {}};
                 for (const Band* g : pendingGroups)
                     expression(*g, g->condition);
@@ -220,7 +220,7 @@ private:
     int dataSetOf(const Band& b) const {
         QString name = b.dataSet;
         if (name.isEmpty())
-            name = b.type == BandType::MasterData ? S(u"主表") : S(u"从表");
+            name = b.type == BandType::MasterData ? QStringLiteral("主表") : QStringLiteral("从表");
         for (int i = 0; i < m_d.dataSets.size(); ++i)
             if (m_d.dataSets[i].name.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
@@ -228,8 +228,9 @@ private:
     }
 
     [[noreturn]] void fail(const Band& b, const QString& object, const Error& e) const {
-        const QString where = object.isEmpty() ? S(u"区域“%1”").arg(bandName(b)) : S(u"对象“%1”").arg(object);
-        throw LayoutError(S(u"报表格式“%1”的%2：%3").arg(m_t.name, where, e.text()));
+        const QString where = object.isEmpty() ? QStringLiteral("区域“%1”").arg(bandName(b))
+                                               : QStringLiteral("对象“%1”").arg(object);
+        throw LayoutError(QStringLiteral("报表格式“%1”的%2：%3").arg(m_t.name, where, e.text()));
     }
 
     const FieldText& fieldText(const Band& b, const ReportObject& o) {
@@ -397,7 +398,7 @@ private:
         const auto shape = EncodeBarcode(o.symbology, data, o.showText, &error);
         if (!shape) {
             // Nothing unreadable goes on paper: the label shows why instead.
-            m_doc.warnings.append(S(u"对象“%1”：%2").arg(o.name, error));
+            m_doc.warnings.append(QStringLiteral("对象“%1”：%2").arg(o.name, error));
             Primitive t;
             t.kind = Primitive::Kind::Text;
             t.object = o.name;
@@ -415,8 +416,8 @@ private:
             return;
         }
         if (shape->symbology != o.symbology)
-            m_doc.warnings.append(
-                S(u"对象“%1”：“%2”不能用%3表示，已改用%4").arg(o.name, data, o.symbology, shape->symbology));
+            m_doc.warnings.append(QStringLiteral("对象“%1”：“%2”不能用%3表示，已改用%4")
+                                      .arg(o.name, data, o.symbology, shape->symbology));
         double sx = box.width() / shape->width, sy = box.height() / shape->height;
         double ox = box.left(), oy = box.top();
         // zint sizes the digits of Code 128 by the module width, which a wide, low label box
@@ -769,7 +770,7 @@ private:
 } // namespace
 
 QFont MakeQFont(const Font& f) {
-    QFont q(f.family.isEmpty() ? QString::fromUtf16(DefaultFontFamily) : f.family);
+    QFont q(f.family.isEmpty() ? S(DefaultFontFamily) : f.family);
     q.setPointSizeF(qMax(1.0, f.size));
     q.setBold(f.bold);
     q.setItalic(f.italic);

@@ -26,7 +26,7 @@ QRectF scaled(const QRectF& r, double s) {
 void paintAll(QPainter& painter, const Document& doc, double pxPerMm, const std::function<bool()>& newPage) {
     for (int i = 0; i < doc.pages.size(); ++i) {
         if (i > 0 && !newPage())
-            throw Error(S(u"无法开始第%1页").arg(i + 1));
+            throw Error(QStringLiteral("无法开始第%1页").arg(i + 1));
         PaintPage(painter, doc.pages[i], pxPerMm);
     }
 }
@@ -136,7 +136,7 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
 void WritePdf(const Document& doc, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw Error(S(u"无法写入文件“%1”：%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
     {
         QPdfWriter writer(&file);
         writer.setTitle(doc.name);
@@ -146,12 +146,12 @@ void WritePdf(const Document& doc, const QString& path) {
                                          QPageLayout::Portrait, QMarginsF()));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw Error(S(u"无法写入文件“%1”").arg(path));
+            throw Error(QStringLiteral("无法写入文件“%1”").arg(path));
         paintAll(painter, doc, 1200 / 25.4, [&] { return writer.newPage(); });
         painter.end();
     }
     if (file.error() != QFileDevice::NoError || !file.commit())
-        throw Error(S(u"无法写入文件“%1”：%2").arg(path, file.errorString()));
+        throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(path, file.errorString()));
 }
 
 QImage RenderPageImage(const Document& doc, int page, double dpi) {
@@ -185,7 +185,7 @@ QStringList WriteImages(const Document& doc, const QString& path, double dpi) {
                                       : QByteArrayLiteral("PNG");
         if (!file.open(QIODevice::WriteOnly) ||
             !RenderPageImage(doc, i, dpi).save(&file, format.constData()) || !file.commit())
-            throw Error(S(u"无法写入文件“%1”：%2").arg(name, file.errorString()));
+            throw Error(QStringLiteral("无法写入文件“%1”：%2").arg(name, file.errorString()));
         written.append(name);
     }
     return written;
@@ -194,7 +194,7 @@ QStringList WriteImages(const Document& doc, const QString& path, double dpi) {
 void SelectPrinter(QPrinter& printer, const QString& name) {
     printer.setPrinterName(name);
     if (printer.printerName() != name)
-        throw Error(S(u"打印机“%1”不存在").arg(name));
+        throw Error(QStringLiteral("打印机“%1”不存在").arg(name));
 }
 
 void PrintDocument(const Document& doc, QPrinter& printer) {
@@ -205,16 +205,17 @@ void PrintDocument(const Document& doc, QPrinter& printer) {
     const QString name = printer.printerName();
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Error(S(u"打印机“%1”无法使用").arg(name));
+        throw Error(QStringLiteral("打印机“%1”无法使用").arg(name));
     const double s = printer.resolution() / 25.4;
     paintAll(painter, doc, s, [&] { return printer.newPage(); });
     painter.end();
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted)
-        throw Error(S(u"打印机“%1”打印失败").arg(name));
+        throw Error(QStringLiteral("打印机“%1”打印失败").arg(name));
     // A printer is reached through CUPS, which Qt hands the job to at end() without looking at
     // the answer: a queue that refuses jobs, or a server gone meanwhile, would pass for printed.
     if (printer.outputFormat() == QPrinter::NativeFormat && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        throw Error(S(u"打印机“%1”没有接受打印任务：%2").arg(name, QString::fromUtf8(cupsLastErrorString())));
+        throw Error(QStringLiteral("打印机“%1”没有接受打印任务：%2")
+                        .arg(name, QString::fromUtf8(cupsLastErrorString())));
 }
 
 } // namespace vx::printing

@@ -56,7 +56,7 @@ QString bordersName(int b) {
     QStringList parts;
     for (const auto& [bit, name] : borderNames)
         if (b & bit)
-            parts.append(QString::fromUtf16(name));
+            parts.append(S(name));
     return parts.join(u',');
 }
 
@@ -64,9 +64,9 @@ QString bordersName(int b) {
 class Attrs {
 public:
     Attrs(const QXmlStreamAttributes& a, QString where) : m_a(a), m_where(std::move(where)) {}
-    bool has(const char16_t* key) const { return m_a.hasAttribute(QString::fromUtf16(key)); }
+    bool has(const char16_t* key) const { return m_a.hasAttribute(S(key)); }
     QString text(const char16_t* key, const QString& def = {}) const {
-        return has(key) ? m_a.value(QString::fromUtf16(key)).toString() : def;
+        return has(key) ? m_a.value(S(key)).toString() : def;
     }
     double number(const char16_t* key, double def) const {
         if (!has(key))
@@ -95,8 +95,7 @@ public:
         return v == u"1" || v == u"true";
     }
     [[noreturn]] void bad(const char16_t* key) const {
-        throw TemplateError(
-            S(u"%1的属性“%2”的值“%3”不正确").arg(m_where, QString::fromUtf16(key), text(key)));
+        throw TemplateError(QStringLiteral("%1的属性“%2”的值“%3”不正确").arg(m_where, S(key), text(key)));
     }
 
 private:
@@ -109,7 +108,7 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectType type, const QString& b
     ReportObject o;
     o.type = type;
     o.name = attrs.value(QStringLiteral("name")).toString();
-    const Attrs a(attrs, bandWhere + S(u"的对象“%1”").arg(o.name));
+    const Attrs a(attrs, bandWhere + QStringLiteral("的对象“%1”").arg(o.name));
     o.x = a.number(u"x", 0);
     o.y = a.number(u"y", 0);
     o.w = a.number(u"w", 0);
@@ -193,14 +192,14 @@ bool PaperSize(const QString& paper, double* width, double* height) {
 QString BandTypeName(BandType t) {
     for (const auto& [type, name] : bandNames)
         if (type == t)
-            return QString::fromUtf16(name);
+            return S(name);
     return {};
 }
 
 QString ObjectTypeName(ObjectType t) {
     for (const auto& [type, name] : objectNames)
         if (type == t)
-            return QString::fromUtf16(name);
+            return S(name);
     return {};
 }
 
@@ -208,18 +207,18 @@ Template ReadTemplate(const QByteArray& bytes) {
     Template t;
     QXmlStreamReader xml(bytes);
     if (!xml.readNextStartElement() || xml.name() != u"vxreport")
-        throw TemplateError(S(u"不是本程序的报表格式文件"));
+        throw TemplateError(QStringLiteral("不是本程序的报表格式文件"));
     {
-        const Attrs a(xml.attributes(), S(u"报表格式"));
+        const Attrs a(xml.attributes(), QStringLiteral("报表格式"));
         const int version = a.integer(u"version", 0, 0, 1000000);
         if (version < 1 || version > TemplateVersion)
-            throw TemplateError(S(u"报表格式的版本%1不受支持，请升级软件").arg(version));
+            throw TemplateError(QStringLiteral("报表格式的版本%1不受支持，请升级软件").arg(version));
         t.name = a.text(u"name");
     }
     bool havePage = false;
     while (xml.readNextStartElement()) {
         if (xml.name() == u"page") {
-            const Attrs a(xml.attributes(), S(u"页面设置"));
+            const Attrs a(xml.attributes(), QStringLiteral("页面设置"));
             PageSetup& p = t.page;
             p.paper = a.text(u"paper", p.paper);
             if (!PaperSize(p.paper, &p.width, &p.height)) {
@@ -242,14 +241,14 @@ Template ReadTemplate(const QByteArray& bytes) {
             p.columnGap = a.number(u"columnGap", 0);
             if (p.bodyWidth() <= 1 || p.pageHeight() - p.marginTop - p.marginBottom <= 1 ||
                 p.columnWidth() <= 1)
-                throw TemplateError(S(u"页边距太大，页面上没有可打印的地方"));
+                throw TemplateError(QStringLiteral("页边距太大，页面上没有可打印的地方"));
             havePage = true;
             xml.skipCurrentElement();
         } else if (xml.name() == u"band") {
             Band b;
             const QString type = xml.attributes().value(QStringLiteral("type")).toString();
             b.name = xml.attributes().value(QStringLiteral("name")).toString();
-            const QString where = S(u"区域“%1”").arg(b.name.isEmpty() ? type : b.name);
+            const QString where = QStringLiteral("区域“%1”").arg(b.name.isEmpty() ? type : b.name);
             const Attrs a(xml.attributes(), where);
             bool known = false;
             for (const auto& [bt, name] : bandNames)
@@ -276,18 +275,19 @@ Template ReadTemplate(const QByteArray& bytes) {
                         break;
                     }
                 if (!isObject)
-                    throw TemplateError(S(u"%1中有未知的对象“%2”").arg(where, xml.name().toString()));
+                    throw TemplateError(
+                        QStringLiteral("%1中有未知的对象“%2”").arg(where, xml.name().toString()));
             }
             t.bands.append(std::move(b));
         } else {
-            throw TemplateError(S(u"报表格式中有未知的元素“%1”").arg(xml.name().toString()));
+            throw TemplateError(QStringLiteral("报表格式中有未知的元素“%1”").arg(xml.name().toString()));
         }
     }
     if (xml.hasError())
         throw TemplateError(
-            S(u"报表格式文件损坏（第%1行）：%2").arg(xml.lineNumber()).arg(xml.errorString()));
+            QStringLiteral("报表格式文件损坏（第%1行）：%2").arg(xml.lineNumber()).arg(xml.errorString()));
     if (!havePage)
-        throw TemplateError(S(u"报表格式缺少页面设置"));
+        throw TemplateError(QStringLiteral("报表格式缺少页面设置"));
     return t;
 }
 

@@ -4,6 +4,7 @@
 // Stored as a versioned XML text (ReadTemplate / WriteTemplate); see docs/templates.md.
 
 #include "common/Error.h"
+#include "common/Text.h"
 
 #include <QByteArray>
 #include <QList>
@@ -50,7 +51,7 @@ enum class ObjectType { Text, Line, Rect, Image, Barcode };
 enum Border { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom = 8, BorderAll = 15 };
 
 struct Font {
-    QString family = QString::fromUtf16(DefaultFontFamily);
+    QString family = S(DefaultFontFamily);
     double size = 10; // points
     bool bold = false, italic = false, underline = false;
     friend bool operator==(const Font&, const Font&) = default;

@@ -64,12 +64,14 @@ ReportObject shownObject(const ReportObject& o) {
 QString captionText(const Band& b) {
     QString s = BandKindText(b.type);
     if (b.type == BandType::MasterData || b.type == BandType::DetailData)
-        s += S(u"：") +
-             (b.dataSet.isEmpty() ? (b.type == BandType::MasterData ? S(u"主表") : S(u"从表")) : b.dataSet);
+        s += QStringLiteral("：") +
+             (b.dataSet.isEmpty()
+                  ? (b.type == BandType::MasterData ? QStringLiteral("主表") : QStringLiteral("从表"))
+                  : b.dataSet);
     else if (b.type == BandType::GroupHeader && !b.condition.isEmpty())
-        s += S(u"：") + b.condition;
+        s += QStringLiteral("：") + b.condition;
     if (!b.name.isEmpty())
-        s += S(u"（%1）").arg(b.name);
+        s += QStringLiteral("（%1）").arg(b.name);
     return s;
 }
 
@@ -227,7 +229,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
         p.setFont(captionFont);
         p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, captionText(b));
         p.drawText(caption.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignRight,
-                   S(u"高 %1 毫米").arg(b.height));
+                   QStringLiteral("高 %1 毫米").arg(b.height));
         // Label stock: where the columns of a data band fall.
         if (t.page.columns > 1 && (b.type == BandType::MasterData || b.type == BandType::DetailData)) {
             p.setPen(QPen(QColor(0xc0, 0xc0, 0xc0), 1, Qt::DotLine));
@@ -253,7 +255,7 @@ void DesignCanvas::paintEvent(QPaintEvent*) {
             if (o.type == ObjectType::Image && o.image.isEmpty()) {
                 p.setPen(QColor(0x90, 0x90, 0x90));
                 p.setFont(captionFont);
-                p.drawText(r, Qt::AlignCenter, S(u"图片"));
+                p.drawText(r, Qt::AlignCenter, QStringLiteral("图片"));
             }
         }
         p.setPen(QPen(QColor(0x9a, 0xae, 0xc6), 1, Qt::DashLine));
@@ -423,11 +425,11 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* e) {
     const Drag drag = m_drag;
     m_drag = Drag::None;
     if (drag == Drag::Move)
-        m_d->endGesture(S(u"移动对象"));
+        m_d->endGesture(QStringLiteral("移动对象"));
     else if (drag == Drag::Resize)
-        m_d->endGesture(S(u"改变对象大小"));
+        m_d->endGesture(QStringLiteral("改变对象大小"));
     else if (drag == Drag::BandHeight)
-        m_d->endGesture(S(u"改变区域高度"));
+        m_d->endGesture(QStringLiteral("改变区域高度"));
     update();
 }
 

@@ -33,23 +33,23 @@ namespace vx::printing {
 namespace {
 
 const QString& chooseText() {
-    static const QString t = S(u"请选择打印机");
+    static const QString t = QStringLiteral("请选择打印机");
     return t;
 }
 
 QString fileFilter() {
-    return S(u"报表格式文件 (*%1)").arg(QLatin1String(TemplateFileSuffix));
+    return QStringLiteral("报表格式文件 (*%1)").arg(QLatin1String(TemplateFileSuffix));
 }
 
 } // namespace
 
 TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TfrmBillReport"));
-    setWindowTitle(S(u"单据格式管理"));
+    setWindowTitle(QStringLiteral("单据格式管理"));
     resize(640, 420);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    top->addWidget(new QLabel(S(u"当前打印机"), this));
+    top->addWidget(new QLabel(QStringLiteral("当前打印机"), this));
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(260);
@@ -59,7 +59,8 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
     auto* middle = new QHBoxLayout;
     DBGrid = new QTableWidget(0, 3, this);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->setHorizontalHeaderLabels({S(u"序号"), S(u"报表格式"), S(u"状态")});
+    DBGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("序号"), QStringLiteral("报表格式"), QStringLiteral("状态")});
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -88,9 +89,9 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
     middle->addLayout(side);
     root->addLayout(middle, 1);
     auto* bottom = new QHBoxLayout;
-    btnCloseFrm = new QCheckBox(S(u"打印不关闭本窗口"), this);
+    btnCloseFrm = new QCheckBox(QStringLiteral("打印不关闭本窗口"), this);
     btnCloseFrm->setObjectName(QStringLiteral("btnCloseFrm"));
-    btnState = new QCheckBox(S(u"显示隐藏报表"), this);
+    btnState = new QCheckBox(QStringLiteral("显示隐藏报表"), this);
     btnState->setObjectName(QStringLiteral("btnState"));
     bottom->addWidget(btnCloseFrm);
     bottom->addWidget(btnState);
@@ -107,8 +108,9 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
         return QPrintDialog(&printer, this).exec() == QDialog::Accepted;
     };
     chooseFile = [this](bool save) {
-        return save ? QFileDialog::getSaveFileName(this, S(u"导出格式"), QString(), fileFilter())
-                    : QFileDialog::getOpenFileName(this, S(u"选择格式文件"), QString(), fileFilter());
+        return save ? QFileDialog::getSaveFileName(this, QStringLiteral("导出格式"), QString(), fileFilter())
+                    : QFileDialog::getOpenFileName(this, QStringLiteral("选择格式文件"), QString(),
+                                                   fileFilter());
     };
     installedPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     editTemplate = [this](const QString& name, const QByteArray& bytes,
@@ -141,7 +143,7 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
         try {
             reload();
         } catch (const std::exception& e) {
-            m_ctx.messages.error(S(u"载入报表数据出错：") + ErrorText(e), captionError());
+            m_ctx.messages.error(QStringLiteral("载入报表数据出错：") + ErrorText(e), captionError());
         }
     });
     connect(btnCloseFrm, &QCheckBox::toggled, this, [this](bool on) {
@@ -171,7 +173,7 @@ void TfrmBillReport::fillPrinters() {
                 ComboBox1->addItem(n);
         ComboBox1->setCurrentIndex(0);
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"获取打印机失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("获取打印机失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -180,7 +182,7 @@ bool TfrmBillReport::ShowReport(const PrintJob& job) {
     try {
         reload();
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"载入报表数据出错：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("载入报表数据出错：") + ErrorText(e), captionError());
         return false;
     }
     return true;
@@ -192,7 +194,8 @@ void TfrmBillReport::reload() {
     for (int i = 0; i < m_rows.size(); ++i) {
         DBGrid->setItem(i, 0, new QTableWidgetItem(QString::number(m_rows[i].order)));
         DBGrid->setItem(i, 1, new QTableWidgetItem(m_rows[i].name));
-        DBGrid->setItem(i, 2, new QTableWidgetItem(m_rows[i].visible ? S(u"显示") : S(u"隐藏")));
+        DBGrid->setItem(
+            i, 2, new QTableWidgetItem(m_rows[i].visible ? QStringLiteral("显示") : QStringLiteral("隐藏")));
     }
     if (!m_rows.isEmpty())
         DBGrid->selectRow(0);
@@ -205,11 +208,11 @@ QString TfrmBillReport::currentName() const {
 
 bool TfrmBillReport::haveRow(bool needName) {
     if (m_rows.isEmpty()) {
-        m_ctx.messages.information(S(u"没有报表记录"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("没有报表记录"), captionInfo());
         return false;
     }
     if (needName && currentName().trimmed().isEmpty()) {
-        m_ctx.messages.information(S(u"请选择报表"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("请选择报表"), captionInfo());
         return false;
     }
     return true;
@@ -235,7 +238,7 @@ void TfrmBillReport::btnYesClick() {
     try {
         afterPrint(preview(prepare()));
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
     if (printfclosefrm != 1)
         accept();
@@ -246,7 +249,7 @@ void TfrmBillReport::btnPrintClick() {
         return;
     const QString name = ComboBox1->currentText().trimmed();
     if (name.isEmpty()) {
-        m_ctx.messages.warning(S(u"请选择打印机。"), captionWarning());
+        m_ctx.messages.warning(QStringLiteral("请选择打印机。"), captionWarning());
         ComboBox1->showPopup();
         return;
     }
@@ -265,7 +268,7 @@ void TfrmBillReport::btnPrintClick() {
             afterPrint(true);
         }
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
     if (printfclosefrm != 1)
         accept();
@@ -279,7 +282,7 @@ void TfrmBillReport::btnDesClick() {
         editTemplate(name, TemplateBytes(m_ctx.dm, name),
                      [&](const QByteArray& bytes) { StoreTemplate(m_ctx.dm, name, bytes); });
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
     if (printfclosefrm != 1)
         accept();
@@ -288,13 +291,13 @@ void TfrmBillReport::btnDesClick() {
 void TfrmBillReport::btnDelClick() {
     if (!haveRow(true))
         return;
-    if (!m_ctx.messages.question(S(u"是否要删除？"), captionQuestion()))
+    if (!m_ctx.messages.question(QStringLiteral("是否要删除？"), captionQuestion()))
         return;
     try {
         DeleteTemplate(m_ctx.dm, currentName());
         reload();
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"删除失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("删除失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -305,14 +308,15 @@ void TfrmBillReport::btnEditSNClick() {
     if (row < 0)
         return;
     bool ok = false;
-    const QString text = m_ctx.messages.textInput(S(u"更改序号"), S(u"请输入序号数字："),
-                                                  QString::number(m_rows[row].order), &ok);
+    const QString text =
+        m_ctx.messages.textInput(QStringLiteral("更改序号"), QStringLiteral("请输入序号数字："),
+                                 QString::number(m_rows[row].order), &ok);
     if (!ok || text.trimmed().isEmpty())
         return;
     bool isInt = false;
     const int order = text.trimmed().toInt(&isInt);
     if (!isInt) {
-        m_ctx.messages.information(S(u"不是合法的数字，请输入数字。"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("不是合法的数字，请输入数字。"), captionInfo());
         return;
     }
     if (order == m_rows[row].order)
@@ -322,7 +326,7 @@ void TfrmBillReport::btnEditSNClick() {
         m_rows[row].order = order;
         DBGrid->item(row, 0)->setText(QString::number(order));
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"修改失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("修改失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -339,9 +343,9 @@ void TfrmBillReport::btnOutFRClick() {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
             throw Error(f.errorString());
-        m_ctx.messages.information(S(u"已成功导出到：") + path, captionInfo());
+        m_ctx.messages.information(QStringLiteral("已成功导出到：") + path, captionInfo());
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"导出失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("导出失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -356,10 +360,11 @@ void TfrmBillReport::btnInFRClick() {
         if (!f.open(QIODevice::ReadOnly))
             throw Error(f.errorString());
         ImportTemplate(m_ctx.dm, m_job.kind, dlg.edtName->text().trimmed(), f.readAll());
-        m_ctx.messages.information(S(u"导入成功，如需更改显示顺序，可点击更改序号进行排序"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("导入成功，如需更改显示顺序，可点击更改序号进行排序"),
+                                   captionInfo());
         reload();
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"导入失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("导入失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -368,7 +373,8 @@ void TfrmBillReport::btnEditNameClick() {
         return;
     const QString name = currentName();
     bool ok = false;
-    const QString text = m_ctx.messages.textInput(S(u"更改名称"), S(u"请输入报表名称："), name, &ok);
+    const QString text =
+        m_ctx.messages.textInput(QStringLiteral("更改名称"), QStringLiteral("请输入报表名称："), name, &ok);
     if (!ok || text.trimmed().isEmpty() || text.trimmed() == name)
         return;
     try {
@@ -377,7 +383,7 @@ void TfrmBillReport::btnEditNameClick() {
         m_rows[row].name = text.trimmed();
         DBGrid->item(row, 1)->setText(text.trimmed());
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"更改失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("更改失败：") + ErrorText(e), captionError());
     }
 }
 
@@ -388,21 +394,21 @@ void TfrmBillReport::setVisibleClick(bool visible) {
         SetTemplateVisible(m_ctx.dm, currentName(), visible);
         const int row = DBGrid->currentRow();
         m_rows[row].visible = visible;
-        DBGrid->item(row, 2)->setText(visible ? S(u"显示") : S(u"隐藏"));
+        DBGrid->item(row, 2)->setText(visible ? QStringLiteral("显示") : QStringLiteral("隐藏"));
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"修改失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("修改失败：") + ErrorText(e), captionError());
     }
 }
 
 TfrmImPortReport::TfrmImPortReport(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TfrmImPortReport"));
-    setWindowTitle(S(u"导入报表格式"));
+    setWindowTitle(QStringLiteral("导入报表格式"));
     auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(S(u"输入格式名称"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("输入格式名称"), this), 0, 0);
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     grid->addWidget(edtName, 0, 1, 1, 2);
-    grid->addWidget(new QLabel(S(u"选择格式文件"), this), 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("选择格式文件"), this), 1, 0);
     edtFileName = new QLineEdit(this);
     edtFileName->setObjectName(QStringLiteral("edtFileName"));
     edtFileName->setReadOnly(true);
@@ -411,16 +417,16 @@ TfrmImPortReport::TfrmImPortReport(AppContext& ctx, QWidget* parent) : TfrmBase(
     browse->setText(QStringLiteral("..."));
     grid->addWidget(browse, 1, 2);
     auto* buttons = new QHBoxLayout;
-    BitBtn1 = new QPushButton(S(u"导入"), this);
+    BitBtn1 = new QPushButton(QStringLiteral("导入"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2 = new QPushButton(S(u"关闭"), this);
+    BitBtn2 = new QPushButton(QStringLiteral("关闭"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     grid->addLayout(buttons, 2, 0, 1, 3);
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, S(u"选择格式文件"), QString(), fileFilter());
+        return QFileDialog::getOpenFileName(this, QStringLiteral("选择格式文件"), QString(), fileFilter());
     };
     connect(browse, &QToolButton::clicked, this, [this] {
         const QString path = chooseFile().trimmed();
@@ -433,26 +439,27 @@ TfrmImPortReport::TfrmImPortReport(AppContext& ctx, QWidget* parent) : TfrmBase(
 
 void TfrmImPortReport::BitBtn1Click() {
     if (edtName->text().trimmed().isEmpty()) {
-        m_ctx.messages.information(S(u"请输入报表格式名称。"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("请输入报表格式名称。"), captionInfo());
         edtName->setFocus();
         return;
     }
     if (edtFileName->text().trimmed().isEmpty()) {
-        m_ctx.messages.information(S(u"请选择格式文件。"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("请选择格式文件。"), captionInfo());
         return;
     }
     try {
         if (TemplateExists(m_ctx.dm, edtName->text())) {
-            m_ctx.messages.information(S(u"已存在该格式名称，请重新输入另外一个名称。"), captionInfo());
+            m_ctx.messages.information(QStringLiteral("已存在该格式名称，请重新输入另外一个名称。"),
+                                       captionInfo());
             edtName->setFocus();
             return;
         }
     } catch (const std::exception& e) {
-        m_ctx.messages.error(S(u"导入失败：") + ErrorText(e), captionError());
+        m_ctx.messages.error(QStringLiteral("导入失败：") + ErrorText(e), captionError());
         return;
     }
     if (!QFileInfo::exists(edtFileName->text().trimmed())) {
-        m_ctx.messages.information(S(u"选择的格式文件已不存在，请重新选择。"), captionInfo());
+        m_ctx.messages.information(QStringLiteral("选择的格式文件已不存在，请重新选择。"), captionInfo());
         return;
     }
     FisSelect = true;
@@ -463,7 +470,7 @@ void OpenBillReport(AppContext& ctx, QWidget* parent, const QString& kind, const
                     const QDate& beginDate, const QDate& endDate, const std::optional<BoundSql>& rows) {
     const auto k = FindKind(kind);
     if (!k) {
-        ctx.messages.error(S(u"载入报表数据出错：") + kind, captionError());
+        ctx.messages.error(QStringLiteral("载入报表数据出错：") + kind, captionError());
         return;
     }
     PrintJob job;

@@ -127,15 +127,15 @@ int orderOf(BandType t) {
 QString objectKindText(ObjectType t) {
     switch (t) {
     case ObjectType::Text:
-        return S(u"文本");
+        return QStringLiteral("文本");
     case ObjectType::Line:
-        return S(u"线条");
+        return QStringLiteral("线条");
     case ObjectType::Rect:
-        return S(u"矩形");
+        return QStringLiteral("矩形");
     case ObjectType::Image:
-        return S(u"图片");
+        return QStringLiteral("图片");
     case ObjectType::Barcode:
-        return S(u"条码");
+        return QStringLiteral("条码");
     }
     return {};
 }
@@ -159,7 +159,7 @@ QString fontText(const QString& family) {
         {u"FangSong", u"仿宋"}};
     for (const auto& [en, zh] : names)
         if (family.compare(QStringView(en), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(zh);
+            return S(zh);
     return family;
 }
 
@@ -235,15 +235,15 @@ QString fieldCaption(const QString& name) {
                                                                            {u"CompanyNote", u"备注"}};
     for (const auto& [key, text] : captions)
         if (name.compare(QStringView(key), Qt::CaseInsensitive) == 0)
-            return QString::fromUtf16(text);
+            return S(text);
     if (name.startsWith(u"FIELD", Qt::CaseInsensitive))
-        return S(u"自定义项");
+        return QStringLiteral("自定义项");
     return {};
 }
 
 QString withCaption(const QString& name) {
     const QString caption = fieldCaption(name);
-    return caption.isEmpty() ? name : name + S(u"　") + caption;
+    return caption.isEmpty() ? name : name + QStringLiteral("　") + caption;
 }
 
 double round2(double v) {
@@ -268,7 +268,8 @@ void CheckFields(const Template& t, const QString& name) {
             try {
                 Expression::parse(bareExpression(attr));
             } catch (const ExpressionError& e) {
-                throw TemplateError(S(u"报表格式“%1”的区域“%2”：%3").arg(name, bandName, e.text()));
+                throw TemplateError(
+                    QStringLiteral("报表格式“%1”的区域“%2”：%3").arg(name, bandName, e.text()));
             }
         }
         for (const ReportObject& o : b.objects) {
@@ -277,8 +278,8 @@ void CheckFields(const Template& t, const QString& name) {
             try {
                 FieldText::parse(o.text);
             } catch (const ExpressionError& e) {
-                throw TemplateError(
-                    S(u"报表格式“%1”的对象“%2”：%3").arg(name, o.name.isEmpty() ? o.text : o.name, e.text()));
+                throw TemplateError(QStringLiteral("报表格式“%1”的对象“%2”：%3")
+                                        .arg(name, o.name.isEmpty() ? o.text : o.name, e.text()));
             }
         }
     }
@@ -298,23 +299,23 @@ DesignSelection sanitized(const Template& t, const DesignSelection& sel) {
 QString BandKindText(BandType t) {
     switch (t) {
     case BandType::ReportTitle:
-        return S(u"报表标题");
+        return QStringLiteral("报表标题");
     case BandType::PageHeader:
-        return S(u"页眉");
+        return QStringLiteral("页眉");
     case BandType::ColumnHeader:
-        return S(u"列标题");
+        return QStringLiteral("列标题");
     case BandType::MasterData:
-        return S(u"主表数据");
+        return QStringLiteral("主表数据");
     case BandType::DetailData:
-        return S(u"明细数据");
+        return QStringLiteral("明细数据");
     case BandType::GroupHeader:
-        return S(u"分组头");
+        return QStringLiteral("分组头");
     case BandType::GroupFooter:
-        return S(u"分组尾");
+        return QStringLiteral("分组尾");
     case BandType::Summary:
-        return S(u"汇总");
+        return QStringLiteral("汇总");
     case BandType::PageFooter:
-        return S(u"页脚");
+        return QStringLiteral("页脚");
     }
     return {};
 }
@@ -324,7 +325,7 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
     : QDialog(parent), m_name(name), m_stored(bytes), m_data(std::move(data)), m_messages(messages),
       m_store(std::move(store)) {
     setObjectName(QStringLiteral("TfrmDesign"));
-    setWindowTitle(S(u"修改格式 - %1[*]").arg(name));
+    setWindowTitle(QStringLiteral("修改格式 - %1[*]").arg(name));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     resize(1280, 760);
     m_t = ReadTemplate(bytes);
@@ -342,7 +343,7 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
         a->setObjectName(QString::fromLatin1(objectName));
         if (!key.isEmpty()) {
             a->setShortcut(key);
-            a->setToolTip(S(text) + S(u"（%1）").arg(key.toString(QKeySequence::NativeText)));
+            a->setToolTip(S(text) + QStringLiteral("（%1）").arg(key.toString(QKeySequence::NativeText)));
         }
         bar->addAction(a);
         addAction(a);
@@ -360,7 +361,7 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
     actImage = action("actImage", u"图片");
     actBarcode = action("actBarcode", u"条码");
     auto* bandButton = new QToolButton(this);
-    bandButton->setText(S(u"添加区域"));
+    bandButton->setText(QStringLiteral("添加区域"));
     bandButton->setPopupMode(QToolButton::InstantPopup);
     auto* bandMenu = new QMenu(bandButton);
     for (BandType t : bandOrder)
@@ -372,10 +373,10 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
     actCopy = action("actCopy", u"复制");
     actPaste = action("actPaste", u"粘贴");
     bar->addSeparator();
-    bar->addWidget(new QLabel(S(u" 显示比例 "), this));
+    bar->addWidget(new QLabel(QStringLiteral(" 显示比例 "), this));
     cmbZoom = new QComboBox(this);
     cmbZoom->setObjectName(QStringLiteral("cmbZoom"));
-    cmbZoom->addItem(S(u"适合宽度"), 0.0);
+    cmbZoom->addItem(QStringLiteral("适合宽度"), 0.0);
     for (int z : {50, 75, 100, 125, 150, 200})
         cmbZoom->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     bar->addWidget(cmbZoom);
@@ -387,7 +388,7 @@ TfrmDesign::TfrmDesign(const QString& name, const QByteArray& bytes, ReportData 
     root->addWidget(split, 1);
     fieldTree = new FieldTree(split);
     fieldTree->setObjectName(QStringLiteral("fieldTree"));
-    fieldTree->setHeaderLabel(S(u"数据字段（双击或拖入文本）"));
+    fieldTree->setHeaderLabel(QStringLiteral("数据字段（双击或拖入文本）"));
     fieldTree->setDragEnabled(true);
     fieldTree->setDragDropMode(QAbstractItemView::DragOnly);
     buildTree();
@@ -454,10 +455,10 @@ void TfrmDesign::buildTree() {
                          const QString& tip = {}) {
         auto* item = new QTreeWidgetItem(parent, {text});
         item->setData(0, Qt::UserRole, field);
-        item->setToolTip(0, tip.isEmpty() ? field : tip + S(u"\n") + field);
+        item->setToolTip(0, tip.isEmpty() ? field : tip + QStringLiteral("\n") + field);
         return item;
     };
-    QStringList sets{S(u"主表"), S(u"从表")};
+    QStringList sets{QStringLiteral("主表"), QStringLiteral("从表")};
     for (const DataSet& ds : m_data.dataSets)
         if (!sets.contains(ds.name, Qt::CaseInsensitive))
             sets.append(ds.name);
@@ -468,19 +469,19 @@ void TfrmDesign::buildTree() {
                 for (const QString& c : ds.columns) {
                     const bool plain =
                         !c.isEmpty() && !c.contains(u' ') && !c.contains(u'.') && !c.contains(u'"');
-                    add(top, withCaption(c), S(u"[%1.%2]").arg(set, plain ? c : u'"' + c + u'"'));
+                    add(top, withCaption(c), QStringLiteral("[%1.%2]").arg(set, plain ? c : u'"' + c + u'"'));
                 }
     }
-    QStringList categories{S(u"用户变量"), S(u"公司信息")};
+    QStringList categories{QStringLiteral("用户变量"), QStringLiteral("公司信息")};
     for (const QString& c : m_data.variables.categories())
         if (!categories.contains(c))
             categories.append(c);
     for (const QString& category : categories) {
         auto* top = new QTreeWidgetItem(fieldTree, {category});
         for (const QString& v : m_data.variables.names(category))
-            add(top, withCaption(v), S(u"[%1.%2]").arg(category, v));
+            add(top, withCaption(v), QStringLiteral("[%1.%2]").arg(category, v));
     }
-    auto* functions = new QTreeWidgetItem(fieldTree, {S(u"函数")});
+    auto* functions = new QTreeWidgetItem(fieldTree, {QStringLiteral("函数")});
     const struct {
         const char16_t *name, *field, *tip;
     } fns[] = {
@@ -496,7 +497,7 @@ void TfrmDesign::buildTree() {
         {u"Line　行号", u"[Line]", u"明细行的行号"},
     };
     for (const auto& f : fns)
-        add(functions, QString::fromUtf16(f.name), QString::fromUtf16(f.field), QString::fromUtf16(f.tip));
+        add(functions, S(f.name), S(f.field), S(f.tip));
     fieldTree->expandAll();
 }
 
@@ -524,100 +525,100 @@ void TfrmDesign::buildPanel() {
         s->setKeyboardTracking(false);
         return s;
     };
-    const QString mm = S(u" 毫米");
+    const QString mm = QStringLiteral(" 毫米");
 
-    QWidget* ow = page(S(u"对象"), &m_objForm);
+    QWidget* ow = page(QStringLiteral("对象"), &m_objForm);
     edtName = new QLineEdit(ow);
-    m_objForm->addRow(S(u"名称"), edtName);
+    m_objForm->addRow(QStringLiteral("名称"), edtName);
     edtX = spin(ow, -1000, 2000, 1, mm);
     edtY = spin(ow, -1000, 2000, 1, mm);
     edtW = spin(ow, -2000, 2000, 1, mm);
     edtH = spin(ow, -2000, 2000, 1, mm);
-    m_objForm->addRow(S(u"左"), edtX);
-    m_objForm->addRow(S(u"上"), edtY);
-    m_objForm->addRow(S(u"宽"), edtW);
-    m_objForm->addRow(S(u"高"), edtH);
+    m_objForm->addRow(QStringLiteral("左"), edtX);
+    m_objForm->addRow(QStringLiteral("上"), edtY);
+    m_objForm->addRow(QStringLiteral("宽"), edtW);
+    m_objForm->addRow(QStringLiteral("高"), edtH);
     edtText = new QPlainTextEdit(ow);
     edtText->setObjectName(QStringLiteral("edtText"));
     edtText->setFixedHeight(90);
-    m_objForm->addRow(S(u"内容"), edtText);
+    m_objForm->addRow(QStringLiteral("内容"), edtText);
     edtFormat = new QLineEdit(ow);
-    edtFormat->setPlaceholderText(S(u"如 0.00、#,##0.00、yyyy-MM-dd"));
-    m_objForm->addRow(S(u"显示格式"), edtFormat);
+    edtFormat->setPlaceholderText(QStringLiteral("如 0.00、#,##0.00、yyyy-MM-dd"));
+    m_objForm->addRow(QStringLiteral("显示格式"), edtFormat);
     cmbFont = new QComboBox(ow);
     QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    if (!families.contains(QString::fromUtf16(DefaultFontFamily)))
-        families.prepend(QString::fromUtf16(DefaultFontFamily));
+    if (!families.contains(S(DefaultFontFamily)))
+        families.prepend(S(DefaultFontFamily));
     for (const QString& f : families)
         cmbFont->addItem(fontText(f), f);
-    m_objForm->addRow(S(u"字体"), cmbFont);
-    edtSize = spin(ow, 1, 200, 0.5, S(u" 磅"));
-    m_objForm->addRow(S(u"字号"), edtSize);
+    m_objForm->addRow(QStringLiteral("字体"), cmbFont);
+    edtSize = spin(ow, 1, 200, 0.5, QStringLiteral(" 磅"));
+    m_objForm->addRow(QStringLiteral("字号"), edtSize);
     auto* style = new QHBoxLayout;
-    chkBold = new QCheckBox(S(u"粗体"), ow);
-    chkItalic = new QCheckBox(S(u"斜体"), ow);
-    chkUnderline = new QCheckBox(S(u"下划线"), ow);
+    chkBold = new QCheckBox(QStringLiteral("粗体"), ow);
+    chkItalic = new QCheckBox(QStringLiteral("斜体"), ow);
+    chkUnderline = new QCheckBox(QStringLiteral("下划线"), ow);
     for (auto* c : {chkBold, chkItalic, chkUnderline})
         style->addWidget(c);
-    m_objForm->addRow(S(u"字形"), style);
+    m_objForm->addRow(QStringLiteral("字形"), style);
     cmbAlign = new QComboBox(ow);
-    cmbAlign->addItems({S(u"左对齐"), S(u"居中"), S(u"右对齐")});
-    m_objForm->addRow(S(u"水平对齐"), cmbAlign);
+    cmbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+    m_objForm->addRow(QStringLiteral("水平对齐"), cmbAlign);
     cmbVAlign = new QComboBox(ow);
-    cmbVAlign->addItems({S(u"顶端"), S(u"居中"), S(u"底端")});
-    m_objForm->addRow(S(u"垂直对齐"), cmbVAlign);
+    cmbVAlign->addItems({QStringLiteral("顶端"), QStringLiteral("居中"), QStringLiteral("底端")});
+    m_objForm->addRow(QStringLiteral("垂直对齐"), cmbVAlign);
     auto* borders = new QHBoxLayout;
     const char16_t* borderNames[] = {u"左", u"上", u"右", u"下"};
     for (int i = 0; i < 4; ++i) {
-        chkBorder[i] = new QCheckBox(QString::fromUtf16(borderNames[i]), ow);
+        chkBorder[i] = new QCheckBox(S(borderNames[i]), ow);
         borders->addWidget(chkBorder[i]);
     }
-    m_objForm->addRow(S(u"边框"), borders);
+    m_objForm->addRow(QStringLiteral("边框"), borders);
     edtLineWidth = spin(ow, 0.05, 5, 0.1, mm);
-    m_objForm->addRow(S(u"线宽"), edtLineWidth);
-    chkWrap = new QCheckBox(S(u"文字过长时换行"), ow);
-    m_objForm->addRow(S(u"换行"), chkWrap);
-    chkAutoHeight = new QCheckBox(S(u"随内容增高"), ow);
-    m_objForm->addRow(S(u"自动高度"), chkAutoHeight);
+    m_objForm->addRow(QStringLiteral("线宽"), edtLineWidth);
+    chkWrap = new QCheckBox(QStringLiteral("文字过长时换行"), ow);
+    m_objForm->addRow(QStringLiteral("换行"), chkWrap);
+    chkAutoHeight = new QCheckBox(QStringLiteral("随内容增高"), ow);
+    m_objForm->addRow(QStringLiteral("自动高度"), chkAutoHeight);
     cmbSymbology = new QComboBox(ow);
-    cmbSymbology->addItem(S(u"EAN-13 商品条码"), QStringLiteral("ean13"));
-    cmbSymbology->addItem(S(u"128 码"), QStringLiteral("code128"));
-    cmbSymbology->addItem(S(u"QR 二维码"), QStringLiteral("qr"));
-    m_objForm->addRow(S(u"条码类型"), cmbSymbology);
-    chkShowText = new QCheckBox(S(u"条码下显示号码"), ow);
-    m_objForm->addRow(S(u"显示号码"), chkShowText);
-    auto* imageButton = new QPushButton(S(u"选择图片…"), ow);
-    m_objForm->addRow(S(u"图片"), imageButton);
+    cmbSymbology->addItem(QStringLiteral("EAN-13 商品条码"), QStringLiteral("ean13"));
+    cmbSymbology->addItem(QStringLiteral("128 码"), QStringLiteral("code128"));
+    cmbSymbology->addItem(QStringLiteral("QR 二维码"), QStringLiteral("qr"));
+    m_objForm->addRow(QStringLiteral("条码类型"), cmbSymbology);
+    chkShowText = new QCheckBox(QStringLiteral("条码下显示号码"), ow);
+    m_objForm->addRow(QStringLiteral("显示号码"), chkShowText);
+    auto* imageButton = new QPushButton(QStringLiteral("选择图片…"), ow);
+    m_objForm->addRow(QStringLiteral("图片"), imageButton);
 
-    QWidget* bw = page(S(u"区域"), &m_bandForm);
+    QWidget* bw = page(QStringLiteral("区域"), &m_bandForm);
     cmbBandType = new QComboBox(bw);
     for (BandType t : bandOrder)
         cmbBandType->addItem(BandKindText(t), int(t));
-    m_bandForm->addRow(S(u"区域类型"), cmbBandType);
+    m_bandForm->addRow(QStringLiteral("区域类型"), cmbBandType);
     edtBandName = new QLineEdit(bw);
-    m_bandForm->addRow(S(u"名称"), edtBandName);
+    m_bandForm->addRow(QStringLiteral("名称"), edtBandName);
     edtBandHeight = spin(bw, 0, 1000, 1, mm);
-    m_bandForm->addRow(S(u"高度"), edtBandHeight);
+    m_bandForm->addRow(QStringLiteral("高度"), edtBandHeight);
     cmbDataSet = new QComboBox(bw);
     cmbDataSet->setEditable(true);
-    cmbDataSet->addItems({S(u"主表"), S(u"从表")});
-    m_bandForm->addRow(S(u"数据集"), cmbDataSet);
+    cmbDataSet->addItems({QStringLiteral("主表"), QStringLiteral("从表")});
+    m_bandForm->addRow(QStringLiteral("数据集"), cmbDataSet);
     edtCondition = new QLineEdit(bw);
-    edtCondition->setPlaceholderText(S(u"如 [从表.SPTYPE]"));
-    m_bandForm->addRow(S(u"分组条件"), edtCondition);
+    edtCondition->setPlaceholderText(QStringLiteral("如 [从表.SPTYPE]"));
+    m_bandForm->addRow(QStringLiteral("分组条件"), edtCondition);
     edtPadTo = new QLineEdit(bw);
-    edtPadTo->setPlaceholderText(S(u"如 [SumRow]"));
-    m_bandForm->addRow(S(u"补足空行到"), edtPadTo);
+    edtPadTo->setPlaceholderText(QStringLiteral("如 [SumRow]"));
+    m_bandForm->addRow(QStringLiteral("补足空行到"), edtPadTo);
     edtRowsPerPage = new QSpinBox(bw);
     edtRowsPerPage->setRange(0, 10000);
-    edtRowsPerPage->setSpecialValueText(S(u"不限"));
+    edtRowsPerPage->setSpecialValueText(QStringLiteral("不限"));
     edtRowsPerPage->setKeyboardTracking(false);
-    m_bandForm->addRow(S(u"每页行数"), edtRowsPerPage);
-    chkNewPage = new QCheckBox(S(u"打印后换页"), bw);
-    m_bandForm->addRow(S(u"换页"), chkNewPage);
+    m_bandForm->addRow(QStringLiteral("每页行数"), edtRowsPerPage);
+    chkNewPage = new QCheckBox(QStringLiteral("打印后换页"), bw);
+    m_bandForm->addRow(QStringLiteral("换页"), chkNewPage);
 
     QFormLayout* pf = nullptr;
-    QWidget* pw = page(S(u"页面"), &pf);
+    QWidget* pw = page(QStringLiteral("页面"), &pf);
     cmbPaper = new QComboBox(pw);
     const std::pair<const char16_t*, const char16_t*> papers[] = {{u"A3", u"A3"},
                                                                   {u"A4", u"A4"},
@@ -628,26 +629,26 @@ void TfrmDesign::buildPanel() {
                                                                   {u"Legal", u"美式法律纸"},
                                                                   {u"Custom", u"自定义"}};
     for (const auto& [key, text] : papers)
-        cmbPaper->addItem(QString::fromUtf16(text), QString::fromUtf16(key));
-    pf->addRow(S(u"纸张"), cmbPaper);
+        cmbPaper->addItem(S(text), S(key));
+    pf->addRow(QStringLiteral("纸张"), cmbPaper);
     edtPaperW = spin(pw, 10, 2000, 1, mm);
     edtPaperH = spin(pw, 10, 5000, 1, mm);
-    pf->addRow(S(u"纸宽"), edtPaperW);
-    pf->addRow(S(u"纸高"), edtPaperH);
+    pf->addRow(QStringLiteral("纸宽"), edtPaperW);
+    pf->addRow(QStringLiteral("纸高"), edtPaperH);
     cmbOrientation = new QComboBox(pw);
-    cmbOrientation->addItems({S(u"纵向"), S(u"横向")});
-    pf->addRow(S(u"方向"), cmbOrientation);
+    cmbOrientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    pf->addRow(QStringLiteral("方向"), cmbOrientation);
     const char16_t* marginNames[] = {u"左边距", u"上边距", u"右边距", u"下边距"};
     for (int i = 0; i < 4; ++i) {
         edtMargin[i] = spin(pw, 0, 500, 1, mm);
-        pf->addRow(QString::fromUtf16(marginNames[i]), edtMargin[i]);
+        pf->addRow(S(marginNames[i]), edtMargin[i]);
     }
     edtColumns = new QSpinBox(pw);
     edtColumns->setRange(1, 50);
     edtColumns->setKeyboardTracking(false);
-    pf->addRow(S(u"标签列数"), edtColumns);
+    pf->addRow(QStringLiteral("标签列数"), edtColumns);
     edtColumnGap = spin(pw, 0, 500, 1, mm);
-    pf->addRow(S(u"列间距"), edtColumnGap);
+    pf->addRow(QStringLiteral("列间距"), edtColumnGap);
 
     // Every editor writes through one undoable step.
     const auto onSpin = [this](QDoubleSpinBox* s, const QString& what, int merge,
@@ -656,30 +657,30 @@ void TfrmDesign::buildPanel() {
             forSelected(what, merge, [&](ReportObject& o) { o.*field = v; });
         });
     };
-    onSpin(edtX, S(u"修改位置"), MergeX, &ReportObject::x);
-    onSpin(edtY, S(u"修改位置"), MergeY, &ReportObject::y);
-    onSpin(edtW, S(u"修改大小"), MergeW, &ReportObject::w);
-    onSpin(edtH, S(u"修改大小"), MergeH, &ReportObject::h);
-    onSpin(edtLineWidth, S(u"修改线宽"), MergeLineWidth, &ReportObject::lineWidth);
+    onSpin(edtX, QStringLiteral("修改位置"), MergeX, &ReportObject::x);
+    onSpin(edtY, QStringLiteral("修改位置"), MergeY, &ReportObject::y);
+    onSpin(edtW, QStringLiteral("修改大小"), MergeW, &ReportObject::w);
+    onSpin(edtH, QStringLiteral("修改大小"), MergeH, &ReportObject::h);
+    onSpin(edtLineWidth, QStringLiteral("修改线宽"), MergeLineWidth, &ReportObject::lineWidth);
     connect(edtName, &QLineEdit::textEdited, this, [this](const QString& v) {
-        forSelected(S(u"修改名称"), MergeName, [&](ReportObject& o) { o.name = v; });
+        forSelected(QStringLiteral("修改名称"), MergeName, [&](ReportObject& o) { o.name = v; });
     });
     connect(edtText, &QPlainTextEdit::textChanged, this, [this] {
         const QString v = edtText->toPlainText();
-        forSelected(S(u"修改内容"), MergeText, [&](ReportObject& o) {
+        forSelected(QStringLiteral("修改内容"), MergeText, [&](ReportObject& o) {
             if (o.type == ObjectType::Text || o.type == ObjectType::Barcode)
                 o.text = v;
         });
     });
     connect(edtFormat, &QLineEdit::textEdited, this, [this](const QString& v) {
-        forSelected(S(u"修改显示格式"), MergeFormat, [&](ReportObject& o) { o.format = v; });
+        forSelected(QStringLiteral("修改显示格式"), MergeFormat, [&](ReportObject& o) { o.format = v; });
     });
     connect(cmbFont, &QComboBox::currentIndexChanged, this, [this] {
         const QString family = cmbFont->currentData().toString();
-        forSelected(S(u"修改字体"), MergeNone, [&](ReportObject& o) { o.font.family = family; });
+        forSelected(QStringLiteral("修改字体"), MergeNone, [&](ReportObject& o) { o.font.family = family; });
     });
     connect(edtSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        forSelected(S(u"修改字号"), MergeSize, [&](ReportObject& o) { o.font.size = v; });
+        forSelected(QStringLiteral("修改字号"), MergeSize, [&](ReportObject& o) { o.font.size = v; });
     });
     const auto onCheck = [this](QCheckBox* c, const QString& what,
                                 const std::function<void(ReportObject&, bool)>& f) {
@@ -687,46 +688,49 @@ void TfrmDesign::buildPanel() {
             forSelected(what, MergeNone, [&](ReportObject& o) { f(o, on); });
         });
     };
-    onCheck(chkBold, S(u"修改字形"), [](ReportObject& o, bool on) { o.font.bold = on; });
-    onCheck(chkItalic, S(u"修改字形"), [](ReportObject& o, bool on) { o.font.italic = on; });
-    onCheck(chkUnderline, S(u"修改字形"), [](ReportObject& o, bool on) { o.font.underline = on; });
-    onCheck(chkWrap, S(u"修改换行"), [](ReportObject& o, bool on) { o.wordWrap = on; });
-    onCheck(chkAutoHeight, S(u"修改自动高度"), [](ReportObject& o, bool on) { o.autoHeight = on; });
-    onCheck(chkShowText, S(u"修改条码"), [](ReportObject& o, bool on) { o.showText = on; });
+    onCheck(chkBold, QStringLiteral("修改字形"), [](ReportObject& o, bool on) { o.font.bold = on; });
+    onCheck(chkItalic, QStringLiteral("修改字形"), [](ReportObject& o, bool on) { o.font.italic = on; });
+    onCheck(chkUnderline, QStringLiteral("修改字形"),
+            [](ReportObject& o, bool on) { o.font.underline = on; });
+    onCheck(chkWrap, QStringLiteral("修改换行"), [](ReportObject& o, bool on) { o.wordWrap = on; });
+    onCheck(chkAutoHeight, QStringLiteral("修改自动高度"),
+            [](ReportObject& o, bool on) { o.autoHeight = on; });
+    onCheck(chkShowText, QStringLiteral("修改条码"), [](ReportObject& o, bool on) { o.showText = on; });
     const int bits[] = {BorderLeft, BorderTop, BorderRight, BorderBottom};
     for (int i = 0; i < 4; ++i) {
         const int bit = bits[i];
-        onCheck(chkBorder[i], S(u"修改边框"),
+        onCheck(chkBorder[i], QStringLiteral("修改边框"),
                 [bit](ReportObject& o, bool on) { o.borders = on ? (o.borders | bit) : (o.borders & ~bit); });
     }
     connect(cmbAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         const Qt::Alignment h[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
-        forSelected(S(u"修改对齐"), MergeNone, [&](ReportObject& o) {
+        forSelected(QStringLiteral("修改对齐"), MergeNone, [&](ReportObject& o) {
             o.align = (o.align & Qt::AlignVertical_Mask) | h[qBound(0, i, 2)];
         });
     });
     connect(cmbVAlign, &QComboBox::currentIndexChanged, this, [this](int i) {
         const Qt::Alignment v[] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
-        forSelected(S(u"修改对齐"), MergeNone, [&](ReportObject& o) {
+        forSelected(QStringLiteral("修改对齐"), MergeNone, [&](ReportObject& o) {
             o.align = (o.align & Qt::AlignHorizontal_Mask) | v[qBound(0, i, 2)];
         });
     });
     connect(cmbSymbology, &QComboBox::currentIndexChanged, this, [this] {
         const QString s = cmbSymbology->currentData().toString();
-        forSelected(S(u"修改条码"), MergeNone, [&](ReportObject& o) { o.symbology = s; });
+        forSelected(QStringLiteral("修改条码"), MergeNone, [&](ReportObject& o) { o.symbology = s; });
     });
     connect(imageButton, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getOpenFileName(this, S(u"选择图片"), QString(),
-                                                          S(u"图片文件 (*.png *.jpg *.jpeg)"));
+        const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), QString(),
+                                                          QStringLiteral("图片文件 (*.png *.jpg *.jpeg)"));
         if (path.isEmpty())
             return;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            m_messages.error(S(u"无法读取文件“%1”：%2").arg(path, f.errorString()), captionError());
+            m_messages.error(QStringLiteral("无法读取文件“%1”：%2").arg(path, f.errorString()),
+                             captionError());
             return;
         }
         const QByteArray image = f.readAll();
-        forSelected(S(u"更换图片"), MergeNone, [&](ReportObject& o) {
+        forSelected(QStringLiteral("更换图片"), MergeNone, [&](ReportObject& o) {
             if (o.type == ObjectType::Image)
                 o.image = image;
         });
@@ -734,66 +738,68 @@ void TfrmDesign::buildPanel() {
 
     connect(cmbBandType, &QComboBox::currentIndexChanged, this, [this] {
         const auto t = BandType(cmbBandType->currentData().toInt());
-        forBand(S(u"修改区域类型"), MergeNone, [&](Band& b) { b.type = t; });
+        forBand(QStringLiteral("修改区域类型"), MergeNone, [&](Band& b) { b.type = t; });
     });
     connect(edtBandName, &QLineEdit::textEdited, this, [this](const QString& v) {
-        forBand(S(u"修改区域名称"), MergeBandName, [&](Band& b) { b.name = v; });
+        forBand(QStringLiteral("修改区域名称"), MergeBandName, [&](Band& b) { b.name = v; });
     });
     connect(edtBandHeight, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        forBand(S(u"改变区域高度"), MergeBandHeight, [&](Band& b) { b.height = v; });
+        forBand(QStringLiteral("改变区域高度"), MergeBandHeight, [&](Band& b) { b.height = v; });
     });
     connect(cmbDataSet, &QComboBox::currentTextChanged, this, [this](const QString& v) {
-        forBand(S(u"修改数据集"), MergeDataSet, [&](Band& b) {
+        forBand(QStringLiteral("修改数据集"), MergeDataSet, [&](Band& b) {
             if (b.type == BandType::MasterData || b.type == BandType::DetailData)
                 b.dataSet = v.trimmed();
         });
     });
     connect(edtCondition, &QLineEdit::textEdited, this, [this](const QString& v) {
-        forBand(S(u"修改分组条件"), MergeCondition, [&](Band& b) { b.condition = v; });
+        forBand(QStringLiteral("修改分组条件"), MergeCondition, [&](Band& b) { b.condition = v; });
     });
     connect(edtPadTo, &QLineEdit::textEdited, this, [this](const QString& v) {
-        forBand(S(u"修改补足空行"), MergePadTo, [&](Band& b) { b.padTo = v; });
+        forBand(QStringLiteral("修改补足空行"), MergePadTo, [&](Band& b) { b.padTo = v; });
     });
     connect(edtRowsPerPage, &QSpinBox::valueChanged, this, [this](int v) {
-        forBand(S(u"修改每页行数"), MergeRowsPerPage, [&](Band& b) { b.rowsPerPage = v; });
+        forBand(QStringLiteral("修改每页行数"), MergeRowsPerPage, [&](Band& b) { b.rowsPerPage = v; });
     });
-    connect(chkNewPage, &QCheckBox::toggled, this,
-            [this](bool on) { forBand(S(u"修改换页"), MergeNone, [&](Band& b) { b.newPageAfter = on; }); });
+    connect(chkNewPage, &QCheckBox::toggled, this, [this](bool on) {
+        forBand(QStringLiteral("修改换页"), MergeNone, [&](Band& b) { b.newPageAfter = on; });
+    });
 
     connect(cmbPaper, &QComboBox::currentIndexChanged, this, [this] {
         const QString paper = cmbPaper->currentData().toString();
-        forPage(S(u"修改纸张"), MergeNone, [&](PageSetup& p) {
+        forPage(QStringLiteral("修改纸张"), MergeNone, [&](PageSetup& p) {
             p.paper = paper;
             PaperSize(paper, &p.width, &p.height);
         });
     });
     connect(edtPaperW, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        forPage(S(u"修改纸张"), MergePage, [&](PageSetup& p) {
+        forPage(QStringLiteral("修改纸张"), MergePage, [&](PageSetup& p) {
             p.paper = QStringLiteral("Custom");
             p.width = v;
         });
     });
     connect(edtPaperH, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        forPage(S(u"修改纸张"), MergePage, [&](PageSetup& p) {
+        forPage(QStringLiteral("修改纸张"), MergePage, [&](PageSetup& p) {
             p.paper = QStringLiteral("Custom");
             p.height = v;
         });
     });
     connect(cmbOrientation, &QComboBox::currentIndexChanged, this, [this](int i) {
-        forPage(S(u"修改方向"), MergeNone, [&](PageSetup& p) { p.landscape = i == 1; });
+        forPage(QStringLiteral("修改方向"), MergeNone, [&](PageSetup& p) { p.landscape = i == 1; });
     });
     double PageSetup::*margins[] = {&PageSetup::marginLeft, &PageSetup::marginTop, &PageSetup::marginRight,
                                     &PageSetup::marginBottom};
     for (int i = 0; i < 4; ++i) {
         const auto field = margins[i];
         connect(edtMargin[i], &QDoubleSpinBox::valueChanged, this, [this, field](double v) {
-            forPage(S(u"修改页边距"), MergePage, [&](PageSetup& p) { p.*field = v; });
+            forPage(QStringLiteral("修改页边距"), MergePage, [&](PageSetup& p) { p.*field = v; });
         });
     }
-    connect(edtColumns, &QSpinBox::valueChanged, this,
-            [this](int v) { forPage(S(u"修改标签列数"), MergePage, [&](PageSetup& p) { p.columns = v; }); });
+    connect(edtColumns, &QSpinBox::valueChanged, this, [this](int v) {
+        forPage(QStringLiteral("修改标签列数"), MergePage, [&](PageSetup& p) { p.columns = v; });
+    });
     connect(edtColumnGap, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        forPage(S(u"修改列间距"), MergePage, [&](PageSetup& p) { p.columnGap = v; });
+        forPage(QStringLiteral("修改列间距"), MergePage, [&](PageSetup& p) { p.columnGap = v; });
     });
 }
 
@@ -865,7 +871,9 @@ void TfrmDesign::loadPanel() {
     edtBandHeight->setValue(b.height);
     const bool data = b.type == BandType::MasterData || b.type == BandType::DetailData;
     cmbDataSet->setCurrentText(
-        b.dataSet.isEmpty() && data ? (b.type == BandType::MasterData ? S(u"主表") : S(u"从表")) : b.dataSet);
+        b.dataSet.isEmpty() && data
+            ? (b.type == BandType::MasterData ? QStringLiteral("主表") : QStringLiteral("从表"))
+            : b.dataSet);
     edtCondition->setText(b.condition);
     edtPadTo->setText(b.padTo);
     edtRowsPerPage->setValue(b.rowsPerPage);
@@ -1007,7 +1015,7 @@ ReportObject* TfrmDesign::selectedObject() {
 void TfrmDesign::addObject(ObjectType type) {
     const int band = currentBand();
     if (band < 0) {
-        m_messages.information(S(u"请先添加区域。"), captionInfo());
+        m_messages.information(QStringLiteral("请先添加区域。"), captionInfo());
         return;
     }
     addObjectAt(type, band, QPointF(0, 0));
@@ -1049,7 +1057,7 @@ void TfrmDesign::addObjectAt(ObjectType type, int band, QPointF at, const QStrin
     for (int n = 1;; ++n)
         if (!names.contains(o.name = objectKindText(type) + QString::number(n)))
             break;
-    apply(S(u"添加%1").arg(objectKindText(type)), [&](Template& t, DesignSelection& s) {
+    apply(QStringLiteral("添加%1").arg(objectKindText(type)), [&](Template& t, DesignSelection& s) {
         t.bands[band].objects.append(o);
         s = {DesignRef{band, int(t.bands[band].objects.size()) - 1}};
     });
@@ -1062,7 +1070,8 @@ void TfrmDesign::addBand(BandType type) {
     if (single)
         for (const Band& b : m_t.bands)
             if (b.type == type) {
-                m_messages.information(S(u"已经有%1区域了。").arg(BandKindText(type)), captionInfo());
+                m_messages.information(QStringLiteral("已经有%1区域了。").arg(BandKindText(type)),
+                                       captionInfo());
                 return;
             }
     Band b;
@@ -1079,7 +1088,7 @@ void TfrmDesign::addBand(BandType type) {
     }
     if (type == BandType::PageFooter)
         at = int(m_t.bands.size());
-    apply(S(u"添加%1区域").arg(BandKindText(type)), [&](Template& t, DesignSelection& s) {
+    apply(QStringLiteral("添加%1区域").arg(BandKindText(type)), [&](Template& t, DesignSelection& s) {
         t.bands.insert(at, b);
         s = {DesignRef{at, -1}};
     });
@@ -1091,17 +1100,18 @@ void TfrmDesign::deleteSelection() {
         return;
     const bool objects =
         std::any_of(m_sel.begin(), m_sel.end(), [](const DesignRef& r) { return r.object >= 0; });
-    apply(objects ? S(u"删除对象") : S(u"删除区域"), [&](Template& t, DesignSelection& s) {
-        DesignSelection gone = s;
-        std::sort(gone.begin(), gone.end());
-        for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-            if (objects && it->object >= 0)
-                t.bands[it->band].objects.removeAt(it->object);
-            else if (!objects)
-                t.bands.removeAt(it->band);
-        }
-        s.clear();
-    });
+    apply(objects ? QStringLiteral("删除对象") : QStringLiteral("删除区域"),
+          [&](Template& t, DesignSelection& s) {
+              DesignSelection gone = s;
+              std::sort(gone.begin(), gone.end());
+              for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+                  if (objects && it->object >= 0)
+                      t.bands[it->band].objects.removeAt(it->object);
+                  else if (!objects)
+                      t.bands.removeAt(it->band);
+              }
+              s.clear();
+          });
 }
 
 void TfrmDesign::copySelection() {
@@ -1125,7 +1135,7 @@ void TfrmDesign::paste() {
     for (const Band& b : m_t.bands)
         for (const ReportObject& x : b.objects)
             names.insert(x.name);
-    apply(S(u"粘贴"), [&](Template& t, DesignSelection& s) {
+    apply(QStringLiteral("粘贴"), [&](Template& t, DesignSelection& s) {
         s.clear();
         for (ReportObject o : m_clipboard) {
             o.x += offset;
@@ -1148,7 +1158,7 @@ void TfrmDesign::nudge(double dx, double dy, bool resize) {
         return round2(onGrid ? std::round((v + d) / DesignCanvas::GridMm) * DesignCanvas::GridMm : v + d);
     };
     apply(
-        resize ? S(u"改变对象大小") : S(u"移动对象"),
+        resize ? QStringLiteral("改变对象大小") : QStringLiteral("移动对象"),
         [&](Template& t, DesignSelection& s) {
             for (const DesignRef& r : s) {
                 if (r.object < 0)
@@ -1186,7 +1196,7 @@ void TfrmDesign::insertField(const QString& field) {
     }
     const int band = currentBand();
     if (band < 0) {
-        m_messages.information(S(u"请先添加区域。"), captionInfo());
+        m_messages.information(QStringLiteral("请先添加区域。"), captionInfo());
         return;
     }
     addObjectAt(ObjectType::Text, band, QPointF(0, 0), field);
@@ -1200,7 +1210,7 @@ void TfrmDesign::preview() {
         TfrmPreview p(LayOut(t, m_data), m_messages, this);
         p.exec();
     } catch (const std::exception& e) {
-        m_messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
 }
 
@@ -1214,7 +1224,7 @@ bool TfrmDesign::save() {
         ReadTemplate(bytes);
         m_store(bytes);
     } catch (const std::exception& e) {
-        m_messages.error(S(u"保存失败：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("保存失败：") + ErrorText(e), captionError());
         return false;
     }
     m_stored = bytes;
@@ -1231,18 +1241,18 @@ void TfrmDesign::editSource() {
         return;
     try {
         Template edited = ReadTemplate(bytes);
-        apply(S(u"编辑源文本"), [&](Template& t, DesignSelection& s) {
+        apply(QStringLiteral("编辑源文本"), [&](Template& t, DesignSelection& s) {
             t = edited;
             s.clear();
         });
     } catch (const std::exception& e) {
-        m_messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
 }
 
 void TfrmDesign::reject() {
-    if (isModified() && m_messages.question(S(u"格式已修改，尚未保存，是否保存？"), captionQuestion()) &&
-        !save())
+    if (isModified() &&
+        m_messages.question(QStringLiteral("格式已修改，尚未保存，是否保存？"), captionQuestion()) && !save())
         return;
     QDialog::reject();
 }
@@ -1268,7 +1278,7 @@ bool EditTemplateSource(QWidget* parent, Messages& messages, const QString& name
                         QByteArray* bytes) {
     QDialog dlg(parent);
     dlg.setObjectName(QStringLiteral("TfrmDesignSource"));
-    dlg.setWindowTitle(S(u"编辑源文本 - ") + name);
+    dlg.setWindowTitle(QStringLiteral("编辑源文本 - ") + name);
     dlg.resize(900, 700);
     auto* root = new QVBoxLayout(&dlg);
     auto* edit = new QPlainTextEdit(&dlg);
@@ -1277,9 +1287,9 @@ bool EditTemplateSource(QWidget* parent, Messages& messages, const QString& name
     edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     root->addWidget(edit, 1);
     auto* buttons = new QHBoxLayout;
-    auto* preview = new QPushButton(S(u"预览"), &dlg);
-    auto* ok = new QPushButton(S(u"确定"), &dlg);
-    auto* cancel = new QPushButton(S(u"取消"), &dlg);
+    auto* preview = new QPushButton(QStringLiteral("预览"), &dlg);
+    auto* ok = new QPushButton(QStringLiteral("确定"), &dlg);
+    auto* cancel = new QPushButton(QStringLiteral("取消"), &dlg);
     buttons->addStretch();
     for (auto* b : {preview, ok, cancel})
         buttons->addWidget(b);
@@ -1291,7 +1301,7 @@ bool EditTemplateSource(QWidget* parent, Messages& messages, const QString& name
             CheckFields(t, name);
             return t;
         } catch (const std::exception& e) {
-            messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+            messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
             return std::nullopt;
         }
     };
@@ -1300,7 +1310,7 @@ bool EditTemplateSource(QWidget* parent, Messages& messages, const QString& name
             try {
                 TfrmPreview(LayOut(*t, data), messages, &dlg).exec();
             } catch (const std::exception& e) {
-                messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+                messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
             }
         }
     });

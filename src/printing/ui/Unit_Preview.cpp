@@ -22,7 +22,7 @@ namespace vx::printing {
 TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     : QDialog(parent), m_doc(std::move(doc)), m_messages(messages) {
     setObjectName(QStringLiteral("TfrmPreview"));
-    setWindowTitle(S(u"打印预览 - ") + m_doc.name);
+    setWindowTitle(QStringLiteral("打印预览 - ") + m_doc.name);
     resize(1000, 760);
     auto* root = new QVBoxLayout(this);
     auto* tools = new QHBoxLayout;
@@ -33,10 +33,10 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
         tools->addWidget(b);
         return b;
     };
-    auto* first = button("btnFirst", S(u"首页"));
-    auto* prev = button("btnPrior", S(u"上一页"));
-    auto* next = button("btnNext", S(u"下一页"));
-    auto* last = button("btnLast", S(u"末页"));
+    auto* first = button("btnFirst", QStringLiteral("首页"));
+    auto* prev = button("btnPrior", QStringLiteral("上一页"));
+    auto* next = button("btnNext", QStringLiteral("下一页"));
+    auto* last = button("btnLast", QStringLiteral("末页"));
     m_pageLabel = new QLabel(this);
     tools->addWidget(m_pageLabel);
     m_zoomBox = new QComboBox(this);
@@ -45,10 +45,10 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     m_zoomBox->setCurrentIndex(2);
     tools->addWidget(m_zoomBox);
-    auto* print = button("btnPrint", S(u"打印"));
-    auto* save = button("btnExport", S(u"导出"));
+    auto* print = button("btnPrint", QStringLiteral("打印"));
+    auto* save = button("btnExport", QStringLiteral("导出"));
     tools->addStretch();
-    auto* close = button("btnClose", S(u"关闭"));
+    auto* close = button("btnClose", QStringLiteral("关闭"));
     root->addLayout(tools);
 
     auto* body = new QHBoxLayout;
@@ -56,7 +56,7 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     m_pages->setObjectName(QStringLiteral("lstPages"));
     m_pages->setMaximumWidth(110);
     for (int i = 0; i < m_doc.pages.size(); ++i)
-        m_pages->addItem(S(u"第%1页").arg(i + 1));
+        m_pages->addItem(QStringLiteral("第%1页").arg(i + 1));
     body->addWidget(m_pages);
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -98,7 +98,7 @@ void TfrmPreview::render() {
     const QImage img = RenderPageImage(m_doc, m_page, 96 * m_zoom);
     m_image->setPixmap(QPixmap::fromImage(img));
     m_image->resize(img.size());
-    m_pageLabel->setText(S(u"第%1页/共%2页").arg(m_page + 1).arg(m_doc.pages.size()));
+    m_pageLabel->setText(QStringLiteral("第%1页/共%2页").arg(m_page + 1).arg(m_doc.pages.size()));
 }
 
 void TfrmPreview::printDoc() {
@@ -110,19 +110,20 @@ void TfrmPreview::printDoc() {
         PrintDocument(m_doc, printer);
         m_printed = true;
     } catch (const std::exception& e) {
-        m_messages.error(S(u"错误信息：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("错误信息：") + ErrorText(e), captionError());
     }
 }
 
 void TfrmPreview::exportDoc() {
-    const QString path = QFileDialog::getSaveFileName(this, S(u"导出"), m_doc.name, ExportFileFilter());
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("导出"), m_doc.name, ExportFileFilter());
     if (path.trimmed().isEmpty())
         return;
     try {
         const QStringList written = ExportDocument(m_doc, path.trimmed());
-        m_messages.information(S(u"已成功导出到：") + written.value(0), captionInfo());
+        m_messages.information(QStringLiteral("已成功导出到：") + written.value(0), captionInfo());
     } catch (const std::exception& e) {
-        m_messages.error(S(u"导出失败：") + ErrorText(e), captionError());
+        m_messages.error(QStringLiteral("导出失败：") + ErrorText(e), captionError());
     }
 }
 

@@ -33,33 +33,35 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 
 TfrmPrintBarCode::TfrmPrintBarCode(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("TfrmPrintBarCode"));
-    setWindowTitle(S(u"打印条码标签"));
+    setWindowTitle(QStringLiteral("打印条码标签"));
     resize(900, 520);
     auto* root = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Label1 = new QLabel(S(u"说明：先点击添加商品，然后再点击打印条码按钮进行打印"), this);
+    Label1 = new QLabel(QStringLiteral("说明：先点击添加商品，然后再点击打印条码按钮进行打印"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     top->addWidget(Label1, 1);
-    BitBtn3 = button(this, "BitBtn3", S(u"添加商品(&A)"));
-    BitBtn4 = button(this, "BitBtn4", S(u"清空商品(&C)"));
-    BitBtn1 = button(this, "BitBtn1", S(u"打印条码(&P)"));
-    BitBtn2 = button(this, "BitBtn2", S(u"关闭(&E)"));
+    BitBtn3 = button(this, "BitBtn3", QStringLiteral("添加商品(&A)"));
+    BitBtn4 = button(this, "BitBtn4", QStringLiteral("清空商品(&C)"));
+    BitBtn1 = button(this, "BitBtn1", QStringLiteral("打印条码(&P)"));
+    BitBtn2 = button(this, "BitBtn2", QStringLiteral("关闭(&E)"));
     for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn1, BitBtn2})
         top->addWidget(b);
     root->addLayout(top);
 
     DBGridEh1 = new QTableWidget(0, cCount, this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setHorizontalHeaderLabels({S(u"商品编码"), S(u"商品名称"), S(u"规格型号"), S(u"品牌名称"),
-                                          S(u"颜色"), S(u"计量单位"), S(u"条形码"), S(u"送货单价"),
-                                          S(u"打印份数"), S(u"备注说明")});
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("商品编码"), QStringLiteral("商品名称"),
+                                          QStringLiteral("规格型号"), QStringLiteral("品牌名称"),
+                                          QStringLiteral("颜色"), QStringLiteral("计量单位"),
+                                          QStringLiteral("条形码"), QStringLiteral("送货单价"),
+                                          QStringLiteral("打印份数"), QStringLiteral("备注说明")});
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     DBGridEh1->verticalHeader()->setDefaultSectionSize(24);
     const int widths[cCount] = {80, 160, 90, 70, 50, 60, 120, 70, 60, 80};
     for (int c = 0; c < cCount; ++c)
         DBGridEh1->setColumnWidth(c, widths[c]);
     root->addWidget(DBGridEh1, 1);
-    m_empty = new QLabel(S(u"暂无商品信息，请点击\"添加商品\"按钮选择"), DBGridEh1->viewport());
+    m_empty = new QLabel(QStringLiteral("暂无商品信息，请点击\"添加商品\"按钮选择"), DBGridEh1->viewport());
     m_empty->setObjectName(QStringLiteral("lbEmpty"));
     m_empty->setStyleSheet(QStringLiteral("color: gray;"));
     m_empty->move(12, 12);
@@ -147,14 +149,14 @@ QList<LabelItem> TfrmPrintBarCode::items() const {
         if (!price.isEmpty()) {
             const auto p = Currency::parse(price);
             if (!p)
-                throw UserError(MessageKind::Warning, S(u"送货单价不是数字：") + price);
+                throw UserError(MessageKind::Warning, QStringLiteral("送货单价不是数字：") + price);
             l.spOutPrice = *p;
         }
         bool ok = false;
         const QTableWidgetItem* q = DBGridEh1->item(r, cQty);
         l.qty = q ? q->data(Qt::EditRole).toInt(&ok) : 0;
         if (!ok)
-            throw UserError(MessageKind::Warning, S(u"打印份数应为整数：") + l.spCode);
+            throw UserError(MessageKind::Warning, QStringLiteral("打印份数应为整数：") + l.spCode);
         out.append(l);
     }
     return out;
@@ -162,8 +164,9 @@ QList<LabelItem> TfrmPrintBarCode::items() const {
 
 void TfrmPrintBarCode::BitBtn1Click() {
     if (DBGridEh1->rowCount() == 0) {
-        m_ctx.messages.warning(S(u"没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"),
-                               captionWarning());
+        m_ctx.messages.warning(
+            QStringLiteral("没有数据可打印，请点击上面的【添加商品】按钮加入需要打印的商品。"),
+            captionWarning());
         return;
     }
     PrintJob job;

@@ -100,7 +100,7 @@ TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget*
         combo->setTypable(false);
         combo->setObjectName(month ? QStringLiteral("cbbMonth") : QStringLiteral("cbbYear"));
         combo->addItems(month ? MonthPresetItems() : YearPresetItems());
-        row->addWidget(optionLabel(month ? S(u"月份选择") : S(u"年份选择"), tsLeft));
+        row->addWidget(optionLabel(month ? QStringLiteral("月份选择") : QStringLiteral("年份选择"), tsLeft));
         row->addWidget(combo, 1);
         optionsLayout()->addLayout(row);
         (month ? cbbMonth : cbbYear) = combo;
@@ -119,7 +119,7 @@ TfrmQueryReport::TfrmQueryReport(AppContext& ctx, const ReportDef& def, QWidget*
         combo->setTypable(false);
         combo->setObjectName(QStringLiteral("cbbType"));
         combo->addItems(def.groups);
-        row->addWidget(optionLabel(S(u"统计类型"), tsLeft));
+        row->addWidget(optionLabel(QStringLiteral("统计类型"), tsLeft));
         row->addWidget(combo, 1);
         optionsLayout()->addLayout(row);
         cbbType = combo;
@@ -161,16 +161,16 @@ void TfrmQueryReport::addFilters() {
 
 void TfrmQueryReport::addStateControls() {
     if (m_def.stateChoice == StateChoice::ShCombo) {
-        m_sh = addFilterPair(QStringLiteral("btnSh"), S(u"审核状态"), false);
+        m_sh = addFilterPair(QStringLiteral("btnSh"), QStringLiteral("审核状态"), false);
         cbbSh = m_sh.combo;
         cbbSh->setEditable(false);
-        cbbSh->addItems({S(u"未审核"), S(u"已审核")});
+        cbbSh->addItems({QStringLiteral("未审核"), QStringLiteral("已审核")});
         cbbSh->setCurrentIndex(-1);
         return;
     }
     if (m_def.stateChoice != StateChoice::Radio)
         return;
-    auto* box = new QGroupBox(S(u"状态选项"), tsLeft);
+    auto* box = new QGroupBox(QStringLiteral("状态选项"), tsLeft);
     box->setObjectName(QStringLiteral("RadioGroup1"));
     auto* l = new QVBoxLayout(box);
     l->setContentsMargins(8, 4, 8, 4);
@@ -183,9 +183,9 @@ void TfrmQueryReport::addStateControls() {
         connect(r, &QRadioButton::clicked, this, [this] { RefreshRecord(); });
         return r;
     };
-    RadioButton1 = radio("RadioButton1", S(u"统计已审核单据"));
-    RadioButton2 = radio("RadioButton2", S(u"统计未审核单据"));
-    RadioButton3 = radio("RadioButton3", S(u"统计全部单据"));
+    RadioButton1 = radio("RadioButton1", QStringLiteral("统计已审核单据"));
+    RadioButton2 = radio("RadioButton2", QStringLiteral("统计未审核单据"));
+    RadioButton3 = radio("RadioButton3", QStringLiteral("统计全部单据"));
     RadioButton1->setChecked(true);
     bottomLayout()->addWidget(box);
 }
@@ -242,9 +242,9 @@ ReportParams TfrmQueryReport::currentParams() const {
                                               : ReportState::Confirmed;
     } else if (m_def.stateChoice == StateChoice::ShCombo) {
         const QString sh = m_sh.value();
-        p.state = sh == S(u"已审核")   ? ReportState::Confirmed
-                  : sh == S(u"未审核") ? ReportState::Draft
-                                       : ReportState::All;
+        p.state = sh == QStringLiteral("已审核")   ? ReportState::Confirmed
+                  : sh == QStringLiteral("未审核") ? ReportState::Draft
+                                                   : ReportState::All;
     }
     return p;
 }
@@ -256,14 +256,14 @@ void TfrmQueryReport::applyColumns(const QList<ReportColumn>& columns) {
         g.footerSum = c.summed;
         const QString f = c.field.toUpper();
         if (f == QLatin1String("ISSH")) {
-            g.trueText = S(u"已审核");
-            g.falseText = S(u"未审核");
+            g.trueText = QStringLiteral("已审核");
+            g.falseText = QStringLiteral("未审核");
         } else if (f == QLatin1String("ISPRINT")) {
-            g.trueText = S(u"已打印");
-            g.falseText = S(u"未打印");
+            g.trueText = QStringLiteral("已打印");
+            g.falseText = QStringLiteral("未打印");
         } else if (f == QLatin1String("ISOVER")) {
-            g.trueText = S(u"已结算");
-            g.falseText = S(u"未结算");
+            g.trueText = QStringLiteral("已结算");
+            g.falseText = QStringLiteral("未结算");
         }
         grid.append(g);
     }
@@ -310,7 +310,7 @@ void TfrmQueryReport::ViewRecord() {
     try {
         bills::OpenBillEntry(m_ctx, this, m_def.billType, bills::EntryMode::View, code);
     } catch (const std::exception& e) {
-        messages().error(S(u"打开窗体失败。") + ErrorText(e), captionError());
+        messages().error(QStringLiteral("打开窗体失败。") + ErrorText(e), captionError());
     }
 }
 

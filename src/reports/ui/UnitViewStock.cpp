@@ -30,8 +30,6 @@
 
 namespace vx::reports {
 
-using namespace Qt::Literals::StringLiterals;
-
 namespace {
 
 QList<GridColumn> gridColumns(const ReportDef& def) {
@@ -39,9 +37,9 @@ QList<GridColumn> gridColumns(const ReportDef& def) {
     for (const ReportColumn& c : def.columns) {
         GridColumn g = MakeColumn(c.field, c.title, GridKind(c.format));
         g.footerSum = c.summed;
-        if (c.field == u"SPSTATE"_s) {
-            g.trueText = S(u"正常");
-            g.falseText = S(u"停用");
+        if (c.field == QStringLiteral("SPSTATE")) {
+            g.trueText = QStringLiteral("正常");
+            g.falseText = QStringLiteral("停用");
         }
         out.append(g);
     }
@@ -49,7 +47,7 @@ QList<GridColumn> gridColumns(const ReportDef& def) {
 }
 
 const ReportDef& viewStockDef() {
-    return *FindReport(u"ViewStock"_s);
+    return *FindReport(QStringLiteral("ViewStock"));
 }
 
 // The search fields of cbbField and the filter keys they set.
@@ -70,29 +68,31 @@ Currency money(const db::Value& v) {
 // ---------------------------------------------------------------- TfrmViewStock
 
 TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
-    : TfrmBaseQueryManager(ctx, u"frmViewStock"_s, S(u"库存查看"), parent) {
-    setRightsModule(u"mmViewStock"_s);
-    setTableName(u"STOCKINFO"_s);
+    : TfrmBaseQueryManager(ctx, QStringLiteral("frmViewStock"), QStringLiteral("库存查看"), parent) {
+    setRightsModule(QStringLiteral("mmViewStock"));
+    setTableName(QStringLiteral("STOCKINFO"));
     btnView->hide();
-    setPrintKind(u"btViewStock"_s);
+    setPrintKind(QStringLiteral("btViewStock"));
 
-    btnTip = ttBar->addButton("btnTip", S(u"库存提醒"), QStyle::SP_MessageBoxWarning);
+    btnTip = ttBar->addButton("btnTip", QStringLiteral("库存提醒"), QStyle::SP_MessageBoxWarning);
     auto* tipMenu = new QMenu(btnTip);
-    tipMenu->addAction(S(u"库存汇总提醒"), this, [this] { summaryReminder(); });
-    tipMenu->addAction(S(u"库存明细提醒"), this, [this] { detailReminder(); });
+    tipMenu->addAction(QStringLiteral("库存汇总提醒"), this, [this] { summaryReminder(); });
+    tipMenu->addAction(QStringLiteral("库存明细提醒"), this, [this] { detailReminder(); });
     btnTip->setMenu(tipMenu);
     btnTip->setPopupMode(QToolButton::InstantPopup);
 
     MoreMenu->addSeparator();
-    MoreMenu->addAction(S(u"自定义设置当前库存成本"), this, [this] { setCostByHand(); });
-    MoreMenu->addAction(S(u"设置当前库存成本为预设进价"), this, [this] { setCostFromGoods(false); });
-    MoreMenu->addAction(S(u"设置当前成本为最后一次采购价"), this, [this] { setCostFromLastPurchase(false); });
-    QMenu* batch = MoreMenu->addMenu(S(u"批量设置库存成本"));
-    batch->addAction(S(u"设置为预设入库价"), this, [this] { setCostFromGoods(true); });
-    batch->addAction(S(u"设置为最后一次采购价"), this, [this] { setCostFromLastPurchase(true); });
+    MoreMenu->addAction(QStringLiteral("自定义设置当前库存成本"), this, [this] { setCostByHand(); });
+    MoreMenu->addAction(QStringLiteral("设置当前库存成本为预设进价"), this,
+                        [this] { setCostFromGoods(false); });
+    MoreMenu->addAction(QStringLiteral("设置当前成本为最后一次采购价"), this,
+                        [this] { setCostFromLastPurchase(false); });
+    QMenu* batch = MoreMenu->addMenu(QStringLiteral("批量设置库存成本"));
+    batch->addAction(QStringLiteral("设置为预设入库价"), this, [this] { setCostFromGoods(true); });
+    batch->addAction(QStringLiteral("设置为最后一次采购价"), this, [this] { setCostFromLastPurchase(true); });
     MoreMenu->addSeparator();
-    MoreMenu->addAction(S(u"重新计算当前库存数量"), this, [this] { recomputeQuantities(); });
-    MoreMenu->addAction(S(u"删除选中的库存记录"), this, [this] { deleteStockRow(); });
+    MoreMenu->addAction(QStringLiteral("重新计算当前库存数量"), this, [this] { recomputeQuantities(); });
+    MoreMenu->addAction(QStringLiteral("删除选中的库存记录"), this, [this] { deleteStockRow(); });
 
     // Tree | (top panel over the grid).
     auto* body = static_cast<QHBoxLayout*>(bodyArea()->layout());
@@ -100,7 +100,7 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
     auto* splitter = new QSplitter(Qt::Horizontal, bodyArea());
     splitter->setChildrenCollapsible(false);
     tvSpClass = new ClassTreeView(splitter);
-    tvSpClass->setObjectName(u"tvSpClass"_s);
+    tvSpClass->setObjectName(QStringLiteral("tvSpClass"));
     tvSpClass->setRedSelection(true);
     tvSpClass->setMinimumWidth(160);
     auto* right = new QWidget(splitter);
@@ -109,52 +109,53 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
     rl->setSpacing(0);
 
     auto* top = new QWidget(right);
-    top->setObjectName(u"pnlTop"_s);
+    top->setObjectName(QStringLiteral("pnlTop"));
     auto* tl = new QHBoxLayout(top);
     tl->setContentsMargins(6, 4, 6, 4);
-    tl->addWidget(new QLabel(S(u"按仓库查"), top));
+    tl->addWidget(new QLabel(QStringLiteral("按仓库查"), top));
     cbbStock = new FilterComboBox(top);
-    cbbStock->setObjectName(u"cbbStock"_s);
+    cbbStock->setObjectName(QStringLiteral("cbbStock"));
     cbbStock->setEditable(false);
     cbbStock->setTypable(false);
     cbbStock->setMinimumWidth(110);
     cbbStock->items = [this] {
         QStringList names;
-        const db::ResultTable t = FetchBound(dm(), BoundSql{u"SELECT CKNAME FROM ZLCKINFO"_s, {}});
+        const db::ResultTable t =
+            FetchBound(dm(), BoundSql{QStringLiteral("SELECT CKNAME FROM ZLCKINFO"), {}});
         for (const auto& r : t.rows)
             names << db::toText(r.value(0));
         return names;
     };
     tl->addWidget(cbbStock);
     tl->addSpacing(8);
-    tl->addWidget(new QLabel(S(u"查询字段"), top));
+    tl->addWidget(new QLabel(QStringLiteral("查询字段"), top));
     cbbField = new QComboBox(top);
-    cbbField->setObjectName(u"cbbField"_s);
+    cbbField->setObjectName(QStringLiteral("cbbField"));
     for (const auto& [title, key] : searchFields)
-        cbbField->addItem(QString::fromUtf16(title), QString::fromLatin1(key));
+        cbbField->addItem(S(title), QString::fromLatin1(key));
     tl->addWidget(cbbField);
-    tl->addWidget(new QLabel(S(u"查询内容"), top));
+    tl->addWidget(new QLabel(QStringLiteral("查询内容"), top));
     edtKey = new QLineEdit(top);
-    edtKey->setObjectName(u"edtKey"_s);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
     edtKey->setMinimumWidth(120);
     tl->addWidget(edtKey);
-    cbxLike = new QCheckBox(S(u"精确查询"), top);
-    cbxLike->setObjectName(u"cbxLike"_s);
+    cbxLike = new QCheckBox(QStringLiteral("精确查询"), top);
+    cbxLike->setObjectName(QStringLiteral("cbxLike"));
     tl->addWidget(cbxLike);
-    btnSearch = new QPushButton(S(u"查询(&S)"), top);
-    btnSearch->setObjectName(u"btnSearch"_s);
+    btnSearch = new QPushButton(QStringLiteral("查询(&S)"), top);
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
     tl->addWidget(btnSearch);
     tl->addStretch(1);
     const auto legend = [&](const QString& text, const char* color) {
-        auto* l = new QLabel(u"■ "_s + text, top);
-        l->setStyleSheet(u"color: %1;"_s.arg(QLatin1String(color)));
+        auto* l = new QLabel(QStringLiteral("■ ") + text, top);
+        l->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(color)));
         tl->addWidget(l);
     };
-    legend(S(u"正常"), "black");
-    legend(S(u"停用"), "silver");
-    legend(S(u"数量小于"), "red");
+    legend(QStringLiteral("正常"), "black");
+    legend(QStringLiteral("停用"), "silver");
+    legend(QStringLiteral("数量小于"), "red");
     edtQty = new QLineEdit(top);
-    edtQty->setObjectName(u"edtQty"_s);
+    edtQty->setObjectName(QStringLiteral("edtQty"));
     edtQty->setValidator(new QIntValidator(0, 999999999, edtQty));
     edtQty->setFixedWidth(60);
     tl->addWidget(edtQty);
@@ -168,25 +169,25 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
     body->addWidget(splitter);
 
     pnlTip = new QFrame(this);
-    pnlTip->setObjectName(u"pnlTip"_s);
+    pnlTip->setObjectName(QStringLiteral("pnlTip"));
     pnlTip->setFrameShape(QFrame::Box);
     pnlTip->setAutoFillBackground(true);
-    pnlTip->setStyleSheet(u"#pnlTip { background: #FFFDE7; }"_s);
+    pnlTip->setStyleSheet(QStringLiteral("#pnlTip { background: #FFFDE7; }"));
     pnlTip->setFixedSize(365, 205);
     auto* pl = new QGridLayout(pnlTip);
-    auto* title = new QLabel(S(u"当前库存信息提醒"), pnlTip);
-    title->setStyleSheet(u"font-weight: bold;"_s);
+    auto* title = new QLabel(QStringLiteral("当前库存信息提醒"), pnlTip);
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     pl->addWidget(title, 0, 0, 1, 2);
-    auto* close = new QPushButton(u"X"_s, pnlTip);
+    auto* close = new QPushButton(QStringLiteral("X"), pnlTip);
     close->setFixedWidth(24);
     connect(close, &QPushButton::clicked, pnlTip, &QWidget::hide);
     pl->addWidget(close, 0, 2);
     const auto tipLine = [&](int row, const char16_t* what, const char16_t* advice) {
-        pl->addWidget(new QLabel(QString::fromUtf16(what), pnlTip), row, 0);
+        pl->addWidget(new QLabel(S(what), pnlTip), row, 0);
         auto* count = new QLabel(pnlTip);
-        count->setStyleSheet(u"color: red; font-weight: bold;"_s);
+        count->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
         pl->addWidget(count, row, 1);
-        pl->addWidget(new QLabel(QString::fromUtf16(advice), pnlTip), row, 2);
+        pl->addWidget(new QLabel(S(advice), pnlTip), row, 2);
         return count;
     };
     lblNegative = tipLine(1, u"库存数量小于0的记录", u"请及时补货入库");
@@ -198,13 +199,13 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
     // A million stock rows: the first screen shows at once, the footer comes from one SUM.
     DBGrid->setFooterTotalsByStatement();
     DBGrid->setRowColor([this](const GridQuery& q, int row) -> QColor {
-        const db::Value state = q.value(row, u"SPSTATE"_s);
+        const db::Value state = q.value(row, QStringLiteral("SPSTATE"));
         const bool active = !db::isNull(state) && db::toBool(state);
         if (!active)
             return QColor(0x80, 0x80, 0x80);
         bool ok = false;
         const qint64 limit = edtQty->text().toLongLong(&ok);
-        if (ok && money(q.value(row, u"SPQTY"_s)) < Currency::fromInt(limit))
+        if (ok && money(q.value(row, QStringLiteral("SPQTY"))) < Currency::fromInt(limit))
             return QColor(Qt::red);
         return QColor();
     });
@@ -220,7 +221,7 @@ TfrmViewStock::TfrmViewStock(AppContext& ctx, QWidget* parent)
 }
 
 void TfrmViewStock::LoadList() {
-    tvSpClass->LoadClassTree(dm(), messages(), u"ZlSpClass"_s);
+    tvSpClass->LoadClassTree(dm(), messages(), QStringLiteral("ZlSpClass"));
     // The root is selected by the load: all stock rows.
     list(Action::Refresh);
 }
@@ -234,18 +235,18 @@ ReportParams TfrmViewStock::paramsFor(Action action) const {
     case Action::Refresh:
         break;
     case Action::Warehouse:
-        p.filters.insert(u"CKNAME"_s, ck);
+        p.filters.insert(QStringLiteral("CKNAME"), ck);
         break;
     case Action::Class:
         p.classIds = tvSpClass->currentSubtree();
-        p.filters.insert(u"CKNAME"_s, ck);
+        p.filters.insert(QStringLiteral("CKNAME"), ck);
         break;
     case Action::Search:
         // A field is always chosen, so a search text always has its column.
         if (!edtKey->text().trimmed().isEmpty())
             p.filters.insert(cbbField->currentData().toString(), edtKey->text().trimmed());
         p.exactSearch = cbxLike->isChecked();
-        p.filters.insert(u"CKNAME"_s, ck);
+        p.filters.insert(QStringLiteral("CKNAME"), ck);
         break;
     }
     return p;
@@ -254,10 +255,11 @@ ReportParams TfrmViewStock::paramsFor(Action action) const {
 void TfrmViewStock::list(Action action) {
     try {
         const ReportStatement st = BuildReport(viewStockDef(), paramsFor(action));
-        runWithProgress([&] { DBGrid->open(st.sql.sql, st.sql.params); }, S(u"正在载入库存数据..."));
+        runWithProgress([&] { DBGrid->open(st.sql.sql, st.sql.params); },
+                        QStringLiteral("正在载入库存数据..."));
     } catch (const std::exception& e) {
         DBGrid->close();
-        messages().warning(S(u"异常信息：") + ErrorText(e), captionWarning());
+        messages().warning(QStringLiteral("异常信息：") + ErrorText(e), captionWarning());
     }
 }
 
@@ -280,7 +282,7 @@ void TfrmViewStock::search() {
 
 void TfrmViewStock::summaryReminder() {
     if (!DBGrid->isOpen() || DBGrid->isEmpty()) {
-        messages().information(S(u"当前表格中没有库存记录。"), captionInfo());
+        messages().information(QStringLiteral("当前表格中没有库存记录。"), captionInfo());
         return;
     }
     StockLimitCounts n;
@@ -290,9 +292,9 @@ void TfrmViewStock::summaryReminder() {
         messages().error(ErrorText(e), captionError());
         return;
     }
-    lblNegative->setText(QString::number(n.negative) + S(u" 条"));
-    lblAboveHigh->setText(QString::number(n.aboveHigh) + S(u" 条"));
-    lblBelowLow->setText(QString::number(n.belowLow) + S(u" 条"));
+    lblNegative->setText(QString::number(n.negative) + QStringLiteral(" 条"));
+    lblAboveHigh->setText(QString::number(n.aboveHigh) + QStringLiteral(" 条"));
+    lblBelowLow->setText(QString::number(n.belowLow) + QStringLiteral(" 条"));
     QPoint at = mapFromGlobal(QCursor::pos());
     at.setX(qBound(0, at.x(), qMax(0, width() - pnlTip->width())));
     at.setY(qBound(0, at.y(), qMax(0, height() - pnlTip->height())));
@@ -320,46 +322,47 @@ bool TfrmViewStock::noRows(const QString& text) {
 
 QList<bills::StockKey> TfrmViewStock::keys(bool batch) const {
     if (!batch)
-        return {{DBGrid->text(u"CKNAME"_s), DBGrid->text(u"SPCODE"_s)}};
+        return {{DBGrid->text(QStringLiteral("CKNAME")), DBGrid->text(QStringLiteral("SPCODE"))}};
     DBGrid->fetchAll();
     QList<bills::StockKey> out;
     const GridQuery& q = *DBGrid->query();
     for (int r = 0; r < q.fetchedRows(); ++r)
-        out.append({q.text(r, u"CKNAME"_s), q.text(r, u"SPCODE"_s)});
+        out.append({q.text(r, QStringLiteral("CKNAME")), q.text(r, QStringLiteral("SPCODE"))});
     return out;
 }
 
 void TfrmViewStock::setCostByHand() {
-    if (noRows(S(u"没有库存数据。")))
+    if (noRows(QStringLiteral("没有库存数据。")))
         return;
     bool ok = false;
-    const QString text = messages().textInput(S(u"请输入成本"), S(u"请输入成本价"), QString(), &ok);
+    const QString text =
+        messages().textInput(QStringLiteral("请输入成本"), QStringLiteral("请输入成本价"), QString(), &ok);
     if (!ok || text.trimmed().isEmpty())
         return;
     try {
         const Currency price = bills::CostAsShown(dm(), text);
-        if (!messages().question(S(u"确定要设置当前的库存成本吗？"), captionQuestion()))
+        if (!messages().question(QStringLiteral("确定要设置当前的库存成本吗？"), captionQuestion()))
             return;
         const bills::StockKey key = keys(false).first();
         bills::SetStockCost(dm(), key, price);
-        messages().information(S(u"商品编码： ") + key.sp +
-                                   S(u" 的平均成本价修改成功，点刷新按钮获取最新数据。"),
+        messages().information(QStringLiteral("商品编码： ") + key.sp +
+                                   QStringLiteral(" 的平均成本价修改成功，点刷新按钮获取最新数据。"),
                                captionInfo());
     } catch (const UserError& e) {
-        if (e.text() == S(u"请输入合法数字。"))
+        if (e.text() == QStringLiteral("请输入合法数字。"))
             e.showIn(messages());
         else
-            messages().warning(S(u"修改成本失败。") + e.text(), captionWarning());
+            messages().warning(QStringLiteral("修改成本失败。") + e.text(), captionWarning());
     } catch (const std::exception& e) {
-        messages().warning(S(u"修改成本失败。") + ErrorText(e), captionWarning());
+        messages().warning(QStringLiteral("修改成本失败。") + ErrorText(e), captionWarning());
     }
 }
 
 void TfrmViewStock::setCostFromGoods(bool batch) {
-    if (noRows(S(u"没有库存数据。")))
+    if (noRows(QStringLiteral("没有库存数据。")))
         return;
-    if (!messages().question(batch ? S(u"是否批量设置库存成本价为商品资料中的预设进价？")
-                                   : S(u"是否设置当前选中的库存成本价为商品资料中的预设入库价？"),
+    if (!messages().question(batch ? QStringLiteral("是否批量设置库存成本价为商品资料中的预设进价？")
+                                   : QStringLiteral("是否设置当前选中的库存成本价为商品资料中的预设入库价？"),
                              captionQuestion()))
         return;
     try {
@@ -368,32 +371,34 @@ void TfrmViewStock::setCostFromGoods(bool batch) {
             rows = keys(batch);
             bills::SetStockCostFromGoods(dm(), rows);
         });
-        messages().information(batch ? S(u"成本价修改成功，点刷新按钮获取最新数据。")
-                                     : S(u"商品编码： ") + rows.first().sp +
-                                           S(u" 的商品成本价修改成功，点刷新按钮获取最新数据。"),
+        messages().information(batch ? QStringLiteral("成本价修改成功，点刷新按钮获取最新数据。")
+                                     : QStringLiteral("商品编码： ") + rows.first().sp +
+                                           QStringLiteral(" 的商品成本价修改成功，点刷新按钮获取最新数据。"),
                                captionInfo());
     } catch (const std::exception& e) {
-        messages().warning(S(u"修改成本失败。") + ErrorText(e), captionWarning());
+        messages().warning(QStringLiteral("修改成本失败。") + ErrorText(e), captionWarning());
     }
 }
 
 void TfrmViewStock::setCostFromLastPurchase(bool batch) {
-    if (noRows(S(u"没有库存数据。")))
+    if (noRows(QStringLiteral("没有库存数据。")))
         return;
-    if (!messages().question(batch ? S(u"确定要批量修改成本价为最后一次采购价吗？")
-                                   : S(u"确定要设置当前库存成本为最后一次采购价吗？"),
+    if (!messages().question(batch ? QStringLiteral("确定要批量修改成本价为最后一次采购价吗？")
+                                   : QStringLiteral("确定要设置当前库存成本为最后一次采购价吗？"),
                              captionQuestion()))
         return;
     try {
         int changed = 0;
         runWithProgress([&] { changed = bills::SetStockCostFromLastPurchase(dm(), keys(batch)); });
         if (batch)
-            messages().information(S(u"批量修改成本价成功。点击刷新按钮获取最新数据"), captionInfo());
-        else if (changed == 0)
-            messages().information(S(u"没有采购进货记录"), captionInfo());
-        else
-            messages().information(S(u"当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"),
+            messages().information(QStringLiteral("批量修改成本价成功。点击刷新按钮获取最新数据"),
                                    captionInfo());
+        else if (changed == 0)
+            messages().information(QStringLiteral("没有采购进货记录"), captionInfo());
+        else
+            messages().information(
+                QStringLiteral("当前库存成本价已更新为最后一次采购价。点刷新按钮获取最新数据。"),
+                captionInfo());
     } catch (const std::exception& e) {
         messages().error(ErrorText(e), captionError());
     }
@@ -401,22 +406,24 @@ void TfrmViewStock::setCostFromLastPurchase(bool batch) {
 
 void TfrmViewStock::recomputeQuantities() {
     try {
-        runWithProgress([&] { bills::RecomputeStockQty(dm()); }, S(u"正在计算库存，请稍后..."));
-        messages().information(S(u"计算完成，请点击本窗口的刷新按钮查看最新库存状态。"), captionInfo());
+        runWithProgress([&] { bills::RecomputeStockQty(dm()); }, QStringLiteral("正在计算库存，请稍后..."));
+        messages().information(QStringLiteral("计算完成，请点击本窗口的刷新按钮查看最新库存状态。"),
+                               captionInfo());
     } catch (const std::exception& e) {
         messages().error(ErrorText(e), captionError());
     }
 }
 
 void TfrmViewStock::deleteStockRow() {
-    if (noRows(S(u"当前没有库存记录可操作。")))
+    if (noRows(QStringLiteral("当前没有库存记录可操作。")))
         return;
     const bills::StockKey key = keys(false).first();
     try {
-        if (!messages().question(S(u"确定要删除此库存记录？删除后不能恢复。"), captionQuestion()))
+        if (!messages().question(QStringLiteral("确定要删除此库存记录？删除后不能恢复。"), captionQuestion()))
             return;
         bills::DeleteStockRow(dm(), key);
-        messages().information(S(u"此库存记录已删除，请点击刷新按钮查看最新库存状况。"), captionInfo());
+        messages().information(QStringLiteral("此库存记录已删除，请点击刷新按钮查看最新库存状况。"),
+                               captionInfo());
     } catch (const UserError& e) {
         e.showIn(messages());
     } catch (const std::exception& e) {
@@ -427,19 +434,20 @@ void TfrmViewStock::deleteStockRow() {
 // ---------------------------------------------------------------- TfrmShowStockWarning
 
 TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : QDialog(parent), m_ctx(ctx) {
-    setObjectName(u"frmShowStockWarning"_s);
-    setWindowTitle(S(u"库存警报簿"));
+    setObjectName(QStringLiteral("frmShowStockWarning"));
+    setWindowTitle(QStringLiteral("库存警报簿"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
     auto* l = new QVBoxLayout(this);
     DBGrid = new DataGrid(ctx.dm, this);
-    DBGrid->setObjectName(u"DBGrid"_s);
-    DBGrid->setColumns(gridColumns(*FindReport(u"ShowStockWarning"_s)));
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setColumns(gridColumns(*FindReport(QStringLiteral("ShowStockWarning"))));
     l->addWidget(DBGrid, 1);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(S(u"提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this));
+    bottom->addWidget(
+        new QLabel(QStringLiteral("提示：在【系统管理】-【系统参数设置】中可以取消该窗口的显示 "), this));
     bottom->addStretch(1);
-    BitBtn1 = new QPushButton(S(u"导出EXCEL(&E)"), this);
-    BitBtn1->setObjectName(u"BitBtn1"_s);
+    BitBtn1 = new QPushButton(QStringLiteral("导出EXCEL(&E)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     bottom->addWidget(BitBtn1);
     l->addLayout(bottom);
     // Wide enough for every column at its opening width, so that the quantity and the limits
@@ -450,10 +458,11 @@ TfrmShowStockWarning::TfrmShowStockWarning(AppContext& ctx, QWidget* parent) : Q
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         std::unique_ptr<ExportSource> source = DBGrid->exportSource();
         ToExcel(
-            source.get(), u"StockWarning"_s, m_ctx.messages,
+            source.get(), QStringLiteral("StockWarning"), m_ctx.messages,
             [this] {
-                return QFileDialog::getSaveFileName(this, S(u"导出EXCEL"), u"StockWarning.xlsx"_s,
-                                                    u"Excel (*.xlsx)"_s);
+                return QFileDialog::getSaveFileName(this, QStringLiteral("导出EXCEL"),
+                                                    QStringLiteral("StockWarning.xlsx"),
+                                                    QStringLiteral("Excel (*.xlsx)"));
             },
             {}, m_ctx.progress);
     });
@@ -464,7 +473,7 @@ TfrmShowStockWarning::~TfrmShowStockWarning() {
 }
 
 bool TfrmShowStockWarning::openRows() {
-    const ReportStatement st = BuildReport(*FindReport(u"ShowStockWarning"_s), ReportParams{});
+    const ReportStatement st = BuildReport(*FindReport(QStringLiteral("ShowStockWarning")), ReportParams{});
     DBGrid->open(st.sql.sql, st.sql.params);
     // The grid restores a layout only while open: before, the saved widths were never read.
     DBGrid->restoreLayout(objectName());
