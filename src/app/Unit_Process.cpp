@@ -1,5 +1,7 @@
 #include "app/Unit_Process.h"
 
+#include "ui/Unit_MsgDialog.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +11,7 @@ namespace vx {
 
 TfrmProcess::TfrmProcess(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setProperty(ProgressStripProperty, true);
     setObjectName(QStringLiteral("frmProcess"));
     setFixedSize(629, 44);
     setAttribute(Qt::WA_StyledBackground);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -85,11 +86,27 @@ public:
         setSectionResizeMode(QHeaderView::Fixed);
         setDefaultSectionSize(kRowHeight);
         setMinimumSectionSize(1);
+        // A click on the arrow column selects the row.
+        setSectionsClickable(true);
     }
     bool marks = false;
     QSize sizeHint() const override { return QSize(marks ? 22 : 12, kRowHeight); }
 
 protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        // A click on a row's box marks or unmarks that row, and only that row.
+        const int row = logicalIndexAt(e->position().toPoint());
+        if (!marks || e->button() != Qt::LeftButton || row < 0) {
+            QHeaderView::mousePressEvent(e);
+            return;
+        }
+        QTableView* view = m_grid->view();
+        const QModelIndex index = view->model()->index(row, std::max(0, view->currentIndex().column()));
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        view->selectionModel()->select(index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        viewport()->update();
+    }
+
     void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override {
         p->save();
         p->fillRect(rect, palette().button());

@@ -19,12 +19,32 @@ constexpr int kButtonWidth = 85;
 constexpr int kButtonHeight = 31;
 
 QString flatButtonStyle(const char* face, const char* hover) {
+    // The focused button, the one Enter presses, is drawn with a frame.
     return QStringLiteral("QPushButton{background:%1;color:white;border:none;}"
-                          "QPushButton:hover{background:%2;}")
+                          "QPushButton:hover{background:%2;}"
+                          "QPushButton:focus{border:2px solid #1A5FA8;}")
         .arg(QLatin1String(face), QLatin1String(hover));
 }
 
 } // namespace
+
+// Waiting strips stand on top of every window: while a message waits for the user they step
+// aside, so that they never cover the text or the question.
+StripsAside::StripsAside() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->property(ProgressStripProperty).toBool()) {
+            w->hide();
+            m_hidden.append(w);
+        }
+}
+
+StripsAside::~StripsAside() {
+    for (const QPointer<QWidget>& w : std::as_const(m_hidden))
+        if (w)
+            w->show();
+}
+
+namespace {} // namespace
 
 TfrmMsgDialog::TfrmMsgDialog(Kind kind, QWidget* parent) : QDialog(parent), m_kind(kind) {
     setObjectName(QStringLiteral("frmMsgDialog"));
@@ -100,6 +120,9 @@ void TfrmMsgDialog::prepare(const QString& sTitle, const QString& sMsg) {
 bool TfrmMsgDialog::ShowMessage(const QString& sTitle, const QString& sMsg) {
     prepare(sTitle, sMsg);
     m_answer = false;
+    // Enter presses the focused button; it starts on the answer Enter has always given.
+    (m_enterMeansNo && !btnCancel->isHidden() ? btnCancel : btnOK)->setFocus();
+    const StripsAside aside;
     QApplication::beep();
     exec();
     return m_answer;
@@ -145,7 +168,12 @@ void TfrmMsgDialog::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        finish(!m_enterMeansNo);
+        if (focusWidget() == btnCancel)
+            finish(false);
+        else if (focusWidget() == btnOK)
+            finish(true);
+        else
+            finish(!m_enterMeansNo);
         return;
     case Qt::Key_Escape:
         finish(false);
@@ -217,6 +245,7 @@ QString MsgDialogMessages::textInput(const QString& caption, const QString& prom
                                      bool* ok) {
     const bool secret = caption.contains(QStringLiteral("密码")) || prompt.contains(QStringLiteral("密码"));
     bool accepted = false;
+    const StripsAside aside;
     const QString text =
         QInputDialog::getText(parentWidget(), caption, prompt,
                               secret ? QLineEdit::Password : QLineEdit::Normal, initial, &accepted);

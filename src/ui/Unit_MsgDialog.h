@@ -10,6 +10,22 @@ class QPushButton;
 
 namespace vx {
 
+// The property that marks a waiting strip (TfrmProcess): messages hide such windows while they
+// are open (StripsAside).
+inline constexpr char ProgressStripProperty[] = "vxProgressStrip";
+
+// Hides the visible waiting strips for its lifetime.
+class StripsAside {
+public:
+    StripsAside();
+    ~StripsAside();
+    StripsAside(const StripsAside&) = delete;
+    StripsAside& operator=(const StripsAside&) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
 // The program's one message window, in five kinds.
 class TfrmMsgDialog : public QDialog {
     Q_OBJECT

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -97,20 +98,20 @@ TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums) {
         "INSERT INTO ZLSPINFO (SPCODE, SPNAME, SPINPRICE, SPHI, SPSTATE) VALUES ('S2', 'b', 2.5, 1, FALSE)"));
     e.f.exec(QStringLiteral("INSERT INTO ZLSPINFO (SPCODE, SPNAME) VALUES ('S3', 'c')"));
     DataGrid grid(e.f.dm());
-    GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), S(u"状态"), ColumnKind::Bool);
-    state.trueText = S(u"启用");
-    state.falseText = S(u"停用");
-    grid.setColumns({MakeColumn(QStringLiteral("SPCODE"), S(u"编码")),
-                     MakeColumn(QStringLiteral("SPINPRICE"), S(u"入库价"), ColumnKind::Price),
-                     MakeColumn(QStringLiteral("SPHI"), S(u"上限"), ColumnKind::Count), state});
-    grid.setFooterSumsByTitle(S(u"入库价,上限"));
+    GridColumn state = MakeColumn(QStringLiteral("SPSTATE"), QStringLiteral("状态"), ColumnKind::Bool);
+    state.trueText = QStringLiteral("启用");
+    state.falseText = QStringLiteral("停用");
+    grid.setColumns({MakeColumn(QStringLiteral("SPCODE"), QStringLiteral("编码")),
+                     MakeColumn(QStringLiteral("SPINPRICE"), QStringLiteral("入库价"), ColumnKind::Price),
+                     MakeColumn(QStringLiteral("SPHI"), QStringLiteral("上限"), ColumnKind::Count), state});
+    grid.setFooterSumsByTitle(QStringLiteral("入库价,上限"));
     EXPECT_TRUE(grid.isEmpty()); // closed
     grid.open(QStringLiteral("SELECT * FROM ZLSPINFO ORDER BY SPCODE"));
 
     EXPECT_EQ(grid.displayText(0, 1), QStringLiteral("1.01")); // shown rounded half up
     EXPECT_EQ(grid.displayText(0, 2), QStringLiteral("11"));
-    EXPECT_EQ(grid.displayText(0, 3), S(u"启用"));
-    EXPECT_EQ(grid.displayText(1, 3), S(u"停用"));
+    EXPECT_EQ(grid.displayText(0, 3), QStringLiteral("启用"));
+    EXPECT_EQ(grid.displayText(1, 3), QStringLiteral("停用"));
     EXPECT_EQ(grid.displayText(2, 1), QString());          // NULL shows nothing
     EXPECT_EQ(grid.footerText(1), QStringLiteral("3.51")); // exact sum 3.505, then formatted
     EXPECT_EQ(grid.footerText(2), QStringLiteral("12"));
@@ -120,7 +121,7 @@ TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums) {
     // Money follows its own format.
     e.addUnit(QStringLiteral("K1"), QStringLiteral("x"), 0);
     DataGrid money(e.f.dm());
-    money.setColumns({MakeColumn(QStringLiteral("YSMONEY"), S(u"应收"), ColumnKind::Money)});
+    money.setColumns({MakeColumn(QStringLiteral("YSMONEY"), QStringLiteral("应收"), ColumnKind::Money)});
     money.open(QStringLiteral("SELECT YSMONEY FROM ZLCUSTOM"));
     EXPECT_EQ(money.displayText(0, 0), QStringLiteral("12.346")); // MoneySet 0.000
 
@@ -138,7 +139,7 @@ TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls) {
         QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
                        "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
     DataGrid grid(e.f.dm());
-    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称"))});
+    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
     grid.resize(400, 300);
     grid.show();
     grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
@@ -150,8 +151,27 @@ TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls) {
     QCoreApplication::processEvents();
     EXPECT_EQ(grid.query()->rowCount(), 2 * GridQuery::DefaultBatchSize);
 
-    // Marking every row takes the whole list.
+    // A click on a row's box marks it, a second one unmarks it.
     grid.setSelection(DataGrid::Selection::MarkRows);
+    QHeaderView* boxes = grid.view()->verticalHeader();
+    const auto clickBox = [&](int row) {
+        const QPoint at(boxes->width() / 2,
+                        boxes->sectionViewportPosition(row) + boxes->sectionSize(row) / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, boxes->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(boxes->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, boxes->viewport()->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(boxes->viewport(), &release);
+    };
+    clickBox(2);
+    clickBox(4);
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{2, 4}));
+    clickBox(2);
+    EXPECT_EQ(grid.selectedRows(), QList<int>{4});
+    grid.clearMarks();
+
+    // Marking every row takes the whole list.
     grid.selectAllRows();
     EXPECT_EQ(grid.selectedRows().size(), 1000);
     grid.clearMarks();
@@ -162,9 +182,9 @@ TEST(MasterGrid, LayoutRoundTripAndItsLimits) {
     Env e;
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKMAN) VALUES ('A', 'x', 'y')"));
     const auto make = [&](DataGrid& g) {
-        g.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
-                      MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
-                      MakeColumn(QStringLiteral("CKMAN"), S(u"仓库员"))});
+        g.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称")),
+                      MakeColumn(QStringLiteral("ADDR"), QStringLiteral("所在位置")),
+                      MakeColumn(QStringLiteral("CKMAN"), QStringLiteral("仓库员"))});
     };
     {
         DataGrid g(e.f.dm());
@@ -194,16 +214,16 @@ TEST(MasterGrid, LayoutRoundTripAndItsLimits) {
 TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport) {
     Env e;
     e.f.dm().FieldCaptions.setRows(
-        {{QStringLiteral("zlckinfo"), QStringLiteral("addr"), S(u" 地址 "), QString()}});
+        {{QStringLiteral("zlckinfo"), QStringLiteral("addr"), QStringLiteral(" 地址 "), QString()}});
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('B', 'b', FALSE)"));
     e.f.exec(QStringLiteral("INSERT INTO ZLCKINFO (CKNAME, ADDR, CKSTATE) VALUES ('A', 'a', TRUE)"));
     DataGrid grid(e.f.dm());
-    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), S(u"仓库名称")),
-                     MakeColumn(QStringLiteral("ADDR"), S(u"所在位置")),
-                     MakeColumn(QStringLiteral("CKSTATE"), S(u"使用状态"), ColumnKind::Bool)});
+    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称")),
+                     MakeColumn(QStringLiteral("ADDR"), QStringLiteral("所在位置")),
+                     MakeColumn(QStringLiteral("CKSTATE"), QStringLiteral("使用状态"), ColumnKind::Bool)});
     grid.applyFieldCaptions(QStringLiteral("ZLCKINFO"));
-    EXPECT_EQ(grid.columnTitle(1), S(u"地址"));
-    EXPECT_EQ(grid.emptyText(), S(u"暂无数据显示"));
+    EXPECT_EQ(grid.columnTitle(1), QStringLiteral("地址"));
+    EXPECT_EQ(grid.emptyText(), QStringLiteral("暂无数据显示"));
 
     grid.setRowColor([](const GridQuery& q, int row) {
         return db::toBool(q.value(row, QStringLiteral("CKSTATE"))) ? QColor() : QColor(Qt::red);
@@ -220,10 +240,10 @@ TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport) {
     std::unique_ptr<ExportSource> src = grid.exportSource();
     const QList<ExportColumn> cols = src->columns();
     ASSERT_EQ(cols.size(), 2);
-    EXPECT_EQ(cols[0].title, S(u"使用状态"));
-    EXPECT_EQ(cols[1].title, S(u"仓库名称"));
+    EXPECT_EQ(cols[0].title, QStringLiteral("使用状态"));
+    EXPECT_EQ(cols[1].title, QStringLiteral("仓库名称"));
     ASSERT_EQ(src->rowCount(), 2);
-    EXPECT_EQ(db::toText(src->cell(0, 0)), S(u"是")); // as shown, in the sorted order
+    EXPECT_EQ(db::toText(src->cell(0, 0)), QStringLiteral("是")); // as shown, in the sorted order
     EXPECT_EQ(db::toText(src->cell(0, 1)), QStringLiteral("A"));
 }
 
@@ -231,14 +251,14 @@ TEST(MasterGrid, CaptionsEmptyTextRowColourAndExport) {
 
 TEST(MasterListFramework, TreeSearchAndToolbarFlow) {
     Env e;
-    const int customers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, S(u"客户"));
-    const int north = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), customers, S(u"华北"));
-    const int beijing = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), north, S(u"北京"));
-    const int suppliers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, S(u"供应商"));
+    const int customers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, QStringLiteral("客户"));
+    const int north = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), customers, QStringLiteral("华北"));
+    const int beijing = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), north, QStringLiteral("北京"));
+    const int suppliers = e.addClass(QStringLiteral("ZLCUSTOMCLASS"), 0, QStringLiteral("供应商"));
     e.addUnit(QStringLiteral("K00001"), QStringLiteral("O'Brien Ltd"), customers);
-    e.addUnit(QStringLiteral("K00002"), S(u"北方"), north);
-    e.addUnit(QStringLiteral("K00003"), S(u"首都"), beijing, false);
-    e.addUnit(QStringLiteral("K00004"), S(u"原料厂"), suppliers);
+    e.addUnit(QStringLiteral("K00002"), QStringLiteral("北方"), north);
+    e.addUnit(QStringLiteral("K00003"), QStringLiteral("首都"), beijing, false);
+    e.addUnit(QStringLiteral("K00004"), QStringLiteral("原料厂"), suppliers);
 
     TfrmZlCustom w(e.ctx);
     w.resize(900, 600);
@@ -260,11 +280,11 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow) {
 
     // Search: a field must be chosen; quotes are searched literally; an empty key lists all.
     w.btnSearch->click();
-    EXPECT_EQ(e.lastText(), S(u"请选择查询字段。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("请选择查询字段。"));
     EXPECT_EQ(w.cbbField->count(), TradingUnitSearchFields().size()); // the drop-down filled the list
     w.cbbField->hidePopup();
     w.cbbField->setCurrentIndex(1);
-    ASSERT_EQ(w.cbbField->currentText(), S(u"名称"));
+    ASSERT_EQ(w.cbbField->currentText(), QStringLiteral("名称"));
     w.edtKey->setText(QStringLiteral(" O'Brien "));
     test::keyClick(w.edtKey, Qt::Key_Return); // Enter searches
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")), QStringList{QStringLiteral("K00001")});
@@ -292,10 +312,11 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow) {
     emit w.DBGrid->rowDoubleClicked(0);
     w.btnMod->setEnabled(true);
     emit w.DBGrid->rowDoubleClicked(0);
-    EXPECT_EQ(opened.seen, (QStringList{S(u"TfrmEditCustom 新增记录"), S(u"TfrmEditCustom 修改记录")}));
+    EXPECT_EQ(opened.seen, (QStringList{QStringLiteral("TfrmEditCustom 新增记录"),
+                                        QStringLiteral("TfrmEditCustom 修改记录")}));
     w.DBGrid->setCurrentRow(0);
     w.N3->trigger();
-    EXPECT_EQ(e.lastText(), S(u"是否真的要删除当前选中的信息。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("是否真的要删除当前选中的信息。"));
     EXPECT_EQ(shown(w.DBGrid, QStringLiteral("CUSCODE")),
               (QStringList{QStringLiteral("K00002"), QStringLiteral("K00003"), QStringLiteral("K00004")}));
     EXPECT_TRUE(opened.seen.size() == 2);
@@ -303,7 +324,7 @@ TEST(MasterListFramework, TreeSearchAndToolbarFlow) {
 
 TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport) {
     Env e;
-    e.addUnit(QStringLiteral("K00001"), S(u"甲"), 0);
+    e.addUnit(QStringLiteral("K00001"), QStringLiteral("甲"), 0);
     Tdm& dm = e.f.dm();
     dm.CurUserCode = QStringLiteral("clerk");
     dm.UserModules = {{1, 0, QStringLiteral("mmCustom"), 1, 1},
@@ -329,7 +350,7 @@ TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport) {
         w.btnExcel->click();
         EXPECT_TRUE(QFileInfo::exists(file));
         EXPECT_EQ(opened, file);
-        EXPECT_EQ(e.lastText(), S(u"文件已经成功导出，是否现在打开该文件？"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("文件已经成功导出，是否现在打开该文件？"));
 
         w.mmDefault->trigger();
         EXPECT_EQ(w.DBGrid->columnWidth(1), 120);
@@ -351,12 +372,12 @@ TEST(MasterListFramework, RightsLayoutDefaultWidthsAndExport) {
     again.DropDownFields();
     again.cbbField->hidePopup();
     again.cbbField->setCurrentIndex(1);
-    again.edtKey->setText(S(u"没有这个单位"));
+    again.edtKey->setText(QStringLiteral("没有这个单位"));
     again.cbxLike->setChecked(true);
     again.btnSearch->click();
     EXPECT_TRUE(again.DBGrid->isEmpty());
     again.btnExcel->click();
-    EXPECT_EQ(e.lastText(), S(u"没有数据可导出。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("没有数据可导出。"));
 }
 
 // The list pages as the main window holds them: a category is clicked with the mouse and a
@@ -381,17 +402,17 @@ TEST(MasterListFramework, PagesInTheMainWindowFilterByMouseAndEnter) {
         QString searchCaption;
     } pages[] = {
         {"mmSpInfo", QStringLiteral("ZLSPCLASS"), QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"),
-         QStringLiteral("SPNAME"), QStringLiteral("SPSTATE"), S(u"商品名称")},
+         QStringLiteral("SPNAME"), QStringLiteral("SPSTATE"), QStringLiteral("商品名称")},
         {"mmCustom", QStringLiteral("ZLCUSTOMCLASS"), QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"),
-         QStringLiteral("CUSNAME"), QStringLiteral("CUSSTATE"), S(u"名称")},
+         QStringLiteral("CUSNAME"), QStringLiteral("CUSSTATE"), QStringLiteral("名称")},
         {"mmEmp", QStringLiteral("ZLEMPLOYEECLASS"), QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"),
-         QStringLiteral("EMPNAME"), QStringLiteral("EMPSTATE"), S(u"姓名")},
+         QStringLiteral("EMPNAME"), QStringLiteral("EMPSTATE"), QStringLiteral("姓名")},
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.action);
-        const int tools = e.addClass(p.classTable, 0, S(u"工具"));
-        const int hand = e.addClass(p.classTable, tools, S(u"手动"));
-        const int drinks = e.addClass(p.classTable, 0, S(u"饮料"));
+        const int tools = e.addClass(p.classTable, 0, QStringLiteral("工具"));
+        const int hand = e.addClass(p.classTable, tools, QStringLiteral("手动"));
+        const int drinks = e.addClass(p.classTable, 0, QStringLiteral("饮料"));
         const auto add = [&](const QString& code, const QString& name, int cls) {
             db::Transaction tr(e.f.conn());
             db::Query q(e.f.conn(),
@@ -403,9 +424,9 @@ TEST(MasterListFramework, PagesInTheMainWindowFilterByMouseAndEnter) {
             q.execute(tr);
             tr.commit();
         };
-        add(QStringLiteral("A1"), S(u"扳手"), tools);
-        add(QStringLiteral("A2"), S(u"螺丝刀"), hand);
-        add(QStringLiteral("B1"), S(u"矿泉水"), drinks);
+        add(QStringLiteral("A1"), QStringLiteral("扳手"), tools);
+        add(QStringLiteral("A2"), QStringLiteral("螺丝刀"), hand);
+        add(QStringLiteral("B1"), QStringLiteral("矿泉水"), drinks);
 
         main.runMenuItem(QLatin1String(p.action));
         auto* page = dynamic_cast<TfrmBaseBaseInfoLeftManager*>(main.activePage());
@@ -436,7 +457,7 @@ TEST(MasterListFramework, PagesInTheMainWindowFilterByMouseAndEnter) {
         ASSERT_EQ(page->cbbField->currentText(), p.searchCaption);
         QTest::mouseClick(page->edtKey, Qt::LeftButton);
         QInputMethodEvent typed; // Chinese comes through the input method
-        typed.setCommitString(S(u"螺丝"));
+        typed.setCommitString(QStringLiteral("螺丝"));
         QCoreApplication::sendEvent(page->edtKey, &typed);
         QTest::keyClick(page->edtKey, Qt::Key_Return);
         EXPECT_EQ(codes(), QStringList{QStringLiteral("A2")});
@@ -459,35 +480,35 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
         captions << dlg->windowTitle();
         EXPECT_FALSE(dlg->btnAdd->isEnabled());
         dlg->btnSaveClick(); // empty name
-        EXPECT_EQ(e.lastText(), S(u"仓库名称不能为空。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("仓库名称不能为空。"));
         for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
             dlg->edtCode->setText(name);
             dlg->edtAddr->setText(QStringLiteral("addr ") + name);
-            dlg->edtMan->setText(S(u"张三"));
+            dlg->edtMan->setText(QStringLiteral("张三"));
             dlg->edtNote->setText(QStringLiteral("note"));
             dlg->cbbState->setCurrentIndex(1);
             dlg->btnSave->click();
-            EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+            EXPECT_EQ(e.lastText(), QStringLiteral("保存成功，可继续录入下笔记录。"));
             // Ready for the next row: the edits cleared, the choice lists kept, still adding.
             EXPECT_TRUE(dlg->isVisible());
             EXPECT_EQ(dlg->edtCode->text(), QString());
             EXPECT_EQ(dlg->edtNote->text(), QString());
-            EXPECT_EQ(dlg->cbbState->currentText(), S(u"停用"));
+            EXPECT_EQ(dlg->cbbState->currentText(), QStringLiteral("停用"));
             EXPECT_EQ(dlg->FOpt, otAdd);
             EXPECT_FALSE(dlg->btnAdd->isEnabled());
         }
         // A refused save keeps what was typed and stays in adding.
         dlg->edtCode->setText(QStringLiteral("A"));
-        dlg->edtMan->setText(S(u"张三"));
+        dlg->edtMan->setText(QStringLiteral("张三"));
         dlg->btnSave->click();
-        EXPECT_EQ(e.lastText(), S(u"已存在该仓库名称，请重新输入一个。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("已存在该仓库名称，请重新输入一个。"));
         EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("A"));
         EXPECT_EQ(dlg->FOpt, otAdd);
         captions << dlg->windowTitle();
         dlg->reject();
     });
     list.btnAdd->click();
-    EXPECT_EQ(captions, (QStringList{S(u"新增记录"), S(u"新增记录")}));
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("新增记录"), QStringLiteral("新增记录")}));
     QStringList names = shown(list.DBGrid, QStringLiteral("CKNAME"));
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
@@ -496,11 +517,11 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
     const int rowB = list.DBGrid->query()->locate(QStringLiteral("CKNAME"), QStringLiteral("B"));
     list.DBGrid->setCurrentRow(rowB);
     test::onModal<TfrmEditCkInfo>([&](TfrmEditCkInfo* dlg) {
-        EXPECT_EQ(dlg->windowTitle(), S(u"修改记录"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("修改记录"));
         EXPECT_EQ(dlg->edtCode->text(), QStringLiteral("B"));
         dlg->edtAddr->setText(QStringLiteral("new"));
         dlg->btnSave->click();
-        EXPECT_EQ(e.lastText(), S(u"保存成功，即将关闭该窗口。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("保存成功，即将关闭该窗口。"));
         EXPECT_FALSE(dlg->isVisible());
     });
     emit list.DBGrid->rowDoubleClicked(rowB);
@@ -510,7 +531,7 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
     // View: read-only but for the close button; saving is refused.
     TfrmEditCkInfo view(e.ctx);
     test::onModal<TfrmEditCkInfo>([&](TfrmEditCkInfo* dlg) {
-        EXPECT_EQ(dlg->windowTitle(), S(u"查看记录"));
+        EXPECT_EQ(dlg->windowTitle(), QStringLiteral("查看记录"));
         EXPECT_EQ(dlg->edtAddr->text(), QStringLiteral("addr A"));
         EXPECT_FALSE(dlg->edtAddr->isEnabled());
         EXPECT_FALSE(dlg->cbbState->isEnabled());
@@ -520,7 +541,7 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
         EXPECT_FALSE(dlg->btnSave->isEnabled());
         EXPECT_TRUE(dlg->btnClose->isEnabled());
         dlg->btnSaveClick();
-        EXPECT_EQ(e.lastText(), S(u"保存失败，不是新增或修改状态。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("保存失败，不是新增或修改状态。"));
         dlg->btnClose->click();
     });
     view.ViewRecord(QStringLiteral("A"));
@@ -530,20 +551,20 @@ TEST(MasterInputFramework, AddSavesRowAfterRowEditClosesViewRefuses) {
 
 TEST(MasterInputFramework, AddSaveFetchesTheNextAutomaticCode) {
     Env e;
-    const int tools = e.addClass(QStringLiteral("ZLSPCLASS"), 0, S(u"五金"));
+    const int tools = e.addClass(QStringLiteral("ZLSPCLASS"), 0, QStringLiteral("五金"));
     e.f.dm().Set.AutoSpCode = 1;
     TfrmEditSp dlg(e.ctx);
     test::onModal<TfrmEditSp>([&](TfrmEditSp* d) {
         const auto fill = [&](const QString& name) {
             d->edtName->setText(name);
-            d->cbbCls->setText(ClassPickText(tools, S(u"五金")));
+            d->cbbCls->setText(ClassPickText(tools, QStringLiteral("五金")));
         };
         EXPECT_TRUE(d->btnAutoCode->isChecked());
         EXPECT_EQ(d->edtCode->text(), QStringLiteral("S00001"));
-        fill(S(u"螺丝刀"));
+        fill(QStringLiteral("螺丝刀"));
         d->btnSave->click();
-        EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
-        EXPECT_EQ(d->windowTitle(), S(u"新增记录"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("保存成功，可继续录入下笔记录。"));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("新增记录"));
         EXPECT_EQ(d->edtCode->text(), QStringLiteral("S00002")); // the next one, fetched after the save
 
         // Automatic codes off: the code is typed, and after the save the field is empty.
@@ -551,9 +572,9 @@ TEST(MasterInputFramework, AddSaveFetchesTheNextAutomaticCode) {
         EXPECT_EQ(e.f.dm().Set.AutoSpCode, 0);
         EXPECT_TRUE(d->edtCode->isEnabled());
         d->edtCode->setText(QStringLiteral("S00009"));
-        fill(S(u"扳手"));
+        fill(QStringLiteral("扳手"));
         d->btnSave->click();
-        EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("保存成功，可继续录入下笔记录。"));
         EXPECT_EQ(d->edtCode->text(), QString());
         d->reject();
     });
@@ -574,30 +595,30 @@ TEST(ColumnSettingsWindow, TicksAndCaptions) {
         TfrmSetCol set(e.ctx);
         set.Prepare(w.DBGrid, QStringLiteral("ZLCUSTOM"), true, QStringLiteral("frmZlCustom"));
         ASSERT_EQ(set.lView->topLevelItemCount(), w.DBGrid->columnCount());
-        EXPECT_EQ(set.lView->topLevelItem(1)->text(1), S(u"名称"));
+        EXPECT_EQ(set.lView->topLevelItem(1)->text(1), QStringLiteral("名称"));
         EXPECT_EQ(set.lView->topLevelItem(1)->text(2), QStringLiteral("CUSNAME"));
         EXPECT_TRUE(set.btnEditName->isVisibleTo(&set));
         set.btnClean->click();
         set.lView->setCurrentItem(set.lView->topLevelItem(0));
-        e.msgs().inputs = {S(u" 客户编码 ")};
+        e.msgs().inputs = {QStringLiteral(" 客户编码 ")};
         set.btnEditNameClick();
-        EXPECT_EQ(set.lView->topLevelItem(0)->text(1), S(u"客户编码"));
+        EXPECT_EQ(set.lView->topLevelItem(0)->text(1), QStringLiteral("客户编码"));
         set.btnSave->click();
-        EXPECT_EQ(e.lastText(), S(u"设置成功,下次进入该窗口后生效。"));
+        EXPECT_EQ(e.lastText(), QStringLiteral("设置成功,下次进入该窗口后生效。"));
     }
     // The renamed column keeps its visibility; every other one is hidden.
     EXPECT_TRUE(w.DBGrid->isColumnVisible(0));
     for (int c = 1; c < w.DBGrid->columnCount(); ++c)
         EXPECT_FALSE(w.DBGrid->isColumnVisible(c));
     EXPECT_EQ(e.f.scalar(QStringLiteral("SELECT SHOWNAME FROM SYSFIELDINFO WHERE FFIELDNAME='CUSCODE'")),
-              S(u"客户编码"));
+              QStringLiteral("客户编码"));
     EXPECT_EQ(e.f.scalar(QStringLiteral(
                   "SELECT COUNT(*) FROM SYSFIELDINFO WHERE FTABLENAME='ZLCUSTOM' AND FLAG=''")),
               QString::number(w.DBGrid->columnCount()));
     // The caption shows the next time the window opens.
     TfrmZlCustom next(e.ctx);
     next.show();
-    EXPECT_EQ(next.DBGrid->columnTitle(0), S(u"客户编码"));
+    EXPECT_EQ(next.DBGrid->columnTitle(0), QStringLiteral("客户编码"));
 
     TfrmSetCol bill(e.ctx);
     bill.Prepare(w.DBGrid, QStringLiteral("BUSBILL"), false, QStringLiteral("FRMsxch"));
@@ -606,13 +627,14 @@ TEST(ColumnSettingsWindow, TicksAndCaptions) {
     bill.lView->clearSelection();
     bill.lView->setCurrentItem(nullptr);
     bill.btnEditNameClick();
-    EXPECT_EQ(e.lastText(), S(u"请选择表格中需要修改的名称。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("请选择表格中需要修改的名称。"));
 }
 
 TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle) {
     Env e;
     QStandardItemModel model(1, 5);
-    model.setHorizontalHeaderLabels({S(u"序号"), S(u"编码"), S(u"名称"), QString(), S(u"数量")});
+    model.setHorizontalHeaderLabels({QStringLiteral("序号"), QStringLiteral("编码"), QStringLiteral("名称"),
+                                     QString(), QStringLiteral("数量")});
     QTableView grid;
     grid.setModel(&model);
     grid.horizontalHeader()->setSectionHidden(2, true);
@@ -620,12 +642,12 @@ TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle) {
     TfrmstrGridColSet set(e.ctx);
     set.Prepare(&grid);
     ASSERT_EQ(set.lView->topLevelItemCount(), 3);
-    EXPECT_EQ(set.lView->topLevelItem(0)->text(1), S(u"编码"));
+    EXPECT_EQ(set.lView->topLevelItem(0)->text(1), QStringLiteral("编码"));
     EXPECT_EQ(set.lView->topLevelItem(1)->checkState(0), Qt::Unchecked);
     set.lView->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     set.lView->topLevelItem(1)->setCheckState(0, Qt::Checked);
     set.btnSave->click();
-    EXPECT_EQ(e.lastText(), S(u"设置成功。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("设置成功。"));
     EXPECT_TRUE(grid.horizontalHeader()->isSectionHidden(1));
     EXPECT_FALSE(grid.horizontalHeader()->isSectionHidden(2));
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(2), 70);
@@ -636,35 +658,36 @@ TEST(ColumnSettingsWindow, LineGridColumnsFromTheSecondWithATitle) {
 
 TEST(CategoryWindow, PicksMaintainsAndRefuses) {
     Env e;
-    const int drinks = e.addClass(QStringLiteral("ZLSPCLASS"), 0, S(u"饮料"));
-    const int juice = e.addClass(QStringLiteral("ZLSPCLASS"), drinks, S(u"果汁"));
-    e.addClass(QStringLiteral("ZLSPCLASS"), juice, S(u"苹果汁"));
+    const int drinks = e.addClass(QStringLiteral("ZLSPCLASS"), 0, QStringLiteral("饮料"));
+    const int juice = e.addClass(QStringLiteral("ZLSPCLASS"), drinks, QStringLiteral("果汁"));
+    e.addClass(QStringLiteral("ZLSPCLASS"), juice, QStringLiteral("苹果汁"));
 
     TfrmClassSelect dlg(e.ctx);
     dlg.Prepare(ZlSpClassTable());
     EXPECT_EQ(dlg.TreeView1->currentItem(), dlg.TreeView1->rootItem());
     EXPECT_TRUE(dlg.TreeView1->itemOf(juice)->isExpanded());
     dlg.btnYes->click();
-    EXPECT_EQ(e.lastText(), S(u"最顶级类别为系统默认，不能选择。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("最顶级类别为系统默认，不能选择。"));
     EXPECT_EQ(e.msgs().last()->kind, MessageKind::Notice);
 
     // A child under the selected node; the selection stays there.
     dlg.TreeView1->selectClass(drinks);
-    e.msgs().inputs = {S(u"矿泉水")};
+    e.msgs().inputs = {QStringLiteral("矿泉水")};
     dlg.btnSubAdd->click();
     QTreeWidgetItem* drinksItem = dlg.TreeView1->itemOf(drinks);
     ASSERT_EQ(drinksItem->childCount(), 2);
-    EXPECT_EQ(drinksItem->child(1)->text(0), S(u"矿泉水"));
+    EXPECT_EQ(drinksItem->child(1)->text(0), QStringLiteral("矿泉水"));
     EXPECT_EQ(dlg.TreeView1->currentItem(), drinksItem);
 
     e.msgs().answers = {true};
     dlg.btnNo->click();
-    EXPECT_EQ(e.lastText(), S(u"删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
+    EXPECT_EQ(e.lastText(),
+              QStringLiteral("删除失败：该分类下已含有子类，请删除该分类下的子类后再删除该类。"));
 
     dlg.show();
     dlg.TreeView1->selectClass(juice);
     test::keyClick(dlg.TreeView1, Qt::Key_Return); // Enter picks
-    EXPECT_EQ(dlg.GetClass(), QString::number(juice) + S(u")果汁"));
+    EXPECT_EQ(dlg.GetClass(), QString::number(juice) + QStringLiteral(")果汁"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 
     TfrmClassSelect closed(e.ctx);
@@ -679,7 +702,7 @@ TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked) {
     Env e;
     TfrmGroup g(e.ctx);
     g.Prepare(LookupDW);
-    EXPECT_EQ(g.windowTitle(), S(u"计量单位管理"));
+    EXPECT_EQ(g.windowTitle(), QStringLiteral("计量单位管理"));
     EXPECT_FALSE(g.DBGrid->isColumnVisible(g.DBGrid->column(QStringLiteral("ID"))));
 
     // Picking or editing on an empty list.
@@ -687,7 +710,7 @@ TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked) {
     EXPECT_EQ(g.FClassName, QString());
     EXPECT_NE(g.result(), QDialog::Accepted);
     g.btnMod->click();
-    EXPECT_EQ(e.lastText(), S(u"当前没有数据。"));
+    EXPECT_EQ(e.lastText(), QStringLiteral("当前没有数据。"));
 
     // Each Enter saves one entry and clears the field for the next.
     test::onNextModal([&](QWidget* w) {
@@ -695,37 +718,39 @@ TEST(LookupWindow, EntriesTypedInARowEditedDeletedAndPicked) {
         ASSERT_NE(dlg, nullptr);
         EXPECT_TRUE(dlg->edtCode->isHidden());
         test::keyClick(dlg->edtName, Qt::Key_Return);
-        EXPECT_EQ(e.lastText(), S(u"名称不能为空。"));
-        for (const QString& n : {S(u" 箱 "), S(u"个"), S(u"个")}) {
+        EXPECT_EQ(e.lastText(), QStringLiteral("名称不能为空。"));
+        for (const QString& n : {QStringLiteral(" 箱 "), QStringLiteral("个"), QStringLiteral("个")}) {
             dlg->edtName->setText(n);
             test::keyClick(dlg->edtName, Qt::Key_Return);
-            EXPECT_EQ(e.lastText(), S(u"保存成功，可继续录入下笔记录。"));
+            EXPECT_EQ(e.lastText(), QStringLiteral("保存成功，可继续录入下笔记录。"));
             EXPECT_EQ(dlg->edtName->text(), QString());
         }
         dlg->reject();
     });
     g.btnAdd->click();
-    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")), (QStringList{S(u"箱"), S(u"个"), S(u"个")}));
+    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")),
+              (QStringList{QStringLiteral("箱"), QStringLiteral("个"), QStringLiteral("个")}));
     EXPECT_EQ(g.DBGrid->currentRow(), 2); // on the last entry added
 
     g.DBGrid->setCurrentRow(0);
     test::onNextModal([&](QWidget* w) {
         auto* dlg = dynamic_cast<TfrmEditType*>(w);
         ASSERT_NE(dlg, nullptr);
-        EXPECT_EQ(dlg->edtName->text(), S(u"箱"));
-        dlg->edtName->setText(S(u"纸箱"));
+        EXPECT_EQ(dlg->edtName->text(), QStringLiteral("箱"));
+        dlg->edtName->setText(QStringLiteral("纸箱"));
         dlg->btnSave->click();
     });
     g.btnMod->click();
-    EXPECT_EQ(g.DBGrid->text(QStringLiteral("TYPENAME")), S(u"纸箱"));
+    EXPECT_EQ(g.DBGrid->text(QStringLiteral("TYPENAME")), QStringLiteral("纸箱"));
 
     g.DBGrid->setCurrentRow(2);
     g.btnDel->click();
-    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")), (QStringList{S(u"纸箱"), S(u"个")}));
+    EXPECT_EQ(shown(g.DBGrid, QStringLiteral("TYPENAME")),
+              (QStringList{QStringLiteral("纸箱"), QStringLiteral("个")}));
 
     g.DBGrid->setCurrentRow(0);
     emit g.DBGrid->rowDoubleClicked(0);
-    EXPECT_EQ(g.FClassName, S(u"纸箱"));
+    EXPECT_EQ(g.FClassName, QStringLiteral("纸箱"));
     EXPECT_EQ(g.result(), QDialog::Accepted);
     EXPECT_FALSE(g.DBGrid->isOpen()); // closing closes the list
 }

@@ -61,6 +61,19 @@ TEST(MsgDialog, KeysAndButtonsAnswer) {
     const QList<Case> cases = {
         {[](TfrmMsgDialog* d) { test::keyClick(d, Qt::Key_Return); }, true},
         {[](TfrmMsgDialog* d) { test::keyClick(d, Qt::Key_Escape); }, false},
+        // Enter presses the button that has the focus: Tab moves it to 否.
+        {[](TfrmMsgDialog* d) {
+             test::keyClick(d, Qt::Key_Tab);
+             EXPECT_EQ(d->focusWidget(), d->btnCancel);
+             test::keyClick(d, Qt::Key_Return);
+         },
+         false},
+        {[](TfrmMsgDialog* d) {
+             test::keyClick(d, Qt::Key_Tab);
+             test::keyClick(d, Qt::Key_Backtab, {}, Qt::ShiftModifier);
+             test::keyClick(d, Qt::Key_Enter);
+         },
+         true},
         {[](TfrmMsgDialog* d) { d->btnOK->click(); }, true},
         {[](TfrmMsgDialog* d) { d->btnCancel->click(); }, false},
         {[](TfrmMsgDialog* d) { d->SpeedButton1->click(); }, false},
@@ -79,4 +92,19 @@ TEST(MsgDialog, KeysAndButtonsAnswer) {
     test::onNextModal([](QWidget* w) { test::as<TfrmMsgDialog>(w)->btnOK->click(); });
     MsgDialogMessages messages;
     EXPECT_TRUE(messages.cautiousQuestion(QStringLiteral("信任吗？"), QStringLiteral("系统询问")));
+}
+
+TEST(MsgDialog, AWaitingStripStepsAsideWhileAQuestionIsOpen) {
+    QWidget strip(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    strip.setProperty(ProgressStripProperty, true);
+    strip.show();
+    bool hiddenMeanwhile = false;
+    test::onNextModal([&](QWidget* w) {
+        hiddenMeanwhile = !strip.isVisible();
+        test::keyClick(test::as<TfrmMsgDialog>(w), Qt::Key_Escape);
+    });
+    MsgDialogMessages messages;
+    EXPECT_FALSE(messages.question(QStringLiteral("继续吗？"), QStringLiteral("系统询问")));
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(strip.isVisible());
 }

@@ -166,3 +166,35 @@ TEST(EntryRoundTrip, ConfirmPostsTheStoredBillNotTheScreen) {
     EXPECT_FALSE(w.edtGetedMoney->isReadOnly());
     EXPECT_TRUE(w.strGrid->isEnabled());
 }
+
+// Tab follows the screen in every family's window: from the title strip into the header, through
+// the header row by row, into the grid, and out of the grid without wrapping inside it.
+TEST(EntryKeyboard, FirstFocusAndTabFollowTheScreen) {
+    Env e;
+    for (BillCode type :
+         {BillCode::XS, BillCode::JH, BillCode::CK, BillCode::LR, BillCode::DB, BillCode::PD}) {
+        SCOPED_TRACE(BillType(type).typeCode.toStdString());
+        std::unique_ptr<TfrmBaseBillForm> w = CreateBillEntry(e.ctx, nullptr, BillType(type).typeCode);
+        w->PrepareAdd();
+        w->resize(1200, 700);
+        w->show();
+        QWidget* first = w->focusWidget();
+        ASSERT_NE(first, nullptr);
+        // The first field of the header, below the title strip.
+        EXPECT_GT(first->mapTo(w.get(), QPoint(0, 0)).y(), w->edtMyCode->mapTo(w.get(), QPoint(0, 0)).y());
+        EXPECT_EQ(w->edtMyCode->nextInFocusChain(), first);
+        // Walking the chain reaches the grid once, after every header field and before the tool bar.
+        QWidget* at = first;
+        QList<QWidget*> seen;
+        for (int i = 0; i < 300 && at != w->btnAdd; ++i) {
+            seen.append(at);
+            at = at->nextInFocusChain();
+        }
+        ASSERT_EQ(at, w->btnAdd);
+        EXPECT_TRUE(seen.contains(w->strGrid));
+        EXPECT_TRUE(seen.contains(w->edtEmp));
+        EXPECT_GT(seen.indexOf(w->strGrid), seen.indexOf(w->edtEmp));
+        EXPECT_FALSE(w->strGrid->tabKeyNavigation()) << "Tab leaves the grid";
+        w->close();
+    }
+}

@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vx::bills {
 
 // ---------------------------------------------------------------- warehouse box
@@ -126,6 +128,11 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     tools->addStretch();
     btnClose = button("btnClose", QStringLiteral("关闭"));
     root->addLayout(tools);
+    // Every entry window saves and confirms from the keyboard.
+    btnSave->setShortcut(QKeySequence::Save);
+    btnSave->setToolTip(QStringLiteral("保存（Ctrl+S）"));
+    btnSH->setShortcut(Qt::Key_F9);
+    btnSH->setToolTip(QStringLiteral("审核（F9）"));
     btnPrint->setEnabled(false);
     if (!printable())
         btnPrint->setToolTip(NotAvailableText());
@@ -274,6 +281,8 @@ void TfrmBaseBillForm::buildGrid() {
     strGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     strGrid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::SelectedClicked);
+    // Enter moves from cell to cell; Tab and Shift+Tab leave the grid for the next field.
+    strGrid->setTabKeyNavigation(false);
     strGrid->setStyleSheet(QStringLiteral(
         "QTableView { gridline-color: #D7D7D7; alternate-background-color: #F5F5F5; background: white; }"
         "QHeaderView::section { background: #DAECF9; border: 1px solid #D7D7D7; padding-left: 6px; }"));
@@ -1054,7 +1063,8 @@ void TfrmBaseBillForm::copyListCaptions() {
 }
 
 void TfrmBaseBillForm::showEvent(QShowEvent* event) {
-    if (!m_infoRead) {
+    const bool first = !m_infoRead;
+    if (first) {
         m_infoRead = true;
         GetFormInfo();
         copyListCaptions();
@@ -1064,6 +1074,50 @@ void TfrmBaseBillForm::showEvent(QShowEvent* event) {
     }
     TfrmBase::showEvent(event);
     placeGridButtons();
+    if (first)
+        followTheScreen();
+}
+
+void TfrmBaseBillForm::followTheScreen() {
+    // Tab goes as the eye reads: the fields above the grid row by row, left to right, then the
+    // grid, the fields below it, and last the tool bar.
+    const QList<QWidget*> tools{btnAdd, btnSave, btnSH, btnPrint, btnMore, btnClose};
+    QList<QWidget*> above, below;
+    const int gridTop = strGrid->mapTo(this, QPoint(0, 0)).y();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || w == strGrid || tools.contains(w) ||
+            !w->isVisibleTo(this) || strGrid->isAncestorOf(w) || w->isWindow())
+            continue;
+        (w->mapTo(this, QPoint(0, 0)).y() < gridTop ? above : below).append(w);
+    }
+    const auto byRows = [this](QList<QWidget*>& ws) {
+        const auto centre = [this](QWidget* w) { return w->mapTo(this, w->rect().center()); };
+        std::stable_sort(ws.begin(), ws.end(),
+                         [&](QWidget* a, QWidget* b) { return centre(a).y() < centre(b).y(); });
+        // Widgets whose middles lie within a few pixels stand in one row: left to right there.
+        for (qsizetype start = 0; start < ws.size();) {
+            qsizetype end = start + 1;
+            while (end < ws.size() && centre(ws[end]).y() - centre(ws[end - 1]).y() < 8)
+                ++end;
+            std::stable_sort(ws.begin() + start, ws.begin() + end,
+                             [&](QWidget* a, QWidget* b) { return centre(a).x() < centre(b).x(); });
+            start = end;
+        }
+    };
+    byRows(above);
+    byRows(below);
+    const QList<QWidget*> chain = above + QList<QWidget*>{strGrid} + below + tools;
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+
+    // The first field of the header takes the focus.
+    QList<QWidget*> header;
+    collectWidgets(m_header, header);
+    for (QWidget* w : above)
+        if (header.contains(w) && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            break;
+        }
 }
 
 // ---------------------------------------------------------------- saving and confirming

@@ -239,6 +239,8 @@ private:
     void placeGridButtons();
     void pickEmployee();
     void finishSaved();
+    // The Tab order of the screen and the first focus, once the window is laid out.
+    void followTheScreen();
     int nextColumn(int column) const;
     QString m_typed; // code column text that Enter searches for
     EntryGridModel* m_grid;
