@@ -1,13 +1,16 @@
 // A stored bill opened in its entry window and saved untouched stores exactly what it held,
 // whatever the display formats; the window confirms the stored bill only.
 
+#include "app/UiDriver.h"
 #include "bills/BillService.h"
 #include "bills/ui/BillEntry.h"
 #include "bills/ui/UnitBusBills.h"
 #include "data/FbDatabase.h"
 #include "data/UnitDm.h"
+#include "masterdata/ui/Unit_SelectSp.h"
 #include "testutil/BillFixtures.h"
 #include "ui/AppContext.h"
+#include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
 #include <QLineEdit>
@@ -197,4 +200,33 @@ TEST(EntryKeyboard, FirstFocusAndTabFollowTheScreen) {
         EXPECT_FALSE(w->strGrid->tabKeyNavigation()) << "Tab leaves the grid";
         w->close();
     }
+}
+
+// What the clerk typed in the code cell is in the picker's search box, which has the focus:
+// Down goes into the found rows and Enter takes the first of them.
+TEST(EntryKeyboard, ThePickerSearchesWhatWasTyped) {
+    Env e;
+    TfrmSXCHBill w(e.ctx);
+    w.PrepareAdd();
+    w.show();
+    w.cbbStock->setName(QStringLiteral("主仓"));
+    w.setCursor(0, 1);
+    QString searched;
+    bool searchHasFocus = false;
+    test::onModal<masterdata::TfrmSelectSp>([&](masterdata::TfrmSelectSp* d) {
+        searched = d->edtSearch->text();
+        searchHasFocus = d->focusWidget() == d->edtSearch;
+        test::keyClick(d->focusWidget(), Qt::Key_Down);
+        test::keyClick(d->focusWidget(), Qt::Key_Return);
+    });
+    for (QChar c : QStringLiteral("S2")) {
+        QWidget* editor = w.strGrid->viewport()->findChild<QLineEdit*>();
+        test::keyClick(editor && editor->isVisible() ? editor : static_cast<QWidget*>(w.strGrid), c.unicode(),
+                       QString(c));
+    }
+    test::keyClick(w.strGrid->viewport()->findChild<QLineEdit*>(), Qt::Key_Return);
+    EXPECT_EQ(searched, QStringLiteral("S2"));
+    EXPECT_TRUE(searchHasFocus);
+    EXPECT_EQ(w.cellText(0, 1), QStringLiteral("S2"));
+    EXPECT_EQ(w.cursor().column, 9) << "the quantity is next";
 }

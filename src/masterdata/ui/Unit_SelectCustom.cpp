@@ -63,6 +63,12 @@ TfrmSelectBase::TfrmSelectBase(AppContext& ctx, const QString& formName, const Q
     layout->addWidget(split);
 
     edtSearch->installEventFilter(this);
+    // Typing goes to the search box: the list, then the buttons follow; the tree comes last.
+    setTabOrder(edtSearch, gdGrid->view());
+    setTabOrder(gdGrid->view(), btnAddUnit);
+    setTabOrder(btnAddUnit, btnSelect);
+    setTabOrder(btnSelect, btnClose);
+    setTabOrder(btnClose, tvClass);
     connect(btnSelect, &QPushButton::clicked, this, [this] { btnSelectClick(); });
     connect(btnAddUnit, &QPushButton::clicked, this, [this] { btnAddUnitClick(); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -154,11 +160,21 @@ bool TfrmSelectBase::enterPressed(QWidget* control) {
 bool TfrmSelectBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtSearch && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down) {
+        // Into the found rows (the box shows its hint again; the rows stay): Enter there chooses.
         edtSearch->clear();
         gdGrid->view()->setFocus();
+        if (gdGrid->isOpen() && !gdGrid->isEmpty() && gdGrid->currentRow() < 0)
+            gdGrid->setCurrentRow(0);
         return true;
     }
     return TfrmBase::eventFilter(watched, event);
+}
+
+void TfrmSelectBase::showEvent(QShowEvent* event) {
+    TfrmBase::showEvent(event);
+    // What the user types lands in the search box, which holds any key the opener typed.
+    edtSearch->setFocus(Qt::OtherFocusReason);
+    edtSearch->end(false);
 }
 
 void TfrmSelectBase::done(int result) {

@@ -73,6 +73,7 @@ protected:
 
     bool enterPressed(QWidget* control) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 public slots:
     void done(int result) override;
