@@ -178,7 +178,9 @@ void TfrmUserManager::reload() {
     }
     for (const OperatorRow& r : m_rows)
         m_model->appendRow({new QStandardItem(r.code), new QStandardItem(r.name),
-                            new QStandardItem(QString::number(r.state)), new QStandardItem(r.note)});
+                            // The state in the words of the operator dialog, never as "1".
+                            new QStandardItem(r.state == 1 ? QStringLiteral("使用") : QStringLiteral("停用")),
+                            new QStandardItem(r.note)});
     if (!m_rows.isEmpty())
         DBGrid->selectRow(0);
 }

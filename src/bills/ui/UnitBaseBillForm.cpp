@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -1260,8 +1261,6 @@ QString TfrmBaseBillForm::settingsFile() const {
 
 void TfrmBaseBillForm::GetFormInfo() {
     const IniFile ini(settingsFile());
-    resize(ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), 916),
-           ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 599));
     for (int c = 1; c < m_grid->columnCount(); ++c) {
         const QString key = QString::number(c);
         if (!ini.keyExists(QStringLiteral("FormGrid"), key))
@@ -1271,6 +1270,20 @@ void TfrmBaseBillForm::GetFormInfo() {
         if (w >= 0)
             strGrid->setColumnWidth(c, w);
     }
+    // A first opening is as wide as the grid's shown columns need (916 hid the amount of a
+    // delivery), and no window opens larger than the screen.
+    int columns = 40;
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        if (!strGrid->isColumnHidden(c))
+            columns += strGrid->columnWidth(c);
+    int width = ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("X"), std::max(916, columns));
+    int height = ini.readInteger(QStringLiteral("FormXY"), QStringLiteral("Y"), 599);
+    if (const QScreen* screen = this->screen()) {
+        const QRect room = screen->availableGeometry();
+        width = std::min(width, room.width() - 16);
+        height = std::min(height, room.height() - 40);
+    }
+    resize(width, height);
 }
 
 void TfrmBaseBillForm::SaveFormInfo() {

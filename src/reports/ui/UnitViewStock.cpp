@@ -38,6 +38,8 @@ QList<GridColumn> gridColumns(const ReportDef& def) {
         GridColumn g = MakeColumn(c.field, c.title, GridKind(c.format));
         g.footerSum = c.summed;
         if (c.field == QStringLiteral("SPSTATE")) {
+            // A flag, shown in words, never as "True".
+            g.kind = ColumnKind::Bool;
             g.trueText = QStringLiteral("正常");
             g.falseText = QStringLiteral("停用");
         }
