@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -198,6 +199,11 @@ TEST(EntryKeyboard, FirstFocusAndTabFollowTheScreen) {
         EXPECT_TRUE(seen.contains(w->edtEmp));
         EXPECT_GT(seen.indexOf(w->strGrid), seen.indexOf(w->edtEmp));
         EXPECT_FALSE(w->strGrid->tabKeyNavigation()) << "Tab leaves the grid";
+        // Tabbed into, the grid stands on the first code cell, where typing searches.
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(w->strGrid, &in);
+        EXPECT_EQ(w->cursor().row, 0);
+        EXPECT_EQ(w->cursor().column, 1);
         w->close();
     }
 }

@@ -289,6 +289,7 @@ void TfrmBaseBillForm::buildGrid() {
         "QHeaderView::section { background: #DAECF9; border: 1px solid #D7D7D7; padding-left: 6px; }"));
     m_delegate = new BillCellDelegate(*m_grid, *this, this);
     strGrid->setItemDelegate(m_delegate);
+    strGrid->installEventFilter(this);
 
     btnSelectSP = new QToolButton(strGrid->viewport());
     btnSelectSP->setObjectName(QStringLiteral("btnSelectSP"));
@@ -757,6 +758,13 @@ bool TfrmBaseBillForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && watched->property("numberKeys").toBool() &&
         RefusedNumberKey(static_cast<QKeyEvent*>(event)))
         return true;
+    if (watched == strGrid && event->type() == QEvent::FocusIn && cursor().column < 1) {
+        // Tabbed into: the code cell of the first row without goods, where typing searches.
+        int row = 0;
+        while (row + 1 < rowCount() && HasGoods(line(row)))
+            ++row;
+        strGrid->setCurrentIndex(m_grid->index(row, 1));
+    }
     return TfrmBase::eventFilter(watched, event);
 }
 
