@@ -8,6 +8,7 @@
 #include "ui/AppContext.h"
 #include "ui/Unit_SetCol.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -326,6 +327,16 @@ TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString&
             [this](QListWidgetItem* i) { yearChosen(lsbYear->row(i)); });
     connect(lsbMonth, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* i) { monthChosen(lsbMonth->row(i)); });
+    // The arrow keys move the highlight without a click: the list follows it, so the period
+    // highlighted is always the one listed. A click is taken on its release, above.
+    connect(lsbYear, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            yearChosen(row);
+    });
+    connect(lsbMonth, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            monthChosen(row);
+    });
     connect(m_states, &QButtonGroup::buttonClicked, this, [this] { stateChosen(); });
     connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearchClick(); });
     connect(DBGridMain, &DataGrid::currentRowChanged, this, [this] { ShowDetail(); });
@@ -371,6 +382,9 @@ void TfrmBaseDataLeftManager::RefreshRecord() {
     btnAll->setChecked(true);
     selectCurrentYearAndMonth();
     m_lastField.clear();
+    // The panel shows no field search once the list has none.
+    edtKey->clear();
+    cbbField->setCurrentIndex(-1);
     SearchRecord(FSearchObj.FBeginDate, FSearchObj.FEndDate, QString(), QString(), false, TBillState::bsAll);
 }
 

@@ -155,6 +155,23 @@ TEST_F(ListWindow, YearMonthStateAndFieldFilters) {
     // The search stays when the state changes.
     w->btnNotSh->click();
     EXPECT_EQ(shown(), QStringLiteral("A D"));
+
+    // 刷新 goes back to the month and clears the field search from the panel too.
+    w->btnRefresh->click();
+    EXPECT_EQ(shown(), QStringLiteral("A B"));
+    EXPECT_TRUE(w->edtKey->text().isEmpty());
+    EXPECT_EQ(w->cbbField->currentIndex(), -1);
+
+    // The arrow keys move the highlighted month and the list with it.
+    w->lsbMonth->setFocus();
+    QTest::keyClick(w->lsbMonth, Qt::Key_Up);
+    EXPECT_EQ(w->lsbMonth->currentItem()->text(), QStringLiteral("9月份"));
+    EXPECT_EQ(shown(), QString());
+    QTest::keyClick(w->lsbMonth, Qt::Key_Up);
+    QTest::keyClick(w->lsbMonth, Qt::Key_Up);
+    EXPECT_EQ(w->lsbMonth->currentItem()->text(), QStringLiteral("7月份"));
+    EXPECT_EQ(w->dt1->date(), QDate(2026, 7, 1));
+    EXPECT_EQ(shown(), QStringLiteral("D"));
 }
 
 TEST_F(ListWindow, ConfirmAndCancelFromTheList) {
