@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -112,9 +113,14 @@ TEST(InitSysWindow, AdvancedListShowsWhatWasCleared) {
     w.show();
     EXPECT_EQ(w.height(), TfrmInitSys::kShortHeight);
     EXPECT_EQ(w.width(), 407);
+    // Opened low on the screen, the grown window moves up rather than past the bottom edge.
+    const QRect room = w.screen()->availableGeometry();
+    w.move(room.left(), room.bottom() - TfrmInitSys::kShortHeight - 10);
     w.btnAdvanced->click();
     EXPECT_EQ(w.height(), TfrmInitSys::kTallHeight);
     EXPECT_TRUE(w.lstView->isVisible());
+    EXPECT_GE(w.frameGeometry().top(), room.top());
+    EXPECT_TRUE(w.frameGeometry().bottom() <= room.bottom() || w.frameGeometry().top() == room.top());
 
     w.rbAll->click();
     EXPECT_FALSE(w.checkedRows().contains(false));

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace vx::admin {
 
@@ -68,6 +71,14 @@ TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
         const bool tall = height() == kTallHeight;
         setFixedSize(407, tall ? kShortHeight : kTallHeight);
         lstView->setVisible(!tall);
+        // Grown downwards it would reach below the screen's edge: it moves up to stay on it.
+        if (const QScreen* s = screen(); s && !tall && isWindow()) {
+            const QRect room = s->availableGeometry();
+            const QRect frame = frameGeometry();
+            if (frame.bottom() > room.bottom())
+                move(pos().x(),
+                     pos().y() - std::min(frame.bottom() - room.bottom(), frame.top() - room.top()));
+        }
     });
     connect(btnStart, &QPushButton::clicked, this, &TfrmInitSys::clearSelected);
 }
