@@ -171,6 +171,22 @@ const std::optional<Currency>* FigureOf(const BillLine& l, LineField f) {
     }
 }
 
+bool IsFigure(LineField f) {
+    switch (f) {
+    case LineField::Price:
+    case LineField::Qty:
+    case LineField::Jk:
+    case LineField::JkPrice:
+    case LineField::Money:
+    case LineField::InPrice:
+    case LineField::SysQty:
+    case LineField::PdQty:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::optional<Currency>* FigureOf(BillLine& l, LineField f) {
     return const_cast<std::optional<Currency>*>(FigureOf(std::as_const(l), f));
 }

@@ -65,9 +65,7 @@ std::optional<Currency>* FigureOf(BillLine& line, LineField field);
 const std::optional<Currency>* FigureOf(const BillLine& line, LineField field);
 QString* TextOf(BillLine& line, LineField field);
 const QString* TextOf(const BillLine& line, LineField field);
-inline bool IsFigure(LineField field) {
-    return FigureOf(BillLine{}, field) != nullptr;
-}
+bool IsFigure(LineField field);
 
 // A discount shows with the places it needs, at least two: 0.8 -> "0.80", 0.333 -> "0.333".
 QString DiscountText(Currency jk);

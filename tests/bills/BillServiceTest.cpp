@@ -9,6 +9,7 @@
 
 using namespace vx;
 using namespace vx::bills;
+using test::Counted;
 using test::Line;
 using test::MakeBill;
 using test::StockOf;
@@ -34,14 +35,6 @@ QString today() {
 
 Currency num(const char* text) {
     return *Currency::parse(QString::fromLatin1(text));
-}
-
-// A stock-taking line: goods and counted quantity.
-BillLine count(const char* sp, const char* counted) {
-    BillLine l;
-    l.spCode = QString::fromLatin1(sp);
-    l.spPdQty = num(counted);
-    return l;
 }
 
 } // namespace
@@ -141,7 +134,7 @@ TEST_F(Bills, WorkedExamplesThroughRealBills) {
     EXPECT_EQ(svc.load(xs).lines[0].spInPrice, Currency());
 
     // Stock-taking: counted 3 against a book quantity of 5 posts -2; price unchanged.
-    const QString pdCode = saveAndConfirm(MakeBill(BillCode::PD, {count("S1", "3")}));
+    const QString pdCode = saveAndConfirm(MakeBill(BillCode::PD, {Counted("S1", "3")}));
     EXPECT_EQ(svc.load(pdCode).lines[0].spQty, num("-2"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("3@5"));
 
@@ -249,7 +242,7 @@ TEST_F(Bills, ValuesNoEntryWindowCouldStoreAreRefused) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        BillDocument doc = k.type == BillCode::PD ? MakeBill(k.type, {count("S1", "1")})
+        BillDocument doc = k.type == BillCode::PD ? MakeBill(k.type, {Counted("S1", "1")})
                                                   : MakeBill(k.type, {Line(QStringLiteral("S1"), "1", "1")});
         k.edit(doc);
         try {
@@ -320,7 +313,7 @@ TEST_F(Bills, EditingUpdatesLinesBySerialAndClearsFlags) {
 TEST_F(Bills, EveryTypeRoundTripsToZero) {
     for (const BillTypeInfo& t : AllBillTypes()) {
         const BillDocument doc = t.code == BillCode::PD
-                                     ? MakeBill(t.code, {count("S1", "4")})
+                                     ? MakeBill(t.code, {Counted("S1", "4")})
                                      : MakeBill(t.code, {Line(QStringLiteral("S1"), "4", "2.5")});
         const QString code = svc.saveNew(doc).billCode();
         EXPECT_TRUE(code.startsWith(t.prefix)) << code.toStdString();
@@ -378,7 +371,7 @@ TEST_F(Bills, PostingEdgeCasesOfEachType) {
 
     // A count equal to the book quantity posts 0 but rewrites the goods columns of the row.
     f.exec(QStringLiteral("UPDATE ZLSPINFO SET SPNAME='新名称' WHERE SPCODE='S2'"));
-    saveAndConfirm(MakeBill(BillCode::PD, {count("S2", "3")}));
+    saveAndConfirm(MakeBill(BillCode::PD, {Counted("S2", "3")}));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S2")), QStringLiteral("3@12.3456"));
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT SPNAME FROM STOCKINFO WHERE CKNAME='主仓' AND SPCODE='S2'")),
               QStringLiteral("新名称"));
@@ -425,7 +418,7 @@ TEST_F(Bills, FilledInFiguresAreRoundedAsTheWindowShowsThem) {
     const BillDocument qty =
         svc.load(svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S2"), "1.4", "1")})).billCode());
     EXPECT_EQ(qty.header.billQty, num("1.4"));
-    BillDocument pd = MakeBill(BillCode::PD, {count("S1", "7.6")});
+    BillDocument pd = MakeBill(BillCode::PD, {Counted("S1", "7.6")});
     const QString pdCode = saveAndConfirm(pd);
     EXPECT_EQ(svc.load(pdCode).lines[0].spQty, num("2.6"));
     EXPECT_EQ(StockOf(f, QStringLiteral("主仓"), QStringLiteral("S1")), QStringLiteral("7.6@12.3456"));

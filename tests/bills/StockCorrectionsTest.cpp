@@ -53,13 +53,6 @@ protected:
     BillService svc{f.dm()};
 };
 
-BillLine counted(const char* sp, const char* qty) {
-    BillLine l;
-    l.spCode = QString::fromLatin1(sp);
-    l.spPdQty = *Currency::parse(QString::fromLatin1(qty));
-    return l;
-}
-
 TEST_F(StockCorrections, RecomputeGivesWhatPostingEveryConfirmedBillGave) {
     // A mixed history: every type, a transfer, a stock-taking, a draft, a cancelled bill.
     confirmed(MakeBill(BillCode::JH,
@@ -73,7 +66,7 @@ TEST_F(StockCorrections, RecomputeGivesWhatPostingEveryConfirmedBillGave) {
     confirmed(MakeBill(BillCode::LR, {Line(QStringLiteral("S2"), "2", "3")}));
     confirmed(MakeBill(BillCode::LT, {Line(QStringLiteral("S2"), "1", "3")}));
     confirmed(MakeBill(BillCode::SC, {Line(QStringLiteral("S1"), "4", "2")}));
-    confirmed(MakeBill(BillCode::PD, {counted("S1", "7")}));
+    confirmed(MakeBill(BillCode::PD, {test::Counted("S1", "7")}));
     svc.saveNew(MakeBill(BillCode::XS, {Line(QStringLiteral("S2"), "1", "5")}));
     svc.cancel(confirmed(MakeBill(BillCode::JH, {Line(QStringLiteral("S3"), "9", "1")})));
     f.exec(QStringLiteral("INSERT INTO STOCKINFO (CKNAME, SPCODE, SPQTY) VALUES ('分仓', 'S2', 6)"));

@@ -76,13 +76,6 @@ BillLine discounted(const char* sp, const char* qty, const char* price, const ch
     return l;
 }
 
-BillLine counted(const char* sp, const char* qty) {
-    BillLine l;
-    l.spCode = QString::fromLatin1(sp);
-    l.spPdQty = num(qty);
-    return l;
-}
-
 } // namespace
 
 TEST(EntryRoundTrip, ABillSavedUntouchedStoresWhatItHeld) {
@@ -102,7 +95,7 @@ TEST(EntryRoundTrip, ABillSavedUntouchedStoresWhatItHeld) {
         {"sales return", BillCode::XT, {Line(QStringLiteral("S1"), "1.5", "3.3333")}},
         {"stock-out", BillCode::CK, {Line(QStringLiteral("S2"), "2.5", "1.2345")}},
         {"transfer", BillCode::DB, {Line(QStringLiteral("S1"), "0.5", "1.2345")}},
-        {"stock-take", BillCode::PD, {counted("S1", "7.6"), counted("S2", "0.4")}},
+        {"stock-take", BillCode::PD, {test::Counted("S1", "7.6"), test::Counted("S2", "0.4")}},
     };
     const struct { const char *price, *count; } formats[] = {{nullptr, nullptr}, {"0.00", "0."}};
     for (const Case& c : cases) {

@@ -27,6 +27,13 @@ BillLine Line(const QString& spCode, const char* qty, const char* price) {
     return LineFromRow(r);
 }
 
+BillLine Counted(const char* spCode, const char* counted) {
+    BillLine l;
+    l.spCode = QString::fromLatin1(spCode);
+    l.spPdQty = *Currency::parse(QString::fromLatin1(counted));
+    return l;
+}
+
 BillDocument MakeBill(BillCode type, const QList<BillLine>& lines, const QString& ck) {
     BillDocument d;
     d.type = type;

@@ -17,6 +17,8 @@ void AddSampleMasterData(DmFixture& f, int goods = 3);
 
 // A line of goods, quantity and price (nullptr: none), read from text as an input would be.
 BillLine Line(const QString& spCode, const char* qty, const char* price);
+// A stock-taking line: goods and counted quantity.
+BillLine Counted(const char* spCode, const char* counted);
 BillDocument MakeBill(BillCode type, const QList<BillLine>& lines,
                       const QString& ck = QStringLiteral("主仓"));
 

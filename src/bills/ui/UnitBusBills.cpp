@@ -179,7 +179,7 @@ TfrmBusBillForm::TfrmBusBillForm(AppContext& ctx, BillCode type, QWidget* parent
     connect(btnMoneyType, &QToolButton::clicked, this, lookup(edtMoneyType, masterdata::LookupMoneyType));
     connect(btnShType, &QToolButton::clicked, this, lookup(edtShType, masterdata::LookupShType));
     connect(btnCarNo, &QToolButton::clicked, this, lookup(edtCarNo, masterdata::LookupCarNo));
-    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showAmountDue(); });
+    connect(edtYhMoney, &QLineEdit::textEdited, this, [this] { showAmountDue(grid().totals().money); });
     connect(edtJK, &QLineEdit::textEdited, this, &TfrmBusBillForm::oneClickDiscount);
 }
 
@@ -220,10 +220,10 @@ void TfrmBusBillForm::oneClickDiscount(const QString& text) {
     TfrmBaseBillForm::showTotals();
 }
 
-void TfrmBusBillForm::showAmountDue() {
+void TfrmBusBillForm::showAmountDue(Currency sumMoney) {
     try {
         const Currency yh = isReturn() ? Currency() : boxFigure(edtYhMoney);
-        edtYsMoney->setText(AmountDue(m_type, grid().totals().money, yh).format(m_dm.Set.MoneySet));
+        edtYsMoney->setText(AmountDue(m_type, sumMoney, yh).format(m_dm.Set.MoneySet));
     } catch (const std::exception&) {
         // "-" typed so far in the discount box.
     }
@@ -232,7 +232,7 @@ void TfrmBusBillForm::showAmountDue() {
 void TfrmBusBillForm::showTotals(const GridTotals& totals) {
     edtSumQty->setText(totals.qtyText);
     edtSumMoney->setText(totals.moneyText);
-    showAmountDue();
+    showAmountDue(totals.money);
 }
 
 QString TfrmBusBillForm::ckName() const {

@@ -50,7 +50,8 @@ protected:
 
 private:
     bool isReturn() const;
-    void showAmountDue();
+    // 应收/应付金额 from the lines' total and the discount box.
+    void showAmountDue(Currency sumMoney);
 };
 
 class TfrmCKJHBill : public TfrmBusBillForm {
