@@ -119,7 +119,7 @@ void BM_ListOpenRaw(benchmark::State& state) {
         q.execute(tr);
         QString first;
         const int columns = q.columnCount();
-        for (int r = 0; r < GridQuery::DefaultBatchSize && q.next(); ++r) {
+        for (int r = 0; r < 200 && q.next(); ++r) {
             for (int c = 0; c < columns; ++c)
                 benchmark::DoNotOptimize(q.value(c));
             if (r == 0)

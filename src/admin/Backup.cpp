@@ -106,12 +106,29 @@ db::ConnectParams localParams(const QString& file) {
 }
 
 // The replacement file; a test may make it run out of space.
+constexpr int kHeaderBytes = 20;
+
+QString notDatabaseText(const QString& shownName) {
+    return QStringLiteral("文件不是有效的账套：") + QDir::toNativeSeparators(shownName) +
+           QStringLiteral("（不是Firebird数据库文件）");
+}
+
+// The replacement being written. Its first bytes must be a database's header page: anything
+// else stops the restore at once instead of after expanding gigabytes of it.
 class ReplacementFile : public QFile {
 public:
     ReplacementFile(const QString& path, qint64 spaceLeft) : QFile(path), m_left(spaceLeft) {}
+    bool notDatabase() const { return m_notDatabase; }
 
 protected:
     qint64 writeData(const char* data, qint64 len) override {
+        if (m_head.size() < kHeaderBytes) {
+            m_head.append(data, std::min<qint64>(len, kHeaderBytes - m_head.size()));
+            if (m_head.size() == kHeaderBytes && !LooksLikeDatabaseHeader(m_head)) {
+                m_notDatabase = true;
+                return -1;
+            }
+        }
         if (m_left < 0)
             return QFile::writeData(data, len);
         const qint64 n = QFile::writeData(data, std::min(len, m_left));
@@ -128,6 +145,8 @@ public:
 
 private:
     qint64 m_left;
+    QByteArray m_head;
+    bool m_notDatabase = false;
 };
 
 } // namespace
@@ -220,7 +239,23 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
     }
 }
 
-void CheckAccountSetFile(const QString& fdbFile) {
+bool LooksLikeDatabaseHeader(const QByteArray& head) {
+    if (head.size() < kHeaderBytes)
+        return false;
+    const auto u16 = [&](int at) { return quint16(uchar(head[at]) | uchar(head[at + 1]) << 8); };
+    const quint16 pageSize = u16(16), ods = u16(18);
+    // Page type 1 is the header page; Firebird's ODS versions carry the high bit.
+    return head[0] == 1 && (pageSize == 4096 || pageSize == 8192 || pageSize == 16384 || pageSize == 32768) &&
+           (ods & 0x8000) != 0;
+}
+
+void CheckAccountSetFile(const QString& fdbFile, const QString& shownName) {
+    const QString shown = shownName.isEmpty() ? fdbFile : shownName;
+    {
+        QFile f(fdbFile);
+        if (!f.open(QIODevice::ReadOnly) || !LooksLikeDatabaseHeader(f.read(kHeaderBytes)))
+            throw BackupError(restoreFailed(), notDatabaseText(shown));
+    }
     QSet<QString> missing = accountSetTables();
     try {
         db::Attachment att;
@@ -235,7 +270,11 @@ void CheckAccountSetFile(const QString& fdbFile) {
         tr.commit();
         att.disconnect();
     } catch (const std::exception& e) {
-        throw BackupError(restoreFailed(), QStringLiteral("文件不是有效的账套：") + ErrorText(e));
+        // The engine's reason names the file it opened: the user knows the one they chose.
+        QString reason = ErrorText(e);
+        reason.replace(fdbFile, QDir::toNativeSeparators(shown));
+        throw BackupError(restoreFailed(), QStringLiteral("文件不是有效的账套：") +
+                                               QDir::toNativeSeparators(shown) + u'\n' + reason);
     }
     if (!missing.isEmpty()) {
         QStringList names(missing.begin(), missing.end());
@@ -268,6 +307,8 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
             } catch (const BackupCancelled&) {
                 throw;
             } catch (const std::exception& e) {
+                if (out.notDatabase())
+                    throw BackupError(restoreFailed(), notDatabaseText(source));
                 // A write error is the target's fault; anything else the backup's.
                 if (out.writeFailed())
                     throw BackupError(replaceFailed(), out.errorString());
@@ -284,7 +325,8 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
                 if (n == 0)
                     break;
                 if (out.write(buf.constData(), n) != n)
-                    throw BackupError(replaceFailed(), out.errorString());
+                    throw BackupError(out.notDatabase() ? restoreFailed() : replaceFailed(),
+                                      out.notDatabase() ? notDatabaseText(source) : out.errorString());
                 done += n;
                 if (progress && !progress(done, total))
                     throw BackupCancelled();
@@ -293,7 +335,7 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
         if (!syncFile(out))
             throw BackupError(replaceFailed(), out.errorString());
         out.close();
-        CheckAccountSetFile(fresh);
+        CheckAccountSetFile(fresh, source);
     } catch (...) {
         dropFresh();
         throw;

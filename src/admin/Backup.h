@@ -43,7 +43,10 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
 
 // Throws BackupError("恢复失败。") unless `fdbFile` opens as a database with every table of an
 // account set.
-void CheckAccountSetFile(const QString& fdbFile);
+// `shownName` is the file the user chose, named in the message instead of a temporary copy.
+void CheckAccountSetFile(const QString& fdbFile, const QString& shownName = {});
+// True when `head` (at least the first 20 bytes of a file) is a Firebird database's header page.
+bool LooksLikeDatabaseHeader(const QByteArray& head);
 
 // Faults a test injects: a file system that fills up after so many bytes of the replacement,
 // and a failure after the current file was moved aside.

@@ -1,6 +1,7 @@
 #include "admin/BackupFlows.h"
 
 #include "admin/Backup.h"
+#include "common/AppPaths.h"
 #include "common/Text.h"
 #include "data/CompanionClient.h"
 #include "data/UnitDm.h"
@@ -123,7 +124,7 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
     if (dm.DBType == DBTypeCloud) {
         if (!mayBackUpOnServer(dm))
             return {};
-        if (autoDir.isEmpty() || !QFileInfo(autoDir).isDir()) {
+        if (autoDir.isEmpty() || !QDir().mkpath(autoDir)) {
             dm.messages().information(
                 QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"), captionInfo());
             return {};
@@ -148,17 +149,15 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
         return {};
     }
 
-    QString dir = dm.AppPath + QStringLiteral("Backup");
-    if (!autoDir.isEmpty()) {
-        if (!QFileInfo(autoDir).isDir()) {
-            dm.messages().information(
-                QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
-                captionInfo());
-            return {};
-        }
-        dir = autoDir;
+    // A folder the settings name but nobody made yet (a first start) is made here; only one that
+    // cannot be made stops the backup.
+    const QString dir = autoDir.isEmpty() ? BackupDir(dm.AppPath) : autoDir;
+    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir()) {
+        dm.messages().information(
+            QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。"),
+            captionInfo());
+        return {};
     }
-    QDir().mkpath(dir);
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
     const QString target = QDir(dir).filePath(stamp + QStringLiteral(".fbz"));
     if (QFileInfo::exists(target)) {

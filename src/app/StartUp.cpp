@@ -74,6 +74,7 @@ bool AppStartup::start(const Options& options) {
 
     // 4. Where the program's files are, and the connection mode.
     m_appPath = ResolveAppPath(options.args);
+    EnsureAppFolders(m_appPath);
     // SysSet.ini is read here, once; the account-set manager and the data module share it.
     auto settings = SettingsStore::ForApp(m_appPath);
     const int dbType = settings->dbType();

@@ -62,6 +62,19 @@ bool FolderWritable(const QString& folder) {
     return probe.open();
 }
 
+bool FolderUsable(const QString& folder) {
+    if (folder.trimmed().isEmpty())
+        return false;
+    QFileInfo at(QDir::cleanPath(QDir(folder).absolutePath()));
+    while (!at.exists()) {
+        const QString parent = at.absolutePath();
+        if (parent == at.absoluteFilePath())
+            return false;
+        at = QFileInfo(parent);
+    }
+    return FolderWritable(at.absoluteFilePath());
+}
+
 QString UserDataFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vorlix");
 }
@@ -108,6 +121,12 @@ QString ReportsDir(const QString& appPath) {
 }
 QString SysSetIniPath(const QString& appPath) {
     return WithTrailingSlash(appPath) + QStringLiteral("SysSet.ini");
+}
+
+void EnsureAppFolders(const QString& appPath) {
+    for (const QString& dir :
+         {BackupDir(appPath), ExcelDir(appPath), ReportsDir(appPath), GridDbDir(appPath)})
+        QDir().mkpath(dir);
 }
 
 } // namespace vx

@@ -25,6 +25,8 @@ QString ResolveAppPath(const QStringList& args, const AppPathFallback& fallback)
 // True when a file can really be made in folder (root passes every permission check, so
 // the bits alone say nothing).
 bool FolderWritable(const QString& folder);
+// A folder that is writable or can be made: its nearest existing parent is writable.
+bool FolderUsable(const QString& folder);
 
 // The user's data folder of an installed program: the "vorlix" folder of the user's data
 // location (~/.local/share/vorlix), the same for the windows and vxcli.
@@ -49,5 +51,9 @@ QString GridDbDir(const QString& appPath);
 QString ExcelDir(const QString& appPath);
 QString ReportsDir(const QString& appPath);
 QString SysSetIniPath(const QString& appPath);
+
+// Makes the folders the settings name beneath AppPath (Backup, Excel, Reports, GridDB) where
+// missing: a dialog or a backup pointed at a folder that is not there goes astray.
+void EnsureAppFolders(const QString& appPath);
 
 } // namespace vx

@@ -100,6 +100,11 @@ public:
     // Runs one statement without parameters in its own transaction (DDL, scripts).
     void executeImmediate(const QString& sql);
 
+    // How the list grids read a statement on this connection: in batches of this many rows as
+    // the view scrolls, or every row when it opens (0).
+    void setGridBatch(int rows) { m_gridBatch = rows > 0 ? rows : 0; }
+    int gridBatch() const { return m_gridBatch; }
+
     Firebird::IAttachment* handle() const;
 
 private:
@@ -108,6 +113,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     ConnectParams m_params;
+    int m_gridBatch = 200;
     friend class Transaction;
     friend class Query;
 };

@@ -58,7 +58,7 @@ void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>&
             m_fields.append(c.first.toUpper());
         m_open = true;
         mapColumns();
-        readBatch(m_rows, m_batchSize);
+        readBatch(m_rows, batchSize() > 0 ? batchSize() : -1);
     } catch (...) {
         m_cursor.reset();
         m_tr.reset();
@@ -126,7 +126,7 @@ void GridQuery::fetchMore(const QModelIndex& parent) {
     QList<QVector<db::Value>> batch;
     QString error;
     try {
-        readBatch(batch, m_batchSize);
+        readBatch(batch, m_fetchingAll || batchSize() <= 0 ? -1 : batchSize());
     } catch (const db::DbError& e) {
         error = e.text();
     } catch (const std::exception& e) {
@@ -148,10 +148,9 @@ void GridQuery::fetchMore(const QModelIndex& parent) {
 }
 
 void GridQuery::fetchAll() {
-    const int size = m_batchSize;
-    m_batchSize = -1; // the rest in one read
+    m_fetchingAll = true; // the rest in one read
     fetchMore({});
-    m_batchSize = size;
+    m_fetchingAll = false;
 }
 
 int GridQuery::fieldIndex(const QString& name) const {

@@ -33,7 +33,6 @@ class GridQuery : public QAbstractTableModel {
 public:
     // The raw db::Value of a cell (QVariant::value<db::Value>()).
     static constexpr int ValueRole = Qt::UserRole + 1;
-    static constexpr int DefaultBatchSize = 200;
 
     explicit GridQuery(db::Attachment& att, QObject* parent = nullptr);
     ~GridQuery() override;
@@ -50,8 +49,10 @@ public:
     QString sql() const { return m_sql; }
     QList<QPair<QString, db::Value>> params() const { return m_params; }
 
+    // Rows read at opening and at each scroll past the end; unset, the connection's choice
+    // (db::Attachment::gridBatch), where 0 reads every row at opening.
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
-    int batchSize() const { return m_batchSize; }
+    int batchSize() const { return m_batchSize > 0 ? m_batchSize : m_att.gridBatch(); }
     // Every row has been read (the cursor and its transaction are finished).
     bool atEnd() const { return !m_cursor; }
     void fetchAll();
@@ -109,7 +110,8 @@ private:
     std::unique_ptr<db::Transaction> m_tr;
     std::unique_ptr<db::Query> m_cursor;
     bool m_open = false;
-    int m_batchSize = DefaultBatchSize;
+    int m_batchSize = 0; // 0: the connection's
+    bool m_fetchingAll = false;
     QString m_fetchError;
     QStringList m_fields;
     int m_queryFieldCount = 0;

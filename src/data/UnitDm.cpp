@@ -156,6 +156,8 @@ void Tdm::InitVar() {
         m_settings->writeFreshIfMissing();
     Set = m_settings->values();
     DBType = Set.DBType;
+    // Read at start-up only: a changed choice applies from the next start.
+    m_conn.setGridBatch(Set.iPage == 1 ? std::max(Set.PageCount, 50) : 0);
 
     progress.setText(QStringLiteral("正在载入全局信息..."));
     {

@@ -86,7 +86,7 @@ void WriteDocumentXlsx(const Document& doc, const QString& path) {
 QStringList ExportDocument(const Document& doc, const QString& path) {
     const QString ext = QFileInfo(path).suffix().toLower();
     if (ext == u"png" || ext == u"jpg" || ext == u"jpeg")
-        return WriteImages(doc, path, 200);
+        return WriteImages(doc, path, DefaultImageDpi);
     if (ext == u"xlsx")
         WriteDocumentXlsx(doc, path);
     else if (ext == u"html" || ext == u"htm")

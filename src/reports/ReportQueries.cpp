@@ -630,7 +630,7 @@ ReportStatement viewStockBuilder(const ReportDef& def, const ReportParams& p) {
     }
     if (p.activeOnly)
         w.sql += QStringLiteral(" AND a.SPSTATE=TRUE");
-    return finish(def, def.head + w.sql, w);
+    return finish(def, def.head + w.sql + def.tail, w);
 }
 
 ReportStatement fixedBuilder(const ReportDef& def, const ReportParams&) {
@@ -1117,6 +1117,8 @@ QList<ReportDef> build() {
             "CAST(COALESCE(b.SPPRICE,0) * COALESCE(b.SPQTY,0) AS DECIMAL(18,4)) AS SPMONEY "
             "FROM STOCKINFO b, ZLSPINFO a");
         v.where = QStringLiteral(" WHERE a.SPCODE=b.SPCODE");
+        // The stock's key: read along it, the first rows come without a sort of every row.
+        v.tail = QStringLiteral(" ORDER BY b.CKNAME, b.SPCODE");
         v.stateChoice = StateChoice::None;
         v.printable = true;
         v.filters = {filter("cbbStock", u"按仓库查", "b.CKNAME", PickKind::Warehouse),
@@ -1147,6 +1149,7 @@ QList<ReportDef> build() {
             QStringLiteral(" WHERE a.SPSTATE=TRUE AND a.SPCODE=b.SPCODE AND (((COALESCE(b.SPQTY,0) < "
                            "COALESCE(a.SPLOW,0)) AND (COALESCE(a.SPLOW,0)<>0)) OR ((COALESCE(b.SPQTY,0) > "
                            "COALESCE(a.SPHI,0)) AND (COALESCE(a.SPHI,0)<>0)))");
+        w.tail = QStringLiteral(" ORDER BY b.CKNAME, b.SPCODE");
         w.stateChoice = StateChoice::None;
         w.columns =
             withFormat(withFormat(cols(u"CKNAME:仓库名称,SPCODE:商品编码,SPNAME:商品名称,SPKG:规格型号,"

@@ -96,7 +96,7 @@ TEST(BackupFlows, MenuBackupWritesTheFbzAndReconnects) {
 
 TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
     test::DmFixture f;
-    QTemporaryDir autoDir;
+    QTemporaryDir autoDir, other;
     struct Case {
         const char* name;
         QString autoDir;
@@ -104,10 +104,17 @@ TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
         QString message;
     };
     const QString backupDir = f.app().appPath() + QStringLiteral("Backup");
+    QFile plainFile(other.filePath(QStringLiteral("a-file")));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    // A first start names Backup/ in the settings before anybody made it.
+    QDir(backupDir).removeRecursively();
     const Case cases[] = {
-        {"without AutoDir", QString(), backupDir, QStringLiteral("数据已成功备份至：")},
+        {"without AutoDir, not made yet", QString(), backupDir, QStringLiteral("数据已成功备份至：")},
         {"with AutoDir", autoDir.path(), autoDir.path(), QStringLiteral("数据已成功备份至：")},
-        {"AutoDir missing", autoDir.path() + QStringLiteral("/gone"), QString(),
+        {"AutoDir not made yet", autoDir.path() + QStringLiteral("/new"),
+         autoDir.path() + QStringLiteral("/new"), QStringLiteral("数据已成功备份至：")},
+        {"AutoDir that cannot be made", plainFile.fileName() + QStringLiteral("/sub"), QString(),
          QStringLiteral("指定的备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
     };
     for (const Case& c : cases) {

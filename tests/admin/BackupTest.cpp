@@ -1,8 +1,10 @@
 #include "admin/Backup.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
+#include "data/BackupFile.h"
 #include "testutil/TestDb.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -46,10 +48,13 @@ QStringList dump(db::Attachment& att) {
     return out;
 }
 
-QString restoreMessage(const QString& source, const QString& target, const RestoreHooks& hooks = {}) {
+QString restoreMessage(const QString& source, const QString& target, const RestoreHooks& hooks = {},
+                       QString* detail = nullptr) {
     try {
         RestoreAccountSet(source, target, {}, hooks);
     } catch (const BackupError& e) {
+        if (detail)
+            *detail = e.detail();
         return e.text();
     }
     return {};
@@ -130,15 +135,32 @@ TEST(Backup, DamagedOrForeignSourceIsRefusedAndTheAccountSetKeepsItsBytes) {
         {"random bytes named .fbz", QStringLiteral("r.fbz"), noise},
         {"random bytes named .fdb", QStringLiteral("r.fdb"), noise},
         {"empty .fdb", QStringLiteral("e.FDB"), QByteArray()},
+        {"compressed noise", QStringLiteral("noise.fbz"), QByteArray()},
         {"backup of another database", QStringLiteral("foreign.fbz"), QByteArray()},
     };
+    // A well-formed backup of something that is no database at all.
+    {
+        QBuffer in(&noise);
+        in.open(QIODevice::ReadOnly);
+        QFile out(x.backupDir() + QStringLiteral("noise.fbz"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        CompressBackupStream(in, noise.size(), out);
+    }
     const QByteArray original = readAll(x.f.dbPath());
+    const QStringList notDatabase = {QStringLiteral("r.fdb"), QStringLiteral("e.FDB"),
+                                     QStringLiteral("noise.fbz")};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = x.backupDir() + c.file;
         if (!c.bytes.isEmpty() || !QFile::exists(path))
             writeAll(path, c.bytes);
-        EXPECT_EQ(restoreMessage(path, x.f.dbPath()), QStringLiteral("恢复失败。"));
+        QString detail;
+        EXPECT_EQ(restoreMessage(path, x.f.dbPath(), {}, &detail), QStringLiteral("恢复失败。"));
+        // The file the user chose is named, never the copy being written.
+        EXPECT_FALSE(detail.contains(QStringLiteral("restore-"))) << detail.toStdString();
+        if (notDatabase.contains(c.file))
+            EXPECT_EQ(detail, QStringLiteral("文件不是有效的账套：") + QDir::toNativeSeparators(path) +
+                                  QStringLiteral("（不是Firebird数据库文件）"));
         EXPECT_EQ(readAll(x.f.dbPath()), original);
         EXPECT_EQ(
             QDir(x.f.app().dataDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("restore")),

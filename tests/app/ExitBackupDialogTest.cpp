@@ -13,6 +13,7 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
@@ -180,7 +181,11 @@ TEST(ExitBackupDialog, CloudModeRefusalsShowTheirMessageAndWriteNothing) {
              x.dm->CloudKey = QString::fromLatin1(QByteArray("a b c 127.0.0.1 pw").toBase64());
          },
          MessageKind::Error, QStringLiteral("服务器127.0.0.1的证书未通过验证，已拒绝连接：")},
-        {"AutoDir missing", [](ExitBackupFixture& x) { x.dm->Set.AutoDir += QStringLiteral("/gone"); },
+        // A folder not made yet is made; one beneath a file cannot be.
+        {"AutoDir that cannot be made",
+         [](ExitBackupFixture& x) {
+             x.dm->Set.AutoDir = QCoreApplication::applicationFilePath() + QStringLiteral("/sub");
+         },
          MessageKind::Information,
          QStringLiteral("备份目录不存在，请在系统管理-系统设置窗口重新设置备份目录。")},
         {"not admin", [](ExitBackupFixture& x) { x.dm->CurUserCode = QStringLiteral("user1"); },

@@ -180,6 +180,7 @@ TEST(GoodsWindows, ListAndBatchOperationsReachEveryFilteredItem) {
         }
         tr.commit();
     }
+    e.f.conn().setGridBatch(200); // 启用分批分页机制显示数据
     TfrmZlSp w(e.ctx);
     w.show();
     GridQuery* q = w.DBGrid->query();

@@ -133,23 +133,40 @@ TEST(MasterGrid, ShowsSessionFormatsBoolTextsAndFooterSums) {
     EXPECT_EQ(grid.text(QStringLiteral("SPCODE")), QStringLiteral("S1"));
 }
 
-TEST(MasterGrid, FetchesFurtherRowsOnlyAsTheViewScrolls) {
+TEST(MasterGrid, FetchModeFollowsTheSettingReadAtStartUp) {
     Env e;
     e.f.exec(
         QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
                        "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
+    struct Case {
+        const char* iPage;
+        const char* pageCount;
+        int atOpening, afterScroll;
+    };
+    for (const Case& c : {Case{"0", "100", 1000, 1000}, Case{"1", "150", 150, 300}}) {
+        SCOPED_TRACE(c.iPage);
+        e.f.dm().settings().write(SectionSysSet(), QStringLiteral("iPage"), QString::fromLatin1(c.iPage));
+        e.f.dm().settings().write(SectionSysSet(), QStringLiteral("PageCount"),
+                                  QString::fromLatin1(c.pageCount));
+        e.f.dm().InitVar();
+        DataGrid grid(e.f.dm());
+        grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
+        grid.resize(400, 300);
+        grid.show();
+        grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.query()->rowCount(), c.atOpening);
+        QScrollBar* bar = grid.view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid.query()->rowCount(), c.afterScroll);
+    }
     DataGrid grid(e.f.dm());
     grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
     grid.resize(400, 300);
     grid.show();
     grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
     QCoreApplication::processEvents();
-    const int first = grid.query()->rowCount();
-    EXPECT_EQ(first, GridQuery::DefaultBatchSize);
-    QScrollBar* bar = grid.view()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(grid.query()->rowCount(), 2 * GridQuery::DefaultBatchSize);
 
     // A click on a row's box marks it, a second one unmarks it.
     grid.setSelection(DataGrid::Selection::MarkRows);

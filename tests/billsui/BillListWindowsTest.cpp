@@ -214,6 +214,7 @@ TEST(ListWindows, MenuActionsOpenTheBillListsWhichFetchInBatches) {
     WindowRegistry registry;
     RegisterBillWindows(registry);
     AppContext ctx{f.dm(), f.messages(), nullptr, nullptr, &registry};
+    f.conn().setGridBatch(200); // 启用分批分页机制显示数据
     const struct {
         const char* action;
         BillCode type;

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -1013,6 +1014,11 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
         QFile f(out);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
+    // Standard error is for the program's own words: a clean run leaves it empty.
+    EXPECT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"),
+                   QStringLiteral("CKJH"), code, QStringLiteral("--pdf"), app + QStringLiteral("/quiet.pdf")})
+                  .err,
+              QString());
     const QByteArray html = exported("--html", "jh.html");
     EXPECT_TRUE(html.contains(QStringLiteral("采购进货单").toUtf8()) && html.contains(code.toUtf8()));
     EXPECT_TRUE(exported("--rtf", "jh.rtf").contains(code.toUtf8()));
@@ -1043,6 +1049,53 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     EXPECT_NE(noPrinter.code, 0);
     EXPECT_EQ(noPrinter.err.split(u'\n').last(), QStringLiteral("打印机“无此打印机”不存在"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
+}
+
+// Labels written as images are scanned off paper or a screen: every code must decode, and a
+// clean run says nothing on standard error.
+TEST_F(Cli, LabelImagesDecode) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg (zbar-tools) is not installed";
+    setUpAccountSet();
+    const auto decoded = [](const QString& png) {
+        QProcess z;
+        z.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        z.waitForFinished(60000);
+        return QString::fromUtf8(z.readAllStandardOutput()).trimmed();
+    };
+    const QStringList codes = {QStringLiteral("6901234567892"), QStringLiteral("4006381333931"),
+                               QStringLiteral("9780201379624")};
+    QByteArray items = "[";
+    for (const QString& c : codes)
+        items += R"({"SPCODE":"S1","QTY":1,"SPSN":")" + c.toUtf8() + "\"},";
+    items.chop(1);
+    items += "]";
+    struct Case {
+        const char* name;
+        QStringList dpi;
+    };
+    for (const Case& c : {Case{"default resolution", {}},
+                          Case{"--dpi 203", {QStringLiteral("--dpi"), QStringLiteral("203")}}}) {
+        SCOPED_TRACE(c.name);
+        const Result r = run(QStringList{QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("labels"),
+                                         file("ean.json", items), QStringLiteral("--template"),
+                                         QStringLiteral("商品条码标签（40×30）"), QStringLiteral("--png"),
+                                         app + QStringLiteral("/ean.png")} +
+                             c.dpi);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err, QString());
+        const QStringList files = r.out.split(u'\n');
+        ASSERT_EQ(files.size(), codes.size());
+        for (int i = 0; i < codes.size(); ++i)
+            EXPECT_EQ(decoded(files[i]), codes[i]) << files[i].toStdString();
+    }
+    // A code that is no EAN-13 falls back to Code 128, and says so; it decodes all the same.
+    const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("labels"),
+                          file("c128.json", R"([{"SPCODE":"S1","QTY":1,"SPSN":"VX-2026-0042"}])"),
+                          QStringLiteral("--template"), QStringLiteral("商品条码标签（40×30）"),
+                          QStringLiteral("--png"), app + QStringLiteral("/c128.png")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(decoded(r.out), QStringLiteral("VX-2026-0042"));
 }
 
 // The stock view's corrections from a script: recompute, and the costs with their refusals.

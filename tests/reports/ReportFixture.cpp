@@ -179,7 +179,7 @@ reports::ReportParams March(reports::ReportState state) {
 }
 
 QStringList ReportRows(DmFixture& f, const QString& kind, const reports::ReportParams& p,
-                       const QStringList& cols) {
+                       const QStringList& cols, bool sorted) {
     const reports::ReportDef* def = reports::FindReport(kind);
     if (!def)
         return {QStringLiteral("no report ") + kind};
@@ -198,7 +198,8 @@ QStringList ReportRows(DmFixture& f, const QString& kind, const reports::ReportP
         }
         out << cells.join(u'|');
     }
-    std::sort(out.begin(), out.end());
+    if (sorted)
+        std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -19,9 +19,9 @@ void AddStockRows(DmFixture& f);
 reports::ReportParams March(reports::ReportState state = reports::ReportState::Confirmed);
 
 // The rows of a report as "COL=value|COL=value" over the given columns (money and quantities
-// with two places), sorted, so a table of expected rows reads independently of the
-// database's order.
+// with two places), sorted unless asked for the statement's own order, so a table of expected
+// rows reads independently of the database's order.
 QStringList ReportRows(DmFixture& f, const QString& kind, const reports::ReportParams& p,
-                       const QStringList& cols);
+                       const QStringList& cols, bool sorted = true);
 
 } // namespace vx::test

@@ -136,4 +136,26 @@ TEST_F(StockReports, ShowTheRowsFiguredByHand) {
     }
 }
 
+// Stock is listed along its key, warehouse then goods code, filtered or not.
+TEST_F(StockReports, StockListsComeInWarehouseAndGoodsOrder) {
+    const QStringList cols = {QStringLiteral("CKNAME"), QStringLiteral("SPCODE")};
+    for (const char* kind : {"ViewStock", "ShowStockWarning"}) {
+        SCOPED_TRACE(kind);
+        for (const char* ck : {"", "主仓"}) {
+            ReportParams p = test::March(C);
+            if (*ck && QLatin1String(kind) == QLatin1String("ViewStock"))
+                p.filters.insert(QStringLiteral("CKNAME"), QString::fromUtf8(ck));
+            const QStringList rows = test::ReportRows(*fixture, QString::fromLatin1(kind), p, cols, false);
+            QStringList keys;
+            for (const QString& r : rows)
+                keys << QString::fromLatin1(r.section(u'|', 0, 0).toUtf8().toHex()) + u'|' +
+                            r.section(u'|', 1);
+            QStringList sortedKeys = keys;
+            std::sort(sortedKeys.begin(), sortedKeys.end());
+            EXPECT_FALSE(rows.isEmpty());
+            EXPECT_EQ(keys, sortedKeys) << rows.join(u' ').toStdString();
+        }
+    }
+}
+
 } // namespace

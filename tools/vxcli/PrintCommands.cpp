@@ -89,7 +89,7 @@ void output(Tdm& dm, const Document& doc, const PrintJob& job, const PrintOption
         WritePdf(doc, o.pdf);
         say(o.pdf);
     } else if (!o.png.isEmpty()) {
-        for (const QString& f : WriteImages(doc, o.png))
+        for (const QString& f : WriteImages(doc, o.png, o.dpi > 0 ? o.dpi : DefaultImageDpi))
             say(f);
     } else if (!o.xlsx.isEmpty()) {
         WriteDocumentXlsx(doc, o.xlsx);

@@ -18,6 +18,7 @@ struct PrintOptions {
     QString xlsx, html, rtf; // the other exports of the preview
     // Refuses (throws) what the windows refuse the operator: a module, then a control of it.
     std::function<void(const QString& module, const QString& control)> requireRight;
+    double dpi = 0; // of --png; 0: the engine's default
 };
 
 // True for the words that lay out pages: they need fonts, so the program starts a GUI

@@ -72,9 +72,9 @@ const char* Usage =
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "        (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE | --printer NAME)\n"
-    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE | --xlsx FILE | --html FILE | --rtf FILE\n"
-    "        | --printer NAME)\n"
+    "        (--pdf FILE | --png FILE [--dpi N] | --xlsx FILE | --html FILE | --rtf FILE | --printer NAME)\n"
+    "  labels FILE.json [--template NAME] (--pdf FILE | --png FILE [--dpi N] | --xlsx FILE | --html FILE\n"
+    "        | --rtf FILE | --printer NAME)\n"
     "  templates [KIND] | templates import KIND NAME FILE | templates export NAME FILE\n"
     "  backup [FILE.fbz]   default Backup/NAME-yyyymmdd-hhmmss.fbz; prints the file written\n"
     "  clear business|all|TABLE...\n"
@@ -123,6 +123,7 @@ struct Args {
     QStringList reportFilters;
     QString reportGroup, reportXlsx;
     QString templateName, pdf, png, printer, html, rtf;
+    double dpi = 0;
     QString stockPrice;
     bool fromGoods = false, fromLastPurchase = false;
     bool exact = false, confirm = false, query = false, update = false;
@@ -197,7 +198,12 @@ Args parse(const QStringList& argv) {
             a.pdf = value(i);
         else if (w == QLatin1String("--png"))
             a.png = value(i);
-        else if (w == QLatin1String("--printer"))
+        else if (w == QLatin1String("--dpi")) {
+            bool ok = false;
+            a.dpi = value(i).toDouble(&ok);
+            if (!ok || a.dpi < 72 || a.dpi > 2400)
+                throw Failure{QStringLiteral("--dpi takes a number from 72 to 2400"), 2};
+        } else if (w == QLatin1String("--printer"))
             a.printer = value(i);
         else if (w == QLatin1String("--html"))
             a.html = value(i);
@@ -616,7 +622,8 @@ int command(Tdm& dm, const Args& a) {
         const int rc = cli::RunPrintCommand(
             dm, a.words,
             {a.templateName, a.pdf, a.png, a.printer, a.from, a.to, a.reportXlsx, a.html, a.rtf,
-             [&](const QString& module, const QString& control) { requireRight(dm, module, control); }});
+             [&](const QString& module, const QString& control) { requireRight(dm, module, control); },
+             a.dpi});
         if (rc >= 0)
             return rc;
     }
@@ -902,9 +909,18 @@ int run(const Args& a) {
     return command(dm, a);
 }
 
+// Standard error is for the program's own messages: Qt's notes about the environment (no
+// runtime folder, no session bus) come only with VX_DEBUG set.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    static const bool debug = qEnvironmentVariableIsSet("VX_DEBUG");
+    if (debug || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(qtMessage);
     // Laying out pages needs fonts, so those commands start a GUI application, offscreen when
     // there is no display.
     const bool gui = cli::NeedsGui(argc, argv);

@@ -9,11 +9,14 @@
 #include "admin/ui/Unit_SQLScript.h"
 #include "admin/ui/Unit_SysSet.h"
 #include "admin/ui/Unit_UserManager.h"
+#include "common/AppPaths.h"
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QProgressBar>
 
@@ -52,8 +55,13 @@ void RegisterAdminWindows(WindowRegistry& registry) {
         BackupCurrentAccountSet(
             ctx.dm,
             [&] {
+                // A name of the exit backup's pattern, so the user need only press 保存.
+                const QString dir = BackupDir(ctx.dm.AppPath);
+                QDir().mkpath(dir);
+                const QString stamp =
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
                 return QFileDialog::getSaveFileName(parent, QStringLiteral("备份当前帐套"),
-                                                    ctx.dm.AppPath + QStringLiteral("Backup"),
+                                                    dir + stamp + QStringLiteral(".fbz"),
                                                     QStringLiteral("Vorlix软件账套文件 (*.fbz)"));
             },
             ProgressRunner(parent));
@@ -62,8 +70,9 @@ void RegisterAdminWindows(WindowRegistry& registry) {
         RestoreCurrentAccountSet(
             ctx.dm,
             [&] {
-                return QFileDialog::getOpenFileName(parent, QStringLiteral("恢复当前帐套文件"),
-                                                    ctx.dm.AppPath + QStringLiteral("Backup"),
+                const QString dir = BackupDir(ctx.dm.AppPath);
+                QDir().mkpath(dir);
+                return QFileDialog::getOpenFileName(parent, QStringLiteral("恢复当前帐套文件"), dir,
                                                     QStringLiteral("Vorlix软件账套文件 (*.fdb *.fbz)"));
             },
             ProgressRunner(parent));

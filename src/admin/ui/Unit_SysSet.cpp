@@ -1,6 +1,7 @@
 #include "admin/ui/Unit_SysSet.h"
 
 #include "admin/SysSet.h"
+#include "common/AppPaths.h"
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
@@ -188,6 +189,12 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     sg->addWidget(row(tbSysSet, QStringLiteral("设置默认输入法 "), cbbIme, QString()), r, 0);
     sg->addWidget(row(tbSysSet, QStringLiteral("导航界面默认页"), cbbDefaultUI, QString()), r++, 1);
     sg->addWidget(dirBox, r++, 0, 1, 2);
+    lblAutoDirWarning = new QLabel(
+        QStringLiteral("该目录不存在且不能建立，或没有写入权限：备份退出将不能备份，请重新选择。"), tbSysSet);
+    lblAutoDirWarning->setObjectName(QStringLiteral("lblAutoDirWarning"));
+    lblAutoDirWarning->setStyleSheet(QStringLiteral("color: #c00000;"));
+    lblAutoDirWarning->setVisible(false);
+    sg->addWidget(lblAutoDirWarning, r++, 0, 1, 2);
     const char* left[] = {"AutoSpCode", "AutoCusCode", "AutoEmpCode",   "SavedPopPrint",
                           "SaveAndSh",  "ManType",     "iOutPriceInCos"};
     const char* right[] = {"iInPriceInCos", "iStockTip",  "iShowZero", "iShowWarning",
@@ -219,6 +226,7 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
     connect(btnSave, &QPushButton::clicked, this, &TfrmSysSet::save);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmSysSet::chooseAutoDir);
+    connect(edtAutoDir, &QLineEdit::textChanged, this, &TfrmSysSet::checkAutoDir);
     MainPage->setCurrentIndex(0);
     loadTab(0);
 }
@@ -284,6 +292,11 @@ void TfrmSysSet::save() {
     }
     }
     accept();
+}
+
+void TfrmSysSet::checkAutoDir() {
+    const QString dir = edtAutoDir->text().trimmed();
+    lblAutoDirWarning->setVisible(!dir.isEmpty() && !FolderUsable(dir));
 }
 
 void TfrmSysSet::chooseAutoDir() {

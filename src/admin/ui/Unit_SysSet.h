@@ -7,6 +7,7 @@
 #include <QMap>
 
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +33,7 @@ public:
     QComboBox *cbbPrice, *cbbCnt, *cbbMoney;
     QComboBox *cbbFontSize, *cbbIme, *cbbPage, *cbbDefaultUI;
     QLineEdit* edtAutoDir;
+    QLabel* lblAutoDirWarning; // shown while the folder cannot be written
     QToolButton* SpeedButton1;
     QMap<QString, QCheckBox*> checks; // by settings key
     QPushButton* btnSave;
@@ -41,6 +43,7 @@ private:
     void loadTab(int index);
     void save();
     void chooseAutoDir();
+    void checkAutoDir();
     AppContext& m_ctx;
 };
 

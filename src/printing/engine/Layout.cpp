@@ -447,6 +447,7 @@ private:
         p.rect = QRectF(ox, oy, shape->width * sx, textHeight > 0 ? box.height() : shape->height * sy);
         p.text = data;
         p.symbology = shape->symbology;
+        p.module = QSizeF(sx, sy);
         for (const QRectF& r : shape->bars)
             p.bars.append(QRectF(ox + r.x() * sx, oy + r.y() * sy, r.width() * sx, r.height() * sy));
         items->append(p);

@@ -31,6 +31,7 @@ struct Primitive {
     QByteArray image;     // Image
     QString symbology;    // Barcode: as drawn (a code that does not fit the asked one falls back)
     QList<QRectF> bars;   // Barcode: the dark modules
+    QSizeF module;        // Barcode: one module's width and height
     QString object;       // the template object it comes from
 };
 

@@ -77,6 +77,35 @@ QList<Stroke> strokes(const Page& page) {
     return out;
 }
 
+// Bars whose edges fall between device pixels blur into grey on a raster and stop scanning:
+// every module becomes a whole number of pixels, from the symbol's left (and top) edge.
+void paintBars(QPainter& painter, const Primitive& p, double s) {
+    const bool plain = painter.transform().type() <= QTransform::TxTranslate;
+    if (!plain || p.module.width() <= 0 || p.module.height() <= 0) {
+        for (const QRectF& bar : p.bars)
+            painter.fillRect(scaled(bar, s), Qt::black);
+        return;
+    }
+    const double mw = p.module.width(), mh = p.module.height();
+    const double pxW = qMax(1.0, std::round(mw * s)), pxH = qMax(1.0, std::round(mh * s));
+    const double x0 = std::round(p.rect.x() * s), y0 = std::round(p.rect.y() * s);
+    for (const QRectF& bar : p.bars) {
+        const double col = std::round((bar.x() - p.rect.x()) / mw);
+        const double cols = qMax(1.0, std::round(bar.width() / mw));
+        // A linear code's bars keep their height; a matrix code's modules snap both ways.
+        const bool square = bar.height() < mh * 1.5;
+        QRectF r(x0 + col * pxW, 0, cols * pxW, 0);
+        if (square) {
+            r.setTop(y0 + std::round((bar.y() - p.rect.y()) / mh) * pxH);
+            r.setHeight(qMax(1.0, std::round(bar.height() / mh)) * pxH);
+        } else {
+            r.setTop(std::round(bar.y() * s));
+            r.setBottom(std::round(bar.bottom() * s));
+        }
+        painter.fillRect(r, Qt::black);
+    }
+}
+
 } // namespace
 
 void PaintPage(QPainter& painter, const Page& page, double s) {
@@ -121,8 +150,7 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
             break;
         }
         case Primitive::Kind::Barcode:
-            for (const QRectF& bar : p.bars)
-                painter.fillRect(scaled(bar, s), Qt::black);
+            paintBars(painter, p, s);
             break;
         }
     }

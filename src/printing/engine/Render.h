@@ -18,10 +18,14 @@ void PaintPage(QPainter& painter, const Page& page, double pxPerMm);
 // Throws Error with the reason (a folder that cannot be written, a full disk).
 void WritePdf(const Document& doc, const QString& path);
 
+// Images are printed and scanned: at this resolution a label's barcode modules are several
+// pixels wide.
+constexpr double DefaultImageDpi = 300;
+
 QImage RenderPageImage(const Document& doc, int page, double dpi);
 // PNG or JPEG by the extension: `path` itself for one page, else name-1.png, name-2.png ...
 // Returns the files written; throws Error when one cannot be written.
-QStringList WriteImages(const Document& doc, const QString& path, double dpi = 150);
+QStringList WriteImages(const Document& doc, const QString& path, double dpi = DefaultImageDpi);
 
 // Points the printer at the named one. Qt quietly takes the default printer for a name it does
 // not know (one removed since the list was filled); that is refused here. Throws Error.
