@@ -8,9 +8,12 @@
 #include <QHash>
 #include <QMultiHash>
 
+#include <atomic>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <mutex>
+#include <set>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -41,6 +44,9 @@ IUtil* util() {
             codes.append(static_cast<long>(v[1]));
         v += (arg == isc_arg_cstring) ? 3 : 2;
     }
+    // A statement stopped on purpose (a signal, 取消) says so in words the user reads.
+    if (codes.contains(isc_cancelled))
+        throw DbError(codes, CancelledText());
     throw DbError(codes, QString::fromUtf8(buf).trimmed());
 }
 
@@ -215,6 +221,10 @@ QString ConnectionLostWriteText() {
                           "请先检查数据是否已经保存，再决定是否重新操作；程序会在下一次操作时自动重新连接。");
 }
 
+QString CancelledText() {
+    return QStringLiteral("操作已取消。");
+}
+
 bool isNull(const Value& v) {
     return std::holds_alternative<Null>(v);
 }
@@ -361,6 +371,16 @@ struct Prepared {
 
 } // namespace
 
+// Every live attachment of the process, for cancelling their statements from another thread.
+std::mutex& liveMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<Attachment::Impl*>& liveAttachments() {
+    static std::set<Attachment::Impl*> s;
+    return s;
+}
+
 struct Attachment::Impl {
     IAttachment* att = nullptr;
     quint64 generation = 0; // bumped at every disconnect: older statements are dead
@@ -376,10 +396,31 @@ struct Attachment::Impl {
     }
 };
 
-Attachment::Attachment() : d(std::make_unique<Impl>()) {}
+Attachment::Attachment() : d(std::make_unique<Impl>()) {
+    std::lock_guard lock(liveMutex());
+    liveAttachments().insert(d.get());
+}
 
 Attachment::~Attachment() {
     disconnect();
+    std::lock_guard lock(liveMutex());
+    liveAttachments().erase(d.get());
+}
+
+static std::atomic<bool> g_ending{false};
+
+void EndAllStatements() {
+    g_ending = true;
+    CancelAllStatements();
+}
+
+void CancelAllStatements() {
+    std::lock_guard lock(liveMutex());
+    for (Attachment::Impl* a : liveAttachments()) {
+        if (!a->att)
+            continue;
+        quietly([&](ThrowStatusWrapper* s) { a->att->cancelOperation(s, fb_cancel_raise); });
+    }
 }
 
 void Attachment::connect(const ConnectParams& params) {
@@ -388,13 +429,15 @@ void Attachment::connect(const ConnectParams& params) {
     m_params = params;
     Xpb dpb = makeDpb(params, false);
     const QByteArray path = params.database.toUtf8();
-    d->att = call([&](ThrowStatusWrapper* s) {
+    IAttachment* opened = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
         IAttachment* a =
             prov->attachDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
         prov->release();
         return a;
     });
+    std::lock_guard lock(liveMutex());
+    d->att = opened;
 }
 
 void Attachment::create(const ConnectParams& params) {
@@ -403,13 +446,15 @@ void Attachment::create(const ConnectParams& params) {
     m_params = params;
     Xpb dpb = makeDpb(params, true);
     const QByteArray path = params.database.toUtf8();
-    d->att = call([&](ThrowStatusWrapper* s) {
+    IAttachment* opened = call([&](ThrowStatusWrapper* s) {
         IProvider* prov = master()->getDispatcher();
         IAttachment* a =
             prov->createDatabase(s, path.constData(), dpb->getBufferLength(s), dpb->getBuffer(s));
         prov->release();
         return a;
     });
+    std::lock_guard lock(liveMutex());
+    d->att = opened;
 }
 
 void Attachment::disconnect() {
@@ -419,7 +464,10 @@ void Attachment::disconnect() {
     d->clearPool();
     ++d->generation;
     IAttachment* a = d->att;
-    d->att = nullptr;
+    {
+        std::lock_guard lock(liveMutex());
+        d->att = nullptr;
+    }
     bool detached = false;
     quietly([&](ThrowStatusWrapper* s) {
         a->detach(s);
@@ -668,6 +716,8 @@ void Query::prepare(Transaction& tr) {
 void Query::execute(Transaction& tr) {
     if (!tr.isActive())
         throw DbError(QStringLiteral("事务已经结束。"));
+    if (g_ending)
+        throw DbError(QList<long>{isc_cancelled}, CancelledText());
     try {
         run(tr);
     } catch (const DbError& e) {
@@ -835,6 +885,8 @@ void Query::run(Transaction& tr) {
 bool Query::next() {
     if (!d->rs)
         return std::exchange(d->hasRow, false);
+    if (g_ending)
+        throw DbError(QList<long>{isc_cancelled}, CancelledText());
     try {
         const int r = call([&](ThrowStatusWrapper* s) { return d->rs->fetchNext(s, d->outBuf.data()); });
         if (r != IStatus::RESULT_OK) {

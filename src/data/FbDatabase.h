@@ -52,6 +52,8 @@ private:
 // What the user is told when the server connection was lost during a read, and during a write
 // whose outcome the program cannot know.
 QString ConnectionLostText();
+// A statement cancelled on purpose (a signal, a 取消 button).
+QString CancelledText();
 QString ConnectionLostWriteText();
 
 // A parameter or column value. Integers of scale 0 are Int; NUMERIC/DECIMAL with decimals are Currency.
@@ -82,6 +84,7 @@ class Transaction;
 
 class Attachment {
 public:
+    struct Impl;
     Attachment();
     ~Attachment();
     Attachment(const Attachment&) = delete;
@@ -110,13 +113,19 @@ public:
 private:
     // Marks the attachment lost and throws the user's text for a lost connection.
     [[noreturn]] void lost(const DbError& e, bool writing);
-    struct Impl;
     std::unique_ptr<Impl> d;
     ConnectParams m_params;
     int m_gridBatch = 200;
     friend class Transaction;
     friend class Query;
 };
+
+// Stops what the engine runs for every attachment of the process (each such statement fails
+// with CancelledText()). Safe from any thread: a signal's thread calls it.
+void CancelAllStatements();
+// CancelAllStatements, and every later statement of the process fails the same way: the
+// process is ending.
+void EndAllStatements();
 
 // Read committed, record versions, waits for a lock up to the attachment's lock time-out.
 // Rolls back on destruction unless committed.

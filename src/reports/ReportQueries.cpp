@@ -549,25 +549,55 @@ ReportStatement inOutSumBuilder(const ReportDef& def, const ReportParams& p) {
             sumCols << m.sumKey + QStringLiteral("MONEY");
     }
     const QString zero = QStringLiteral("CAST(0 AS NUMERIC(18,4))");
-    QStringList parts;
+    // One scan per bill table and warehouse column: the kinds it holds are told apart by
+    // BILLTYPE inside the sums instead of scanning the table once per kind.
+    QList<QList<const Movement*>> scans;
     for (const Movement& m : movements()) {
+        auto same = std::find_if(scans.begin(), scans.end(), [&](const QList<const Movement*>& g) {
+            return g.first()->header == m.header && g.first()->warehouse == m.warehouse;
+        });
+        if (same == scans.end())
+            scans.append({&m});
+        else
+            same->append(&m);
+    }
+    QStringList parts;
+    for (const QList<const Movement*>& scan : scans) {
+        const Movement& first = *scan.first();
         QStringList select = {QStringLiteral("b.SPCODE"),  QStringLiteral("b.SPNAME"),
                               QStringLiteral("b.SPKG"),    QStringLiteral("b.SPDW"),
                               QStringLiteral("b.SPCOLOR"), QStringLiteral("b.SPPINPAI"),
-                              QStringLiteral("b.SPSN"),    m.warehouse + QStringLiteral(" AS CKNAME")};
+                              QStringLiteral("b.SPSN"),    first.warehouse + QStringLiteral(" AS CKNAME")};
+        QStringList types;
+        for (const Movement* m : scan)
+            if (!m->type.isEmpty())
+                types << QStringLiteral("'") + m->type + QStringLiteral("'");
+        const auto sum = [&](const Movement& m, const QString& column) {
+            const QString value = QStringLiteral("COALESCE(b.") + column + QStringLiteral(",0)");
+            if (scan.size() == 1)
+                return QStringLiteral("SUM(") + value + u')';
+            return QStringLiteral("SUM(CASE WHEN a.BILLTYPE='") + m.type + QStringLiteral("' THEN ") + value +
+                   QStringLiteral(" ELSE 0 END)");
+        };
         for (const QString& c : sumCols) {
-            if (c == m.sumKey + QStringLiteral("QTY"))
-                select << QStringLiteral("SUM(COALESCE(b.SPQTY,0)) AS ") + c;
-            else if (c == m.sumKey + QStringLiteral("MONEY"))
-                select << QStringLiteral("SUM(COALESCE(b.SPMONEY,0)) AS ") + c;
-            else
+            const auto m = std::find_if(scan.begin(), scan.end(), [&](const Movement* x) {
+                return c == x->sumKey + QStringLiteral("QTY") || c == x->sumKey + QStringLiteral("MONEY");
+            });
+            if (m == scan.end())
                 select << zero + QStringLiteral(" AS ") + c;
+            else
+                select << sum(**m, c.endsWith(QStringLiteral("QTY")) ? QStringLiteral("SPQTY")
+                                                                     : QStringLiteral("SPMONEY")) +
+                              QStringLiteral(" AS ") + c;
         }
-        parts << QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + movementFrom(m) +
-                     QStringLiteral(" AND a.ISSH=TRUE GROUP BY b.SPCODE, b.SPNAME, b.SPKG, b.SPDW, "
-                                    "b.SPCOLOR, b.SPPINPAI, "
-                                    "b.SPSN, ") +
-                     m.warehouse;
+        parts << QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                     first.header + QStringLiteral(" a JOIN ") + first.lines +
+                     QStringLiteral(" b ON a.BILLCODE=b.BILLCODE WHERE a.ISSH=TRUE") +
+                     (types.isEmpty() ? QString()
+                                      : QStringLiteral(" AND a.BILLTYPE IN (") + types.join(u',') + u')') +
+                     QStringLiteral(" AND a.DDATE BETWEEN :dDate1 AND :dDate2 GROUP BY b.SPCODE, b.SPNAME, "
+                                    "b.SPKG, b.SPDW, b.SPCOLOR, b.SPPINPAI, b.SPSN, ") +
+                     first.warehouse;
     }
     QStringList outer = {QStringLiteral("T.SPCODE"),  QStringLiteral("T.SPNAME"),
                          QStringLiteral("T.SPKG"),    QStringLiteral("T.SPDW"),
@@ -587,11 +617,15 @@ ReportStatement inOutSumBuilder(const ReportDef& def, const ReportParams& p) {
           << QStringLiteral("MAX(S.SPQTY) AS NOWQTY");
     Where w;
     addPeriod(w, p);
-    w.sql = QStringLiteral(" WHERE S.CKNAME=T.CKNAME AND T.SPCODE=S.SPCODE");
+    // The movements lead and each finds its stock row by the key: the other way round the
+    // engine may run the whole union again for every stock row. The outer join fixes that
+    // order; the stock row is required all the same.
+    w.sql = QStringLiteral(" WHERE S.SPCODE IS NOT NULL");
     appendFilters(w, def, p, FilterPart::Both);
     const QString sql =
         QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
-        parts.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(") T, STOCKINFO S") + w.sql +
+        parts.join(QStringLiteral(" UNION ALL ")) +
+        QStringLiteral(") T LEFT JOIN STOCKINFO S ON S.CKNAME=T.CKNAME AND S.SPCODE=T.SPCODE") + w.sql +
         QStringLiteral(
             " GROUP BY T.SPCODE, T.SPNAME, T.SPKG, T.SPDW, T.SPCOLOR, T.CKNAME, T.SPPINPAI, T.SPSN");
     return finish(def, sql, w);

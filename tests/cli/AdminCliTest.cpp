@@ -3,6 +3,7 @@
 #include "data/FbDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace vx;
 
@@ -90,6 +93,51 @@ TEST_F(AdminCli, NightlyBackupRestoresAfterAMistake) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("2"));
 
     EXPECT_EQ(onSet({QStringLiteral("clear"), QStringLiteral("ZLUSERINFO")}).code, 2);
+}
+
+// A logout, kill or Ctrl+C stops the running statement at once: its transaction rolls back and
+// the reason is said in the program's words.
+TEST_F(AdminCli, ATerminationSignalCancelsTheRunningStatement) {
+    const QByteArray slowCount =
+        "(SELECT COUNT(*) FROM RDB$FIELDS a, RDB$FIELDS b, RDB$FIELDS c, RDB$FIELDS d)";
+    struct Case {
+        const char* name;
+        int signal;
+        QStringList args;
+    };
+    const Case cases[] = {
+        {"SIGTERM during a query",
+         SIGTERM,
+         {QStringLiteral("sql"), QStringLiteral("--query"),
+          file("slow.sql", "SELECT " + slowCount + " FROM RDB$DATABASE")}},
+        {"SIGINT during an update",
+         SIGINT,
+         {QStringLiteral("sql"), QStringLiteral("--update"),
+          file("slowdel.sql", "DELETE FROM ZLCKINFO WHERE " + slowCount + " > 0")}},
+        {"SIGHUP during an update",
+         SIGHUP,
+         {QStringLiteral("sql"), QStringLiteral("--update"),
+          file("slowdel.sql", "DELETE FROM ZLCKINFO WHERE " + slowCount + " > 0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess p;
+        p.start(QStringLiteral(VXCLI_PATH),
+                QStringList{QStringLiteral("--app-path"), app, QStringLiteral("-d"), name} + c.args);
+        ASSERT_TRUE(p.waitForStarted());
+        EXPECT_FALSE(p.waitForFinished(2000)); // still counting
+        QElapsedTimer t;
+        t.start();
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_LT(t.elapsed(), 3000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(p.exitCode(), 0);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("操作已取消。")));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM ZLCKINFO")), QStringLiteral("2"));
+    }
+    // Nothing is left locked: the next run works at once.
+    EXPECT_EQ(onSet({QStringLiteral("goods")}).code, 0);
 }
 
 TEST_F(AdminCli, SqlQueryPrintsJsonAndAFailedUpdateChangesNothing) {

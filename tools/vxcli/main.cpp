@@ -20,6 +20,7 @@
 #include "data/AccountSets.h"
 #include "data/Rights.h"
 #include "data/TableInfo.h"
+#include "data/TerminationSignals.h"
 #include "masterdata/ImportService.h"
 #include "masterdata/MasterRows.h"
 
@@ -920,6 +921,8 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A signal stops the running statement: its transaction rolls back and the error is said.
+    vx::WatchTerminationSignals({});
     qInstallMessageHandler(qtMessage);
     // Laying out pages needs fonts, so those commands start a GUI application, offscreen when
     // there is no display.
