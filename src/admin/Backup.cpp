@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 
+#include "common/SystemErrors.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
 #include "data/FbDatabase.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace vx::admin {
@@ -80,8 +82,28 @@ bool renameOver(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+// Swaps two names in one step of the file system. Where the file system cannot, in three
+// renames through an ".old-" name, which RecoverInterruptedFiles puts back after a crash.
+bool exchange(const QString& a, const QString& b) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                    RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    const QString aside = freeNameBeside(b, QStringLiteral("old"));
+    if (!renameOver(b, aside))
+        return false;
+    if (!renameOver(a, b)) {
+        const int err = errno;
+        renameOver(aside, b);
+        errno = err;
+        return false;
+    }
+    return renameOver(aside, a);
+}
+
 QString systemError() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return SystemErrorText(errno);
 }
 
 QSet<QString> accountSetTables() {
@@ -135,7 +157,7 @@ protected:
         if (n > 0)
             m_left -= n;
         if (n < len)
-            setErrorString(QString::fromLocal8Bit(std::strerror(ENOSPC)));
+            setErrorString(SystemErrorText(ENOSPC));
         return n < len ? -1 : n;
     }
 
@@ -194,10 +216,13 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
         const FileStamp before = stampOf(dbFile);
         QFile in(dbFile);
         if (!in.open(QIODevice::ReadOnly))
-            throw BackupError(backupFailed(), in.errorString());
+            throw BackupError(backupFailed(), FileErrorText(in));
         QFile out(temp);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw BackupError(backupFailed(), QDir::toNativeSeparators(temp) + u'：' + out.errorString());
+            throw BackupError(backupFailed(), QDir::toNativeSeparators(temp) + u'：' + FileErrorText(out));
+        if (!GiveAccountSetMode(out, QFileInfo(temp).absolutePath()))
+            throw BackupError(backupFailed(),
+                              QDir::toNativeSeparators(temp) + u'：' + SystemErrorText(errno));
         // Compressing takes most of the time; reading back and comparing the rest.
         const qint64 size = in.size();
         auto half = [&](int part) -> BackupProgress {
@@ -210,7 +235,7 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
         };
         const BackupDigest written = CompressBackupStream(in, size, out, half(0));
         if (!syncFile(out))
-            throw BackupError(backupFailed(), out.errorString());
+            throw BackupError(backupFailed(), FileErrorText(out));
         out.close();
         in.close();
         if (!(stampOf(dbFile) == before))
@@ -218,7 +243,7 @@ BackupDigest MakeVerifiedBackup(const QString& dbFile, const QString& fbzPath,
 
         QFile back(temp);
         if (!back.open(QIODevice::ReadOnly))
-            throw BackupError(backupFailed(), back.errorString());
+            throw BackupError(backupFailed(), FileErrorText(back));
         const BackupDigest readBack = ExpandBackupStream(back, nullptr, half(1));
         back.close();
         if (!(readBack == written))
@@ -297,10 +322,13 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
     try {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
-            throw BackupError(restoreFailed(), in.errorString());
+            throw BackupError(restoreFailed(), FileErrorText(in));
         ReplacementFile out(fresh, hooks.spaceLeft);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            throw BackupError(replaceFailed(), QDir::toNativeSeparators(fresh) + u'：' + out.errorString());
+            throw BackupError(replaceFailed(), QDir::toNativeSeparators(fresh) + u'：' + FileErrorText(out));
+        if (!GiveAccountSetMode(out, QFileInfo(fresh).absolutePath()))
+            throw BackupError(replaceFailed(),
+                              QDir::toNativeSeparators(fresh) + u'：' + SystemErrorText(errno));
         if (source.endsWith(QStringLiteral(".fbz"), Qt::CaseInsensitive)) {
             try {
                 ExpandBackupStream(in, &out, progress);
@@ -311,7 +339,7 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
                     throw BackupError(restoreFailed(), notDatabaseText(source));
                 // A write error is the target's fault; anything else the backup's.
                 if (out.writeFailed())
-                    throw BackupError(replaceFailed(), out.errorString());
+                    throw BackupError(replaceFailed(), FileErrorText(out));
                 throw BackupError(restoreFailed(), ErrorText(e));
             }
         } else {
@@ -321,19 +349,19 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
             for (;;) {
                 const qint64 n = in.read(buf.data(), buf.size());
                 if (n < 0)
-                    throw BackupError(restoreFailed(), in.errorString());
+                    throw BackupError(restoreFailed(), FileErrorText(in));
                 if (n == 0)
                     break;
                 if (out.write(buf.constData(), n) != n)
                     throw BackupError(out.notDatabase() ? restoreFailed() : replaceFailed(),
-                                      out.notDatabase() ? notDatabaseText(source) : out.errorString());
+                                      out.notDatabase() ? notDatabaseText(source) : FileErrorText(out));
                 done += n;
                 if (progress && !progress(done, total))
                     throw BackupCancelled();
             }
         }
         if (!syncFile(out))
-            throw BackupError(replaceFailed(), out.errorString());
+            throw BackupError(replaceFailed(), FileErrorText(out));
         out.close();
         CheckAccountSetFile(fresh, source);
     } catch (...) {
@@ -341,39 +369,69 @@ void RestoreAccountSet(const QString& source, const QString& target, const Backu
         throw;
     }
 
-    // 2. Swap, and put the old file back on any failure.
+    // 2. Swap. Both names exchange in one step, so the account set's name holds a whole set at
+    // every instant; a failure exchanges them back.
     try {
         RequireUnused(target);
     } catch (const BackupError& e) {
         dropFresh();
         throw BackupError(replaceFailed(), e.fullText());
     }
-    const QString aside = freeNameBeside(target, QStringLiteral("old"));
     const bool hadTarget = QFileInfo::exists(target);
-    if (hadTarget && !renameOver(target, aside)) {
+    if (hadTarget && !exchange(fresh, target)) {
+        const QString reason = systemError();
+        dropFresh();
+        throw BackupError(replaceFailed(), reason);
+    }
+    if (!hadTarget && !renameOver(fresh, target)) {
         const QString reason = systemError();
         dropFresh();
         throw BackupError(replaceFailed(), reason);
     }
     try {
-        if (hooks.afterMoveAside)
-            hooks.afterMoveAside();
-        if (!renameOver(fresh, target))
-            throw BackupError(replaceFailed(), systemError());
+        if (hooks.afterSwap)
+            hooks.afterSwap();
         syncFolderOf(target);
         CheckAccountSetFile(target);
     } catch (const std::exception& e) {
         const QString reason = reasonOf(e);
-        if (QFileInfo::exists(target))
+        if (hadTarget)
+            exchange(fresh, target);
+        else
             QFile::remove(target);
         dropFresh();
-        if (hadTarget)
-            renameOver(aside, target);
         syncFolderOf(target);
         throw BackupError(replaceFailed(), reason);
     }
-    if (hadTarget)
-        QFile::remove(aside);
+    // `fresh` now names the old set.
+    dropFresh();
+    syncFolderOf(target);
+}
+
+QStringList RecoverInterruptedFiles(const QString& folder, qint64 quietSeconds) {
+    static const QRegularExpression leftover(QStringLiteral("^\\.(.+)\\.(restore|old|part)-\\d+-\\d+$"));
+    QStringList done;
+    const QDir dir(folder);
+    for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = leftover.match(f.fileName());
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(1);
+        const QString target = dir.filePath(name);
+        const QString tag = m.captured(2);
+        if (tag == QLatin1String("old") && !QFileInfo::exists(target)) {
+            if (renameOver(f.absoluteFilePath(), target))
+                done << QStringLiteral("账套文件“%1”在一次中断的恢复后缺失，已换回恢复前的文件。").arg(name);
+            continue;
+        }
+        if (f.lastModified().secsTo(QDateTime::currentDateTime()) < quietSeconds)
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            done << QStringLiteral("已删除一次中断的恢复或备份留下的临时文件“%1”。").arg(f.fileName());
+    }
+    if (!done.isEmpty())
+        syncFolderOf(dir.filePath(QStringLiteral("x")));
+    return done;
 }
 
 QString BackupNameFor(const QString& chosen) {

@@ -49,11 +49,17 @@ void CheckAccountSetFile(const QString& fdbFile, const QString& shownName = {});
 bool LooksLikeDatabaseHeader(const QByteArray& head);
 
 // Faults a test injects: a file system that fills up after so many bytes of the replacement,
-// and a failure after the current file was moved aside.
+// and a failure (or a crash) right after the replacement took the account set's name.
 struct RestoreHooks {
     qint64 spaceLeft = -1; // -1: no limit
-    std::function<void()> afterMoveAside;
+    std::function<void()> afterSwap;
 };
+
+// What a restore or backup cut short (a crash, a kill) left in `folder`: a moved-aside account
+// set whose name is empty goes back under it; any other replacement or backup piece that is
+// older than `quietSeconds` (so that none still being written is touched) is removed. Returns
+// one sentence per file dealt with, for the user.
+QStringList RecoverInterruptedFiles(const QString& folder, qint64 quietSeconds = 600);
 
 // Replaces the account set `target` (not attached by anyone) with `source`: a ".fbz" backup
 // (any case) or else a database file. The replacement is built and checked beside the target

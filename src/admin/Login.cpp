@@ -81,8 +81,15 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password) {
     dm.CurUserName = n;
     dm.CurUserCode = op.code;
     dm.CurUserPassWord = p;
-    dm.settings().write(SectionSysSet(), QStringLiteral("LastLoginUser"), n);
     dm.Set.LastLoginUser = n;
+    // Remembering the name is a convenience: a full disk or a read-only folder must not keep
+    // the operator out.
+    try {
+        dm.settings().write(SectionSysSet(), QStringLiteral("LastLoginUser"), n);
+    } catch (const std::exception& e) {
+        dm.messages().warning(QStringLiteral("登录成功，但不能记住本次登录的操作员：") + ErrorText(e),
+                              captionWarning());
+    }
     return true;
 }
 

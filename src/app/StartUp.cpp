@@ -1,12 +1,14 @@
 #include "app/StartUp.h"
 #include "common/Text.h"
 
+#include "admin/Backup.h"
 #include "app/UnitMain.h"
 #include "app/Unit_Login.h"
 #include "app/Unit_MultiDB.h"
 #include "app/Unit_NetConfig.h"
 #include "app/Unit_Process.h"
 #include "common/AppPaths.h"
+#include "common/Common.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/SingleInstance.h"
@@ -17,12 +19,10 @@
 #include "ui/WindowRegistry.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QToolTip>
-#include <QTranslator>
 
 namespace vx {
 
@@ -34,13 +34,7 @@ void ApplyApplicationLook() {
     QToolTip::setPalette(tips);
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Qt's own dialogs (file and input dialogs, context menus) read Chinese too.
-    static QTranslator* qtTexts = nullptr;
-    if (!qtTexts) {
-        qtTexts = new QTranslator(qApp);
-        if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-            QCoreApplication::installTranslator(qtTexts);
-    }
+    InstallQtChineseTexts();
 }
 
 AppStartup::AppStartup(Messages& messages, const WindowRegistry& windows)
@@ -83,6 +77,11 @@ bool AppStartup::start(const Options& options) {
             ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath));
         };
     if (dbType == DBTypeLocal) {
+        // What a killed restore or backup left behind is dealt with before anything opens a set.
+        const QStringList said = admin::RecoverInterruptedFiles(DataDir(m_appPath)) +
+                                 admin::RecoverInterruptedFiles(BackupDir(m_appPath));
+        if (!said.isEmpty())
+            m_messages.information(said.join(u'\n'), captionInfo());
         try {
             EnsureDataFiles(m_appPath);
         } catch (const std::exception& e) {

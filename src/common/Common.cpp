@@ -1,5 +1,10 @@
 #include "common/Common.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace vx {
 
 QString QuotedStr(const QString& text) {
@@ -71,6 +76,16 @@ QString FormatThousands(Currency value, int decimals) {
     for (qsizetype pos = end - 3; pos > start; pos -= 3)
         text.insert(pos, ThousandSeparator);
     return text;
+}
+
+void InstallQtChineseTexts() {
+    static QTranslator* qtTexts = nullptr;
+    if (qtTexts || !QCoreApplication::instance())
+        return;
+    qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 }
 
 } // namespace vx

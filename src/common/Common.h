@@ -55,4 +55,8 @@ QString StampNow();
 // Amount with ',' between thousands and the given decimals (0..4), halves away from zero.
 QString FormatThousands(Currency value, int decimals);
 
+// Chinese for the texts Qt itself writes (its dialogs, network and certificate errors), in the
+// program and vxcli alike. Once per process; after the application object exists.
+void InstallQtChineseTexts();
+
 } // namespace vx

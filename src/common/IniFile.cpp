@@ -1,5 +1,7 @@
 #include "common/IniFile.h"
 
+#include "common/SystemErrors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -79,14 +82,14 @@ QString trimLine(const QString& text) {
 void save(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throwWriteError(path, file.errorString());
+        throwWriteError(path, FileErrorText(file));
 #ifdef Q_OS_UNIX
     // Before any byte is written: the file may hold a password.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0)
         throwWriteError(path, QStringLiteral("无法设置文件权限"));
 #endif
     if (file.write(bytes) != bytes.size() || !file.commit())
-        throwWriteError(path, file.errorString());
+        throwWriteError(path, FileErrorText(file));
 }
 
 } // namespace
@@ -311,12 +314,12 @@ IniDocument IniFile::readOrEmpty() const {
 IniDocument IniFile::update(const std::function<bool(IniDocument&)>& edit) {
     const QFileInfo info(m_path);
     if (!QDir().mkpath(info.absolutePath()))
-        throwWriteError(m_path, QStringLiteral("无法创建文件夹"));
+        throwWriteError(m_path, QStringLiteral("无法创建文件夹：") + SystemErrorText(errno));
     QLockFile lock(m_path + QStringLiteral(".lock"));
     if (!lock.tryLock(kLockWaitMs))
         throwWriteError(m_path, lock.error() == QLockFile::LockFailedError
                                     ? QStringLiteral("文件正被其它程序修改，请稍后再试")
-                                    : QStringLiteral("无法建立锁文件"));
+                                    : QStringLiteral("无法建立锁文件：") + SystemErrorText(errno));
     IniDocument doc;
     try {
         doc = read();

@@ -1,11 +1,17 @@
 #include "data/BackupFile.h"
 
+#include "common/SystemErrors.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <zlib.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <limits>
@@ -76,7 +82,7 @@ QByteArray decompressBytes(const char* data, qint64 size) {
 template <typename Use> auto withFileBytes(const QString& path, qint64 maxSize, Use use) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), FileErrorText(file)));
     const qint64 size = file.size();
     if (size > maxSize)
         failTooLarge();
@@ -86,14 +92,15 @@ template <typename Use> auto withFileBytes(const QString& path, qint64 maxSize, 
         return use(reinterpret_cast<const char*>(mapped), size);
     QByteArray all = file.readAll();
     if (all.size() != size)
-        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), FileErrorText(file)));
     return use(all.constData(), size);
 }
 
 void saveWhole(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        fail(QStringLiteral("无法写入文件%1：%2").arg(shown(path), file.errorString()));
+    if (!file.open(QIODevice::WriteOnly) || !GiveAccountSetMode(file, QFileInfo(path).absolutePath()) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        fail(QStringLiteral("无法写入文件%1：%2").arg(shown(path), FileErrorText(file)));
 }
 
 } // namespace
@@ -129,14 +136,14 @@ void readPiece(QIODevice& in, char* into, qint64 size) {
     while (have < size) {
         const qint64 n = in.read(into + have, size - have);
         if (n <= 0)
-            fail(QStringLiteral("读取文件失败：%1").arg(in.errorString()));
+            fail(QStringLiteral("读取文件失败：%1").arg(FileErrorText(in)));
         have += n;
     }
 }
 
 void writePiece(QIODevice& out, const char* data, qint64 size) {
     if (out.write(data, size) != size)
-        fail(QStringLiteral("写入文件失败：%1").arg(out.errorString()));
+        fail(QStringLiteral("写入文件失败：%1").arg(FileErrorText(out)));
 }
 
 void report(const BackupProgress& progress, qint64 done, qint64 total) {
@@ -224,7 +231,7 @@ BackupDigest ExpandBackupStream(QIODevice& in, QIODevice* out, const BackupProgr
     while (!ended) {
         const qint64 n = in.read(inBuf.data(), inBuf.size());
         if (n < 0)
-            fail(QStringLiteral("读取文件失败：%1").arg(in.errorString()));
+            fail(QStringLiteral("读取文件失败：%1").arg(FileErrorText(in)));
         if (n == 0)
             failCorrupt(); // the stream stops before its end
         consumed += n;
@@ -263,7 +270,7 @@ BackupDigest ExpandBackupStream(QIODevice& in, QIODevice* out, const BackupProgr
 BackupDigest FileDigest(const QString& path, const BackupProgress& progress) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+        fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), FileErrorText(file)));
     QByteArray buf(qsizetype(kPiece), Qt::Uninitialized);
     uLong crc = crc32(0, nullptr, 0);
     qint64 size = 0;
@@ -271,7 +278,7 @@ BackupDigest FileDigest(const QString& path, const BackupProgress& progress) {
     for (;;) {
         const qint64 n = file.read(buf.data(), buf.size());
         if (n < 0)
-            fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), file.errorString()));
+            fail(QStringLiteral("无法读取文件%1：%2").arg(shown(path), FileErrorText(file)));
         if (n == 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef*>(buf.constData()), uInt(n));
@@ -354,6 +361,15 @@ void BackupStreamVerifier::feed(QByteArrayView piece) {
 void BackupStreamVerifier::finish() {
     if (d->headerHave < kHeaderSize || !d->ended || d->produced != d->expected)
         failCorrupt();
+}
+
+bool GiveAccountSetMode(const QFileDevice& file, const QString& folder) {
+    struct stat dir {};
+    const bool shared = ::stat(QFile::encodeName(folder).constData(), &dir) == 0 && (dir.st_mode & S_IWGRP);
+    if (shared && ::fchown(file.handle(), uid_t(-1), dir.st_gid) != 0)
+        return false;
+    return ::fchmod(file.handle(), shared ? (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP) : (S_IRUSR | S_IWUSR)) ==
+           0;
 }
 
 } // namespace vx

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QFileDevice;
 class QIODevice;
 
 // The ".fbz" backup file: the length of the database file as an unsigned 32-bit
@@ -55,6 +56,11 @@ BackupDigest CompressBackupStream(QIODevice& in, qint64 size, QIODevice& out,
 // Checks the ".fbz" on `in` while expanding it, writes the database image to
 // `out` unless it is null, and returns the image's digest.
 BackupDigest ExpandBackupStream(QIODevice& in, QIODevice* out, const BackupProgress& progress = {});
+// Gives a backup or account-set file being written the mode of the business it holds: the owner
+// alone (0600), or the owner and the folder's group (0660, that group's) in a folder its group
+// may write, as a database server's data folder is. Whatever the umask. False when refused.
+bool GiveAccountSetMode(const QFileDevice& file, const QString& folder);
+
 // Digest of a whole file, read in pieces.
 BackupDigest FileDigest(const QString& path, const BackupProgress& progress = {});
 

@@ -14,6 +14,8 @@
 
 #include <random>
 
+#include <sys/stat.h>
+
 using namespace vx;
 using namespace vx::admin;
 
@@ -104,6 +106,45 @@ TEST(Backup, RestoreBringsBackTheRowsOfTheBackup) {
     EXPECT_EQ(restoreMessage(copy, x.f.dbPath()), QString());
 }
 
+// A backup and a restored account set hold the firm's whole business: readable by the owner
+// alone whatever the umask, or by the group of a folder shared with a database server.
+TEST(Backup, BackupsAndRestoredSetsAreNotReadableByOthers) {
+    Fixture x;
+    x.close();
+    const mode_t oldMask = ::umask(022);
+    struct Case {
+        const char* name;
+        bool sharedFolder;
+        QFileDevice::Permissions expected;
+    };
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const Case cases[] = {
+        {"private folder", false, owner},
+        {"folder its group may write", true, owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QFile::setPermissions(
+            dir.path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                (c.sharedFolder ? QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                : QFileDevice::Permissions()));
+        const QString fbz = dir.filePath(QStringLiteral("b.fbz"));
+        MakeVerifiedBackup(x.f.dbPath(), fbz);
+        const auto mode = [](const QString& path) {
+            return QFile::permissions(path) &
+                   ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+        };
+        EXPECT_EQ(mode(fbz), c.expected);
+        const QString restored = dir.filePath(QStringLiteral("r.FDB"));
+        ASSERT_TRUE(QFile::copy(x.f.dbPath(), restored));
+        EXPECT_EQ(restoreMessage(fbz, restored), QString());
+        EXPECT_EQ(mode(restored), c.expected);
+    }
+    ::umask(oldMask);
+}
+
 TEST(Backup, DamagedOrForeignSourceIsRefusedAndTheAccountSetKeepsItsBytes) {
     Fixture x;
     x.close();
@@ -189,10 +230,10 @@ TEST(Backup, RestoreThatFailsMidwayLeavesTheOldAccountSetWorking) {
     };
     Case cases[] = {{"disk fills up while the backup expands", {}, true},
                     {"disk fills up while a database file is copied", {}, true},
-                    {"swap fails after the current file was moved aside", {}, false}};
+                    {"the restored set fails its check after the swap", {}, false}};
     cases[0].hooks.spaceLeft = 100000;
     cases[1].hooks.spaceLeft = 100000;
-    cases[2].hooks.afterMoveAside = [] { throw std::runtime_error("disk full"); };
+    cases[2].hooks.afterSwap = [] { throw std::runtime_error("disk full"); };
     const QString plain = x.backupDir() + QStringLiteral("plain.fdb");
     {
         QFile in(fbz);
@@ -214,6 +255,49 @@ TEST(Backup, RestoreThatFailsMidwayLeavesTheOldAccountSetWorking) {
         EXPECT_EQ(x.f.scalar(QStringLiteral("SELECT COMPANYNAME FROM ZLCOMPANY")), QStringLiteral("新数据"));
         x.close();
     }
+}
+
+// A crash at the worst moment of a restore: the account set's name still holds a whole set,
+// and what the crash left behind is recovered or removed at the next start.
+TEST(Backup, ACrashDuringRestoreLeavesAWholeSetAndLeftoversAreRecovered) {
+    Fixture x;
+    x.close();
+    const QString fbz = x.backupDir() + QStringLiteral("b.fbz");
+    MakeVerifiedBackup(x.f.dbPath(), fbz);
+    x.reopen();
+    x.f.exec(QStringLiteral("UPDATE ZLCOMPANY SET COMPANYNAME = '恢复前'"));
+    x.close();
+    const QString data = x.f.app().dataDir();
+    const QString name = QFileInfo(x.f.dbPath()).fileName();
+
+    // Not a std::exception: nothing of the restore handles it, it leaves as a crash would.
+    struct Crash {};
+    RestoreHooks crash;
+    crash.afterSwap = [] { throw Crash{}; };
+    EXPECT_THROW(RestoreAccountSet(fbz, x.f.dbPath(), {}, crash), Crash);
+    CheckAccountSetFile(x.f.dbPath()); // whole: the backup's set took the name in one step
+    const QStringList left = QDir(data).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    // Still being written, as far as anybody can tell: kept.
+    EXPECT_TRUE(RecoverInterruptedFiles(data).isEmpty());
+    EXPECT_EQ(RecoverInterruptedFiles(data, 0).size(), 1);
+    EXPECT_TRUE(QDir(data).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // A crash between the renames of a file system that cannot swap in one step: the set moved
+    // aside goes back under its name; the half-placed replacement goes.
+    const QByteArray before = readAll(x.f.dbPath());
+    const QString aside = data + u'.' + name + QStringLiteral(".old-1-0");
+    ASSERT_TRUE(QFile::rename(x.f.dbPath(), aside));
+    writeAll(data + u'.' + name + QStringLiteral(".restore-1-0"), QByteArray(5000, 'x'));
+    writeAll(x.backupDir() + QStringLiteral(".b.fbz.part-1-0"), QByteArray(10, 'x'));
+    const QStringList said = RecoverInterruptedFiles(data, 0);
+    ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+    EXPECT_TRUE(said.first().contains(name)) << said.first().toStdString();
+    EXPECT_EQ(readAll(x.f.dbPath()), before);
+    EXPECT_TRUE(QDir(data).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_EQ(RecoverInterruptedFiles(x.backupDir(), 0).size(), 1);
+    EXPECT_EQ(QDir(x.backupDir()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("b.fbz")});
 }
 
 TEST(Backup, FileInUseIsRefusedAndNothingIsWritten) {

@@ -6,6 +6,7 @@
 #include "common/Text.h"
 #include "testutil/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -106,6 +107,23 @@ TEST(HintQuestion, NeedsThePasswordAndTheOldAnswer) {
                                   QStringLiteral("0101")));
     EXPECT_NE(f.scalar(QStringLiteral("SELECT USERDAAN FROM ZLUSERINFO WHERE USERCODE='admin'")),
               QStringLiteral("0101"));
+}
+
+// The settings file cannot be written (a full disk, a read-only folder): the operator still gets
+// in, warned in words that say why.
+TEST(Login, ASettingsFileThatCannotBeWrittenOnlyWarns) {
+    test::DmFixture f;
+    Tdm& dm = f.dm();
+    ASSERT_TRUE(QFile::remove(dm.iniPath()));
+    ASSERT_TRUE(QDir().mkpath(dm.iniPath())); // where the file should be, a folder
+    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("admin"), QString()));
+    EXPECT_EQ(dm.CurUserCode, QStringLiteral("admin"));
+    ASSERT_TRUE(f.messages().last());
+    EXPECT_EQ(f.messages().last()->kind, MessageKind::Warning);
+    const QString text = f.messages().last()->text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("登录成功，但不能记住本次登录的操作员：")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
 }
 
 TEST(Login, PlainPasswordOfAnOldAccountSetIsHashedAtItsFirstLogin) {

@@ -11,10 +11,12 @@
 #include "StockCommands.h"
 #include "common/Text.h"
 
+#include "admin/Backup.h"
 #include "admin/Login.h"
 #include "bills/BillList.h"
 #include "bills/BillService.h"
 #include "common/AppPaths.h"
+#include "common/Common.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/AccountSets.h"
@@ -868,6 +870,11 @@ int run(const Args& a) {
                                                 : WithTrailingSlash(QDir(a.appPath).absolutePath());
     CliMessages messages;
     const QString cmd = a.words[0];
+    // What a killed restore or backup left behind is dealt with before anything opens a set.
+    if (ReadDBType(SysSetIniPath(appPath)) == DBTypeLocal)
+        for (const QString& said : admin::RecoverInterruptedFiles(DataDir(appPath)) +
+                                       admin::RecoverInterruptedFiles(BackupDir(appPath)))
+            std::fprintf(stderr, "%s\n", said.toUtf8().constData());
 
     if (cmd == QLatin1String("create")) {
         if (a.words.size() < 2)
@@ -932,5 +939,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app(gui ? new QGuiApplication(argc, argv)
                                               : new QCoreApplication(argc, argv));
+    // Certificate and network reasons come from Qt: in Chinese, as in the windows.
+    vx::InstallQtChineseTexts();
     return guarded([] { return run(parse(QCoreApplication::arguments())); });
 }
