@@ -179,7 +179,11 @@ bool RestoreCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunne
     }
     bool restored = false;
     const QString chosen = choose ? choose().trimmed() : QString();
-    if (!chosen.isEmpty() && !QFileInfo(chosen).isFile()) {
+    if (!chosen.isEmpty() && QFileInfo::exists(chosen) && !QFileInfo(chosen).isFile()) {
+        dm.messages().error(QStringLiteral("恢复失败。") + u'\n' + QStringLiteral("不是备份文件：") + chosen +
+                                QStringLiteral("（文件夹、设备或特殊文件）"),
+                            captionError());
+    } else if (!chosen.isEmpty() && !QFileInfo(chosen).isFile()) {
         dm.messages().error(QStringLiteral("源文件不存在。"), captionError());
     } else if (!chosen.isEmpty()) {
         Disconnected closed(dm);

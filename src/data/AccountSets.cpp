@@ -191,9 +191,22 @@ void CreateAccountSet(db::Attachment& listDb, const QString& appPath, const QStr
     if (n.toUpper() == TemplateFileName().toUpper())
         throw UserError(MessageKind::Warning,
                         QStringLiteral("该名称为系统内置账套，不能使用这个名称，请重新输入。"));
-    // The name becomes a file name: keep it inside the data folder.
+    // The name becomes a file name: keep it inside the data folder, and usable on every system
+    // a backup of it may travel to.
     if (n.contains(u'/') || n.contains(u'\\') || n.contains(QStringLiteral("..")) || n.startsWith(u'.'))
         throw UserError(MessageKind::Warning, QStringLiteral("账套名称不能含有路径字符，请重新输入。"));
+    static const QString forbidden = QStringLiteral(":*?\"<>|");
+    for (const QChar c : n)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control ||
+            c.category() == QChar::Other_Surrogate || forbidden.contains(c))
+            throw UserError(
+                MessageKind::Warning,
+                QStringLiteral("账套名称不能含有控制字符或 : * ? \" < > | 这些字符，请重新输入。"));
+    // Its backups and replacements add their suffixes to the file name, whose limit is in bytes.
+    constexpr int kMaxNameChars = 60;
+    if (n.size() > kMaxNameChars || n.toUtf8().size() > 180)
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("账套名称最多%1个字，请重新输入。").arg(kMaxNameChars));
     const QString dir = QDir(appPath).filePath(QStringLiteral("Data/"));
     const QString target = dir + n + QStringLiteral(".FDB");
     if (QFileInfo::exists(target))

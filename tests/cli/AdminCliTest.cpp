@@ -77,6 +77,20 @@ TEST_F(AdminCli, NightlyBackupRestoresAfterAMistake) {
 
     const Outcome named = onSet({QStringLiteral("backup"), app + QStringLiteral("/mine.fbz")});
     EXPECT_EQ(named.out, app + QStringLiteral("/mine.fbz"));
+    // A folder receives the usual name inside it; a device is refused and nothing is made.
+    QDir(app).mkpath(QStringLiteral("nightly"));
+    const Outcome intoFolder = onSet({QStringLiteral("backup"), app + QStringLiteral("/nightly")});
+    EXPECT_TRUE(intoFolder.out.startsWith(app + QStringLiteral("/nightly/店-")))
+        << intoFolder.out.toStdString();
+    EXPECT_TRUE(QFile::exists(intoFolder.out));
+    const Outcome device = onSet({QStringLiteral("backup"), QStringLiteral("/dev/null")});
+    EXPECT_NE(device.code, 0);
+    EXPECT_EQ(device.err, QStringLiteral("不能把备份写到设备或特殊文件：/dev/null"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/dev/null.fbz")));
+    const Outcome fromDevice = run({QStringLiteral("restore"), name, QStringLiteral("/dev/zero")});
+    EXPECT_NE(fromDevice.code, 0);
+    EXPECT_TRUE(fromDevice.err.contains(QStringLiteral("不是备份文件：/dev/zero")))
+        << fromDevice.err.toStdString();
 
     const Outcome cleared = onSet({QStringLiteral("clear"), QStringLiteral("zlckinfo")});
     EXPECT_EQ(cleared.code, 0) << cleared.err.toStdString();

@@ -1051,6 +1051,23 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 }
 
+// A workstation of a server makes no account set of its own, whatever the command.
+TEST_F(Cli, NetworkWorkstationRefusesToCreateAccountSets) {
+    for (const char* type : {"929", "912"}) {
+        SCOPED_TRACE(type);
+        IniFile(app + QStringLiteral("/SysSet.ini"))
+            .writeString(QStringLiteral("SysSet"), QStringLiteral("DBType"), QString::fromLatin1(type));
+        for (const QStringList& words : {QStringList{QStringLiteral("create"), QStringLiteral("店")},
+                                         QStringList{QStringLiteral("demo"), QStringLiteral("店")}}) {
+            const Result r = run(words);
+            EXPECT_NE(r.code, 0);
+            EXPECT_TRUE(r.err.startsWith(QStringLiteral("网络版不能在工作站上新建账套")))
+                << r.err.toStdString();
+        }
+        EXPECT_FALSE(QDir(app + QStringLiteral("/Data")).exists(QStringLiteral("店.FDB")));
+    }
+}
+
 // Labels written as images are scanned off paper or a screen: every code must decode, and a
 // clean run says nothing on standard error.
 TEST_F(Cli, LabelImagesDecode) {

@@ -287,13 +287,22 @@ TEST(AccountSetFiles, CreatedFromTemplateWithListRow) {
     EXPECT_EQ(rows[0].created, QDate::currentDate());
 
     for (const QString& name :
-         {QStringLiteral("vxsale.fdb"), QStringLiteral("二号店"), QStringLiteral("../up"), QString()}) {
+         {QStringLiteral("vxsale.fdb"), QStringLiteral("二号店"), QStringLiteral("../up"), QString(),
+          QStringLiteral("三号\n店"), QStringLiteral("四\t号店"), QStringLiteral("五:号"),
+          QStringLiteral("六*"), QStringLiteral("七?"), QStringLiteral("八\"号"), QStringLiteral("九<>"),
+          QStringLiteral("十|"), QString(61, u'店'), QString(QChar(0xD800))}) {
         try {
             CreateAccountSet(list, app.appPath(), name, QString(), QStringLiteral("123"));
             ADD_FAILURE() << "accepted " << name.toStdString();
         } catch (const UserError& e) {
             EXPECT_EQ(e.kind(), MessageKind::Warning);
+            if (name.size() > 60)
+                EXPECT_EQ(e.text(), QStringLiteral("账套名称最多60个字，请重新输入。"));
         }
     }
     EXPECT_EQ(ListAccountSets(list).size(), 1);
+    EXPECT_EQ(
+        QDir(app.appPath() + QStringLiteral("Data")).entryList({QStringLiteral("*.FDB")}, QDir::Files).size(),
+        3); // the template, the list and 二号店
+    CreateAccountSet(list, app.appPath(), QString(60, u'店'), QString(), QStringLiteral("123"));
 }

@@ -39,6 +39,13 @@ int backup(Tdm& dm, const AdminArgs& a) {
         target = admin::DefaultBackupPath(dm.AppPath, dm.CurDBName);
         QDir().mkpath(QFileInfo(target).absolutePath());
     }
+    // A folder receives the usual name inside it; a device or pipe is no place for a backup.
+    const QFileInfo given(target);
+    if (given.isDir())
+        target =
+            QDir(target).filePath(QFileInfo(admin::DefaultBackupPath(dm.AppPath, dm.CurDBName)).fileName());
+    else if (given.exists() && !given.isFile())
+        throw AdminFailure{QStringLiteral("不能把备份写到设备或特殊文件：") + target};
     target = QFileInfo(target).absoluteFilePath();
     if (dm.DBType == DBTypeCloud) {
         if (dm.CurUserCode != QLatin1String("admin"))

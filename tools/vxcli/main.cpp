@@ -876,6 +876,13 @@ int run(const Args& a) {
                                        admin::RecoverInterruptedFiles(BackupDir(appPath)))
             std::fprintf(stderr, "%s\n", said.toUtf8().constData());
 
+    // A workstation of a server keeps no account sets of its own: one made here would be a
+    // local file nobody else sees, and the next "-d NAME" could not find it.
+    if ((cmd == QLatin1String("create") || cmd == QLatin1String("demo")) &&
+        ReadDBType(SysSetIniPath(appPath)) != DBTypeLocal)
+        throw Failure{QStringLiteral("网络版不能在工作站上新建账套，请在服务器上用 vxcli create 新建"
+                                     "（见网络版安装说明）。")};
+
     if (cmd == QLatin1String("create")) {
         if (a.words.size() < 2)
             throw Failure{QString::fromLatin1(Usage), 2};
