@@ -475,17 +475,63 @@ TEST_F(CompanionTest, OpenServerKeepsThePlainExchange) {
     EXPECT_TRUE(client().serverBackup(QStringLiteral("abc")).startsWith(QStringLiteral("服务器备份成功")));
 }
 
-TEST_F(CompanionTest, SessionsBeyondTheLimitAreTurnedAway) {
+TEST_F(CompanionTest, DownloadsBeyondTheLimitAreTurnedAwayAndDirIsStillAnswered) {
+    startServer(true);
+    addAccountSet(QStringLiteral("abc"), 70000);
     std::vector<std::unique_ptr<RawClient>> held;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawClient>(server_->port()));
-    for (auto& c : held) // each is a session by now
-        c->send("AUTH"), c->line();
+        held.back()->send("DBKabc");
+        EXPECT_NE(held.back()->line().toLongLong(), 0); // a download in progress
+    }
     RawClient extra(server_->port());
+    extra.send("DBKabc");
     EXPECT_EQ(extra.line(), QStringLiteral("拒绝访问：同时连接的客户端太多，请稍后再试。"));
+    EXPECT_FALSE(clientWithout().dataDir().isEmpty());
     held.clear();
     QThread::msleep(200);
-    EXPECT_FALSE(client().dataDir().isEmpty());
+    EXPECT_FALSE(clientWithout().downloadBackup(QStringLiteral("abc")).isEmpty());
+}
+
+// Clients that connect and say nothing, or a byte now and then, take no slot from real ones and
+// are closed by the request deadline, not kept alive by their bytes.
+TEST_F(CompanionTest, SlowOrSilentClientsBlockNobody) {
+    server_.reset();
+    CompanionServer::Options options;
+    options.dataDir = dataDir_;
+    options.password = kPassword;
+    options.maxSessions = 3;
+    options.requestTimeoutMs = 800;
+    server_ = std::make_unique<ServerThread>(options);
+    ASSERT_NE(server_->port(), 0);
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < 100; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost(QHostAddress::LocalHost, server_->port());
+        ASSERT_TRUE(idle.back()->waitForConnected(kClientWaitMs));
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(client().dataDir(), QDir(dataDir_).absolutePath() + u'/');
+    EXPECT_LT(t.elapsed(), 2000);
+
+    // A space every 100 ms does not reset the deadline.
+    QTcpSocket trickle;
+    trickle.connectToHost(QHostAddress::LocalHost, server_->port());
+    ASSERT_TRUE(trickle.waitForConnected(kClientWaitMs));
+    t.restart();
+    while (trickle.state() == QAbstractSocket::ConnectedState && t.elapsed() < 5000) {
+        trickle.write(" ");
+        trickle.waitForBytesWritten(100);
+        trickle.waitForDisconnected(100);
+    }
+    EXPECT_EQ(trickle.state(), QAbstractSocket::UnconnectedState);
+    EXPECT_LT(t.elapsed(), 3000);
+    for (auto& s : idle) {
+        if (s->state() == QAbstractSocket::ConnectedState)
+            s->waitForDisconnected(2000);
+        EXPECT_EQ(s->state(), QAbstractSocket::UnconnectedState);
+    }
 }
 
 TEST_F(CompanionTest, RefusedConnectionIsAnError) {

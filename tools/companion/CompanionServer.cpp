@@ -81,8 +81,9 @@ CompanionServer::CompanionServer(Options options, QObject* parent)
       backupDir_(options.backupDir.isEmpty() ? QDir::cleanPath(dataDir_ + QStringLiteral("../Backup"))
                                              : QDir(options.backupDir).absolutePath()),
       bindAddress_(options.bindAddress), port_(options.port), open_(options.open),
-      maxSessions_(std::max(options.maxSessions, 1)), idleTimeoutMs_(options.idleTimeoutMs),
-      log_(std::move(options.log)), tls_(!options.privateKey.isNull()), engine_(options.engine) {
+      maxSessions_(std::max(options.maxSessions, 1)), requestTimeoutMs_(options.requestTimeoutMs),
+      idleTimeoutMs_(options.idleTimeoutMs), log_(std::move(options.log)), tls_(!options.privateKey.isNull()),
+      engine_(options.engine) {
     if (engine_.password.isEmpty())
         engine_.password = options.password.trimmed();
     if (tls_) {
@@ -178,9 +179,18 @@ bool CompanionServer::isSafeName(const QString& name) {
     return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
+int CompanionServer::busySessions() const {
+    return int(std::count_if(sessions_.begin(), sessions_.end(), [](const Session* s) {
+        return s->state == Session::State::Working || s->state == Session::State::Serving;
+    }));
+}
+
 void CompanionServer::accept() {
+    // Connections still on their request cost little and end by the request deadline; only a
+    // flood beyond this is turned away at the door.
+    constexpr int kMaxConnections = 512;
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        if (sessions_.size() >= maxSessions_) {
+        if (sessions_.size() >= kMaxConnections) {
             const QString peer =
                 socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
             if (log_)
@@ -205,10 +215,13 @@ void CompanionServer::accept() {
         });
         connect(&session->idle, &QTimer::timeout, this, [this, id] {
             if (Session* session = sessions_.value(id))
-                finish(*session, QStringLiteral("idle time-out"));
+                finish(*session, session->state == Session::State::Request
+                                     ? QStringLiteral("request time-out")
+                                     : QStringLiteral("idle time-out"));
         });
-        if (idleTimeoutMs_ > 0)
-            session->idle.start(idleTimeoutMs_);
+        // Counted from the connection, not from the last byte: a byte now and then buys nothing.
+        if (requestTimeoutMs_ > 0)
+            session->idle.start(requestTimeoutMs_);
         serve(id);
     }
 }
@@ -217,9 +230,6 @@ void CompanionServer::serve(quint64 id) {
     Session* session = sessions_.value(id);
     if (!session)
         return;
-    if (idleTimeoutMs_ > 0 && session->state != Session::State::Working &&
-        session->state != Session::State::Done)
-        session->idle.start(idleTimeoutMs_);
     while (session->state == Session::State::Request || session->state == Session::State::Serving) {
         QTcpSocket* socket = session->socket;
         if (!socket->canReadLine()) {
@@ -235,10 +245,13 @@ void CompanionServer::serve(quint64 id) {
 
 void CompanionServer::handleLine(Session& session, const QString& line) {
     if (session.state == Session::State::Serving) {
-        if (line == QStringLiteral("END"))
+        if (line == QStringLiteral("END")) {
             finish(session, QStringLiteral("sent %1 bytes").arg(session.sent));
-        else
+        } else {
+            if (idleTimeoutMs_ > 0)
+                session.idle.start(idleTimeoutMs_);
             sendChunk(session, line);
+        }
         return;
     }
     if (!open_ && line == QLatin1String(proof::kAuthRequest) && session.nonce.isEmpty()) {
@@ -271,11 +284,14 @@ void CompanionServer::handleLine(Session& session, const QString& line) {
 }
 
 bool CompanionServer::mayServeBackup(Session& session, const QString& line) {
-    if (open_)
-        return true;
     QString reason;
     QString logged;
-    if (key_.isEmpty()) {
+    if (busySessions() >= maxSessions_) {
+        reason = QStringLiteral("同时连接的客户端太多，请稍后再试。");
+        logged = QStringLiteral("refused: too many sessions");
+    } else if (open_) {
+        return true;
+    } else if (key_.isEmpty()) {
         reason = QStringLiteral("服务器没有设置数据库密码，不提供备份。");
         logged = QStringLiteral("refused: no password configured");
     } else if (session.proof.isEmpty()) {
@@ -319,6 +335,8 @@ void CompanionServer::startDownload(Session& session, const QString& name) {
         // Size 0: nothing to fetch; the client still ends with "END".
         session.writeLine(QStringLiteral("0"));
         session.state = Session::State::Serving;
+        if (idleTimeoutMs_ > 0)
+            session.idle.start(idleTimeoutMs_);
         return;
     }
     session.state = Session::State::Working;
@@ -347,6 +365,8 @@ void CompanionServer::startDownload(Session& session, const QString& name) {
                 session->backup = backup;
                 session->writeLine(QString::number(backup.size()));
                 session->state = Session::State::Serving;
+                if (idleTimeoutMs_ > 0)
+                    session->idle.start(idleTimeoutMs_);
                 serve(id);
             },
             Qt::QueuedConnection);
@@ -381,6 +401,8 @@ void CompanionServer::finish(Session& session, const QString& result) {
     session.state = Session::State::Done;
     session.backup.clear();
     session.socket->disconnectFromHost();
+    // A peer that reads nothing would keep the closing connection waiting on its bytes.
+    QTimer::singleShot(5000, session.socket, [socket = session.socket] { socket->abort(); });
 }
 
 void CompanionServer::withConsistentCopy(const QString& source,

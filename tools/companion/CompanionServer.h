@@ -48,9 +48,13 @@ public:
         // The database server's password the clients prove they hold; when empty and not
         // open, no backup is served to anyone.
         QString password;
+        // Backups and downloads served at once; one more is refused. A connection still on its
+        // request holds no such slot.
         int maxSessions = 8;
-        // A connection that sends nothing for this long is closed, so idle peers cannot
-        // hold all the sessions.
+        // The request (with the password exchange before it) must arrive whole this soon after
+        // connecting, however the bytes trickle in, or the connection is closed.
+        int requestTimeoutMs = 10000;
+        // A download whose client asks for nothing more for this long is closed.
         int idleTimeoutMs = 120000;
         // Backups are taken through the database server at engine.server (password: the one
         // above); without it the file is read as it lies, safe only while nothing writes it.
@@ -102,7 +106,9 @@ private:
     quint16 port_;
     bool open_;
     int maxSessions_;
+    int requestTimeoutMs_;
     int idleTimeoutMs_;
+    int busySessions() const;
     std::function<void(const QString&)> log_;
     QByteArray salt_;
     QByteArray key_; // derived from the password once; empty: no password set

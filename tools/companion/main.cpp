@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
         QStringLiteral("open"),
         QStringLiteral("Serve backups to every client without a proof (trusted LAN only)."));
     const QCommandLineOption maxSessions(QStringLiteral("max-sessions"),
-                                         QStringLiteral("Connections served at once (default 8)."),
+                                         QStringLiteral("Backups and downloads served at once (default 8)."),
                                          QStringLiteral("N"), QStringLiteral("8"));
     const QCommandLineOption cert(
         QStringLiteral("cert"),
