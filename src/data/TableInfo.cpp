@@ -135,6 +135,10 @@ void CheckColumnText(const TableDescription& desc, const QString& column, const 
             throw UserError(MessageKind::Warning,
                             QStringLiteral("“") + name + QStringLiteral("”中含有控制字符，不能保存。"));
     }
+    // Half of a surrogate pair is no character: stored, it would come back as "?".
+    if (!text.isValidUtf16())
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("“") + name + QStringLiteral("”中含有无效的字符，不能保存。"));
     const auto limit = desc.lengths.constFind(column.toUpper());
     if (limit == desc.lengths.constEnd())
         return;

@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "common/IMCode.h"
 #include "common/UserError.h"
+#include "data/TableInfo.h"
 #include "data/UnitDm.h"
 #include "spreadsheet/ExcelExport.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <functional>
@@ -184,6 +186,14 @@ ImportResult runImport(Tdm& dm, const Sheet& sheet, const Column& code, const Co
     params.reserve(sheet.rows.size());
     QList<int> rowNumbers;
     try {
+        // The texts pass the check every other way in (the windows, put, bill save) applies.
+        static const QRegularExpression insertInto(
+            QStringLiteral("^\\s*insert\\s+into\\s+(\\w+)\\s*\\(([^)]*)\\)"),
+            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch target = insertInto.match(plan.sql);
+        const QString table = target.captured(1).toUpper();
+        const QStringList columns = target.captured(2).toUpper().split(u',', Qt::SkipEmptyParts);
+        const TableDescription desc = DescribeTable(dm.conn(), table);
         for (int i = 0; i < sheet.rows.size(); ++i) {
             const RowReader row(sheet.rows[i], sheet.titleRow + 1 + i, plan.failurePrefix);
             if (row.blank(code)) {
@@ -196,6 +206,17 @@ ImportResult runImport(Tdm& dm, const Sheet& sheet, const Column& code, const Co
             }
             params.append(build(row));
             rowNumbers.append(row.number());
+            for (int p = 0; p < params.last().size() && p < columns.size(); ++p)
+                if (const auto* text = std::get_if<QString>(&params.last()[p])) {
+                    const QString column = columns[p].trimmed();
+                    try {
+                        CheckColumnText(desc, column, *text, dm.GetFieldInfo(table, QString(), column));
+                    } catch (const UserError& e) {
+                        throw CellProblem{
+                            e.kind(), plan.failurePrefix +
+                                          QStringLiteral("EXCEL文件第%1行：").arg(row.number()) + e.text()};
+                    }
+                }
         }
     } catch (const CellProblem& p) {
         UserError(p.kind, p.text).showIn(m);
@@ -234,7 +255,7 @@ ImportResult runImport(Tdm& dm, const Sheet& sheet, const Column& code, const Co
         tr.commit();
     } catch (const db::DbError& e) {
         if (e.isUniqueViolation() && at >= 0 && at < params.size())
-            m.error(duplicate(at) + QStringLiteral("\r\n") + e.text(), captionError());
+            m.error(duplicate(at), captionError()); // the engine's English says no more
         else
             m.error(plan.failurePrefix + e.text(), captionError());
         return refused();
