@@ -358,6 +358,7 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
     // The client cannot list the server's folder, so the other spelling is tried when the
     // engine finds no file under the usual one; its first failure is the one reported.
     std::optional<db::DbError> first;
+    QString firstDatabase;
     for (const QString& name : {ListDatabaseFileName(), ListDatabaseOtherFileName()}) {
         p.database = RemoteDatabase(host, port, serverDir + name);
         try {
@@ -365,13 +366,15 @@ void ConnectRemoteList(db::Attachment& att, const QString& host, const QString& 
             return;
         } catch (const db::DbError& e) {
             att.disconnect();
-            if (!first)
+            if (!first) {
                 first = e;
+                firstDatabase = p.database;
+            }
             if (!e.isFileMissing())
                 break;
         }
     }
-    throw ConnectError(QStringLiteral("连接到远程服务器失败。") + ConnectFailureText(*first));
+    throw ConnectError(QStringLiteral("连接到远程服务器失败。") + ConnectFailureText(*first, firstDatabase));
 }
 
 void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPath, const ServerSettings& set,

@@ -181,9 +181,13 @@ void CompanionClient::connectTo(QSslSocket& socket) {
     if (!socket.waitForConnected(timeouts_.connectMs)) {
         if (socket.error() == QAbstractSocket::SocketTimeoutError) {
             socket.abort();
-            fail(QStringLiteral("连接服务器%1（端口%2）上的辅助程序超时。").arg(host_).arg(port_));
+            fail(QStringLiteral("连接服务器%1上的辅助程序（端口%2）超时。请确认服务器%1已开机、网络通畅，"
+                                "且防火墙允许访问端口%2。")
+                     .arg(host_)
+                     .arg(port_));
         }
-        QString text = QStringLiteral("无法连接到服务器%1（端口%2）上的辅助程序：%3")
+        QString text = QStringLiteral("无法连接到服务器%1上的辅助程序（端口%2）。请确认服务器%1上的辅助程序"
+                                      "vxcompanion（端口%2）已启动。\n%3")
                            .arg(host_)
                            .arg(port_)
                            .arg(socket.errorString());
@@ -381,18 +385,31 @@ void CompanionClient::waitForData(QSslSocket& socket, const QDeadlineTimer& dead
     const int left = int(std::max<qint64>(deadline.remainingTime(), 0));
     if (left == 0 || !socket.waitForReadyRead(left)) {
         if (socket.state() == QAbstractSocket::ConnectedState)
-            fail(QStringLiteral("等待服务器%1应答超时。").arg(host_));
+            fail(hungText());
         failSocket(socket);
     }
 }
 
 void CompanionClient::failSocket(QSslSocket& socket) {
     if (socket.error() == QAbstractSocket::SocketTimeoutError)
-        fail(QStringLiteral("等待服务器%1应答超时。").arg(host_));
+        fail(hungText());
     if (socket.state() != QAbstractSocket::ConnectedState ||
         socket.error() == QAbstractSocket::RemoteHostClosedError)
-        fail(QStringLiteral("服务器%1断开了连接：%2").arg(host_, socket.errorString()));
-    fail(QStringLiteral("与服务器%1通讯失败：%2").arg(host_, socket.errorString()));
+        fail(QStringLiteral("服务器%1上的辅助程序（端口%2）断开了连接：%3")
+                 .arg(host_)
+                 .arg(port_)
+                 .arg(socket.errorString()));
+    fail(QStringLiteral("与服务器%1上的辅助程序（端口%2）通讯失败：%3")
+             .arg(host_)
+             .arg(port_)
+             .arg(socket.errorString()));
+}
+
+QString CompanionClient::hungText() const {
+    return QStringLiteral("等待服务器%1上的辅助程序（端口%2）应答超时。请确认服务器%1上的辅助程序vxcompanion"
+                          "（端口%2）正常运行，必要时在服务器上重新启动它。")
+        .arg(host_)
+        .arg(port_);
 }
 
 QByteArray ParseCertificatePin(const QString& text) {

@@ -138,6 +138,7 @@ private:
     void waitForData(QSslSocket& socket, const QDeadlineTimer& deadline);
     void sayGoodbye(QSslSocket& socket) noexcept;
     [[noreturn]] void failSocket(QSslSocket& socket);
+    QString hungText() const; // the companion connected but does not answer
     int waitMs() const { return timeouts_.answerMs; }
 
     QString host_;

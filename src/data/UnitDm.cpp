@@ -38,7 +38,22 @@ QString RemoteDatabase(const QString& host, const QString& port, const QString& 
     return host.trimmed() + u'/' + port.trimmed() + u':' + path;
 }
 
-QString ConnectFailureText(const db::DbError& e) {
+QString ConnectFailureText(const db::DbError& e, const QString& remote) {
+    // A server that does not answer: say which service on which host and port, and what to
+    // look at; the engine's own words follow as the detail.
+    if (!remote.isEmpty() && (e.hasCode(335544721L /* isc_network_error */) || e.isConnectionLost() ||
+                              e.text().contains(QStringLiteral("network request"), Qt::CaseInsensitive))) {
+        const QString host = remote.section(u'/', 0, 0).section(u':', 0, 0);
+        QString port =
+            remote.contains(u'/') ? remote.section(u'/', 1).section(u':', 0, 0).trimmed() : QString();
+        if (port.isEmpty())
+            port = QStringLiteral("3050");
+        return QStringLiteral(
+                   "无法连接服务器%1上的数据库服务（端口%2）。请确认服务器%1上的数据库服务（端口%2）"
+                   "已启动，且防火墙允许访问该端口。")
+                   .arg(host, port) +
+               u'\n' + e.text();
+    }
     if (e.isDatabaseInUse())
         return QStringLiteral("账套文件正被其它程序使用，请先关闭使用该账套的程序后再试。");
     if (e.hasCode(335544323L /* isc_bad_db_format */))
@@ -75,7 +90,7 @@ void Tdm::connectWith(const db::ConnectParams& p, const QString& failurePrefix) 
         m_conn.connect(p);
     } catch (const db::DbError& e) {
         m_conn.disconnect();
-        throw ConnectError(failurePrefix + ConnectFailureText(e));
+        throw ConnectError(failurePrefix + ConnectFailureText(e, p.embedded ? QString() : p.database));
     }
 }
 

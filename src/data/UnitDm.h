@@ -40,7 +40,7 @@ CloudKeyInfo DecodeCloudKey(const QString& key);
 QString RemoteDatabase(const QString& host, const QString& port, const QString& path);
 
 // Clear text for an engine error met while opening a database file.
-QString ConnectFailureText(const db::DbError& e);
+QString ConnectFailureText(const db::DbError& e, const QString& remote = {});
 
 class Tdm {
 public:

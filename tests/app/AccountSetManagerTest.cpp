@@ -301,7 +301,9 @@ TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
     clock.start();
     EXPECT_FALSE(m.window->openList());
     EXPECT_LT(clock.elapsed(), 8000);
-    EXPECT_EQ(m.lastText(), QStringLiteral("连接到远程服务器失败。等待服务器127.0.0.1应答超时。"));
+    EXPECT_TRUE(m.lastText().startsWith(
+        QStringLiteral("连接到远程服务器失败。等待服务器127.0.0.1上的辅助程序（端口")))
+        << m.lastText().toStdString();
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
     EXPECT_EQ(settingsShown, 1);
 }

@@ -1,8 +1,10 @@
 #include "CompanionServer.h"
 #include "common/Settings.h"
+#include "data/AccountSets.h"
 #include "data/BackupFile.h"
 #include "data/CompanionClient.h"
 #include "data/CompanionProof.h"
+#include "data/UnitDm.h"
 #include "testutil/TestCertificate.h"
 
 #include <QCoreApplication>
@@ -535,9 +537,33 @@ TEST_F(CompanionTest, SlowOrSilentClientsBlockNobody) {
 }
 
 TEST_F(CompanionTest, RefusedConnectionIsAnError) {
-    CompanionClient nobody(QStringLiteral("127.0.0.1"), closedPort(), {kClientWaitMs, kClientWaitMs});
-    EXPECT_TRUE(errorText([&] { nobody.dataDir(); }).startsWith(QStringLiteral("无法连接")));
+    const quint16 port = closedPort();
+    CompanionClient nobody(QStringLiteral("127.0.0.1"), port, {kClientWaitMs, kClientWaitMs});
+    const QString text = errorText([&] { nobody.dataDir(); });
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("无法连接到服务器127.0.0.1上的辅助程序（端口%1）。请确认服务器127.0.0.1上的"
+                       "辅助程序vxcompanion（端口%1）已启动。")
+            .arg(port)))
+        << text.toStdString();
     EXPECT_THROW(nobody.downloadBackup(QStringLiteral("abc")), CompanionError);
+}
+
+// The database server does not answer: the message names it, the host and the port, in Chinese
+// first, with the engine's words only as the detail under it.
+TEST(DatabaseServer, AClosedPortIsNamedWithHostAndPort) {
+    const quint16 port = closedPort();
+    vx::db::Attachment att;
+    try {
+        vx::ConnectRemoteList(att, QStringLiteral("127.0.0.1"), QString::number(port),
+                              QStringLiteral("/nowhere/"), QStringLiteral("SYSDBA"), QStringLiteral("x"));
+        ADD_FAILURE() << "connected";
+    } catch (const vx::ConnectError& e) {
+        EXPECT_TRUE(
+            e.text().startsWith(QStringLiteral("连接到远程服务器失败。无法连接服务器127.0.0.1上的数据库服务"
+                                               "（端口%1）。请确认")
+                                    .arg(port)))
+            << e.text().toStdString();
+    }
 }
 
 struct FaultyServerCase {
@@ -609,13 +635,20 @@ TEST(CompanionFaultyServer, DownloadFailsCleanlyAndLeavesNoFile) {
 }
 
 TEST(CompanionFaultyServer, ASilentServerEndsInATimeOutNotAHang) {
+    // Names the companion and its port, not the database server, and what to do.
+    const auto hung = [](quint16 port) {
+        return QStringLiteral(
+                   "等待服务器127.0.0.1上的辅助程序（端口%1）应答超时。请确认服务器127.0.0.1上的辅助程序"
+                   "vxcompanion（端口%1）正常运行，必要时在服务器上重新启动它。")
+            .arg(port);
+    };
     // Short time-outs so the test runs in a moment; the peer keeps the connection open.
     const CompanionClient::Timeouts quick{2000, 300};
     {
         SCOPED_TRACE("no answer at all");
         ScriptedPeer peer([](ScriptedPeer::Io& io) { io.linesUntilGone(); });
         CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
-        EXPECT_EQ(errorText([&] { client.dataDir(); }), QStringLiteral("等待服务器127.0.0.1应答超时。"));
+        EXPECT_EQ(errorText([&] { client.dataDir(); }), hung(peer.port));
     }
     {
         SCOPED_TRACE("stops in the middle of a download");
@@ -640,7 +673,7 @@ TEST(CompanionFaultyServer, ASilentServerEndsInATimeOutNotAHang) {
         const QString text = errorText([&] { client.downloadBackupToFile(QStringLiteral("abc"), target); });
         EXPECT_LT(clock.elapsed(), 5000);
         peer.join();
-        EXPECT_EQ(text, QStringLiteral("等待服务器127.0.0.1应答超时。"));
+        EXPECT_EQ(text, hung(peer.port));
         EXPECT_FALSE(QFile::exists(target));
         EXPECT_EQ(seen, QList<QByteArray>{"END"});
     }
@@ -654,7 +687,7 @@ TEST(CompanionFaultyServer, ASilentServerEndsInATimeOutNotAHang) {
             }
         });
         CompanionClient client(QStringLiteral("127.0.0.1"), peer.port, quick);
-        EXPECT_EQ(errorText([&] { client.dataDir(); }), QStringLiteral("等待服务器127.0.0.1应答超时。"));
+        EXPECT_EQ(errorText([&] { client.dataDir(); }), hung(peer.port));
     }
 }
 
