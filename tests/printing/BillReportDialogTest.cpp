@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QTableWidget>
@@ -105,6 +106,15 @@ TEST_F(BillReportDialog, HiddenTemplatesAreListedOnlyOnRequest) {
     d = open();
     EXPECT_TRUE(d->btnState->isChecked());
     EXPECT_EQ(d->DBGrid->rowCount(), 2);
+    EXPECT_TRUE(d->lblEmpty->isHidden());
+
+    // With every template hidden and hidden ones not listed, the grid says why it is empty.
+    d->DBGrid->selectRow(0);
+    d->setVisibleClick(false);
+    d->btnState->setChecked(false);
+    EXPECT_EQ(d->DBGrid->rowCount(), 0);
+    EXPECT_FALSE(d->lblEmpty->isHidden());
+    EXPECT_EQ(d->lblEmpty->text(), QStringLiteral("无格式数据"));
 }
 
 TEST_F(BillReportDialog, ExportAddsTheExtensionAndImportRefusesAUsedName) {

@@ -2,6 +2,7 @@
 
 #include "common/IniFile.h"
 #include "common/Messages.h"
+#include "common/Progress.h"
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "data/UnitDm.h"
@@ -67,6 +68,13 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
     DBGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     DBGrid->verticalHeader()->hide();
     middle->addWidget(DBGrid, 1);
+    lblEmpty = new QLabel(QStringLiteral("无格式数据"), DBGrid->viewport());
+    lblEmpty->setObjectName(QStringLiteral("lblEmpty"));
+    lblEmpty->setAlignment(Qt::AlignCenter);
+    lblEmpty->setStyleSheet(QStringLiteral("color: #808080;"));
+    lblEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (new QVBoxLayout(DBGrid->viewport()))->addWidget(lblEmpty);
+    lblEmpty->hide();
     auto* side = new QVBoxLayout;
     const auto button = [&](const char* name, const char16_t* text) {
         auto* b = new QPushButton(S(text), this);
@@ -189,7 +197,10 @@ bool TfrmBillReport::ShowReport(const PrintJob& job) {
 }
 
 void TfrmBillReport::reload() {
-    m_rows = LoadTemplates(m_ctx.dm, m_job.kind, btnState->isChecked());
+    {
+        ProgressScope progress(m_ctx.progress, QStringLiteral("正在载入模版文件..."));
+        m_rows = LoadTemplates(m_ctx.dm, m_job.kind, btnState->isChecked());
+    }
     DBGrid->setRowCount(int(m_rows.size()));
     for (int i = 0; i < m_rows.size(); ++i) {
         DBGrid->setItem(i, 0, new QTableWidgetItem(QString::number(m_rows[i].order)));
@@ -199,6 +210,7 @@ void TfrmBillReport::reload() {
     }
     if (!m_rows.isEmpty())
         DBGrid->selectRow(0);
+    lblEmpty->setVisible(m_rows.isEmpty());
 }
 
 QString TfrmBillReport::currentName() const {

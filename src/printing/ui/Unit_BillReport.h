@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QLabel;
 class QTableWidget;
 class QPrinter;
 
@@ -44,6 +45,7 @@ public:
 
     QComboBox* ComboBox1;
     QTableWidget* DBGrid;
+    QLabel* lblEmpty; // "无格式数据" over the empty grid
     QPushButton *btnYes, *btnPrint, *btnDes, *btnDel, *btnEditSN, *btnOutFR, *btnInFR, *btnEditName, *btnShow,
         *btnHi;
     QCheckBox *btnCloseFrm, *btnState;
