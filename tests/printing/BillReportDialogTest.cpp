@@ -4,6 +4,7 @@
 #include "common/Settings.h"
 #include "data/ListFilter.h"
 #include "printing/ui/Unit_BillReport.h"
+#include "printing/ui/Unit_Preview.h"
 #include "testutil/BillFixtures.h"
 #include "ui/AppContext.h"
 
@@ -82,6 +83,43 @@ TEST_F(BillReportDialog, PreviewAloneMarksNothingPrintingMarksTheBill) {
     QFile pdf(dir.filePath(QStringLiteral("printed.pdf")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+}
+
+// 页面设置 in the preview lays the printout out again on other paper; only when asked does the
+// template keep it. The page list says what each page begins with.
+TEST_F(BillReportDialog, PreviewPageSetupAppliesAndSavesOnRequest) {
+    auto d = open();
+    const QString name = d->currentName();
+    int previews = 0;
+    d->preview = [&](const Document& doc) {
+        ++previews;
+        TfrmPreview p(doc, f.messages());
+        d->allowPageSetup(p);
+        const QStringList outline = p.outline();
+        EXPECT_EQ(outline.size(), doc.pages.size());
+        EXPECT_TRUE(outline.value(0).startsWith(U("第1页\n"))) << outline.value(0).toStdString();
+        EXPECT_GT(outline.value(0).size(), 4);
+
+        PageSetup a5 = LoadTemplate(f.dm(), name).page;
+        a5.paper = QStringLiteral("A5");
+        a5.width = 148;
+        a5.height = 210;
+        a5.landscape = true;
+        a5.marginLeft = a5.marginRight = 5;
+        EXPECT_TRUE(p.applyPageSetup(a5, false));
+        EXPECT_DOUBLE_EQ(p.document().width, 210);
+        EXPECT_DOUBLE_EQ(p.document().height, 148);
+        EXPECT_FALSE(LoadTemplate(f.dm(), name).page.landscape); // the template as it was
+
+        EXPECT_TRUE(p.applyPageSetup(a5, true));
+        const PageSetup kept = LoadTemplate(f.dm(), name).page;
+        EXPECT_EQ(kept.paper, QStringLiteral("A5"));
+        EXPECT_TRUE(kept.landscape);
+        EXPECT_DOUBLE_EQ(kept.marginLeft, 5);
+        return false;
+    };
+    d->btnYesClick();
+    EXPECT_EQ(previews, 1);
 }
 
 TEST_F(BillReportDialog, KeepsOpenWhenAskedAndRemembersIt) {

@@ -109,6 +109,7 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
     // What the dialog asks of the user outside itself; tests replace these.
     preview = [this](const Document& doc) {
         TfrmPreview p(doc, m_ctx.messages, this);
+        allowPageSetup(p);
         p.exec();
         return p.printed();
     };
@@ -228,6 +229,27 @@ bool TfrmBillReport::haveRow(bool needName) {
         return false;
     }
     return true;
+}
+
+void TfrmBillReport::allowPageSetup(TfrmPreview& preview) {
+    const QString name = currentName();
+    const auto withSetup = [this, name](const PageSetup& setup) {
+        Template t = LoadTemplate(m_ctx.dm, name);
+        t.page = setup;
+        return t;
+    };
+    try {
+        preview.allowPageSetup(
+            LoadTemplate(m_ctx.dm, name).page,
+            [this, withSetup](const PageSetup& s) {
+                return LayOut(withSetup(s), BuildReportData(m_ctx.dm, m_job));
+            },
+            [this, name, withSetup](const PageSetup& s) {
+                StoreTemplate(m_ctx.dm, name, WriteTemplate(withSetup(s)));
+            });
+    } catch (const std::exception&) {
+        // A template that cannot be read again offers the preview without page setup.
+    }
 }
 
 Document TfrmBillReport::prepare() {

@@ -23,6 +23,8 @@ struct AppContext;
 
 namespace vx::printing {
 
+class TfrmPreview;
+
 class TfrmBillReport : public TfrmBase {
     Q_OBJECT
 public:
@@ -61,6 +63,8 @@ public:
     void setVisibleClick(bool visible);
     void reload();
     QString currentName() const;
+    // The preview's 页面设置 lays the current template out again and may save into it.
+    void allowPageSetup(TfrmPreview& preview);
 
 private:
     // False (after the message) when no template row is current.

@@ -6,8 +6,12 @@
 #include "printing/PrintExport.h"
 #include "printing/engine/Render.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -15,9 +19,93 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace vx::printing {
+
+PageSetupDialog::PageSetupDialog(const PageSetup& current, QWidget* parent)
+    : QDialog(parent), m_setup(current) {
+    setObjectName(QStringLiteral("PageSetupDialog"));
+    setWindowTitle(QStringLiteral("页面设置"));
+    auto* form = new QFormLayout(this);
+    cbbPaper = new QComboBox(this);
+    cbbPaper->setObjectName(QStringLiteral("cbbPaper"));
+    for (const char* p : {"A3", "A4", "A5", "A6", "B5", "Letter", "Legal"})
+        cbbPaper->addItem(QString::fromLatin1(p), QString::fromLatin1(p));
+    cbbPaper->addItem(QStringLiteral("自定义"), QStringLiteral("Custom"));
+    const auto mm = [this](const char* name, double value, double max) {
+        auto* box = new QDoubleSpinBox(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setRange(0, max);
+        box->setDecimals(1);
+        box->setSuffix(QStringLiteral(" 毫米"));
+        box->setValue(value);
+        return box;
+    };
+    edtWidth = mm("edtWidth", current.width, 2000);
+    edtHeight = mm("edtHeight", current.height, 5000);
+    cbbOrientation = new QComboBox(this);
+    cbbOrientation->setObjectName(QStringLiteral("cbbOrientation"));
+    cbbOrientation->addItems({QStringLiteral("纵向"), QStringLiteral("横向")});
+    cbbOrientation->setCurrentIndex(current.landscape ? 1 : 0);
+    edtLeft = mm("edtLeft", current.marginLeft, 200);
+    edtTop = mm("edtTop", current.marginTop, 200);
+    edtRight = mm("edtRight", current.marginRight, 200);
+    edtBottom = mm("edtBottom", current.marginBottom, 200);
+    chkSave = new QCheckBox(QStringLiteral("同时保存到报表格式"), this);
+    chkSave->setObjectName(QStringLiteral("chkSave"));
+    form->addRow(QStringLiteral("纸张"), cbbPaper);
+    form->addRow(QStringLiteral("宽度"), edtWidth);
+    form->addRow(QStringLiteral("高度"), edtHeight);
+    form->addRow(QStringLiteral("方向"), cbbOrientation);
+    form->addRow(QStringLiteral("左边距"), edtLeft);
+    form->addRow(QStringLiteral("上边距"), edtTop);
+    form->addRow(QStringLiteral("右边距"), edtRight);
+    form->addRow(QStringLiteral("下边距"), edtBottom);
+    form->addRow(chkSave);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // A named paper fixes the size; only 自定义 takes typed sizes.
+    const auto paperChosen = [this] {
+        const QString paper = cbbPaper->currentData().toString();
+        double w = 0, h = 0;
+        const bool named = PaperSize(paper, &w, &h);
+        if (named) {
+            edtWidth->setValue(w);
+            edtHeight->setValue(h);
+        }
+        edtWidth->setEnabled(!named);
+        edtHeight->setEnabled(!named);
+    };
+    const int at = cbbPaper->findData(current.paper);
+    cbbPaper->setCurrentIndex(at >= 0 ? at : cbbPaper->count() - 1);
+    paperChosen();
+    connect(cbbPaper, &QComboBox::currentIndexChanged, this, paperChosen);
+}
+
+PageSetup PageSetupDialog::setup() const {
+    PageSetup s = m_setup;
+    s.paper = cbbPaper->currentData().toString();
+    s.width = edtWidth->value();
+    s.height = edtHeight->value();
+    s.landscape = cbbOrientation->currentIndex() == 1;
+    s.marginLeft = edtLeft->value();
+    s.marginTop = edtTop->value();
+    s.marginRight = edtRight->value();
+    s.marginBottom = edtBottom->value();
+    return s;
+}
+
+bool PageSetupDialog::saveToTemplate() const {
+    return chkSave->isChecked();
+}
 
 TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     : QDialog(parent), m_doc(std::move(doc)), m_messages(messages) {
@@ -45,6 +133,8 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(z), z / 100.0);
     m_zoomBox->setCurrentIndex(2);
     tools->addWidget(m_zoomBox);
+    m_setupButton = button("btnPageSetup", QStringLiteral("页面设置"));
+    m_setupButton->hide();
     auto* print = button("btnPrint", QStringLiteral("打印"));
     auto* save = button("btnExport", QStringLiteral("导出"));
     tools->addStretch();
@@ -54,9 +144,9 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     auto* body = new QHBoxLayout;
     m_pages = new QListWidget(this);
     m_pages->setObjectName(QStringLiteral("lstPages"));
-    m_pages->setMaximumWidth(110);
-    for (int i = 0; i < m_doc.pages.size(); ++i)
-        m_pages->addItem(QStringLiteral("第%1页").arg(i + 1));
+    m_pages->setMaximumWidth(180);
+    m_pages->setWordWrap(true);
+    fillOutline();
     body->addWidget(m_pages);
     m_scroll = new QScrollArea(this);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -77,10 +167,67 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this] { setZoom(m_zoomBox->currentData().toDouble()); });
+    connect(static_cast<QPushButton*>(m_setupButton), &QPushButton::clicked, this,
+            &TfrmPreview::editPageSetup);
     connect(print, &QPushButton::clicked, this, &TfrmPreview::printDoc);
     connect(save, &QPushButton::clicked, this, &TfrmPreview::exportDoc);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     render();
+}
+
+QStringList TfrmPreview::outline() const {
+    QStringList out;
+    for (int i = 0; i < m_doc.pages.size(); ++i) {
+        // The topmost, then leftmost, text of the page says what it holds.
+        const Primitive* first = nullptr;
+        for (const Primitive& p : m_doc.pages[i].items)
+            if (p.kind == Primitive::Kind::Text && !p.text.trimmed().isEmpty() &&
+                (!first || p.rect.top() < first->rect.top() - 0.5 ||
+                 (std::abs(p.rect.top() - first->rect.top()) <= 0.5 && p.rect.left() < first->rect.left())))
+                first = &p;
+        QString line = QStringLiteral("第%1页").arg(i + 1);
+        if (first)
+            line += u'\n' + first->text.trimmed().left(24);
+        out << line;
+    }
+    return out;
+}
+
+void TfrmPreview::fillOutline() {
+    const QSignalBlocker quiet(m_pages);
+    m_pages->clear();
+    m_pages->addItems(outline());
+}
+
+void TfrmPreview::allowPageSetup(const PageSetup& current, Relayout relayout, SaveSetup save) {
+    m_setup = current;
+    m_relayout = std::move(relayout);
+    m_saveSetup = std::move(save);
+    m_setupButton->setVisible(bool(m_relayout));
+}
+
+bool TfrmPreview::applyPageSetup(const PageSetup& setup, bool saveToTemplate) {
+    if (!m_relayout)
+        return false;
+    try {
+        Document doc = m_relayout(setup);
+        if (saveToTemplate && m_saveSetup)
+            m_saveSetup(setup);
+        m_doc = std::move(doc);
+        m_setup = setup;
+    } catch (const std::exception& e) {
+        m_messages.error(QStringLiteral("页面设置失败：") + ErrorText(e), captionError());
+        return false;
+    }
+    fillOutline();
+    showPage(0);
+    return true;
+}
+
+void TfrmPreview::editPageSetup() {
+    PageSetupDialog dlg(m_setup, this);
+    if (dlg.exec() == QDialog::Accepted)
+        applyPageSetup(dlg.setup(), dlg.saveToTemplate());
 }
 
 void TfrmPreview::showPage(int page) {
