@@ -2,6 +2,7 @@
 
 #include "common/Common.h"
 #include "common/IMCode.h"
+#include "common/SystemErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -171,6 +172,18 @@ bool WriteXlsx(const ExportSource& source, const QString& sheetName, const QStri
     if (cols.size() > LXW_COL_MAX)
         return fail(QStringLiteral("列数超过了工作表的上限。"));
 
+    // The writing library reports a place it cannot write in English on standard error: the
+    // place is tried here first, and refused in words the user reads.
+    {
+        QFile probe(fileName);
+        const bool existed = probe.exists();
+        if (QFileInfo(fileName).isDir() || !probe.open(QIODevice::ReadWrite))
+            return fail(QFileInfo(fileName).isDir() ? QStringLiteral("这是一个文件夹，不是文件")
+                                                    : FileErrorText(probe));
+        probe.close();
+        if (!existed)
+            probe.remove();
+    }
     XlsxFile file(fileName);
     if (!file.wb())
         return fail(QStringLiteral("无法创建工作簿。"));

@@ -923,6 +923,20 @@ TEST_F(Cli, ReportPrintsWhatTheWindowShows) {
     EXPECT_EQ(unknown.code, 2);
     EXPECT_TRUE(unknown.err.contains(QStringLiteral("CUSNAME"))) << unknown.err.toStdString();
     EXPECT_EQ(run(d + QStringList{QStringLiteral("report"), QStringLiteral("NoSuch")}).code, 2);
+    // A date is a date and nothing more; a place that cannot be written is said in Chinese alone.
+    for (const char* date : {"2026-01-01' OR 1=1", "2026-01-01T00:00", " 2026-1-1x"}) {
+        const Result r = run(d + QStringList{QStringLiteral("report"), QStringLiteral("KhSum"),
+                                             QStringLiteral("--from"), QString::fromUtf8(date)});
+        EXPECT_NE(r.code, 0) << date;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("YYYY-MM-DD"))) << r.err.toStdString();
+    }
+    const Result unwritable =
+        run(d + QStringList{QStringLiteral("report"), QStringLiteral("KhSum"), QStringLiteral("--xlsx"),
+                            app + QStringLiteral("/no/such/ys.xlsx")});
+    EXPECT_NE(unwritable.code, 0);
+    EXPECT_TRUE(unwritable.err.startsWith(QStringLiteral("无法写入文件："))) << unwritable.err.toStdString();
+    EXPECT_FALSE(unwritable.err.contains(QStringLiteral("[ERROR]"))) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.contains(QStringLiteral("不存在"))) << unwritable.err.toStdString();
     EXPECT_EQ(run(d + QStringList{QStringLiteral("report"), QStringLiteral("SpLR"), QStringLiteral("--state"),
                                   QStringLiteral("draft")})
                   .code,

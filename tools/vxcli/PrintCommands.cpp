@@ -70,7 +70,7 @@ void requireKindRight(const PrintOptions& o, TBillType kind) {
 QDate dateOption(const QString& text) {
     if (text.isEmpty())
         return {};
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    const QDate d = CliDate(text);
     if (!d.isValid())
         throw Error(QStringLiteral("日期格式应为 YYYY-MM-DD：") + text);
     return d;

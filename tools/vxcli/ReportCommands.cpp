@@ -31,7 +31,7 @@ const ReportDef& reportOf(const QString& kind) {
 }
 
 QDate dateOf(const QString& text, const char* option) {
-    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    const QDate d = CliDate(text);
     if (!d.isValid())
         throw UserError(MessageKind::Warning,
                         QString::fromLatin1(option) + QStringLiteral(" takes a date YYYY-MM-DD"));
@@ -177,6 +177,10 @@ void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* o
     QString error;
     if (!WriteXlsx(table, ExportSheetName(def.caption), r.xlsx, &error))
         throw UserError(MessageKind::Error, QStringLiteral("无法写入文件：") + r.xlsx + u' ' + error);
+}
+
+QDate CliDate(const QString& text) {
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
 }
 
 } // namespace vx::cli

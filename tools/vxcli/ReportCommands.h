@@ -33,4 +33,7 @@ BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const Q
 // set, writes the workbook instead. A wrong option throws UserError saying what the report takes.
 void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* out);
 
+// A date option's text as exactly YYYY-MM-DD (nothing before or after it); invalid otherwise.
+QDate CliDate(const QString& text);
+
 } // namespace vx::cli

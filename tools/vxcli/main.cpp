@@ -399,7 +399,7 @@ void requireRight(Tdm& dm, const QString& module, const QString& control) {
 // --- bills: what a list window shows
 
 QDate dateOption(const QString& text, const char* option) {
-    const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
+    const QDate d = cli::CliDate(text);
     if (!d.isValid())
         throw Failure{QString::fromLatin1(option) + QStringLiteral(" takes a date YYYY-MM-DD"), 2};
     return d;
