@@ -45,10 +45,12 @@ BoundSql fromWhere(const BillTypeInfo& t, const TSearchObj& s) {
             throw UserError(MessageKind::Warning, QStringLiteral("不能按这个字段查询：") + field);
         const QString column = QStringLiteral("B.") + it->enName.toUpper();
         if (s.FLike) {
-            out.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
+            out.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") +
+                       SearchKeyParam(QStringLiteral("sKey")) + QStringLiteral(" ESCAPE '\\'");
             out.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
         } else {
-            out.sql += QStringLiteral(" AND ") + column + QStringLiteral("=:sKey");
+            CheckSearchKey(key);
+            out.sql += QStringLiteral(" AND ") + column + u'=' + SearchKeyParam(QStringLiteral("sKey"));
             out.params.append({QStringLiteral("sKey"), key});
         }
     }

@@ -62,7 +62,20 @@ QString ClassIdCondition(const QList<qint64>& ids) {
     return QStringLiteral(" AND (") + lists.join(QStringLiteral(" OR ")) + u')';
 }
 
+void CheckSearchKey(const QString& key) {
+    constexpr int kMaxKeyChars = 1000;
+    if (key.size() > kMaxKeyChars)
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("查询内容太长：最多%1个字，请缩短后再查。").arg(kMaxKeyChars));
+}
+
+QString SearchKeyParam(const QString& name) {
+    // Room for the longest key with its escapes and the two '%'.
+    return QStringLiteral("CAST(:") + name + QStringLiteral(" AS VARCHAR(2100))");
+}
+
 QString ContainsPattern(const QString& key) {
+    CheckSearchKey(key);
     QString escaped;
     escaped.reserve(key.size() + 4);
     for (QChar c : key) {
@@ -97,10 +110,12 @@ BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields) {
         return s;
     }
     if (f.exact) {
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral("=:sKey");
+        CheckSearchKey(key);
+        s.sql += QStringLiteral(" AND ") + column + u'=' + SearchKeyParam(QStringLiteral("sKey"));
         s.params.append({QStringLiteral("sKey"), key});
     } else {
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE :sKey ESCAPE '\\'");
+        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") +
+                 SearchKeyParam(QStringLiteral("sKey")) + QStringLiteral(" ESCAPE '\\'");
         s.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
     }
     return s;

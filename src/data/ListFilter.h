@@ -73,7 +73,13 @@ BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields);
 // " AND CLASSID IN (...)" for a list of ids (split into several IN lists when long); empty for none.
 QString ClassIdCondition(const QList<qint64>& ids);
 // The key for "LIKE ... ESCAPE '\'" matching it anywhere: '%' key '%' with %, _ and \ escaped.
+// A key longer than CheckSearchKey allows throws UserError.
 QString ContainsPattern(const QString& key);
+// Refuses (UserError) a search key longer than any column it may be compared with.
+void CheckSearchKey(const QString& key);
+// A search key as a parameter of the statement: described wider than the columns, so that a key
+// longer than the column it meets finds nothing instead of failing in the engine.
+QString SearchKeyParam(const QString& name);
 
 // Whether the table has a row passing `where` (a " WHERE ..." part).
 bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where);

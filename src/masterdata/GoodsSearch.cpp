@@ -46,10 +46,14 @@ BoundSql GoodsPickQuery(const PickFilter& f) {
     s.sql = QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
     if (!key.isEmpty() && key != GoodsPickPlaceholder()) {
-        s.sql += QStringLiteral(" AND (SpCode LIKE :k ESCAPE '\\' or SpName LIKE :k ESCAPE '\\'"
-                                " or Spkg LIKE :k ESCAPE '\\' OR SpSn LIKE :k ESCAPE '\\'"
-                                " OR UPPER(IMCode) LIKE :ku ESCAPE '\\' OR SPNOTE LIKE :k ESCAPE '\\'"
-                                " OR SpPinPai LIKE :k ESCAPE '\\' or SpColor LIKE :k ESCAPE '\\')");
+        s.sql += QStringLiteral(" AND (SpCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or SpName LIKE "
+                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
+                                " or Spkg LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR SpSn LIKE CAST(:k AS "
+                                "VARCHAR(2100)) ESCAPE '\\'"
+                                " OR UPPER(IMCode) LIKE CAST(:ku AS VARCHAR(2100)) ESCAPE '\\' OR SPNOTE "
+                                "LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
+                                " OR SpPinPai LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or SpColor LIKE "
+                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\')");
         s.params.append({QStringLiteral("k"), ContainsPattern(key)});
         s.params.append({QStringLiteral("ku"), ContainsPattern(key).toUpper()});
     }

@@ -70,9 +70,12 @@ BoundSql TradingUnitPickQuery(const PickFilter& f) {
     s.sql = QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSSTATE=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
     if (!key.isEmpty() && key != TradingUnitPickPlaceholder()) {
-        s.sql += QStringLiteral(" AND (CusCode LIKE :k ESCAPE '\\' or CusName LIKE :k ESCAPE '\\'"
-                                " or CusMan LIKE :k ESCAPE '\\' OR CusPhone LIKE :k ESCAPE '\\'"
-                                " OR CusAddr LIKE :k ESCAPE '\\' OR IMCode LIKE :k ESCAPE '\\')");
+        s.sql += QStringLiteral(" AND (CusCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or CusName LIKE "
+                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
+                                " or CusMan LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR CusPhone LIKE "
+                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
+                                " OR CusAddr LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR IMCode LIKE "
+                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\')");
         s.params.append({QStringLiteral("k"), ContainsPattern(key)});
     }
     s.sql += QStringLiteral(" ORDER BY CUSCODE");

@@ -649,11 +649,12 @@ ReportStatement viewStockBuilder(const ReportDef& def, const ReportParams& p) {
         if (v.isEmpty() || f.key == QStringLiteral("CKNAME"))
             continue;
         const QString name = QStringLiteral("f") + QString::number(i);
+        CheckSearchKey(v);
         if (p.exactSearch) {
-            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" = :") + name;
+            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" = ") + SearchKeyParam(name);
             w.params.append({name, v});
         } else {
-            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" LIKE :") + name;
+            w.sql += QStringLiteral(" AND ") + f.column + QStringLiteral(" LIKE ") + SearchKeyParam(name);
             w.params.append({name, QStringLiteral("%") + v + QStringLiteral("%")});
         }
     }

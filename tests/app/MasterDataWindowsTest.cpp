@@ -138,6 +138,13 @@ TEST(MasterGrid, FetchModeFollowsTheSettingReadAtStartUp) {
     e.f.exec(
         QStringLiteral("INSERT INTO ZLCKINFO (CKNAME) WITH RECURSIVE r (n) AS (SELECT 1 FROM RDB$DATABASE "
                        "UNION ALL SELECT n + 1 FROM r WHERE n < 1000) SELECT 'W' || LPAD(n, 4, '0') FROM r"));
+    const auto openWarehouses = [](DataGrid& grid) {
+        grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
+        grid.resize(400, 300);
+        grid.show();
+        grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
+        QCoreApplication::processEvents();
+    };
     struct Case {
         const char* iPage;
         const char* pageCount;
@@ -150,11 +157,7 @@ TEST(MasterGrid, FetchModeFollowsTheSettingReadAtStartUp) {
                                   QString::fromLatin1(c.pageCount));
         e.f.dm().InitVar();
         DataGrid grid(e.f.dm());
-        grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
-        grid.resize(400, 300);
-        grid.show();
-        grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
-        QCoreApplication::processEvents();
+        openWarehouses(grid);
         EXPECT_EQ(grid.query()->rowCount(), c.atOpening);
         QScrollBar* bar = grid.view()->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -162,11 +165,7 @@ TEST(MasterGrid, FetchModeFollowsTheSettingReadAtStartUp) {
         EXPECT_EQ(grid.query()->rowCount(), c.afterScroll);
     }
     DataGrid grid(e.f.dm());
-    grid.setColumns({MakeColumn(QStringLiteral("CKNAME"), QStringLiteral("仓库名称"))});
-    grid.resize(400, 300);
-    grid.show();
-    grid.open(QStringLiteral("SELECT * FROM ZLCKINFO ORDER BY CKNAME"));
-    QCoreApplication::processEvents();
+    openWarehouses(grid);
 
     // A click on a row's box marks it, a second one unmarks it.
     grid.setSelection(DataGrid::Selection::MarkRows);

@@ -97,6 +97,10 @@ TEST_F(BillList, FiltersByPeriodFieldStateAndSettlement) {
         // Drafts carry ISOVER false too, yet are not unsettled bills.
         {"unsettled", "2026-01-01", "2026-12-31", "", "", false, B::bsAll, St::NotOver, "XS.2 XS.5"},
     };
+    // A key longer than the 50-character bill number finds nothing rather than failing; one
+    // longer than any column is refused in words.
+    const QByteArray longKey(60, 'X');
+    const QByteArray tooLong(1001, 'X');
     for (const Case& c : cases) {
         TSearchObj s = search(c.begin, c.end);
         s.FFieldName = QString::fromLatin1(c.field);
@@ -105,6 +109,20 @@ TEST_F(BillList, FiltersByPeriodFieldStateAndSettlement) {
         s.FBs = c.state;
         s.FSettled = c.settled;
         EXPECT_EQ(codes(BillCode::XS, s).join(u' '), QString::fromLatin1(c.want)) << c.name;
+    }
+    for (const bool like : {true, false}) {
+        TSearchObj s = search("2026-01-01", "2026-12-31");
+        s.FFieldName = QStringLiteral("BillCode");
+        s.FFieldValue = QString::fromLatin1(longKey);
+        s.FLike = like;
+        EXPECT_EQ(codes(BillCode::XS, s), QStringList()) << like;
+        s.FFieldValue = QString::fromLatin1(tooLong);
+        try {
+            codes(BillCode::XS, s);
+            ADD_FAILURE() << "a 1001-character key was taken";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("查询内容太长：最多1000个字，请缩短后再查。"));
+        }
     }
     EXPECT_EQ(codes(BillCode::JH, search("2026-06-30", "2026-06-30")).join(u' '), QStringLiteral("JH.1"));
 }

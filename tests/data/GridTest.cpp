@@ -157,10 +157,10 @@ TEST(ListStatements, FilterIsBoundNeverSpliced) {
     const Case cases[] = {
         {{{}, QStringLiteral("SpName"), QStringLiteral("  "), true}, QStringLiteral(" WHERE 1=1"), {}},
         {{{}, QStringLiteral("SpName"), QStringLiteral(" O'Brien "), true},
-         QStringLiteral(" WHERE 1=1 AND SPNAME=:sKey"),
+         QStringLiteral(" WHERE 1=1 AND SPNAME=CAST(:sKey AS VARCHAR(2100))"),
          QStringLiteral("O'Brien")},
         {{{}, QStringLiteral("SpName"), QStringLiteral("5%_a\\"), false},
-         QStringLiteral(" WHERE 1=1 AND SPNAME LIKE :sKey ESCAPE '\\'"),
+         QStringLiteral(" WHERE 1=1 AND SPNAME LIKE CAST(:sKey AS VARCHAR(2100)) ESCAPE '\\'"),
          QStringLiteral("%5\\%\\_a\\\\%")},
         {{{}, QStringLiteral("SpState"), QStringLiteral("停用"), false},
          QStringLiteral(" WHERE 1=1 AND SPSTATE=:sKey"),
