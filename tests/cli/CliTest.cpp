@@ -1065,6 +1065,59 @@ TEST_F(Cli, PrintWritesTheBillAsThePreviewShowsItAndOnlyAPrinterMarksIt) {
     EXPECT_EQ(scalar(QStringLiteral("SELECT ISPRINT FROM BUSBILL")), QStringLiteral("False"));
 }
 
+// The connection settings from a script: what the settings windows write, read back; secrets
+// never printed.
+TEST_F(Cli, SettingsRoundTrip) {
+    const auto shown = [&] {
+        const Result r = run({QStringLiteral("settings"), QStringLiteral("show")});
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        return QJsonDocument::fromJson(r.out.toUtf8()).object();
+    };
+    EXPECT_EQ(shown().value(QStringLiteral("MODE")).toString(), QStringLiteral("单机"));
+
+    const Result network =
+        run({QStringLiteral("settings"), QStringLiteral("network"), QStringLiteral("--server"),
+             QStringLiteral("192.168.1.20"), QStringLiteral("--password-file"), file("pw.txt", "s3cret\n"),
+             QStringLiteral("--companion-port"), QStringLiteral("9300"), QStringLiteral("--tls"),
+             QStringLiteral("on")});
+    ASSERT_EQ(network.code, 0) << network.err.toStdString();
+    EXPECT_EQ(network.out, QStringLiteral("设置已保存，重新启动程序后生效。"));
+    QJsonObject o = shown();
+    EXPECT_EQ(o.value(QStringLiteral("DBTYPE")).toString(), QStringLiteral("929"));
+    EXPECT_EQ(o.value(QStringLiteral("SERVERIP")).toString(), QStringLiteral("192.168.1.20"));
+    EXPECT_FALSE(o.value(QStringLiteral("SERVERPORT")).toString().isEmpty()); // the one it had
+    EXPECT_EQ(o.value(QStringLiteral("LOGINNETNAME")).toString(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(o.value(QStringLiteral("PASSWORD")).toString(), QStringLiteral("已设置"));
+    EXPECT_EQ(o.value(QStringLiteral("COMPANIONPORT")).toString(), QStringLiteral("9300"));
+    EXPECT_EQ(o.value(QStringLiteral("COMPANIONTLS")).toString(), QStringLiteral("on"));
+    EXPECT_FALSE(QJsonDocument(o).toJson().contains("s3cret"));
+    EXPECT_EQ(SettingsStore(app + QStringLiteral("/SysSet.ini")).server().PWD, QStringLiteral("s3cret"));
+
+    // Refusals in the windows' words, and nothing changed by them.
+    const Result noServer =
+        run({QStringLiteral("settings"), QStringLiteral("network"), QStringLiteral("--server"),
+             QStringLiteral(" "), QStringLiteral("--password-file"), file("pw.txt", "x")});
+    EXPECT_NE(noServer.code, 0);
+    EXPECT_EQ(noServer.err, QStringLiteral("服务器名或IP地址不能为空。"));
+    EXPECT_NE(run({QStringLiteral("settings"), QStringLiteral("network"), QStringLiteral("--server"),
+                   QStringLiteral("h"), QStringLiteral("--password-file"), file("pw.txt", "x"),
+                   QStringLiteral("--tls"), QStringLiteral("maybe")})
+                  .code,
+              0);
+
+    ASSERT_EQ(run({QStringLiteral("settings"), QStringLiteral("network"), QStringLiteral("--server"),
+                   QStringLiteral("192.168.1.20"), QStringLiteral("--port"), QStringLiteral("3051"),
+                   QStringLiteral("--user"), QStringLiteral("shop"), QStringLiteral("--password-file"),
+                   file("pw.txt", "s3cret")})
+                  .code,
+              0);
+    EXPECT_EQ(shown().value(QStringLiteral("SERVERPORT")).toString(), QStringLiteral("3051"));
+    EXPECT_EQ(shown().value(QStringLiteral("LOGINNETNAME")).toString(), QStringLiteral("shop"));
+    ASSERT_EQ(run({QStringLiteral("settings"), QStringLiteral("local")}).code, 0);
+    EXPECT_EQ(shown().value(QStringLiteral("MODE")).toString(), QStringLiteral("单机"));
+    EXPECT_EQ(shown().value(QStringLiteral("SERVERIP")).toString(), QStringLiteral("192.168.1.20")); // kept
+}
+
 // A workstation of a server makes no account set of its own, whatever the command.
 TEST_F(Cli, NetworkWorkstationRefusesToCreateAccountSets) {
     for (const char* type : {"929", "912"}) {

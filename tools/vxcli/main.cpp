@@ -8,6 +8,7 @@
 #include "MasterCommands.h"
 #include "PrintCommands.h"
 #include "ReportCommands.h"
+#include "SettingsCommands.h"
 #include "StockCommands.h"
 #include "common/Text.h"
 
@@ -58,6 +59,9 @@ const char* Usage =
     "usage:\n"
     "  vxcli [--app-path DIR] create NAME [NOTE]\n"
     "  vxcli [--app-path DIR] demo NAME [--goods N] [--days N]   a new account set with a demo firm\n"
+    "  vxcli [--app-path DIR] settings show | local | cloud --key FILE\n"
+    "  vxcli [--app-path DIR] settings network --server HOST [--port N] [--user U] --password-file F\n"
+    "        [--companion-port N] [--tls auto|on|off]\n"
     "  vxcli [--app-path DIR] -d NAME [--user U] [--password-file FILE] [--wait SECONDS]\n"
     "        [--trust-certificate SHA256] COMMAND ...\n"
     "commands:\n"
@@ -875,6 +879,9 @@ int run(const Args& a) {
         for (const QString& said : admin::RecoverInterruptedFiles(DataDir(appPath)) +
                                        admin::RecoverInterruptedFiles(BackupDir(appPath)))
             std::fprintf(stderr, "%s\n", said.toUtf8().constData());
+
+    if (cli::IsSettingsCommand(a.words))
+        return cli::RunSettingsCommand(appPath, QCoreApplication::arguments());
 
     // A workstation of a server keeps no account sets of its own: one made here would be a
     // local file nobody else sees, and the next "-d NAME" could not find it.
