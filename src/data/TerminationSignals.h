@@ -5,11 +5,10 @@
 namespace vx {
 
 // The process ends cleanly on SIGTERM, SIGINT and SIGHUP (a desktop logout, Ctrl+C, a closed
-// terminal): the signals are blocked in every thread and taken by a thread of their own, which
-// stops what the engine runs for every attachment, refuses further statements and then calls
-// `onSignal` on that thread. A second signal, or `graceSeconds` without the process ending,
-// ends it at once with 128 + the signal; the engine rolls back what was not committed.
-// Call before any other thread starts: threads inherit the blocked signals.
+// terminal): a thread of its own takes them, stops what the engine runs for every attachment,
+// refuses further statements and then calls `onSignal` on that thread. A second signal, or
+// `graceSeconds` without the process ending, ends it at once with 128 + the signal; the engine
+// rolls back what was not committed. Once per process.
 void WatchTerminationSignals(std::function<void(int signal)> onSignal, int graceSeconds = 5);
 
 } // namespace vx
