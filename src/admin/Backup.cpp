@@ -1,5 +1,6 @@
 #include "admin/Backup.h"
 
+#include "common/AppPaths.h"
 #include "common/SystemErrors.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
@@ -432,6 +433,10 @@ QStringList RecoverInterruptedFiles(const QString& folder, qint64 quietSeconds) 
     if (!done.isEmpty())
         syncFolderOf(dir.filePath(QStringLiteral("x")));
     return done;
+}
+
+QStringList RecoverInterruptedFilesOf(const QString& appPath) {
+    return RecoverInterruptedFiles(DataDir(appPath)) + RecoverInterruptedFiles(BackupDir(appPath));
 }
 
 QString BackupNameFor(const QString& chosen) {

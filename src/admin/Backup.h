@@ -60,6 +60,8 @@ struct RestoreHooks {
 // older than `quietSeconds` (so that none still being written is touched) is removed. Returns
 // one sentence per file dealt with, for the user.
 QStringList RecoverInterruptedFiles(const QString& folder, qint64 quietSeconds = 600);
+// The same for the program folder's Data/ and Backup/, as every local start does.
+QStringList RecoverInterruptedFilesOf(const QString& appPath);
 
 // Replaces the account set `target` (not attached by anyone) with `source`: a ".fbz" backup
 // (any case) or else a database file. The replacement is built and checked beside the target

@@ -116,6 +116,11 @@ QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRun
     return localBackup(dm, target, run, QStringLiteral("已成功备份当前账套。"));
 }
 
+QString TimedBackupFileName() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss")) +
+           QStringLiteral(".fbz");
+}
+
 QString BackupAtExit(Tdm& dm, const JobRunner& run) {
     const QString now14 = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
     const QString autoDir = dm.Set.AutoDir.trimmed();
@@ -158,8 +163,7 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
             captionInfo());
         return {};
     }
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
-    const QString target = QDir(dir).filePath(stamp + QStringLiteral(".fbz"));
+    const QString target = QDir(dir).filePath(TimedBackupFileName());
     if (QFileInfo::exists(target)) {
         dm.messages().warning(QStringLiteral("本次备份不成功，请在系统管理页面手工备份数据。"),
                               captionWarning());

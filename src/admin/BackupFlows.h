@@ -36,6 +36,8 @@ QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRun
 // the menu, cloud mode a download from the companion server into AutoDir. The connection is
 // closed for good in local mode: the program ends afterwards. Returns the file written, or empty.
 QString BackupAtExit(Tdm& dm, const JobRunner& run = RunHere);
+// The name a backup of now takes in its folder: "yyyy-MM-dd hh_mm_ss.fbz".
+QString TimedBackupFileName();
 
 // "恢复旧的账套", local mode only; reconnects and logs whatever happened.
 bool RestoreCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunner& run = RunHere);

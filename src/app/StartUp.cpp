@@ -78,8 +78,7 @@ bool AppStartup::start(const Options& options) {
         };
     if (dbType == DBTypeLocal) {
         // What a killed restore or backup left behind is dealt with before anything opens a set.
-        const QStringList said = admin::RecoverInterruptedFiles(DataDir(m_appPath)) +
-                                 admin::RecoverInterruptedFiles(BackupDir(m_appPath));
+        const QStringList said = admin::RecoverInterruptedFilesOf(m_appPath);
         if (!said.isEmpty())
             m_messages.information(said.join(u'\n'), captionInfo());
         try {

@@ -45,8 +45,7 @@ BoundSql fromWhere(const BillTypeInfo& t, const TSearchObj& s) {
             throw UserError(MessageKind::Warning, QStringLiteral("不能按这个字段查询：") + field);
         const QString column = QStringLiteral("B.") + it->enName.toUpper();
         if (s.FLike) {
-            out.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") +
-                       SearchKeyParam(QStringLiteral("sKey")) + QStringLiteral(" ESCAPE '\\'");
+            out.sql += QStringLiteral(" AND ") + ContainsCondition(column, QStringLiteral("sKey"));
             out.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
         } else {
             CheckSearchKey(key);

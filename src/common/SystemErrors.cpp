@@ -8,42 +8,39 @@
 
 namespace vx {
 
+namespace {
+
+// The causes a user can act on, each in words; one table for both ways of learning the cause.
+struct Cause {
+    int err;
+    const char16_t* text;
+};
+constexpr Cause kCauses[] = {
+    {ENOSPC, u"磁盘空间不足"},
+    {EDQUOT, u"超出磁盘配额"},
+    {EACCES, u"没有访问权限"},
+    {EPERM, u"没有访问权限"},
+    {EROFS, u"文件系统为只读"},
+    {ENOENT, u"文件或文件夹不存在"},
+    {EISDIR, u"这是一个文件夹，不是文件"},
+    {ENOTDIR, u"路径中有一项不是文件夹"},
+    {EIO, u"磁盘读写错误"},
+    {EMFILE, u"打开的文件太多"},
+    {ENFILE, u"打开的文件太多"},
+    {ENAMETOOLONG, u"文件名太长"},
+    {EEXIST, u"文件已存在"},
+    {EFBIG, u"文件太大"},
+    {EBUSY, u"文件正被使用"},
+    {ETXTBSY, u"文件正被使用"},
+    {EXDEV, u"不能跨文件系统移动文件"},
+};
+
+} // namespace
+
 QString SystemErrorText(int err) {
-    switch (err) {
-    case ENOSPC:
-        return QStringLiteral("磁盘空间不足");
-    case EDQUOT:
-        return QStringLiteral("超出磁盘配额");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有访问权限");
-    case EROFS:
-        return QStringLiteral("文件系统为只读");
-    case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
-    case EISDIR:
-        return QStringLiteral("这是一个文件夹，不是文件");
-    case ENOTDIR:
-        return QStringLiteral("路径中有一项不是文件夹");
-    case EIO:
-        return QStringLiteral("磁盘读写错误");
-    case EMFILE:
-    case ENFILE:
-        return QStringLiteral("打开的文件太多");
-    case ENAMETOOLONG:
-        return QStringLiteral("文件名太长");
-    case EEXIST:
-        return QStringLiteral("文件已存在");
-    case EFBIG:
-        return QStringLiteral("文件太大");
-    case EBUSY:
-    case ETXTBSY:
-        return QStringLiteral("文件正被使用");
-    case EXDEV:
-        return QStringLiteral("不能跨文件系统移动文件");
-    default:
-        break;
-    }
+    for (const Cause& c : kCauses)
+        if (c.err == err)
+            return QString::fromUtf16(c.text);
     return QStringLiteral("系统错误 %1（%2）").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
 }
 
@@ -51,10 +48,9 @@ QString FileErrorText(const QIODevice& device) {
     // Qt words the cause with the system's text at the moment of the failure; errno itself
     // may have changed since.
     const QString recorded = device.errorString();
-    for (int err : {ENOSPC, EDQUOT, EACCES, EPERM, EROFS, ENOENT, EISDIR, ENOTDIR, EIO, EMFILE, ENFILE,
-                    ENAMETOOLONG, EEXIST, EFBIG, EBUSY, ETXTBSY, EXDEV})
-        if (recorded.contains(QString::fromLocal8Bit(std::strerror(err)), Qt::CaseInsensitive))
-            return SystemErrorText(err);
+    for (const Cause& c : kCauses)
+        if (recorded.contains(QString::fromLocal8Bit(std::strerror(c.err)), Qt::CaseInsensitive))
+            return QString::fromUtf16(c.text);
     const bool ownWords =
         std::any_of(recorded.begin(), recorded.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
     if (ownWords)

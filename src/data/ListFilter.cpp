@@ -74,6 +74,17 @@ QString SearchKeyParam(const QString& name) {
     return QStringLiteral("CAST(:") + name + QStringLiteral(" AS VARCHAR(2100))");
 }
 
+QString ContainsCondition(const QString& column, const QString& param) {
+    return column + QStringLiteral(" LIKE ") + SearchKeyParam(param) + QStringLiteral(" ESCAPE '\\'");
+}
+
+QString AnyContains(const QStringList& columns, const QString& param) {
+    QStringList conditions;
+    for (const QString& c : columns)
+        conditions << ContainsCondition(c, param);
+    return conditions.join(QStringLiteral(" OR "));
+}
+
 QString ContainsPattern(const QString& key) {
     CheckSearchKey(key);
     QString escaped;
@@ -114,8 +125,7 @@ BoundSql ListWhere(const ListFilter& f, const QList<SearchField>& fields) {
         s.sql += QStringLiteral(" AND ") + column + u'=' + SearchKeyParam(QStringLiteral("sKey"));
         s.params.append({QStringLiteral("sKey"), key});
     } else {
-        s.sql += QStringLiteral(" AND ") + column + QStringLiteral(" LIKE ") +
-                 SearchKeyParam(QStringLiteral("sKey")) + QStringLiteral(" ESCAPE '\\'");
+        s.sql += QStringLiteral(" AND ") + ContainsCondition(column, QStringLiteral("sKey"));
         s.params.append({QStringLiteral("sKey"), ContainsPattern(key)});
     }
     return s;

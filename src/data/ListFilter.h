@@ -80,6 +80,10 @@ void CheckSearchKey(const QString& key);
 // A search key as a parameter of the statement: described wider than the columns, so that a key
 // longer than the column it meets finds nothing instead of failing in the engine.
 QString SearchKeyParam(const QString& name);
+// "column LIKE <the parameter> ESCAPE '\'", for a ContainsPattern bound as `param`.
+QString ContainsCondition(const QString& column, const QString& param);
+// The conditions of the columns joined by OR.
+QString AnyContains(const QStringList& columns, const QString& param);
 
 // Whether the table has a row passing `where` (a " WHERE ..." part).
 bool AnyRow(Tdm& dm, const QString& table, const BoundSql& where);

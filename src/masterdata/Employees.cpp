@@ -56,11 +56,12 @@ BoundSql EmployeePickQuery(const PickFilter& f) {
     s.sql = QStringLiteral("SELECT * FROM ZLEMPLOYEE WHERE EMPSTATE=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
     if (!key.isEmpty() && key != EmployeePickPlaceholder()) {
-        s.sql += QStringLiteral(" AND (EmpCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or EmpName LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " or EmpPhone LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR EmpAddr LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " OR IMCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\')");
+        s.sql +=
+            QStringLiteral(" AND (") +
+            AnyContains({QStringLiteral("EmpCode"), QStringLiteral("EmpName"), QStringLiteral("EmpPhone"),
+                         QStringLiteral("EmpAddr"), QStringLiteral("IMCode")},
+                        QStringLiteral("k")) +
+            u')';
         s.params.append({QStringLiteral("k"), ContainsPattern(key)});
     }
     s.sql += QStringLiteral(" ORDER BY EMPCODE");

@@ -46,14 +46,14 @@ BoundSql GoodsPickQuery(const PickFilter& f) {
     s.sql = QStringLiteral("SELECT * FROM ZLSPINFO WHERE SpState=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
     if (!key.isEmpty() && key != GoodsPickPlaceholder()) {
-        s.sql += QStringLiteral(" AND (SpCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or SpName LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " or Spkg LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR SpSn LIKE CAST(:k AS "
-                                "VARCHAR(2100)) ESCAPE '\\'"
-                                " OR UPPER(IMCode) LIKE CAST(:ku AS VARCHAR(2100)) ESCAPE '\\' OR SPNOTE "
-                                "LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " OR SpPinPai LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or SpColor LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\')");
+        // The mnemonic code is matched in capitals, whatever was typed.
+        s.sql += QStringLiteral(" AND (") +
+                 AnyContains({QStringLiteral("SpCode"), QStringLiteral("SpName"), QStringLiteral("Spkg"),
+                              QStringLiteral("SpSn"), QStringLiteral("SPNOTE"), QStringLiteral("SpPinPai"),
+                              QStringLiteral("SpColor")},
+                             QStringLiteral("k")) +
+                 QStringLiteral(" OR ") +
+                 ContainsCondition(QStringLiteral("UPPER(IMCode)"), QStringLiteral("ku")) + u')';
         s.params.append({QStringLiteral("k"), ContainsPattern(key)});
         s.params.append({QStringLiteral("ku"), ContainsPattern(key).toUpper()});
     }

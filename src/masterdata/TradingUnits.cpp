@@ -70,12 +70,12 @@ BoundSql TradingUnitPickQuery(const PickFilter& f) {
     s.sql = QStringLiteral("SELECT * FROM ZLCUSTOM WHERE CUSSTATE=TRUE") + ClassIdCondition(f.classIds);
     const QString key = f.key.trimmed();
     if (!key.isEmpty() && key != TradingUnitPickPlaceholder()) {
-        s.sql += QStringLiteral(" AND (CusCode LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' or CusName LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " or CusMan LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR CusPhone LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\'"
-                                " OR CusAddr LIKE CAST(:k AS VARCHAR(2100)) ESCAPE '\\' OR IMCode LIKE "
-                                "CAST(:k AS VARCHAR(2100)) ESCAPE '\\')");
+        s.sql +=
+            QStringLiteral(" AND (") +
+            AnyContains({QStringLiteral("CusCode"), QStringLiteral("CusName"), QStringLiteral("CusMan"),
+                         QStringLiteral("CusPhone"), QStringLiteral("CusAddr"), QStringLiteral("IMCode")},
+                        QStringLiteral("k")) +
+            u')';
         s.params.append({QStringLiteral("k"), ContainsPattern(key)});
     }
     s.sql += QStringLiteral(" ORDER BY CUSCODE");

@@ -876,8 +876,7 @@ int run(const Args& a) {
     const QString cmd = a.words[0];
     // What a killed restore or backup left behind is dealt with before anything opens a set.
     if (ReadDBType(SysSetIniPath(appPath)) == DBTypeLocal)
-        for (const QString& said : admin::RecoverInterruptedFiles(DataDir(appPath)) +
-                                       admin::RecoverInterruptedFiles(BackupDir(appPath)))
+        for (const QString& said : admin::RecoverInterruptedFilesOf(appPath))
             std::fprintf(stderr, "%s\n", said.toUtf8().constData());
 
     if (cli::IsSettingsCommand(a.words))

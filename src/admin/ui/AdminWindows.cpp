@@ -15,7 +15,6 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QProgressBar>
@@ -58,10 +57,8 @@ void RegisterAdminWindows(WindowRegistry& registry) {
                 // A name of the exit backup's pattern, so the user need only press 保存.
                 const QString dir = BackupDir(ctx.dm.AppPath);
                 QDir().mkpath(dir);
-                const QString stamp =
-                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh_mm_ss"));
                 return QFileDialog::getSaveFileName(parent, QStringLiteral("备份当前帐套"),
-                                                    dir + stamp + QStringLiteral(".fbz"),
+                                                    dir + TimedBackupFileName(),
                                                     QStringLiteral("Vorlix软件账套文件 (*.fbz)"));
             },
             ProgressRunner(parent));

@@ -233,14 +233,16 @@ bool TfrmBillReport::haveRow(bool needName) {
 
 void TfrmBillReport::allowPageSetup(TfrmPreview& preview) {
     const QString name = currentName();
-    const auto withSetup = [this, name](const PageSetup& setup) {
-        Template t = LoadTemplate(m_ctx.dm, name);
-        t.page = setup;
-        return t;
-    };
     try {
+        // Read once: each new page setup is laid over the same template.
+        const Template base = LoadTemplate(m_ctx.dm, name);
+        const auto withSetup = [base](const PageSetup& setup) {
+            Template t = base;
+            t.page = setup;
+            return t;
+        };
         preview.allowPageSetup(
-            LoadTemplate(m_ctx.dm, name).page,
+            base.page,
             [this, withSetup](const PageSetup& s) {
                 return LayOut(withSetup(s), BuildReportData(m_ctx.dm, m_job));
             },

@@ -167,8 +167,7 @@ TfrmPreview::TfrmPreview(Document doc, Messages& messages, QWidget* parent)
     });
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this,
             [this] { setZoom(m_zoomBox->currentData().toDouble()); });
-    connect(static_cast<QPushButton*>(m_setupButton), &QPushButton::clicked, this,
-            &TfrmPreview::editPageSetup);
+    connect(m_setupButton, &QPushButton::clicked, this, &TfrmPreview::editPageSetup);
     connect(print, &QPushButton::clicked, this, &TfrmPreview::printDoc);
     connect(save, &QPushButton::clicked, this, &TfrmPreview::exportDoc);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

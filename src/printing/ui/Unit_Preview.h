@@ -15,6 +15,7 @@ class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 class QScrollArea;
 
 namespace vx {
@@ -72,7 +73,7 @@ private:
     PageSetup m_setup;
     Relayout m_relayout;
     SaveSetup m_saveSetup;
-    QWidget* m_setupButton;
+    QPushButton* m_setupButton;
     int m_page = 0;
     double m_zoom = 1.0;
     bool m_printed = false;
