@@ -1,5 +1,7 @@
 #include "data/FbDatabase.h"
 
+#include "data/TerminationSignals.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -436,6 +438,7 @@ void Attachment::connect(const ConnectParams& params) {
         prov->release();
         return a;
     });
+    ReclaimTerminationSignals();
     std::lock_guard lock(liveMutex());
     d->att = opened;
 }
@@ -453,6 +456,7 @@ void Attachment::create(const ConnectParams& params) {
         prov->release();
         return a;
     });
+    ReclaimTerminationSignals();
     std::lock_guard lock(liveMutex());
     d->att = opened;
 }

@@ -25,10 +25,8 @@ void noteSignal(int sig) {
 
 } // namespace
 
-void WatchTerminationSignals(std::function<void(int)> onSignal, int graceSeconds) {
-    // Handlers, not a blocked mask: a program started from here (a browser, a new copy) gets
-    // the default dispositions back at exec and ends on these signals as usual.
-    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC) != 0)
+void ReclaimTerminationSignals() {
+    if (g_pipe[0] < 0)
         return;
     struct sigaction sa {};
     sa.sa_handler = noteSignal;
@@ -36,6 +34,14 @@ void WatchTerminationSignals(std::function<void(int)> onSignal, int graceSeconds
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(s, &sa, nullptr);
+}
+
+void WatchTerminationSignals(std::function<void(int)> onSignal, int graceSeconds) {
+    // Handlers, not a blocked mask: a program started from here (a browser, a new copy) gets
+    // the default dispositions back at exec and ends on these signals as usual.
+    if (g_pipe[0] >= 0 || ::pipe2(g_pipe, O_CLOEXEC) != 0)
+        return;
+    ReclaimTerminationSignals();
     std::thread([onSignal = std::move(onSignal), graceSeconds] {
         unsigned char b = 0;
         ssize_t n = 0;

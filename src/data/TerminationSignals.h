@@ -11,4 +11,9 @@ namespace vx {
 // rolls back what was not committed. Once per process.
 void WatchTerminationSignals(std::function<void(int signal)> onSignal, int graceSeconds = 5);
 
+// The engine's client library puts its own handlers on these signals when it starts (they shut
+// every attachment down, which would read as a lost connection): the attachment calls this after
+// connecting, so that the watching above keeps them. Nothing when nobody watches.
+void ReclaimTerminationSignals();
+
 } // namespace vx
