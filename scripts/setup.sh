@@ -10,7 +10,7 @@ PKGS=(cmake g++ ninja-build pkg-config clang-format
       zlib1g-dev libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libpugixml-dev libzint-dev
       libgtest-dev libgmock-dev googletest libbenchmark-dev
       fonts-wqy-microhei xvfb qt6-translations-l10n
-      poppler-utils zbar-tools
+      poppler-utils zbar-tools dbus-daemon fcitx5
       cups-daemon libcups2-dev)
 install_missing() {
   local missing=() p

@@ -327,8 +327,12 @@ DataGrid::DataGrid(Tdm& dm, QWidget* parent) : QFrame(parent), m_dm(dm) {
             [this](const QModelIndex& index) { emit rowDoubleClicked(m_proxy->sourceRow(index.row())); });
     connect(m_query, &GridQuery::rowsChanged, this, &DataGrid::recalcFooter);
     connect(m_query, &GridQuery::fetchFailed, this, &DataGrid::fetchFailed);
-    connect(m_query, &QAbstractItemModel::modelReset, this,
-            [this] { m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder); });
+    connect(m_query, &QAbstractItemModel::modelReset, this, [this] {
+        m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        // A reset header falls back to its default section size: the columns keep theirs.
+        for (int c = 0; c < m_columns.size() && c < m_query->columnCount(); ++c)
+            applyColumn(c);
+    });
 
     setFontSize(dm.Set.FontSize);
 }
@@ -745,11 +749,15 @@ void DataGrid::applyFieldCaptions(const QString& tableName, const QString& flag)
 void DataGrid::restoreLayout(const QString& formName) {
     const QString path = m_dm.GridLayoutFile(formName);
     if (!isOpen() || !QFileInfo(path).isFile()) {
-        // Without a saved layout a column opens at 100 pixels, or wider when the rows already
-        // fetched need it (date-times), up to 320.
+        // Without a saved layout a column opens at the width its window gave it, else at 100
+        // pixels, or wider when the rows already fetched need it (date-times), up to 320.
         const QFontMetrics fm = m_view->fontMetrics();
         const int sampled = std::min(m_query ? m_query->fetchedRows() : 0, 50);
         for (int c = 0; c < m_columns.size(); ++c) {
+            if (m_columns[c].openingWidth > 0) {
+                setColumnWidth(c, m_columns[c].openingWidth);
+                continue;
+            }
             int need = 0;
             for (int r = 0; r < sampled; ++r)
                 need = std::max(need, fm.horizontalAdvance(displayText(r, c)) + 16);

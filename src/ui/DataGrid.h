@@ -36,6 +36,8 @@ struct GridColumn {
     ColumnKind kind = ColumnKind::Text;
     bool visible = true;
     int width = 100;
+    // Width without a saved layout; 0: 100 pixels, or what the first rows need up to 320.
+    int openingWidth = 0;
     bool footerSum = false; // the footer shows the column's sum
     QString trueText = QStringLiteral("是");
     QString falseText = QStringLiteral("否");

@@ -6,6 +6,7 @@
 #include "common/UserError.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
+#include "ui/InputMethods.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -128,6 +129,7 @@ TfrmBaseInput::TfrmBaseInput(AppContext& ctx, const QString& formName, QWidget* 
     layout->addLayout(m_buttons);
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    SelectInputMethodOnFocus(this, [this] { return m_ctx.dm.Set.IME; });
 }
 
 Tdm& TfrmBaseInput::dm() const {

@@ -5,6 +5,7 @@
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
+#include "ui/InputMethods.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,8 +167,8 @@ TfrmSysSet::TfrmSysSet(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m_c
         return box;
     };
     cbbFontSize = choice(tbSysSet, "cbbFontSize", numbers(8, 22));
-    cbbIme = choice(tbSysSet, "cbbIme", {});
-    cbbIme->setEditable(true);
+    cbbIme = new InputMethodBox(tbSysSet);
+    cbbIme->setObjectName(QStringLiteral("cbbIme"));
     cbbIme->setMinimumWidth(160);
     cbbPage = choice(tbSysSet, "cbbPage", numbers(100, 500, 50));
     cbbDefaultUI =
@@ -255,7 +256,7 @@ void TfrmSysSet::loadTab(int index) {
         cbbFontSize->setCurrentIndex(std::max(0, cbbFontSize->findText(QString::number(p.FontSize))));
         cbbPage->setCurrentIndex(std::max(0, cbbPage->findText(QString::number(p.PageCount))));
         cbbDefaultUI->setCurrentIndex(std::clamp(p.iDefaultUI, 0, cbbDefaultUI->count() - 1));
-        cbbIme->setEditText(p.IME);
+        cbbIme->setChoice(p.IME);
         edtAutoDir->setText(p.AutoDir.isEmpty() ? dm.AppPath + QStringLiteral("Backup") : p.AutoDir);
     }
 }
@@ -285,7 +286,7 @@ void TfrmSysSet::save() {
             p.FontSize = 8;
         p.PageCount = cbbPage->currentText().toInt();
         p.iDefaultUI = cbbDefaultUI->currentIndex();
-        p.IME = cbbIme->currentText();
+        p.IME = cbbIme->choice();
         p.AutoDir = edtAutoDir->text();
         SaveSysParams(dm, p);
         break;

@@ -15,6 +15,8 @@ class QTabWidget;
 class QToolButton;
 
 namespace vx {
+
+class InputMethodBox;
 struct AppContext;
 } // namespace vx
 
@@ -31,7 +33,8 @@ public:
     QWidget* tbSysSet;
     QLineEdit *edtName, *edtAddr, *edtMan, *edtPhone, *edtFax, *edtEmail, *edtURL, *edtYB, *edtNote;
     QComboBox *cbbPrice, *cbbCnt, *cbbMoney;
-    QComboBox *cbbFontSize, *cbbIme, *cbbPage, *cbbDefaultUI;
+    QComboBox *cbbFontSize, *cbbPage, *cbbDefaultUI;
+    InputMethodBox* cbbIme;
     QLineEdit* edtAutoDir;
     QLabel* lblAutoDirWarning; // shown while the folder cannot be written
     QToolButton* SpeedButton1;

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,11 +33,24 @@ namespace vx::reports {
 
 namespace {
 
+// Opening widths that keep the quantity, cost and value on the first screen of a 1366-pixel
+// display, although the goods columns come first.
+int openingWidth(const QString& field) {
+    static const QHash<QString, int> widths{
+        {QStringLiteral("IMCODE"), 64},   {QStringLiteral("CKNAME"), 76}, {QStringLiteral("SPCOLOR"), 60},
+        {QStringLiteral("SPPINPAI"), 64}, {QStringLiteral("SPLOW"), 64},  {QStringLiteral("SPHI"), 64},
+        {QStringLiteral("SPSN"), 100},    {QStringLiteral("SPCODE"), 76}, {QStringLiteral("SPNAME"), 120},
+        {QStringLiteral("SPKG"), 70},     {QStringLiteral("SPDW"), 60},   {QStringLiteral("SPQTY"), 76},
+        {QStringLiteral("SPPRICE"), 76},  {QStringLiteral("SPMONEY"), 90}};
+    return widths.value(field, 100);
+}
+
 QList<GridColumn> gridColumns(const ReportDef& def) {
     QList<GridColumn> out;
     for (const ReportColumn& c : def.columns) {
         GridColumn g = MakeColumn(c.field, c.title, GridKind(c.format));
         g.footerSum = c.summed;
+        g.width = g.openingWidth = openingWidth(c.field);
         if (c.field == QStringLiteral("SPSTATE")) {
             // A flag, shown in words, never as "True".
             g.kind = ColumnKind::Bool;
