@@ -193,16 +193,18 @@ void SelectInputMethodOnFocus(QWidget* root, std::function<QString()> choice) {
         if (!qobject_cast<QLineEdit*>(now) && !qobject_cast<QPlainTextEdit*>(now) &&
             !qobject_cast<QTextEdit*>(now))
             return;
-        // The framework learns of the new focus through the platform's input context; switching
-        // after it keeps the change on this field instead of the one that had the focus.
+        // The framework learns of the new focus through the platform's input context, and of a
+        // new window's context only once it has made it: switching after that keeps the change
+        // on this field instead of the one that had the focus. Switching twice does no harm.
         QPointer<QWidget> field(now);
         const QString wanted = choice();
         if (wanted.trimmed().isEmpty())
             return;
-        QTimer::singleShot(50, root, [field, wanted] {
-            if (field && field->hasFocus())
-                SelectInputMethod(wanted);
-        });
+        for (const int delay : {50, 400})
+            QTimer::singleShot(delay, root, [field, wanted] {
+                if (field && field->hasFocus())
+                    SelectInputMethod(wanted);
+            });
     });
 }
 
