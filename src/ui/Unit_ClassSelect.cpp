@@ -84,6 +84,7 @@ void TfrmClassSelect::Prepare(const QString& table) {
 
 void TfrmClassSelect::ShowMe(const QString& table) {
     Prepare(table);
+    TreeView1->setFocus(); // arrows move through the categories, Enter chooses, Escape cancels
     exec();
 }
 

@@ -60,6 +60,7 @@ void TfrmSelectCk::Prepare() {
 
 void TfrmSelectCk::ShowMe() {
     Prepare();
+    gdGrid->setFocus(); // arrows move through the warehouses, Enter chooses, Escape cancels
     exec();
 }
 
