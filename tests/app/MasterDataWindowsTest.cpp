@@ -185,6 +185,12 @@ TEST(MasterGrid, FetchModeFollowsTheSettingReadAtStartUp) {
     EXPECT_EQ(grid.selectedRows(), (QList<int>{2, 4}));
     clickBox(2);
     EXPECT_EQ(grid.selectedRows(), QList<int>{4});
+    // Space toggles the current row's box.
+    grid.setCurrentRow(6);
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(grid.selectedRows(), (QList<int>{4, 6}));
+    QTest::keyClick(grid.view(), Qt::Key_Space);
+    EXPECT_EQ(grid.selectedRows(), QList<int>{4});
     grid.clearMarks();
 
     // Marking every row takes the whole list.
