@@ -574,9 +574,37 @@ CREATE TABLE TABLE_EX2 (
   CONSTRAINT PK_TABLE_EX2 PRIMARY KEY (FIELD01)
 );
 
+-- The operation log: who did what to which object, each row chained to the one before by a
+-- SHA-256 over its content and the previous row's hash. OPLOGHEAD holds the chain's end; its
+-- one row is taken by every writer, so rows are appended one at a time.
+CREATE TABLE OPLOG (
+  LOGID       BIGINT NOT NULL,
+  LOGTIME     TIMESTAMP NOT NULL,
+  USERCODE    VARCHAR(100),
+  USERNAME    VARCHAR(100),
+  HOSTNAME    VARCHAR(255),
+  OPERATION   VARCHAR(40) NOT NULL,
+  OBJECTNAME  VARCHAR(1000),
+  DETAIL      BLOB SUB_TYPE TEXT,
+  PREVHASH    CHAR(64) NOT NULL,
+  ROWHASH     CHAR(64) NOT NULL,
+  CONSTRAINT PK_OPLOG PRIMARY KEY (LOGID)
+);
+
+CREATE INDEX OPLOG_TIME ON OPLOG (LOGTIME);
+
+CREATE TABLE OPLOGHEAD (
+  ID          INTEGER NOT NULL,
+  LASTID      BIGINT NOT NULL,
+  HEADHASH    CHAR(64) NOT NULL,
+  CONSTRAINT PK_OPLOGHEAD PRIMARY KEY (ID)
+);
+
 -- ===================================================================
 -- Initial rows
 -- ===================================================================
+
+INSERT INTO OPLOGHEAD (ID, LASTID, HEADHASH) VALUES (1, 0, '0000000000000000000000000000000000000000000000000000000000000000');
 
 -- The built-in operator; an empty stored password means "log in with an empty password".
 INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USERNOTE, USESTATE, USERWENTI, USERDAAN)

@@ -115,6 +115,9 @@ QSet<QString> accountSetTables() {
         auto it = re.globalMatch(SchemaScript(QStringLiteral("vxSale.sql")));
         while (it.hasNext())
             out.insert(it.next().captured(1).toUpper());
+        // Sets from before the operation log get its tables when they are opened.
+        out.remove(QStringLiteral("OPLOG"));
+        out.remove(QStringLiteral("OPLOGHEAD"));
         return out;
     }();
     return tables;

@@ -1,4 +1,5 @@
 #include "admin/BackupFlows.h"
+#include "data/OperationLog.h"
 
 #include "admin/Backup.h"
 #include "common/AppPaths.h"
@@ -252,6 +253,7 @@ std::optional<QStringList> ClearTables(Tdm& dm, const QList<bool>& checked) {
             db::Transaction tr(dm.conn());
             db::Query q(dm.conn(), QStringLiteral("DELETE FROM ") + CheckedIdentifier(tables[i].table));
             q.execute(tr);
+            AppendOperation(dm, tr, {ops::DataCleared, tables[i].table, {}});
             tr.commit();
             status << QStringLiteral("已清除");
         } catch (const std::exception&) {

@@ -1,5 +1,7 @@
 #include "bills/BillService.h"
+#include "bills/BillAudit.h"
 #include "common/Text.h"
+#include "data/OperationLog.h"
 
 #include "bills/LineRules.h"
 #include "bills/LineServices.h"
@@ -476,6 +478,10 @@ BillDocument BillService::saveNew(const BillDocument& input) {
             writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
             throw UserError(MessageKind::Error, QStringLiteral("保存失败"));
+        AppendOperation(
+            m_dm, tr,
+            {ops::BillNew, code,
+             QJsonObject{{QStringLiteral("state"), BillState(ReadBillRows(m_dm.conn(), tr, t, code))}}});
     });
     return doc;
 }
@@ -494,9 +500,15 @@ BillDocument BillService::saveEdited(const BillDocument& input) {
         const BillHeader stored = lockedHeader(tr, t, code);
         if (stored.confirmed())
             throw warn(u"已审核的单据不能修改，请点击去审后再修改。");
+        const BillRows before = ReadBillRows(m_dm.conn(), tr, t, code);
         completeDocument(tr, doc);
         writeHeader(tr, doc, false);
         writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, true);
+        const BillRows after = ReadBillRows(m_dm.conn(), tr, t, code);
+        AppendOperation(m_dm, tr,
+                        {ops::BillEdit, code,
+                         QJsonObject{{QStringLiteral("changes"), BillChanges(before, after)},
+                                     {QStringLiteral("state"), BillState(after)}}});
     });
     return doc;
 }
@@ -617,6 +629,7 @@ void BillService::confirm(const QString& billCode) {
             throw warn(u"单据已经处于审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, true);
         post(tr, t, header, readPostingLines(m_dm.conn(), tr, t, billCode.trimmed()), true);
+        AppendOperation(m_dm, tr, {ops::BillConfirm, billCode.trimmed(), {}});
     });
 }
 
@@ -628,6 +641,7 @@ void BillService::cancel(const QString& billCode) {
             throw warn(u"单据已经处于未审核状态，不需执行此操作。");
         setConfirmed(tr, t, header, false);
         post(tr, t, header, readPostingLines(m_dm.conn(), tr, t, billCode.trimmed()), false);
+        AppendOperation(m_dm, tr, {ops::BillCancel, billCode.trimmed(), {}});
     });
 }
 
@@ -637,6 +651,9 @@ void BillService::remove(const QString& billCode) {
         const BillHeader header = lockedHeader(tr, t, billCode);
         if (header.confirmed())
             throw warn(u"单据已审核不能删除，请点击去审后再删除。");
+        // What was deleted stays readable in the log.
+        const QJsonObject removed{
+            {QStringLiteral("removed"), BillState(ReadBillRows(m_dm.conn(), tr, t, billCode.trimmed()))}};
         db::Query lines(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.lineTable +
                                          QStringLiteral(" WHERE BILLCODE=:sCode"));
         lines.bind(QStringLiteral("sCode"), billCode.trimmed());
@@ -645,6 +662,7 @@ void BillService::remove(const QString& billCode) {
                                         QStringLiteral(" WHERE BILLCODE=:sCode"));
         head.bind(QStringLiteral("sCode"), billCode.trimmed());
         head.execute(tr);
+        AppendOperation(m_dm, tr, {ops::BillDelete, billCode.trimmed(), removed});
     });
 }
 

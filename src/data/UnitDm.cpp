@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "common/UserError.h"
 #include "data/CompanionClient.h"
+#include "data/OperationLog.h"
 #include "data/SchemaUpgrade.h"
 
 #include <QDir>
@@ -73,7 +74,10 @@ Tdm::Tdm(const QString& appPath, Messages& messages, Progress* progress,
         m_settings = SettingsStore::ForApp(AppPath);
 }
 
-Tdm::~Tdm() = default;
+Tdm::~Tdm() {
+    if (LogWrittenId > 0 && m_conn.isConnected())
+        RememberLogHead(*this);
+}
 
 QString Tdm::iniPath() const {
     return m_settings->iniPath();
@@ -160,6 +164,8 @@ void Tdm::DataModuleCreate() {
     if (const auto warning = AddLineIndexes(m_conn).warning)
         m_messages.warning(*warning, captionWarning());
     if (const auto warning = AddReportIndexes(m_conn).warning)
+        m_messages.warning(*warning, captionWarning());
+    if (const auto warning = AddOperationLog(m_conn))
         m_messages.warning(*warning, captionWarning());
     InitVar();
 }

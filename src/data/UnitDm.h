@@ -61,7 +61,10 @@ public:
     QString CurUserCode;
     QString CurUserName;
     QString CurUserPassWord; // kept in memory only (screen lock)
-    SysSettings Set;         // one copy of each setting under its key name
+    // The last operation-log row this session wrote, remembered in the settings once committed.
+    qint64 LogWrittenId = 0;
+    QString LogWrittenHash;
+    SysSettings Set; // one copy of each setting under its key name
     QString CompanyName, CompanyAddr, CompanyPhone, CompanyFax, CompanyMan, CompanyEmail, CompanyURL,
         CompanyNote, CompanyYB;
     FieldCaptionTable FieldCaptions;

@@ -1278,3 +1278,58 @@ TEST_F(Cli, DemoMakesAnAccountSetWithReportsToShow) {
     }
     EXPECT_FALSE(QFileInfo::exists(app + QStringLiteral("/Data/小.FDB")));
 }
+
+// The log lists what the commands did, under the operator who did it; only admin reads it, and
+// the chain is checked on request.
+TEST_F(Cli, LogListsTheOperationsAndOnlyAdminReadsIt) {
+    setUpAccountSet();
+    const Result saved =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("bill"), QStringLiteral("save"),
+             QStringLiteral("JH"), file("jh.json", receipt("4")), QStringLiteral("--confirm")});
+    ASSERT_EQ(saved.code, 0) << saved.err.toStdString();
+    const Result listed = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"),
+                               QStringLiteral("--object"), saved.out});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(listed.out.toUtf8()).array();
+    ASSERT_EQ(rows.size(), 2) << listed.out.toStdString();
+    EXPECT_EQ(rows[0][u"OPERATION"].toString(), QStringLiteral("新增单据"));
+    EXPECT_EQ(rows[1][u"OPERATION"].toString(), QStringLiteral("审核单据"));
+    EXPECT_EQ(rows[1][u"USERCODE"].toString(), QStringLiteral("admin"));
+    const Result onlyConfirms = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"),
+                                     QStringLiteral("--op"), QStringLiteral("审核单据")});
+    EXPECT_EQ(QJsonDocument::fromJson(onlyConfirms.out.toUtf8()).array().size(), 1);
+    const Result verified =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"), QStringLiteral("--verify")});
+    EXPECT_EQ(verified.code, 0) << verified.out.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(verified.out.toUtf8()).object()[u"OK"].toBool());
+
+    // An operator given every right the rights window offers still does not read the log.
+    db::Attachment att;
+    db::ConnectParams p;
+    p.database = app + QStringLiteral("/Data/店.FDB");
+    att.connect(p);
+    att.executeImmediate(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) "
+                                        "VALUES ('E1', '张三', '', 1)"));
+    att.executeImmediate(
+        QStringLiteral("INSERT INTO ZLUSERMODULE (USERCODE, MAINKEY, UPKEY, MODULEENNAME, "
+                       "MODULECHNAME, IFFORM, CANPOP) SELECT 'E1', MAINKEY, UPKEY, MODULEENNAME, "
+                       "MODULECHNAME, IFFORM, 1 FROM ZLFUNMODULE"));
+    att.executeImmediate(QStringLiteral("UPDATE OPLOG SET USERNAME='别人' WHERE LOGID=1"));
+    att.disconnect();
+    for (const QStringList& words : {QStringList{QStringLiteral("log")},
+                                     QStringList{QStringLiteral("log"), QStringLiteral("--verify")}}) {
+        const Result refused = run(QStringList{QStringLiteral("-d"), QStringLiteral("店"),
+                                               QStringLiteral("--user"), QStringLiteral("张三")} +
+                                   words);
+        EXPECT_NE(refused.code, 0);
+        EXPECT_EQ(refused.err.split(u'\n').last(),
+                  QStringLiteral("没有该功能的操作权限，请在系统管理-操作员选项分配操作权限。"));
+        EXPECT_TRUE(refused.out.isEmpty());
+    }
+    // The changed row is named.
+    const Result broken =
+        run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"), QStringLiteral("--verify")});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(QJsonDocument::fromJson(broken.out.toUtf8()).object()[u"BADROW"].toString(),
+              QStringLiteral("1"));
+}

@@ -1,4 +1,5 @@
 #include "data/AccountSets.h"
+#include "data/OperationLog.h"
 #include "data/SchemaUpgrade.h"
 #include "testutil/TestDb.h"
 
@@ -291,6 +292,27 @@ TEST(Schema, OlderAccountSetsGetTheReportIndexesOnce) {
     EXPECT_TRUE(
         indexes.contains(QStringLiteral("RKBILL INDEX IX_RKBILL_BILLTYPE_DDATE_2 (BILLTYPE, DDATE)")));
     EXPECT_TRUE(AddReportIndexes(f.conn()).created.isEmpty());
+}
+
+// A set made before the operation log gets its tables as a fresh set has them, and a chain
+// that starts at once.
+TEST(Schema, OlderAccountSetsGetTheOperationLog) {
+    test::DmFixture f;
+    const QString path = f.dbPath();
+    f.exec(QStringLiteral("DROP TABLE OPLOG"));
+    f.exec(QStringLiteral("DROP TABLE OPLOGHEAD"));
+    EXPECT_FALSE(AddOperationLog(f.conn()).has_value());
+    EXPECT_FALSE(AddOperationLog(f.conn()).has_value()) << "once only";
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT LASTID FROM OPLOGHEAD")), QStringLiteral("0"));
+    QSet<QString> wanted;
+    for (const QString& line : expected(false))
+        if (line.startsWith(QStringLiteral("OPLOG")))
+            wanted.insert(line);
+    QSet<QString> actual;
+    for (const QString& line : describe(path))
+        if (line.startsWith(QStringLiteral("OPLOG")))
+            actual.insert(line);
+    expectSame(actual, wanted);
 }
 
 TEST(Schema, FirstStartCopiesTheShippedTemplateAndListAndKeepsWhatIsThere) {

@@ -21,6 +21,7 @@
 #include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/AccountSets.h"
+#include "data/OperationLog.h"
 #include "data/Rights.h"
 #include "data/TableInfo.h"
 #include "data/TerminationSignals.h"
@@ -76,6 +77,8 @@ const char* Usage =
     "        [--field COLUMN --key TEXT [--exact]]\n"
     "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--filter COLUMN=VALUE ...] [--group TEXT]\n"
     "        [--state confirmed|draft|all] [--xlsx FILE]\n"
+    "  log [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--operator CODE|NAME] [--op OPERATION] [--object TEXT]\n"
+    "  log --verify   checks the log's chain; names the first row that does not fit\n"
     "  batch FILE     the commands above, one a line, in one attachment\n"
     "  import goods|units|employees FILE.xls|FILE.xlsx --class ID|NAME --state STATE [--sex SEX]\n"
     "  print KIND [BILLCODE] [--template NAME] [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
@@ -132,6 +135,8 @@ struct Args {
     QString templateName, pdf, png, printer, html, rtf;
     double dpi = 0;
     QString stockPrice;
+    QString logOperator, logOperation, logObject;
+    bool logVerify = false;
     bool fromGoods = false, fromLastPurchase = false;
     bool exact = false, confirm = false, query = false, update = false;
     bool havePassword = false;
@@ -232,6 +237,14 @@ Args parse(const QStringList& argv) {
             a.fromLastPurchase = true;
         else if (w == QLatin1String("--confirm"))
             a.confirm = true;
+        else if (w == QLatin1String("--operator"))
+            a.logOperator = value(i);
+        else if (w == QLatin1String("--op"))
+            a.logOperation = value(i);
+        else if (w == QLatin1String("--object"))
+            a.logObject = value(i);
+        else if (w == QLatin1String("--verify"))
+            a.logVerify = true;
         else if (w == QLatin1String("--query"))
             a.query = true;
         else if (w == QLatin1String("--update"))
@@ -441,6 +454,38 @@ int listBills(Tdm& dm, const Args& a) {
     s.FLike = !a.exact;
     requireRight(dm, t->module, QString());
     cli::WriteBillList(dm, t->code, s, stdout);
+    return 0;
+}
+
+// --- the operation log
+
+int listLog(Tdm& dm, const Args& a) {
+    try {
+        RequireLogRight(dm);
+    } catch (const UserError& e) {
+        throw Failure{e.text()};
+    }
+    if (a.logVerify) {
+        const LogCheck c = VerifyOperationLog(dm);
+        QJsonObject o{
+            {QStringLiteral("ROWS"), QString::number(c.rows)},
+            {QStringLiteral("OK"), c.ok()},
+            {QStringLiteral("BADROW"), c.badRow > 0 ? QJsonValue(QString::number(c.badRow)) : QJsonValue()},
+            {QStringLiteral("PROBLEM"), c.ok() ? QJsonValue() : QJsonValue(c.problem)}};
+        out(QJsonDocument(o).toJson(QJsonDocument::Compact));
+        if (c.ok())
+            RememberLogHead(dm);
+        return c.ok() ? 0 : 1;
+    }
+    LogFilter f;
+    if (!a.from.isEmpty())
+        f.from = dateOption(a.from, "--from");
+    if (!a.to.isEmpty())
+        f.to = dateOption(a.to, "--to");
+    f.user = a.logOperator;
+    f.operation = a.logOperation;
+    f.object = a.logObject;
+    cli::WriteRows(dm, OperationLogQuery(f), stdout, cli::JsonValueOf);
     return 0;
 }
 
@@ -660,6 +705,9 @@ int command(Tdm& dm, const Args& a) {
 
     if (cmd == QLatin1String("bills") && a.words.size() == 2)
         return listBills(dm, a);
+
+    if (cmd == QLatin1String("log") && a.words.size() == 1)
+        return listLog(dm, a);
 
     if (cmd == QLatin1String("report") && a.words.size() == 2) {
         try {

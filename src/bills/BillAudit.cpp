@@ -1,0 +1,134 @@
+#include "bills/BillAudit.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace vx::bills {
+
+namespace {
+
+Row rowOf(const db::Query& q) {
+    Row r;
+    const QStringList cols = q.columnNames();
+    for (int i = 0; i < cols.size(); ++i)
+        r.insert(cols[i], q.value(i));
+    return r;
+}
+
+QJsonValue json(const db::Value& v) {
+    return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
+}
+
+bool same(const db::Value& a, const db::Value& b) {
+    return db::isNull(a) == db::isNull(b) && db::toText(a) == db::toText(b);
+}
+
+// Columns whose change says nothing about the bill's content.
+bool stamp(const QString& column) {
+    return column == u"LASTDATE";
+}
+
+QJsonObject changedColumns(const Row& before, const Row& after) {
+    QJsonObject out;
+    QSet<QString> columns(before.keyBegin(), before.keyEnd());
+    for (auto it = after.keyBegin(); it != after.keyEnd(); ++it)
+        columns.insert(*it);
+    for (const QString& c : columns) {
+        if (stamp(c))
+            continue;
+        const db::Value a = before.value(c, db::Null{});
+        const db::Value b = after.value(c, db::Null{});
+        if (!same(a, b))
+            out.insert(c, QJsonArray{json(a), json(b)});
+    }
+    return out;
+}
+
+QJsonObject wholeRow(const Row& r) {
+    QJsonObject out;
+    for (auto it = r.cbegin(); it != r.cend(); ++it)
+        if (!db::isNull(it.value()) && it.key() != u"BILLCODE")
+            out.insert(it.key(), json(it.value()));
+    return out;
+}
+
+QMap<qint64, Row> bySh(const QList<Row>& lines) {
+    QMap<qint64, Row> out;
+    for (const Row& l : lines)
+        out.insert(db::toInt(l.value(QStringLiteral("SH"), db::Null{})), l);
+    return out;
+}
+
+} // namespace
+
+BillRows ReadBillRows(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
+                      const QString& code) {
+    BillRows out;
+    db::Query h(att,
+                QStringLiteral("SELECT * FROM ") + type.headerTable + QStringLiteral(" WHERE BILLCODE=:c"));
+    h.bind(QStringLiteral("c"), code.trimmed());
+    h.execute(tr);
+    if (h.next())
+        out.header = rowOf(h);
+    h.close();
+    db::Query l(att, QStringLiteral("SELECT * FROM ") + type.lineTable +
+                         QStringLiteral(" WHERE BILLCODE=:c ORDER BY BILLCODE, SH"));
+    l.bind(QStringLiteral("c"), code.trimmed());
+    l.execute(tr);
+    while (l.next())
+        out.lines.append(rowOf(l));
+    l.close();
+    return out;
+}
+
+QJsonObject BillChanges(const BillRows& before, const BillRows& after) {
+    QJsonObject out;
+    const QJsonObject header = changedColumns(before.header, after.header);
+    if (!header.isEmpty())
+        out.insert(QStringLiteral("header"), header);
+    const QMap<qint64, Row> was = bySh(before.lines);
+    const QMap<qint64, Row> now = bySh(after.lines);
+    QList<qint64> keys = was.keys();
+    for (qint64 k : now.keys())
+        if (!was.contains(k))
+            keys.append(k);
+    std::sort(keys.begin(), keys.end());
+    QJsonArray lines;
+    for (qint64 sh : keys) {
+        QJsonObject line{{QStringLiteral("SH"), sh}};
+        if (!was.contains(sh))
+            line.insert(QStringLiteral("added"), wholeRow(now[sh]));
+        else if (!now.contains(sh))
+            line.insert(QStringLiteral("removed"), wholeRow(was[sh]));
+        else {
+            const QJsonObject c = changedColumns(was[sh], now[sh]);
+            if (c.isEmpty())
+                continue;
+            for (auto it = c.begin(); it != c.end(); ++it)
+                line.insert(it.key(), it.value());
+        }
+        lines.append(line);
+    }
+    if (!lines.isEmpty())
+        out.insert(QStringLiteral("lines"), lines);
+    return out;
+}
+
+QJsonObject BillState(const BillRows& rows) {
+    QJsonObject out;
+    for (const char* c : {"ISSH", "YSMONEY", "GETEDMONEY", "CKNAME", "INCK", "OUTCK"})
+        if (rows.header.contains(QLatin1String(c)))
+            out.insert(QLatin1String(c), json(rows.header.value(QLatin1String(c))));
+    QJsonArray lines;
+    for (const Row& l : rows.lines) {
+        QJsonArray line;
+        for (const char* c : {"SH", "SPCODE", "SPQTY", "SPPDQTY", "SPMONEY"})
+            if (l.contains(QLatin1String(c)))
+                line.append(json(l.value(QLatin1String(c))));
+        lines.append(line);
+    }
+    out.insert(QStringLiteral("lines"), lines);
+    return out;
+}
+
+} // namespace vx::bills

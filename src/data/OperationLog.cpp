@@ -1,0 +1,264 @@
+#include "data/OperationLog.h"
+
+#include "common/IniFile.h"
+#include "common/UserError.h"
+#include "data/Rights.h"
+#include "data/UnitDm.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QSysInfo>
+
+namespace vx {
+
+namespace {
+
+const QString kNoHash = QString(64, u'0');
+const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
+
+struct LogRow {
+    qint64 id = 0;
+    QDateTime time;
+    QString userCode, userName, host, operation, object, detail, prevHash;
+};
+
+QString rowHash(const LogRow& r) {
+    const QChar sep(0x1f);
+    const QString content = QString::number(r.id) + sep + r.time.toString(kTimeFormat) + sep + r.userCode +
+                            sep + r.userName + sep + r.host + sep + r.operation + sep + r.object + sep +
+                            r.detail + sep + r.prevHash;
+    return QString::fromLatin1(
+        QCryptographicHash::hash(content.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString headKey(const Tdm& dm) {
+    return dm.CurDBName.isEmpty() ? QStringLiteral("Head") : dm.CurDBName;
+}
+
+bool tableExists(db::Attachment& att, db::Transaction& tr, const QString& table) {
+    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:t"));
+    q.bind(QStringLiteral("t"), table);
+    q.execute(tr);
+    const bool found = q.next();
+    q.close();
+    return found;
+}
+
+QString text(const db::Value& v) {
+    return db::isNull(v) ? QString() : db::toText(v);
+}
+
+} // namespace
+
+void RequireLogRight(Tdm& dm) {
+    if (IsAdminCode(dm.CurUserCode))
+        return;
+    dm.LoadUserModules();
+    for (const UserModuleRow& r : dm.UserModules)
+        if (r.moduleEnName.compare(OperationLogModule(), Qt::CaseInsensitive) == 0 && r.canPop == 1)
+            return;
+    throw UserError(MessageKind::Error, NoRightText());
+}
+
+void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op) {
+    db::Attachment& att = dm.conn();
+    // Taking the head row first makes writers wait for each other instead of forking the chain.
+    db::Query take(att, QStringLiteral("UPDATE OPLOGHEAD SET LASTID = LASTID + 1 WHERE ID = 1"));
+    take.execute(tr);
+    db::Query head(att, QStringLiteral("SELECT LASTID, HEADHASH, CURRENT_TIMESTAMP AS NOW FROM OPLOGHEAD "
+                                       "WHERE ID = 1"));
+    head.execute(tr);
+    if (!head.next())
+        throw db::DbError(QStringLiteral("操作日志缺少链头记录（OPLOGHEAD）。"));
+    LogRow r;
+    r.id = head.integer(QStringLiteral("LASTID"));
+    r.prevHash = head.str(QStringLiteral("HEADHASH")).trimmed();
+    const QDateTime now = std::get<QDateTime>(head.value(2));
+    r.time = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    head.close();
+    r.userCode = dm.CurUserCode.left(100);
+    r.userName = dm.CurUserName.left(100);
+    r.host = QSysInfo::machineHostName().left(255);
+    r.operation = op.operation.left(40);
+    r.object = op.object.trimmed().left(1000);
+    r.detail = op.detail.isEmpty()
+                   ? QString()
+                   : QString::fromUtf8(QJsonDocument(op.detail).toJson(QJsonDocument::Compact));
+    const QString hash = rowHash(r);
+    db::Query ins(
+        att, QStringLiteral("INSERT INTO OPLOG (LOGID, LOGTIME, USERCODE, USERNAME, HOSTNAME, OPERATION, "
+                            "OBJECTNAME, DETAIL, PREVHASH, ROWHASH) VALUES (:id, :tm, :uc, :un, :host, "
+                            ":op, :obj, :detail, :prev, :hash)"));
+    ins.bind(QStringLiteral("id"), r.id)
+        .bind(QStringLiteral("tm"), r.time)
+        .bind(QStringLiteral("uc"), r.userCode)
+        .bind(QStringLiteral("un"), r.userName)
+        .bind(QStringLiteral("host"), r.host)
+        .bind(QStringLiteral("op"), r.operation)
+        .bind(QStringLiteral("obj"), r.object)
+        .bind(QStringLiteral("detail"), r.detail.isEmpty() ? db::Value(db::Null{}) : db::Value(r.detail))
+        .bind(QStringLiteral("prev"), r.prevHash)
+        .bind(QStringLiteral("hash"), hash);
+    ins.execute(tr);
+    db::Query set(att, QStringLiteral("UPDATE OPLOGHEAD SET HEADHASH = :h WHERE ID = 1"));
+    set.bind(QStringLiteral("h"), hash);
+    set.execute(tr);
+    dm.LogWrittenId = r.id;
+    dm.LogWrittenHash = hash;
+}
+
+std::optional<QString> AddOperationLog(db::Attachment& att) {
+    try {
+        db::Transaction tr(att);
+        if (tableExists(att, tr, QStringLiteral("OPLOGHEAD"))) {
+            tr.commit();
+            return std::nullopt;
+        }
+        db::Query(att,
+                  QStringLiteral("CREATE TABLE OPLOG (LOGID BIGINT NOT NULL, LOGTIME TIMESTAMP NOT NULL, "
+                                 "USERCODE VARCHAR(100), USERNAME VARCHAR(100), HOSTNAME VARCHAR(255), "
+                                 "OPERATION VARCHAR(40) NOT NULL, OBJECTNAME VARCHAR(1000), "
+                                 "DETAIL BLOB SUB_TYPE TEXT, PREVHASH CHAR(64) NOT NULL, "
+                                 "ROWHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOG PRIMARY KEY (LOGID))"))
+            .execute(tr);
+        db::Query(att, QStringLiteral("CREATE INDEX OPLOG_TIME ON OPLOG (LOGTIME)")).execute(tr);
+        db::Query(att,
+                  QStringLiteral("CREATE TABLE OPLOGHEAD (ID INTEGER NOT NULL, LASTID BIGINT NOT NULL, "
+                                 "HEADHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOGHEAD PRIMARY KEY (ID))"))
+            .execute(tr);
+        tr.commit();
+        db::Transaction fill(att);
+        db::Query first(att,
+                        QStringLiteral("INSERT INTO OPLOGHEAD (ID, LASTID, HEADHASH) VALUES (1, 0, :h)"));
+        first.bind(QStringLiteral("h"), kNoHash);
+        first.execute(fill);
+        fill.commit();
+        return std::nullopt;
+    } catch (const db::DbError& e) {
+        return QStringLiteral("为账套建立操作日志失败，下次打开账套时将再试：") + e.text();
+    }
+}
+
+BoundSql OperationLogQuery(const LogFilter& f) {
+    BoundSql b;
+    b.sql =
+        QStringLiteral("SELECT LOGID, LOGTIME, USERCODE, USERNAME, HOSTNAME, OPERATION, OBJECTNAME, DETAIL "
+                       "FROM OPLOG WHERE 1=1");
+    if (f.from.isValid()) {
+        b.sql += QStringLiteral(" AND LOGTIME >= :dFrom");
+        b.params.append({QStringLiteral("dFrom"), QDateTime(f.from, QTime(0, 0))});
+    }
+    if (f.to.isValid()) {
+        b.sql += QStringLiteral(" AND LOGTIME < :dTo");
+        b.params.append({QStringLiteral("dTo"), QDateTime(f.to.addDays(1), QTime(0, 0))});
+    }
+    if (!f.user.trimmed().isEmpty()) {
+        b.sql += QStringLiteral(" AND (USERCODE = :sUser OR USERNAME = :sUser)");
+        b.params.append({QStringLiteral("sUser"), f.user.trimmed()});
+    }
+    if (!f.operation.trimmed().isEmpty()) {
+        b.sql += QStringLiteral(" AND OPERATION = :sOp");
+        b.params.append({QStringLiteral("sOp"), f.operation.trimmed()});
+    }
+    if (!f.object.trimmed().isEmpty()) {
+        b.sql +=
+            QStringLiteral(" AND ") + ContainsCondition(QStringLiteral("OBJECTNAME"), QStringLiteral("sObj"));
+        b.params.append({QStringLiteral("sObj"), f.object.trimmed()});
+    }
+    b.sql += QStringLiteral(" ORDER BY LOGID");
+    return b;
+}
+
+LogCheck VerifyOperationLog(Tdm& dm) {
+    db::Attachment& att = dm.conn();
+    LogCheck out;
+    db::Transaction tr(att, db::Transaction::Mode::ReadOnly);
+    db::Query q(att,
+                QStringLiteral("SELECT LOGID, LOGTIME, USERCODE, USERNAME, HOSTNAME, OPERATION, OBJECTNAME, "
+                               "DETAIL, PREVHASH, ROWHASH FROM OPLOG ORDER BY LOGID"));
+    q.execute(tr);
+    qint64 lastId = 0;
+    QString lastHash = kNoHash;
+    const QString remembered = IniFile(dm.iniPath()).readString(QStringLiteral("OpLog"), headKey(dm));
+    const qint64 rememberedId = remembered.section(u':', 0, 0).toLongLong();
+    const QString rememberedHash = remembered.section(u':', 1);
+    QString hashAtRemembered;
+    qint64 firstId = 0;
+    const auto fail = [&](qint64 id, const QString& why) {
+        if (out.problem.isEmpty()) {
+            out.badRow = id;
+            out.problem = why;
+        }
+    };
+    while (q.next() && out.ok()) {
+        LogRow r;
+        r.id = db::toInt(q.value(0));
+        r.time = std::get<QDateTime>(q.value(1));
+        r.userCode = text(q.value(2));
+        r.userName = text(q.value(3));
+        r.host = text(q.value(4));
+        r.operation = text(q.value(5));
+        r.object = text(q.value(6));
+        r.detail = text(q.value(7));
+        r.prevHash = text(q.value(8)).trimmed();
+        const QString stored = text(q.value(9)).trimmed();
+        ++out.rows;
+        if (out.rows == 1)
+            firstId = r.id;
+        const bool restart = out.rows == 1 && r.operation == ops::LogCleared;
+        if (r.id != lastId + 1 && !restart)
+            fail(r.id, r.id <= lastId
+                           ? QStringLiteral("第%1条日志的编号重复或倒序：日志被插入或改写。").arg(r.id)
+                           : QStringLiteral("第%1条之前的日志缺失（应接在第%2条之后）：日志被删除。")
+                                 .arg(r.id)
+                                 .arg(lastId));
+        else if (r.prevHash != lastHash && !restart)
+            fail(r.id, QStringLiteral("第%1条日志与前一条接不上：前面的日志被删除、插入或改写。").arg(r.id));
+        else if (rowHash(r) != stored)
+            fail(r.id, QStringLiteral("第%1条日志的内容与其校验值不符：该条日志被改写。").arg(r.id));
+        lastId = r.id;
+        lastHash = stored;
+        if (r.id == rememberedId)
+            hashAtRemembered = stored;
+    }
+    q.close();
+    if (out.ok()) {
+        db::Query h(att, QStringLiteral("SELECT LASTID, HEADHASH FROM OPLOGHEAD WHERE ID = 1"));
+        h.execute(tr);
+        if (!h.next() || db::toInt(h.value(0)) != lastId || text(h.value(1)).trimmed() != lastHash)
+            fail(lastId + 1, QStringLiteral("日志的末尾与链头记录不符：最后的日志被删除或改写。"));
+        h.close();
+    }
+    // Rows before a clearing of the log are gone on purpose (the clearing is the first row).
+    if (out.ok() && rememberedId >= firstId && rememberedId <= lastId && hashAtRemembered != rememberedHash)
+        fail(rememberedId,
+             QStringLiteral("第%1条日志与本工作站记下的不同：日志被改写或删除。").arg(rememberedId));
+    if (out.ok() && rememberedId > lastId)
+        fail(lastId + 1, QStringLiteral("本工作站记下的日志到第%1条，账套中只到第%2条：最后的日志被删除。")
+                             .arg(rememberedId)
+                             .arg(lastId));
+    tr.commit();
+    return out;
+}
+
+void RememberLogHead(Tdm& dm) {
+    if (dm.LogWrittenId <= 0)
+        return;
+    try {
+        // Only a row that was committed: a rolled-back one would point past the chain's end.
+        db::Transaction tr(dm.conn(), db::Transaction::Mode::ReadOnly);
+        db::Query h(dm.conn(), QStringLiteral("SELECT ROWHASH FROM OPLOG WHERE LOGID = :id"));
+        h.bind(QStringLiteral("id"), dm.LogWrittenId);
+        h.execute(tr);
+        if (h.next() && text(h.value(0)).trimmed() == dm.LogWrittenHash)
+            IniFile(dm.iniPath())
+                .writeString(QStringLiteral("OpLog"), headKey(dm),
+                             QString::number(dm.LogWrittenId) + u':' + dm.LogWrittenHash);
+        h.close();
+        tr.commit();
+    } catch (...) {
+        // The remembered end only sharpens the check; the log itself is in the account set.
+    }
+}
+
+} // namespace vx

@@ -1,0 +1,77 @@
+#pragma once
+
+// The operation log: who did what to which object and when, written by the services in the
+// transaction of the change it records, so that a change without its row cannot be committed
+// and a change rolled back leaves none. Each row carries a SHA-256 over its content and the
+// previous row's hash; the chain's end is also kept in the workstation's settings, so that a
+// row changed, removed or slipped in afterwards (with isql or the SQL tool) is found and named.
+
+#include "data/FbDatabase.h"
+#include "data/ListFilter.h"
+
+#include <QDate>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace vx {
+
+class Tdm;
+
+// The operations, as the log stores and shows them.
+namespace ops {
+inline const QString BillNew = QStringLiteral("新增单据");
+inline const QString BillEdit = QStringLiteral("修改单据");
+inline const QString BillConfirm = QStringLiteral("审核单据");
+inline const QString BillCancel = QStringLiteral("去审单据");
+inline const QString BillDelete = QStringLiteral("删除单据");
+inline const QString DataCleared = QStringLiteral("清除数据");
+inline const QString LogCleared = QStringLiteral("清除日志");
+} // namespace ops
+
+// The right that opens the log (its window and `vxcli log`): admin, and an operator only when
+// the right was granted to him explicitly (a right missing from his table is not one he has).
+inline QString OperationLogModule() {
+    return QStringLiteral("mmOpLog");
+}
+// Throws UserError with the rights message when the session's operator may not read the log.
+void RequireLogRight(Tdm& dm);
+
+struct Operation {
+    QString operation;
+    QString object;     // bill number, goods code, table ...
+    QJsonObject detail; // before/after of an edit, the state a bill was left in; may be empty
+};
+
+// Appends `op` inside `tr` as the session's operator on this workstation, at the server's time.
+// Takes the chain's head row: a concurrent writer waits, and conflicts as any other row would.
+void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op);
+
+// The log's tables in an account set made before the log existed; none when they are there or
+// were added, else why not (the set opens all the same and the next opening tries again).
+std::optional<QString> AddOperationLog(db::Attachment& att);
+
+struct LogFilter {
+    QDate from, to; // inclusive; null: open
+    QString user;   // operator code or name
+    QString operation;
+    QString object; // contained in the object
+};
+BoundSql OperationLogQuery(const LogFilter& f);
+
+struct LogCheck {
+    qint64 rows = 0;   // rows read
+    qint64 badRow = 0; // LOGID of the first row that does not fit; 0: none
+    QString problem;   // what is wrong, in words; empty when the chain holds
+    bool ok() const { return problem.isEmpty(); }
+};
+// Walks the chain from the first row and compares its end with the one this workstation saw
+// last (kept in its settings per account set).
+LogCheck VerifyOperationLog(Tdm& dm);
+
+// Keeps the last row this session wrote, once committed, in the workstation's settings as the
+// end the chain must still reach; called when the session ends and after each check.
+void RememberLogHead(Tdm& dm);
+
+} // namespace vx
