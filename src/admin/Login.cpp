@@ -1,4 +1,5 @@
 #include "admin/Login.h"
+#include "data/OperationLog.h"
 
 #include "common/PasswordHash.h"
 #include "common/Settings.h"
@@ -60,8 +61,16 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password) {
     const QString n = name.trimmed();
     const QString p = password.trimmed();
     const StoredOperator op = findOperator(dm, n, true);
-    if (!op.found || !VerifyPassword(op.password, p))
+    if (!op.found || !VerifyPassword(op.password, p)) {
+        // Who tried is not logged in: the row names the name tried, under no operator.
+        const QString code = dm.CurUserCode, user = dm.CurUserName;
+        dm.CurUserCode.clear();
+        dm.CurUserName.clear();
+        AppendOperationAlone(dm, {ops::LoginFailed, n.left(100), {}});
+        dm.CurUserCode = code;
+        dm.CurUserName = user;
         return false;
+    }
     // A password stored as plain text by an old account set is hashed once it has proved right.
     if (!op.password.isEmpty() && !IsPasswordHash(op.password)) {
         try {
@@ -81,6 +90,7 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password) {
     dm.CurUserName = n;
     dm.CurUserCode = op.code;
     dm.CurUserPassWord = p;
+    AppendOperationAlone(dm, {ops::Login, n, {}});
     dm.Set.LastLoginUser = n;
     // Remembering the name is a convenience: a full disk or a read-only folder must not keep
     // the operator out.
@@ -119,6 +129,7 @@ void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, 
     q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed()))
         .bind(QStringLiteral("sName"), name.trimmed());
     q.execute(tr);
+    AppendOperation(dm, tr, {ops::PasswordChanged, name.trimmed(), {}});
     tr.commit();
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/FieldError.h"
 #include "common/PasswordHash.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 
 namespace vx::admin {
@@ -21,6 +22,7 @@ void ChangeOwnPassword(Tdm& dm, const QString& operatorName, const QString& oldP
     db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserName=:sName"));
     q.bind(QStringLiteral("sPWD"), HashPassword(newPassword.trimmed())).bind(QStringLiteral("sName"), name);
     q.execute(tr);
+    AppendOperation(dm, tr, {ops::PasswordChanged, name, {}}); // never the password itself
     tr.commit();
     dm.CurUserPassWord = newPassword.trimmed();
 }
@@ -50,6 +52,7 @@ bool ChangeHintQuestion(Tdm& dm, const QString& operatorName, const QString& pas
         .bind(QStringLiteral("sDaan"), HashPassword(newAnswer.trimmed()))
         .bind(QStringLiteral("sCode"), code);
     upd.execute(tr);
+    AppendOperation(dm, tr, {ops::HintChanged, name, {}});
     tr.commit();
     return true;
 }

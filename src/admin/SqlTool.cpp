@@ -1,6 +1,7 @@
 #include "admin/SqlTool.h"
 
 #include "common/Text.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 
 #include <QStringList>
@@ -33,15 +34,19 @@ std::optional<db::ResultTable> ExecuteSql(Tdm& dm, const QString& editorText, bo
         dm.conn().reconnectIfLost();
         db::Transaction tr(dm.conn());
         db::Query q(dm.conn(), sql);
+        const Operation logged{ops::SqlRun, queryMode ? QStringLiteral("查询") : QStringLiteral("更新"),
+                               QJsonObject{{QStringLiteral("sql"), sql}}};
         if (queryMode) {
             db::ResultTable rows = db::FetchAll(q, tr);
             q.close();
+            AppendOperation(dm, tr, logged);
             tr.commit();
             if (succeeded)
                 *succeeded = true;
             return rows;
         }
         q.execute(tr);
+        AppendOperation(dm, tr, logged);
         tr.commit();
         if (succeeded)
             *succeeded = true;

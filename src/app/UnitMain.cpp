@@ -11,6 +11,7 @@
 #include "common/Messages.h"
 #include "common/Settings.h"
 #include "common/UserError.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 #include "ui/Banner.h"
 #include "ui/WindowRegistry.h"
@@ -180,6 +181,8 @@ void TfrmMain::applyMenuRights() {
     const QMap<QString, bool> decisions = m_ctx.dm.MenuPop(names);
     for (auto it = decisions.constBegin(); it != decisions.constEnd(); ++it)
         m_rights.insert(it.key().toLower(), it.value());
+    // The log is read only by whom it was granted to explicitly.
+    m_rights.insert(OperationLogModule().toLower(), MayReadOperationLog(m_ctx.dm));
     for (auto it = m_items.constBegin(); it != m_items.constEnd(); ++it) {
         const bool available = isAvailable(it.value()->objectName());
         it.value()->setEnabled(available && hasRight(it.value()->objectName()));

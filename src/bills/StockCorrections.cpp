@@ -3,6 +3,7 @@
 #include "bills/BillTypes.h"
 #include "common/Text.h"
 #include "common/UserError.h"
+#include "data/OperationLog.h"
 #include "data/Retry.h"
 #include "data/UnitDm.h"
 
@@ -52,6 +53,9 @@ void SetStockCost(Tdm& dm, const StockKey& key, Currency price) {
         q.execute(tr);
         if (q.rowsAffected() == 0)
             throw noStock();
+        AppendOperation(dm, tr,
+                        {ops::StockCost, key.ck + u'/' + key.sp,
+                         QJsonObject{{QStringLiteral("SPPRICE"), price.toString()}}});
     });
 }
 
@@ -71,6 +75,10 @@ int SetStockCostFromGoods(Tdm& dm, const QList<StockKey>& rows) {
         }
         if (changed == 0)
             throw noStock();
+        AppendOperation(dm, tr,
+                        {ops::StockCost, QStringLiteral("STOCKINFO"),
+                         QJsonObject{{QStringLiteral("from"), QStringLiteral("预设进价")},
+                                     {QStringLiteral("rows"), changed}}});
     });
     return changed;
 }
@@ -104,6 +112,11 @@ int SetStockCostFromLastPurchase(Tdm& dm, const QList<StockKey>& rows) {
             set.execute(tr);
             changed += int(set.rowsAffected());
         }
+        if (changed > 0)
+            AppendOperation(dm, tr,
+                            {ops::StockCost, QStringLiteral("STOCKINFO"),
+                             QJsonObject{{QStringLiteral("from"), QStringLiteral("最后一次采购价")},
+                                         {QStringLiteral("rows"), changed}}});
     });
     return changed;
 }
@@ -143,6 +156,10 @@ qint64 RecomputeStockQty(Tdm& dm, const QString& ck, const QString& sp) {
             q.bind(QStringLiteral("sp"), s);
         q.execute(tr);
         updated = q.rowsAffected();
+        AppendOperation(dm, tr,
+                        {ops::StockRecompute,
+                         c.isEmpty() && s.isEmpty() ? QStringLiteral("STOCKINFO") : c + u'/' + s,
+                         QJsonObject{{QStringLiteral("rows"), updated}}});
     });
     return updated;
 }
@@ -173,6 +190,7 @@ void DeleteStockRow(Tdm& dm, const StockKey& key) {
                       QStringLiteral("DELETE FROM STOCKINFO WHERE CKNAME=:sName AND SPCODE=:SCODE"));
         del.bind(QStringLiteral("sName"), key.ck).bind(QStringLiteral("SCODE"), key.sp);
         del.execute(tr);
+        AppendOperation(dm, tr, {ops::StockDelete, key.ck + u'/' + key.sp, {}});
         if (del.rowsAffected() == 0)
             throw UserError(MessageKind::Warning, QStringLiteral("当前没有库存记录可操作。"));
     });

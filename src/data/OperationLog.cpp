@@ -2,10 +2,12 @@
 
 #include "common/IniFile.h"
 #include "common/UserError.h"
+#include "data/Retry.h"
 #include "data/Rights.h"
 #include "data/UnitDm.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
 
@@ -50,14 +52,19 @@ QString text(const db::Value& v) {
 
 } // namespace
 
-void RequireLogRight(Tdm& dm) {
+bool MayReadOperationLog(Tdm& dm) {
     if (IsAdminCode(dm.CurUserCode))
-        return;
+        return true;
     dm.LoadUserModules();
     for (const UserModuleRow& r : dm.UserModules)
         if (r.moduleEnName.compare(OperationLogModule(), Qt::CaseInsensitive) == 0 && r.canPop == 1)
-            return;
-    throw UserError(MessageKind::Error, NoRightText());
+            return true;
+    return false;
+}
+
+void RequireLogRight(Tdm& dm) {
+    if (!MayReadOperationLog(dm))
+        throw UserError(MessageKind::Error, NoRightText());
 }
 
 void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op) {
@@ -105,6 +112,76 @@ void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op) {
     set.execute(tr);
     dm.LogWrittenId = r.id;
     dm.LogWrittenHash = hash;
+}
+
+QStringList AllOperations() {
+    return {ops::BillNew,         ops::BillEdit,    ops::BillConfirm,    ops::BillCancel,
+            ops::BillDelete,      ops::StockCost,   ops::StockRecompute, ops::StockDelete,
+            ops::MasterPut,       ops::SqlRun,      ops::Login,          ops::LoginFailed,
+            ops::PasswordChanged, ops::HintChanged, ops::DataCleared,    ops::LogCleared};
+}
+
+namespace {
+
+QString valueText(const QJsonValue& v) {
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("（空）");
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 17);
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("是") : QStringLiteral("否");
+    return QString::fromUtf8(v.isArray() ? QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact)
+                                         : QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QString changeText(const QJsonValue& v) {
+    const QJsonArray pair = v.toArray();
+    return pair.size() == 2 ? valueText(pair[0]) + QStringLiteral(" → ") + valueText(pair[1]) : valueText(v);
+}
+
+} // namespace
+
+QString LogDetailText(const QString& detailJson) {
+    if (detailJson.trimmed().isEmpty())
+        return {};
+    const QJsonObject d = QJsonDocument::fromJson(detailJson.toUtf8()).object();
+    QStringList out;
+    for (auto it = d.begin(); it != d.end(); ++it) {
+        if (it.key() != u"changes") {
+            out << it.key() + QStringLiteral("：") + valueText(it.value());
+            continue;
+        }
+        const QJsonObject c = it.value().toObject();
+        const QJsonObject header = c.value(QStringLiteral("header")).toObject();
+        for (auto h = header.begin(); h != header.end(); ++h)
+            out << QStringLiteral("表头 ") + h.key() + QStringLiteral("：") + changeText(h.value());
+        for (const QJsonValue& lineValue : c.value(QStringLiteral("lines")).toArray()) {
+            const QJsonObject line = lineValue.toObject();
+            const QString at = QStringLiteral("第%1行 ").arg(line.value(QStringLiteral("SH")).toInteger());
+            for (auto l = line.begin(); l != line.end(); ++l) {
+                if (l.key() == u"SH")
+                    continue;
+                if (l.key() == u"added")
+                    out << at + QStringLiteral("新增：") + valueText(l.value());
+                else if (l.key() == u"removed")
+                    out << at + QStringLiteral("删除：") + valueText(l.value());
+                else
+                    out << at + l.key() + QStringLiteral("：") + changeText(l.value());
+            }
+        }
+    }
+    return out.join(u'\n');
+}
+
+bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept {
+    try {
+        RunWithRetry(dm.conn(), [&](db::Transaction& tr) { AppendOperation(dm, tr, op); });
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::optional<QString> AddOperationLog(db::Attachment& att) {

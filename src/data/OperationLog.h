@@ -26,6 +26,15 @@ inline const QString BillEdit = QStringLiteral("修改单据");
 inline const QString BillConfirm = QStringLiteral("审核单据");
 inline const QString BillCancel = QStringLiteral("去审单据");
 inline const QString BillDelete = QStringLiteral("删除单据");
+inline const QString StockCost = QStringLiteral("设置库存成本");
+inline const QString StockRecompute = QStringLiteral("重算库存数量");
+inline const QString StockDelete = QStringLiteral("删除库存记录");
+inline const QString SqlRun = QStringLiteral("执行SQL");
+inline const QString Login = QStringLiteral("登录");
+inline const QString LoginFailed = QStringLiteral("登录失败");
+inline const QString PasswordChanged = QStringLiteral("修改密码");
+inline const QString HintChanged = QStringLiteral("修改密码提示");
+inline const QString MasterPut = QStringLiteral("写入资料");
 inline const QString DataCleared = QStringLiteral("清除数据");
 inline const QString LogCleared = QStringLiteral("清除日志");
 } // namespace ops
@@ -35,8 +44,16 @@ inline const QString LogCleared = QStringLiteral("清除日志");
 inline QString OperationLogModule() {
     return QStringLiteral("mmOpLog");
 }
+bool MayReadOperationLog(Tdm& dm);
 // Throws UserError with the rights message when the session's operator may not read the log.
 void RequireLogRight(Tdm& dm);
+
+// Every operation the log knows, for the window's choice.
+QStringList AllOperations();
+
+// A row's DETAIL in words: an edit's changes line by line ("第2行 SPQTY：2 → 5"), the rest as
+// "key：value"; empty for none.
+QString LogDetailText(const QString& detailJson);
 
 struct Operation {
     QString operation;
@@ -47,6 +64,10 @@ struct Operation {
 // Appends `op` inside `tr` as the session's operator on this workstation, at the server's time.
 // Takes the chain's head row: a concurrent writer waits, and conflicts as any other row would.
 void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op);
+
+// Appends `op` in a transaction of its own, for what is not a change of the account set (a login);
+// false when it could not be written, which never stops what it records.
+bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept;
 
 // The log's tables in an account set made before the log existed; none when they are there or
 // were added, else why not (the set opens all the same and the next opening tries again).

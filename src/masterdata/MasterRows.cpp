@@ -3,6 +3,7 @@
 
 #include "common/Common.h"
 #include "common/UserError.h"
+#include "data/OperationLog.h"
 #include "data/Retry.h"
 #include "data/TableInfo.h"
 #include "masterdata/Employees.h"
@@ -167,6 +168,14 @@ private:
     std::map<QString, std::unique_ptr<db::Query>> m_statements;
 };
 
+// One row for the whole batch: a put of 100 000 goods is one operation.
+void logPut(Tdm& dm, db::Transaction& tr, const MasterTable& table, const PutResult& r) {
+    AppendOperation(
+        dm, tr,
+        {ops::MasterPut, table.table,
+         QJsonObject{{QStringLiteral("inserted"), r.inserted}, {QStringLiteral("updated"), r.updated}}});
+}
+
 } // namespace
 
 PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& input) {
@@ -180,6 +189,7 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const QList<Row>& inp
         result = {};
         for (const Row& r : rows)
             writer.write(tr, r, {}, result);
+        logPut(dm, tr, table, result);
     });
     return result;
 }
@@ -197,6 +207,7 @@ PutResult PutMasterRows(Tdm& dm, const MasterTable& table, const MasterRowSource
         Row raw;
         while (source.next(raw))
             writer.write(tr, normalizedRow(table, desc, raw), source.beforeWrite, result);
+        logPut(dm, tr, table, result);
     });
     return result;
 }

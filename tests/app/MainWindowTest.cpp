@@ -100,9 +100,10 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
                            QStringLiteral("mmModPas=修改我的登陆密码"), QStringLiteral("-"),
                            QStringLiteral("mmBackup=备份当前账套"), QStringLiteral("mmRest=恢复旧的账套"),
                            QStringLiteral("-"), QStringLiteral("mmSQL=SQL脚本维护工具"),
-                           QStringLiteral("mmClean=清除系统数据"), QStringLiteral("mmClose=关闭所有页面"),
-                           QStringLiteral("-"), QStringLiteral("N9=重启软件"),
-                           QStringLiteral("mmLock=锁定系统"), QStringLiteral("mmOut=退出系统")}));
+                           QStringLiteral("mmClean=清除系统数据"), QStringLiteral("mmOpLog=操作日志"),
+                           QStringLiteral("mmClose=关闭所有页面"), QStringLiteral("-"),
+                           QStringLiteral("N9=重启软件"), QStringLiteral("mmLock=锁定系统"),
+                           QStringLiteral("mmOut=退出系统")}));
     QMenu* help = m.main->menuBar()->actions()[7]->menu();
     EXPECT_EQ(menuEntries(help), (QStringList{QStringLiteral("mmHelp=操作说明"), QStringLiteral("-"),
                                               QStringLiteral("N11=联系我们"), QStringLiteral("-"),
@@ -110,7 +111,7 @@ TEST(MainWindow, MenuHoldsEveryItemInOrder) {
     EXPECT_EQ(menuEntries(m.main->menuItem(QStringLiteral("mmDaySaleReport"))->menu()),
               (QStringList{QStringLiteral("N2=按单据统计"), QStringLiteral("N21=按商品统计")}));
     const QStringList names = SecondLevelMenuNames();
-    EXPECT_EQ(names.size(), 69);
+    EXPECT_EQ(names.size(), 70);
     for (const QString& n : names)
         EXPECT_NE(m.main->menuItem(n), nullptr) << n.toStdString();
 

@@ -1,6 +1,8 @@
 // The administration windows the main menu opens.
 
 #include "admin/ui/AdminWindows.h"
+#include "admin/ui/Unit_OpLog.h"
+#include "data/OperationLog.h"
 
 #include "admin/BackupFlows.h"
 #include "admin/ui/BackupUi.h"
@@ -22,6 +24,10 @@
 namespace vx::admin {
 
 void RegisterAdminWindows(WindowRegistry& registry) {
+    registry.addPage(QStringLiteral("mmOpLog"), QStringLiteral("TfrmOpLog"), [](AppContext& ctx) -> QWidget* {
+        RequireLogRight(ctx.dm); // granted explicitly, never by default
+        return new TfrmOpLog(ctx);
+    });
     registry.addPage(QStringLiteral("mmOperMan"), QStringLiteral("TfrmUserManager"),
                      [](AppContext& ctx) { return new TfrmUserManager(ctx); });
     registry.addDialog(QStringLiteral("mmModPas"), [](AppContext& ctx, QWidget* parent) {
