@@ -1,9 +1,14 @@
 #include "admin/ui/AdminWindows.h"
 #include "admin/ui/Unit_InitSys.h"
+#include "admin/ui/Unit_OpLog.h"
 #include "admin/ui/Unit_SQLScript.h"
 #include "admin/ui/Unit_SysSet.h"
+#include "bills/BillService.h"
 #include "common/IniFile.h"
 #include "common/Text.h"
+#include "common/UserError.h"
+#include "data/OperationLog.h"
+#include "testutil/BillFixtures.h"
 #include "testutil/TestDb.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
@@ -167,4 +172,47 @@ TEST(ExitBackupWindow, BacksUpThroughTheCloseDialogsBar) {
     EXPECT_TRUE(x.lastText().startsWith(QStringLiteral("数据已成功备份至："))) << x.lastText().toStdString();
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(QDir(x.f.app().appPath() + QStringLiteral("Backup")).entryList(QDir::Files).size(), 1);
+}
+
+// The log window lists what was done in the period, shows an edit's change in words, and is
+// refused to an operator the log was not granted to.
+TEST(OpLogWindow, ListsTheOperationsAndShowsAnEditInWords) {
+    Fixture x;
+    test::AddSampleMasterData(x.f);
+    x.f.dm().CurUserCode = QStringLiteral("admin");
+    x.f.dm().CurUserName = QStringLiteral("admin");
+    bills::BillService svc(x.f.dm());
+    const QString code =
+        svc.saveNew(test::MakeBill(bills::BillCode::JH, {test::Line(QStringLiteral("S1"), "2", "3")}))
+            .billCode();
+    bills::BillDocument edit = svc.load(code);
+    edit.lines[0].spQty = Currency::fromInt(5);
+    svc.saveEdited(edit);
+
+    TfrmOpLog w(x.ctx);
+    w.show();
+    w.RefreshRecord();
+    ASSERT_TRUE(w.DBGrid->isOpen());
+    GridQuery* q = w.DBGrid->query();
+    q->fetchAll();
+    ASSERT_EQ(q->fetchedRows(), 2);
+    EXPECT_EQ(q->text(1, QStringLiteral("OPERATION")), QStringLiteral("修改单据"));
+    EXPECT_TRUE(
+        LogDetailText(q->text(1, QStringLiteral("DETAIL"))).contains(QStringLiteral("第1行 SPQTY：2 → 5")))
+        << LogDetailText(q->text(1, QStringLiteral("DETAIL"))).toStdString();
+    // The operation filter.
+    w.fltOperation.check->setChecked(true);
+    w.fltOperation.combo->setEditText(QStringLiteral("新增单据"));
+    w.fltOperation.combo->addItem(QStringLiteral("新增单据"));
+    w.fltOperation.combo->setCurrentText(QStringLiteral("新增单据"));
+    w.RefreshRecord();
+    w.DBGrid->query()->fetchAll();
+    EXPECT_EQ(w.DBGrid->query()->fetchedRows(), 1);
+    w.verify();
+    EXPECT_EQ(x.lastText(), QStringLiteral("操作日志完整：共2条，校验无误。"));
+
+    // Another operator, even one with every offered right, is refused the window.
+    x.f.dm().CurUserCode = QStringLiteral("E1");
+    x.f.dm().CurUserName = QStringLiteral("张三");
+    EXPECT_THROW(x.windows.find(QStringLiteral("mmOpLog"))->page(x.ctx), UserError);
 }
