@@ -114,15 +114,82 @@ QJsonObject BillChanges(const BillRows& before, const BillRows& after) {
     return out;
 }
 
+namespace {
+const char* const kStateHeader[] = {"ISSH", "YSMONEY", "GETEDMONEY", "CKNAME", "INCK", "OUTCK"};
+const char* const kStateLine[] = {"SH", "SPCODE", "SPQTY", "SPPDQTY", "SPMONEY"};
+
+QStringList present(const QStringList& columns, const char* const (&wanted)[5]) {
+    QStringList out;
+    for (const char* c : wanted)
+        if (columns.contains(QLatin1String(c)))
+            out << QLatin1String(c);
+    return out;
+}
+QStringList present(const QStringList& columns, const char* const (&wanted)[6]) {
+    QStringList out;
+    for (const char* c : wanted)
+        if (columns.contains(QLatin1String(c)))
+            out << QLatin1String(c);
+    return out;
+}
+} // namespace
+
+QJsonObject ReadBillState(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
+                          const QString& code) {
+    BillRows rows;
+    const QStringList head = present(HeaderTableColumns(type.family), kStateHeader);
+    if (!head.isEmpty()) {
+        db::Query h(att, QStringLiteral("SELECT ") + head.join(QStringLiteral(", ")) +
+                             QStringLiteral(" FROM ") + type.headerTable +
+                             QStringLiteral(" WHERE BILLCODE=:c"));
+        h.bind(QStringLiteral("c"), code.trimmed());
+        h.execute(tr);
+        if (h.next())
+            rows.header = rowOf(h);
+        h.close();
+    }
+    const QStringList line = present(LineTableColumns(type.family), kStateLine);
+    db::Query l(att, QStringLiteral("SELECT ") + line.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                         type.lineTable + QStringLiteral(" WHERE BILLCODE=:c ORDER BY BILLCODE, SH"));
+    l.bind(QStringLiteral("c"), code.trimmed());
+    l.execute(tr);
+    while (l.next())
+        rows.lines.append(rowOf(l));
+    l.close();
+    return BillState(rows);
+}
+
+QJsonObject BillStateOf(const BillDocument& doc) {
+    const QStringList head = HeaderTableColumns(doc.info().family);
+    const auto text = [](const std::optional<Currency>& c) {
+        return c ? QJsonValue(c->toString()) : QJsonValue();
+    };
+    QJsonObject out;
+    const auto put = [&](const char* column, const QJsonValue& v) {
+        if (head.contains(QLatin1String(column)))
+            out.insert(QLatin1String(column), v);
+    };
+    put("ISSH", db::toText(db::Value(doc.header.confirmed())));
+    put("BILLQTY", text(doc.header.billQty));
+    put("BILLMONEY", text(doc.header.billMoney));
+    put("YSMONEY", text(doc.header.ysMoney));
+    put("GETEDMONEY", text(doc.header.getedMoney));
+    put("CKNAME", doc.header.ckName);
+    put("INCK", doc.header.inCk);
+    put("OUTCK", doc.header.outCk);
+    out.insert(QStringLiteral("lines"), int(doc.lines.size()));
+    return out;
+}
+
 QJsonObject BillState(const BillRows& rows) {
     QJsonObject out;
-    for (const char* c : {"ISSH", "YSMONEY", "GETEDMONEY", "CKNAME", "INCK", "OUTCK"})
+    for (const char* c : kStateHeader)
         if (rows.header.contains(QLatin1String(c)))
             out.insert(QLatin1String(c), json(rows.header.value(QLatin1String(c))));
     QJsonArray lines;
     for (const Row& l : rows.lines) {
         QJsonArray line;
-        for (const char* c : {"SH", "SPCODE", "SPQTY", "SPPDQTY", "SPMONEY"})
+        for (const char* c : kStateLine)
             if (l.contains(QLatin1String(c)))
                 line.append(json(l.value(QLatin1String(c))));
         lines.append(line);

@@ -478,10 +478,8 @@ BillDocument BillService::saveNew(const BillDocument& input) {
             writeLines(m_dm.conn(), tr, t, DescribeTable(m_dm.conn(), t.lineTable), code, doc.lines, false);
         if (n != doc.lines.size())
             throw UserError(MessageKind::Error, QStringLiteral("保存失败"));
-        AppendOperation(
-            m_dm, tr,
-            {ops::BillNew, code,
-             QJsonObject{{QStringLiteral("state"), BillState(ReadBillRows(m_dm.conn(), tr, t, code))}}});
+        AppendOperation(m_dm, tr,
+                        {ops::BillNew, code, QJsonObject{{QStringLiteral("state"), BillStateOf(doc)}}});
     });
     return doc;
 }
@@ -653,7 +651,7 @@ void BillService::remove(const QString& billCode) {
             throw warn(u"单据已审核不能删除，请点击去审后再删除。");
         // What was deleted stays readable in the log.
         const QJsonObject removed{
-            {QStringLiteral("removed"), BillState(ReadBillRows(m_dm.conn(), tr, t, billCode.trimmed()))}};
+            {QStringLiteral("removed"), ReadBillState(m_dm.conn(), tr, t, billCode.trimmed())}};
         db::Query lines(m_dm.conn(), QStringLiteral("DELETE FROM ") + t.lineTable +
                                          QStringLiteral(" WHERE BILLCODE=:sCode"));
         lines.bind(QStringLiteral("sCode"), billCode.trimmed());

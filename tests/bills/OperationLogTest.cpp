@@ -56,7 +56,7 @@ TEST_F(OpLog, EachBillOperationWritesOneRowWithWhoWhatAndTheChange) {
     const QString code =
         svc.saveNew(MakeBill(BillCode::JH, {Line(QStringLiteral("S1"), "2", "3")})).billCode();
     EXPECT_EQ(last(), QStringLiteral("新增单据|") + code + QStringLiteral("|U07|王会计"));
-    EXPECT_EQ(lastDetail()[u"state"][u"lines"].toArray().size(), 1);
+    EXPECT_EQ(lastDetail()[u"state"][u"lines"].toInt(), 1);
 
     BillDocument edit = svc.load(code);
     edit.lines[0].spQty = Currency::fromInt(5);
