@@ -238,8 +238,9 @@ BoundSql OperationLogQuery(const LogFilter& f) {
         b.params.append({QStringLiteral("sOp"), f.operation.trimmed()});
     }
     if (!f.object.trimmed().isEmpty()) {
-        b.sql +=
-            QStringLiteral(" AND ") + ContainsCondition(QStringLiteral("OBJECTNAME"), QStringLiteral("sObj"));
+        b.sql += QStringLiteral(" AND ") +
+                 (f.exactObject ? QStringLiteral("OBJECTNAME = :sObj")
+                                : ContainsCondition(QStringLiteral("OBJECTNAME"), QStringLiteral("sObj")));
         b.params.append({QStringLiteral("sObj"), f.object.trimmed()});
     }
     b.sql += QStringLiteral(" ORDER BY LOGID");

@@ -77,7 +77,8 @@ struct LogFilter {
     QDate from, to; // inclusive; null: open
     QString user;   // operator code or name
     QString operation;
-    QString object; // contained in the object
+    QString object;           // contained in the object
+    bool exactObject = false; // the object itself (a bill's history)
 };
 BoundSql OperationLogQuery(const LogFilter& f);
 

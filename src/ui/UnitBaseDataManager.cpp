@@ -7,6 +7,7 @@
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
 #include "ui/Unit_SetCol.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -216,6 +217,11 @@ void TfrmBaseDataManager::closeEvent(QCloseEvent* event) {
 TfrmBaseDataLeftManager::TfrmBaseDataLeftManager(AppContext& ctx, const QString& formName,
                                                  const QString& caption, QWidget* parent)
     : TfrmBaseDataManager(ctx, formName, caption, parent), today(QDate::currentDate()) {
+    if (ctx.windows && ctx.windows->billHistory) {
+        QAction* history = MoreMenu->addAction(QStringLiteral("单据历史"));
+        history->setObjectName(QStringLiteral("mmHistory"));
+        connect(history, &QAction::triggered, this, &TfrmBaseDataLeftManager::showHistory);
+    }
     pnlLeft = new QFrame(bodyArea());
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setFixedWidth(200);
@@ -360,6 +366,15 @@ void TfrmBaseDataLeftManager::addSearchField(const QString& enName, const QStrin
 }
 
 void TfrmBaseDataLeftManager::FillComboBoxField() {}
+
+void TfrmBaseDataLeftManager::showHistory() {
+    const QString code = currentBillCode();
+    if (code.isEmpty()) {
+        messages().warning(QStringLiteral("当前没有记录。"), captionWarning());
+        return;
+    }
+    m_ctx.windows->billHistory(m_ctx, this, code);
+}
 
 QString TfrmBaseDataLeftManager::currentBillCode() const {
     if (!DBGridMain->isOpen() || DBGridMain->currentRow() < 0)

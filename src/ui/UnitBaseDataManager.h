@@ -161,6 +161,8 @@ protected:
     void addSearchField(const QString& enName, const QString& chName);
     // The current bill's number, empty when there is none.
     QString currentBillCode() const;
+    // "单据历史" of the current bill (the more menu's mmHistory).
+    void showHistory();
 
     void AfterFormShow() override;
     bool enterPressed(QWidget* control) override;

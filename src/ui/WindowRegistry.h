@@ -71,6 +71,11 @@ public:
     using ReportPrinter = std::function<void(AppContext&, QWidget* parent, const PrintRequest&)>;
     ReportPrinter showReport;
 
+    // "单据历史": the operation log of one bill. Unset until the log window is registered: the
+    // bill windows' history commands stay hidden then.
+    using BillHistory = std::function<void(AppContext&, QWidget* parent, const QString& billCode)>;
+    BillHistory billHistory;
+
 private:
     QHash<QString, Entry> m_entries; // key: action name in lower case
 };

@@ -1,4 +1,5 @@
 #include "admin/ui/AdminWindows.h"
+#include "admin/ui/Unit_BillHistory.h"
 #include "admin/ui/Unit_InitSys.h"
 #include "admin/ui/Unit_OpLog.h"
 #include "admin/ui/Unit_SQLScript.h"
@@ -11,6 +12,7 @@
 #include "testutil/BillFixtures.h"
 #include "testutil/TestDb.h"
 #include "ui/AppContext.h"
+#include "ui/DataGrid.h"
 #include "ui/WindowRegistry.h"
 
 #include <QCheckBox>
@@ -210,6 +212,15 @@ TEST(OpLogWindow, ListsTheOperationsAndShowsAnEditInWords) {
     EXPECT_EQ(w.DBGrid->query()->fetchedRows(), 1);
     w.verify();
     EXPECT_EQ(x.lastText(), QStringLiteral("操作日志完整：共2条，校验无误。"));
+
+    // The bill's history: its two operations, the chosen one's content in words.
+    {
+        TfrmBillHistory h(x.ctx, code);
+        ASSERT_EQ(h.gdHistory->query()->fetchedRows(), 2);
+        h.gdHistory->setCurrentRow(1);
+        EXPECT_TRUE(h.mmDetail->toPlainText().contains(QStringLiteral("第1行 SPQTY：2 → 5")));
+    }
+    ASSERT_TRUE(x.windows.billHistory);
 
     // Another operator, even one with every offered right, is refused the window.
     x.f.dm().CurUserCode = QStringLiteral("E1");

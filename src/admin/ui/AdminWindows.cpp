@@ -1,6 +1,7 @@
 // The administration windows the main menu opens.
 
 #include "admin/ui/AdminWindows.h"
+#include "admin/ui/Unit_BillHistory.h"
 #include "admin/ui/Unit_OpLog.h"
 #include "data/OperationLog.h"
 
@@ -24,6 +25,7 @@
 namespace vx::admin {
 
 void RegisterAdminWindows(WindowRegistry& registry) {
+    registry.billHistory = ShowBillHistory;
     registry.addPage(QStringLiteral("mmOpLog"), QStringLiteral("TfrmOpLog"), [](AppContext& ctx) -> QWidget* {
         RequireLogRight(ctx.dm); // granted explicitly, never by default
         return new TfrmOpLog(ctx);

@@ -146,6 +146,17 @@ TfrmBaseBillForm::TfrmBaseBillForm(AppContext& ctx, BillCode type, QWidget* pare
     N4 = mMenu->addMenu(QStringLiteral("选择单据"));
     N4->setObjectName(QStringLiteral("N4"));
     N4->menuAction()->setVisible(false);
+    if (ctx.windows && ctx.windows->billHistory) {
+        QAction* history = mMenu->addAction(QStringLiteral("单据历史"));
+        history->setObjectName(QStringLiteral("mmHistory"));
+        connect(history, &QAction::triggered, this, [this] {
+            const QString code = edtCode->text().trimmed();
+            if (code.isEmpty())
+                m_ctx.messages.warning(QStringLiteral("单据还没有保存，没有历史记录。"), captionWarning());
+            else
+                m_ctx.windows->billHistory(m_ctx, this, code);
+        });
+    }
     btnMore->setMenu(mMenu);
 
     // Title strip.
