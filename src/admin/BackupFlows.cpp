@@ -72,6 +72,7 @@ QString serverBackup(Tdm& dm, const JobRunner& run) {
                 p(1, 1);
         });
         dm.messages().information(answer, captionInfo());
+        AppendOperationAlone(dm, {ops::Backup, QStringLiteral("服务器"), {}});
         return answer;
     } catch (const std::exception& e) {
         dm.messages().error(ErrorText(e), captionError());
@@ -113,8 +114,14 @@ QString BackupCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRun
     if (chosen.isEmpty())
         return {};
     const QString target = BackupNameFor(chosen);
-    Disconnected closed(dm);
-    return localBackup(dm, target, run, QStringLiteral("已成功备份当前账套。"));
+    QString written;
+    {
+        Disconnected closed(dm);
+        written = localBackup(dm, target, run, QStringLiteral("已成功备份当前账套。"));
+    }
+    if (!written.isEmpty())
+        AppendOperationAlone(dm, {ops::Backup, written, {}});
+    return written;
 }
 
 QString TimedBackupFileName() {
@@ -171,9 +178,15 @@ QString BackupAtExit(Tdm& dm, const JobRunner& run) {
         return {};
     }
     // Copying a file the engine may still write gives a broken backup: close first.
-    Disconnected closed(dm);
-    return localBackup(dm, target, run,
-                       QStringLiteral("数据已成功备份至：") + QDir::toNativeSeparators(target));
+    QString written;
+    {
+        Disconnected closed(dm);
+        written = localBackup(dm, target, run,
+                              QStringLiteral("数据已成功备份至：") + QDir::toNativeSeparators(target));
+    }
+    if (!written.isEmpty())
+        AppendOperationAlone(dm, {ops::Backup, written, {}});
+    return written;
 }
 
 bool RestoreCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunner& run) {
@@ -205,6 +218,13 @@ bool RestoreCurrentAccountSet(Tdm& dm, const FileChooser& choose, const JobRunne
     }
     reconnect(dm);
     dm.WriteLog(QStringLiteral("执行账套恢复操作"));
+    if (restored && dm.conn().isConnected()) {
+        // The restored set may be older than the log; the row goes into it, after its own.
+        AddOperationLog(dm.conn());
+        ForgetLogHead(dm);
+        if (AppendOperationAlone(dm, {ops::Restore, chosen, {}}))
+            RememberLogHead(dm);
+    }
     return restored;
 }
 

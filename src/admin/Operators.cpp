@@ -3,10 +3,12 @@
 
 #include "common/Messages.h"
 #include "common/PasswordHash.h"
+#include "data/OperationLog.h"
 #include "data/Rights.h"
 #include "data/UnitDm.h"
 
 #include <QHash>
+#include <QJsonArray>
 
 namespace vx::admin {
 
@@ -117,6 +119,7 @@ bool OperatorAdmin::remove(const OperatorRow* selected) {
         db::Query user(m_dm.conn(), QStringLiteral("DELETE FROM ZlUserInfo WHERE UserCode=:sUserCode"));
         user.bind(QStringLiteral("sUserCode"), selected->code);
         user.execute(tr);
+        AppendOperation(m_dm, tr, {ops::OperatorDelete, selected->code, {}});
         tr.commit();
     } catch (const std::exception&) {
         m_msg.error(QStringLiteral("删除失败，请重试。"), captionError());
@@ -152,6 +155,13 @@ bool OperatorAdmin::saveRights(const OperatorRow* selected, const QList<QPair<in
                 .bind(QStringLiteral("P3"), selected->code);
             q.execute(tr);
         }
+        QJsonArray granted;
+        for (const auto& [mainKey, checked] : nodes)
+            if (checked)
+                granted.append(mainKey);
+        AppendOperation(
+            m_dm, tr,
+            {ops::RightsChanged, selected->code, QJsonObject{{QStringLiteral("granted"), granted}}});
         tr.commit();
     } catch (const std::exception&) {
         m_msg.error(QStringLiteral("保存操作员权限失败，请重试。"), captionError());
@@ -285,6 +295,7 @@ void OperatorAdmin::addOperator(const OperatorInput& in) {
             .bind(QStringLiteral("P7"), qint64(0));
         ins.execute(tr);
     }
+    AppendOperation(m_dm, tr, {ops::OperatorAdd, in.code, QJsonObject{{QStringLiteral("name"), in.name}}});
     tr.commit();
 }
 
@@ -310,6 +321,12 @@ void OperatorAdmin::updateOperator(const OperatorInput& in) {
     if (!in.answer.isEmpty())
         q.bind(QStringLiteral("daan"), HashPassword(in.answer));
     q.execute(tr);
+    // Which fields changed, never the password or answer themselves.
+    AppendOperation(m_dm, tr,
+                    {ops::OperatorEdit, in.code,
+                     QJsonObject{{QStringLiteral("name"), in.name},
+                                 {QStringLiteral("state"), in.state},
+                                 {QStringLiteral("passwordChanged"), !in.password.isEmpty()}}});
     tr.commit();
 }
 

@@ -1,8 +1,11 @@
 #include "admin/SysSet.h"
 
 #include "common/Text.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <algorithm>
 
 namespace vx::admin {
@@ -132,6 +135,19 @@ void SaveSysParams(Tdm& dm, const SysParams& p) {
     values.append({SectionSysSet(), QStringLiteral("IME"), p.IME.trimmed()});
     values.append({SectionSysSet(), QStringLiteral("AutoDir"), p.AutoDir.trimmed()});
     dm.settings().write(values);
+    // The workstation's parameters are in its settings file: the log says which changed.
+    QJsonObject changed;
+#define X(k)                                                                                                 \
+    if (dm.Set.k != p.k)                                                                                     \
+        changed.insert(QStringLiteral(#k), QJsonArray{dm.Set.k, p.k});
+    VX_SYS_INT_KEYS(X)
+#undef X
+    if (dm.Set.IME != p.IME.trimmed())
+        changed.insert(QStringLiteral("IME"), QJsonArray{dm.Set.IME, p.IME.trimmed()});
+    if (dm.Set.AutoDir != p.AutoDir.trimmed())
+        changed.insert(QStringLiteral("AutoDir"), QJsonArray{dm.Set.AutoDir, p.AutoDir.trimmed()});
+    if (!changed.isEmpty())
+        AppendOperationAlone(dm, {ops::SysParams, QStringLiteral("SysSet"), changed});
 #define X(k) dm.Set.k = p.k;
     VX_SYS_INT_KEYS(X)
 #undef X

@@ -115,10 +115,13 @@ void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op) {
 }
 
 QStringList AllOperations() {
-    return {ops::BillNew,         ops::BillEdit,    ops::BillConfirm,    ops::BillCancel,
-            ops::BillDelete,      ops::StockCost,   ops::StockRecompute, ops::StockDelete,
-            ops::MasterPut,       ops::SqlRun,      ops::Login,          ops::LoginFailed,
-            ops::PasswordChanged, ops::HintChanged, ops::DataCleared,    ops::LogCleared};
+    return {
+        ops::BillNew,      ops::BillEdit,       ops::BillConfirm,     ops::BillCancel,      ops::BillDelete,
+        ops::BillPrint,    ops::MasterAdd,      ops::MasterEdit,      ops::MasterDelete,    ops::MasterPut,
+        ops::StockCost,    ops::StockRecompute, ops::StockDelete,     ops::Login,           ops::LoginFailed,
+        ops::Lock,         ops::Unlock,         ops::PasswordChanged, ops::HintChanged,     ops::OperatorAdd,
+        ops::OperatorEdit, ops::OperatorDelete, ops::RightsChanged,   ops::Backup,          ops::Restore,
+        ops::DataCleared,  ops::SqlRun,         ops::SysParams,       ops::TemplateChanged, ops::LogCleared};
 }
 
 namespace {
@@ -317,6 +320,18 @@ LogCheck VerifyOperationLog(Tdm& dm) {
                              .arg(lastId));
     tr.commit();
     return out;
+}
+
+void ForgetLogHead(Tdm& dm) {
+    dm.LogWrittenId = 0;
+    dm.LogWrittenHash.clear();
+    try {
+        IniFile(dm.iniPath()).update([&](IniDocument& d) {
+            return d.erase(QStringLiteral("OpLog"), headKey(dm));
+        });
+    } catch (...) {
+        // Kept, the old end makes the next check report the restore as a cut: said, not hidden.
+    }
 }
 
 void RememberLogHead(Tdm& dm) {

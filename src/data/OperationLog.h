@@ -35,6 +35,20 @@ inline const QString LoginFailed = QStringLiteral("登录失败");
 inline const QString PasswordChanged = QStringLiteral("修改密码");
 inline const QString HintChanged = QStringLiteral("修改密码提示");
 inline const QString MasterPut = QStringLiteral("写入资料");
+inline const QString OperatorAdd = QStringLiteral("新增操作员");
+inline const QString OperatorEdit = QStringLiteral("修改操作员");
+inline const QString OperatorDelete = QStringLiteral("删除操作员");
+inline const QString RightsChanged = QStringLiteral("分配权限");
+inline const QString Backup = QStringLiteral("备份账套");
+inline const QString Restore = QStringLiteral("恢复账套");
+inline const QString SysParams = QStringLiteral("修改系统参数");
+inline const QString MasterAdd = QStringLiteral("新增资料");
+inline const QString MasterEdit = QStringLiteral("修改资料");
+inline const QString MasterDelete = QStringLiteral("删除资料");
+inline const QString TemplateChanged = QStringLiteral("修改报表格式");
+inline const QString BillPrint = QStringLiteral("打印单据");
+inline const QString Lock = QStringLiteral("锁定系统");
+inline const QString Unlock = QStringLiteral("解除锁定");
 inline const QString DataCleared = QStringLiteral("清除数据");
 inline const QString LogCleared = QStringLiteral("清除日志");
 } // namespace ops
@@ -95,5 +109,7 @@ LogCheck VerifyOperationLog(Tdm& dm);
 // Keeps the last row this session wrote, once committed, in the workstation's settings as the
 // end the chain must still reach; called when the session ends and after each check.
 void RememberLogHead(Tdm& dm);
+// After a restore the set's chain is the backup's: the end kept for it no longer applies.
+void ForgetLogHead(Tdm& dm);
 
 } // namespace vx

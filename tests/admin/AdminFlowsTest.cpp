@@ -2,6 +2,7 @@
 #include "admin/BackupFlows.h"
 #include "admin/SqlTool.h"
 #include "common/Text.h"
+#include "data/OperationLog.h"
 #include "testutil/TestDb.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,31 @@ TEST(BackupFlows, MenuBackupWritesTheFbzAndReconnects) {
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM ZLTYPE")), before);
     EXPECT_EQ(f.scalar(QStringLiteral("SELECT FIELD04 FROM TABLE_EX2 ORDER BY FIELD03 DESC ROWS 1")),
               QStringLiteral("执行账套恢复操作"));
+}
+
+// A backup and a restore are logged; after the restore the chain is the backup's and continues
+// from it, without the rows written after the backup being reported as cut off.
+TEST(BackupFlows, BackupAndRestoreAreLoggedAndTheChainHoldsAfterTheRestore) {
+    test::DmFixture f;
+    f.dm().CurUserCode = QStringLiteral("admin");
+    f.dm().CurUserName = QStringLiteral("admin");
+    const QString dir = f.app().appPath() + QStringLiteral("Backup/");
+    QDir().mkpath(dir);
+    const QString written = BackupCurrentAccountSet(f.dm(), [&] { return dir + QStringLiteral("b"); });
+    ASSERT_FALSE(written.isEmpty());
+    const auto last = [&] {
+        return f.scalar(
+            QStringLiteral("SELECT FIRST 1 OPERATION || '|' || OBJECTNAME FROM OPLOG ORDER BY LOGID DESC"));
+    };
+    EXPECT_EQ(last(), QStringLiteral("备份账套|") + written);
+    // Later rows, remembered by this workstation, then the older backup restored.
+    for (int i = 0; i < 3; ++i)
+        AppendOperationAlone(f.dm(), {ops::SqlRun, QStringLiteral("查询"), {}});
+    RememberLogHead(f.dm());
+    EXPECT_TRUE(RestoreCurrentAccountSet(f.dm(), [&] { return written; }));
+    EXPECT_EQ(last(), QStringLiteral("恢复账套|") + written);
+    const LogCheck c = VerifyOperationLog(f.dm());
+    EXPECT_TRUE(c.ok()) << c.problem.toStdString();
 }
 
 TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
