@@ -1,5 +1,7 @@
 #include "bills/BillAudit.h"
 
+#include "data/OperationLog.h"
+
 #include <QJsonArray>
 #include <QSet>
 
@@ -17,31 +19,6 @@ Row rowOf(const db::Query& q) {
 
 QJsonValue json(const db::Value& v) {
     return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
-}
-
-bool same(const db::Value& a, const db::Value& b) {
-    return db::isNull(a) == db::isNull(b) && db::toText(a) == db::toText(b);
-}
-
-// Columns whose change says nothing about the bill's content.
-bool stamp(const QString& column) {
-    return column == u"LASTDATE";
-}
-
-QJsonObject changedColumns(const Row& before, const Row& after) {
-    QJsonObject out;
-    QSet<QString> columns(before.keyBegin(), before.keyEnd());
-    for (auto it = after.keyBegin(); it != after.keyEnd(); ++it)
-        columns.insert(*it);
-    for (const QString& c : columns) {
-        if (stamp(c))
-            continue;
-        const db::Value a = before.value(c, db::Null{});
-        const db::Value b = after.value(c, db::Null{});
-        if (!same(a, b))
-            out.insert(c, QJsonArray{json(a), json(b)});
-    }
-    return out;
 }
 
 QJsonObject wholeRow(const Row& r) {
@@ -83,7 +60,7 @@ BillRows ReadBillRows(db::Attachment& att, db::Transaction& tr, const BillTypeIn
 
 QJsonObject BillChanges(const BillRows& before, const BillRows& after) {
     QJsonObject out;
-    const QJsonObject header = changedColumns(before.header, after.header);
+    const QJsonObject header = RowChanges(before.header, after.header);
     if (!header.isEmpty())
         out.insert(QStringLiteral("header"), header);
     const QMap<qint64, Row> was = bySh(before.lines);
@@ -101,7 +78,7 @@ QJsonObject BillChanges(const BillRows& before, const BillRows& after) {
         else if (!now.contains(sh))
             line.insert(QStringLiteral("removed"), wholeRow(was[sh]));
         else {
-            const QJsonObject c = changedColumns(was[sh], now[sh]);
+            const QJsonObject c = RowChanges(was[sh], now[sh]);
             if (c.isEmpty())
                 continue;
             for (auto it = c.begin(); it != c.end(); ++it)

@@ -178,6 +178,53 @@ QString LogDetailText(const QString& detailJson) {
     return out.join(u'\n');
 }
 
+namespace {
+QJsonValue jsonOf(const db::Value& v) {
+    return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
+}
+} // namespace
+
+QJsonObject RowChanges(const Row& before, const Row& after) {
+    QJsonObject out;
+    QStringList columns = before.keys();
+    for (const QString& c : after.keys())
+        if (!before.contains(c))
+            columns.append(c);
+    for (const QString& c : columns) {
+        if (c == u"LASTDATE")
+            continue; // the stamp of the change itself
+        const db::Value a = before.value(c, db::Null{});
+        const db::Value b = after.value(c, db::Null{});
+        if (db::isNull(a) != db::isNull(b) || db::toText(a) != db::toText(b))
+            out.insert(c, QJsonArray{jsonOf(a), jsonOf(b)});
+    }
+    return out;
+}
+
+Row ReadRow(db::Attachment& att, db::Transaction& tr, const QString& table, const QString& keyColumn,
+            const db::Value& key) {
+    db::Query q(att, QStringLiteral("SELECT * FROM ") + CheckedIdentifier(table) + QStringLiteral(" WHERE ") +
+                         CheckedIdentifier(keyColumn) + QStringLiteral("=:k"));
+    q.bind(QStringLiteral("k"), key);
+    q.execute(tr);
+    Row r;
+    if (q.next()) {
+        const QStringList cols = q.columnNames();
+        for (int i = 0; i < cols.size(); ++i)
+            r.insert(cols[i], q.value(i));
+    }
+    q.close();
+    return r;
+}
+
+QJsonObject RowContent(const Row& row) {
+    QJsonObject out;
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (!db::isNull(it.value()) && !db::toText(it.value()).isEmpty())
+            out.insert(it.key(), jsonOf(it.value()));
+    return out;
+}
+
 bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept {
     try {
         RunWithRetry(dm.conn(), [&](db::Transaction& tr) { AppendOperation(dm, tr, op); });

@@ -8,6 +8,7 @@
 
 #include "data/FbDatabase.h"
 #include "data/ListFilter.h"
+#include "data/Rows.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -68,6 +69,14 @@ QStringList AllOperations();
 // A row's DETAIL in words: an edit's changes line by line ("第2行 SPQTY：2 → 5"), the rest as
 // "key：value"; empty for none.
 QString LogDetailText(const QString& detailJson);
+
+// What differs between two states of a row: {COLUMN: [before, after]} (a row's stamp left out).
+QJsonObject RowChanges(const Row& before, const Row& after);
+// A row by its key inside `tr`; empty when it is not there. For the before and after of a change.
+Row ReadRow(db::Attachment& att, db::Transaction& tr, const QString& table, const QString& keyColumn,
+            const db::Value& key);
+// A row's non-empty columns, for what was added or deleted.
+QJsonObject RowContent(const Row& row);
 
 struct Operation {
     QString operation;

@@ -4,7 +4,9 @@
 #include "common/Common.h"
 #include "common/IMCode.h"
 #include "common/Messages.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
+#include <QJsonArray>
 
 namespace vx::masterdata {
 
@@ -158,6 +160,12 @@ void GoodsService::check(GoodsInput& in, bool adding, bool autoCode) {
         throw InputError(QStringLiteral("已存在相同商品规格， 不能录入。"), QStringLiteral("edtKG"));
 }
 
+namespace {
+QString goodsObject(const QString& code) {
+    return QStringLiteral("商品 ") + code.trimmed();
+}
+} // namespace
+
 bool GoodsService::disables(const GoodsInput& in) {
     return in.state.trimmed() == stateOff();
 }
@@ -181,6 +189,10 @@ QString GoodsService::saveNew(const GoodsInput& input, bool autoCode) {
                     ":OPERMAN, :IMCODE)"));
             bindGoods(q, in, m_dm);
             q.execute(tr);
+            AppendOperation(m_dm, tr,
+                            {ops::MasterAdd, goodsObject(code),
+                             RowContent(ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"),
+                                                QStringLiteral("SPCODE"), code))});
             tr.commit();
         },
         duplicateCodeText());
@@ -190,6 +202,8 @@ void GoodsService::saveEdit(const GoodsInput& input) {
     GoodsInput in = input;
     check(in, false);
     db::Transaction tr(m_dm.conn());
+    const Row before =
+        ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), in.code.trimmed());
     db::Query q(m_dm.conn(),
                 QStringLiteral(
                     "UPDATE ZLSPINFO SET SPNAME=:SPNAME, SPSN=:SPSN, SPKG=:SPKG, SPPINPAI=:SPPINPAI, "
@@ -211,6 +225,10 @@ void GoodsService::saveEdit(const GoodsInput& input) {
         .bind(QStringLiteral("SPCOLOR"), in.color.trimmed())
         .bind(QStringLiteral("SPCODE"), in.code.trimmed());
     stock.execute(tr);
+    const QJsonObject changes = RowChanges(before, ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"),
+                                                           QStringLiteral("SPCODE"), in.code.trimmed()));
+    if (!changes.isEmpty())
+        AppendOperation(m_dm, tr, {ops::MasterEdit, goodsObject(in.code), changes});
     tr.commit();
 }
 
@@ -236,6 +254,9 @@ QString GoodsService::changeCode(const QString& oldCode, const QString& newCode)
         q.bind(QStringLiteral("sNew"), to).bind(QStringLiteral("sOld"), oldCode.trimmed());
         q.execute(tr);
     }
+    AppendOperation(m_dm, tr,
+                    {ops::MasterEdit, goodsObject(to),
+                     QJsonObject{{QStringLiteral("SPCODE"), QJsonArray{oldCode.trimmed(), to}}}});
     tr.commit();
     return to;
 }
@@ -245,9 +266,13 @@ void GoodsService::remove(const QString& code) {
     if (usedIn(m_dm.conn(), tr, code.trimmed()))
         throw UserError(MessageKind::Warning,
                         QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
+    const Row before =
+        ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), code.trimmed());
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
+    if (q.rowsAffected() > 0)
+        AppendOperation(m_dm, tr, {ops::MasterDelete, goodsObject(code), RowContent(before)});
     tr.commit();
 }
 
@@ -264,6 +289,10 @@ GoodsDeleteResult GoodsService::removeMany(const QStringList& codes) {
         del.execute(tr);
         r.deleted.append(c.trimmed());
     }
+    if (!r.deleted.isEmpty())
+        AppendOperation(m_dm, tr,
+                        {ops::MasterDelete, QStringLiteral("ZLSPINFO"),
+                         QJsonObject{{QStringLiteral("SPCODE"), QJsonArray::fromStringList(r.deleted)}}});
     tr.commit();
     return r;
 }
@@ -292,6 +321,12 @@ int GoodsService::updateSelection(const GoodsSelection& sel, const QString& colu
         q.execute(tr);
         changed = int(q.rowsAffected());
     }
+    // A price or state set over a selection: one row with what was set and on how many.
+    AppendOperation(
+        m_dm, tr,
+        {ops::MasterEdit, QStringLiteral("ZLSPINFO"),
+         QJsonObject{{column.toUpper(), db::isNull(value) ? QJsonValue() : QJsonValue(db::toText(value))},
+                     {QStringLiteral("rows"), changed}}});
     tr.commit();
     return changed;
 }

@@ -334,3 +334,24 @@ TEST_F(GoodsTest, MnemonicCodesAreRegeneratedForTheListedItems) {
 }
 
 } // namespace
+
+// Each change of a goods is logged with what changed; a refused delete leaves no row.
+TEST_F(GoodsTest, ChangesAreLoggedWithWhatChanged) {
+    const auto last = [&] {
+        return fx.scalar(
+            S("SELECT FIRST 1 OPERATION || '|' || OBJECTNAME || '|' || COALESCE(DETAIL, '') FROM "
+              "OPLOG ORDER BY LOGID DESC"));
+    };
+    add("S1", "钳子");
+    EXPECT_TRUE(last().startsWith(S("新增资料|商品 S1|"))) << last().toStdString();
+    GoodsInput edit = item("S1", "尖嘴钳");
+    svc.saveEdit(edit);
+    EXPECT_TRUE(last().startsWith(S("修改资料|商品 S1|"))) << last().toStdString();
+    EXPECT_TRUE(last().contains(S("\"SPNAME\":[\"钳子\",\"尖嘴钳\"]"))) << last().toStdString();
+    const QString rows = count(S("OPLOG"));
+    svc.saveEdit(edit); // nothing changed: nothing to log
+    EXPECT_EQ(count(S("OPLOG")), rows);
+    svc.remove(S("S1"));
+    EXPECT_TRUE(last().startsWith(S("删除资料|商品 S1|"))) << last().toStdString();
+    EXPECT_TRUE(last().contains(S("尖嘴钳"))) << "what was deleted stays readable";
+}
