@@ -225,6 +225,32 @@ QJsonObject RowContent(const Row& row) {
     return out;
 }
 
+RowChangeLog::RowChangeLog(Tdm& dm, db::Transaction& tr, const QString& table, const QString& keyColumn,
+                           const QString& key, const QString& object)
+    : m_dm(dm), m_tr(tr), m_table(table), m_keyColumn(keyColumn), m_key(key.trimmed()), m_object(object) {
+    m_before = now(m_key);
+}
+
+Row RowChangeLog::now(const QString& key) const {
+    return ReadRow(m_dm.conn(), m_tr, m_table, m_keyColumn, key);
+}
+
+void RowChangeLog::logAdded() {
+    AppendOperation(m_dm, m_tr, {ops::MasterAdd, m_object, RowContent(now(m_key))});
+}
+
+void RowChangeLog::logEdited(const QString& keyNow) {
+    const QJsonObject changes =
+        RowChanges(m_before, now(keyNow.trimmed().isEmpty() ? m_key : keyNow.trimmed()));
+    if (!changes.isEmpty())
+        AppendOperation(m_dm, m_tr, {ops::MasterEdit, m_object, changes});
+}
+
+void RowChangeLog::logDeleted() {
+    if (!m_before.isEmpty())
+        AppendOperation(m_dm, m_tr, {ops::MasterDelete, m_object, RowContent(m_before)});
+}
+
 bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept {
     try {
         RunWithRetry(dm.conn(), [&](db::Transaction& tr) { AppendOperation(dm, tr, op); });

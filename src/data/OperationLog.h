@@ -88,6 +88,25 @@ struct Operation {
 // Takes the chain's head row: a concurrent writer waits, and conflicts as any other row would.
 void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op);
 
+// The log of a change to one row of a master table: the row is read when this is made (before
+// the change) and again by logEdited, inside the change's transaction.
+class RowChangeLog {
+public:
+    RowChangeLog(Tdm& dm, db::Transaction& tr, const QString& table, const QString& keyColumn,
+                 const QString& key, const QString& object);
+    void logAdded(); // the row as now stored
+    // The columns that changed (the key too, when `keyNow` is the row's new key); nothing when none did.
+    void logEdited(const QString& keyNow = {});
+    void logDeleted(); // the row as it was
+
+private:
+    Row now(const QString& key) const;
+    Tdm& m_dm;
+    db::Transaction& m_tr;
+    QString m_table, m_keyColumn, m_key, m_object;
+    Row m_before;
+};
+
 // Appends `op` in a transaction of its own, for what is not a change of the account set (a login);
 // false when it could not be written, which never stops what it records.
 bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept;

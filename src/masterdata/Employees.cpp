@@ -4,6 +4,7 @@
 #include "common/Common.h"
 #include "common/IMCode.h"
 #include "common/Messages.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 
 namespace vx::masterdata {
@@ -121,6 +122,13 @@ void EmployeeService::makeDefaultIfAsked(const EmployeeInput& in) {
         setDefaultHandler(in.name);
 }
 
+namespace {
+RowChangeLog employeeLog(Tdm& dm, db::Transaction& tr, const QString& code) {
+    return RowChangeLog(dm, tr, QStringLiteral("ZLEMPLOYEE"), QStringLiteral("EMPCODE"), code,
+                        QStringLiteral("职员 ") + code.trimmed());
+}
+} // namespace
+
 QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode) {
     // An automatic staff number taken meanwhile by another workstation is drawn again; the key
     // decides, so an automatic number skips the dialog's look-up.
@@ -140,6 +148,7 @@ QString EmployeeService::saveNew(const EmployeeInput& input, bool autoCode) {
                     ":LASTDATE, :LASTDATE, :OPERMAN, :IMCODE)"));
             bindEmployee(q, in, m_dm);
             q.execute(tr);
+            employeeLog(m_dm, tr, code).logAdded();
             // The setting is written before the commit: when it cannot be written, the row is not kept.
             makeDefaultIfAsked(in);
             tr.commit();
@@ -151,6 +160,7 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
     check(in, false);
     const QString from = originalCode.trimmed();
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = employeeLog(m_dm, tr, from);
     if (in.code.trimmed() != from) {
         db::Query taken(m_dm.conn(), QStringLiteral("SELECT FIRST 1 1 FROM ZLEMPLOYEE WHERE EMPCODE=:sCode"));
         taken.bind(QStringLiteral("sCode"), in.code.trimmed());
@@ -176,15 +186,18 @@ void EmployeeService::saveEdit(const QString& originalCode, const EmployeeInput&
     }
     if (q.rowsAffected() == 0)
         throw UserError(MessageKind::Warning, QStringLiteral("该员工资料已不存在，请刷新数据。"));
+    log.logEdited(in.code);
     makeDefaultIfAsked(in);
     tr.commit();
 }
 
 void EmployeeService::remove(const QString& code) {
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = employeeLog(m_dm, tr, code);
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLEMPLOYEE WHERE EMPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
+    log.logDeleted();
     tr.commit();
 }
 

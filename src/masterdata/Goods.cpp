@@ -164,6 +164,10 @@ namespace {
 QString goodsObject(const QString& code) {
     return QStringLiteral("商品 ") + code.trimmed();
 }
+RowChangeLog goodsLog(Tdm& dm, db::Transaction& tr, const QString& code) {
+    return RowChangeLog(dm, tr, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), code,
+                        goodsObject(code));
+}
 } // namespace
 
 bool GoodsService::disables(const GoodsInput& in) {
@@ -189,10 +193,7 @@ QString GoodsService::saveNew(const GoodsInput& input, bool autoCode) {
                     ":OPERMAN, :IMCODE)"));
             bindGoods(q, in, m_dm);
             q.execute(tr);
-            AppendOperation(m_dm, tr,
-                            {ops::MasterAdd, goodsObject(code),
-                             RowContent(ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"),
-                                                QStringLiteral("SPCODE"), code))});
+            goodsLog(m_dm, tr, code).logAdded();
             tr.commit();
         },
         duplicateCodeText());
@@ -202,8 +203,7 @@ void GoodsService::saveEdit(const GoodsInput& input) {
     GoodsInput in = input;
     check(in, false);
     db::Transaction tr(m_dm.conn());
-    const Row before =
-        ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), in.code.trimmed());
+    RowChangeLog log = goodsLog(m_dm, tr, in.code);
     db::Query q(m_dm.conn(),
                 QStringLiteral(
                     "UPDATE ZLSPINFO SET SPNAME=:SPNAME, SPSN=:SPSN, SPKG=:SPKG, SPPINPAI=:SPPINPAI, "
@@ -225,10 +225,7 @@ void GoodsService::saveEdit(const GoodsInput& input) {
         .bind(QStringLiteral("SPCOLOR"), in.color.trimmed())
         .bind(QStringLiteral("SPCODE"), in.code.trimmed());
     stock.execute(tr);
-    const QJsonObject changes = RowChanges(before, ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"),
-                                                           QStringLiteral("SPCODE"), in.code.trimmed()));
-    if (!changes.isEmpty())
-        AppendOperation(m_dm, tr, {ops::MasterEdit, goodsObject(in.code), changes});
+    log.logEdited();
     tr.commit();
 }
 
@@ -266,13 +263,11 @@ void GoodsService::remove(const QString& code) {
     if (usedIn(m_dm.conn(), tr, code.trimmed()))
         throw UserError(MessageKind::Warning,
                         QStringLiteral("该商品已经开始使用，不能删除，如不使用请修改为停用状态。"));
-    const Row before =
-        ReadRow(m_dm.conn(), tr, QStringLiteral("ZLSPINFO"), QStringLiteral("SPCODE"), code.trimmed());
+    RowChangeLog log = goodsLog(m_dm, tr, code);
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLSPINFO WHERE SPCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
-    if (q.rowsAffected() > 0)
-        AppendOperation(m_dm, tr, {ops::MasterDelete, goodsObject(code), RowContent(before)});
+    log.logDeleted();
     tr.commit();
 }
 

@@ -4,7 +4,9 @@
 #include "common/Common.h"
 #include "common/IMCode.h"
 #include "common/Messages.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
+#include <QJsonArray>
 
 namespace vx::masterdata {
 
@@ -132,6 +134,16 @@ void TradingUnitService::check(const TradingUnitInput& in, bool adding, bool aut
         throw InputError(duplicateCodeText(), QStringLiteral("edtCode"));
 }
 
+namespace {
+QString unitObject(const QString& code) {
+    return QStringLiteral("往来单位 ") + code.trimmed();
+}
+RowChangeLog unitLog(Tdm& dm, db::Transaction& tr, const QString& code) {
+    return RowChangeLog(dm, tr, QStringLiteral("ZLCUSTOM"), QStringLiteral("CUSCODE"), code,
+                        unitObject(code));
+}
+} // namespace
+
 bool TradingUnitService::disables(const TradingUnitInput& in) {
     return in.state.trimmed() == QStringLiteral("停用");
 }
@@ -154,6 +166,7 @@ QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode
                     ":CLASSID, :CUSSTATE, :LASTDATE, :LASTDATE, :OPERMAN, :IMCODE, 0, 0)"));
             bindUnit(q, in, m_dm);
             q.execute(tr);
+            unitLog(m_dm, tr, code).logAdded();
             tr.commit();
         },
         duplicateCodeText());
@@ -162,6 +175,7 @@ QString TradingUnitService::saveNew(const TradingUnitInput& input, bool autoCode
 void TradingUnitService::saveEdit(const TradingUnitInput& in) {
     check(in, false);
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = unitLog(m_dm, tr, in.code);
     db::Query q(
         m_dm.conn(),
         QStringLiteral(
@@ -173,6 +187,7 @@ void TradingUnitService::saveEdit(const TradingUnitInput& in) {
     q.execute(tr);
     if (q.rowsAffected() == 0)
         throw UserError(MessageKind::Warning, QStringLiteral("该往来单位资料已不存在，请刷新数据。"));
+    log.logEdited();
     tr.commit();
 }
 
@@ -211,6 +226,9 @@ QString TradingUnitService::changeCode(const QString& oldCode, const QString& ne
         q.bind(QStringLiteral("sNew"), to).bind(QStringLiteral("sOld"), oldCode.trimmed());
         q.execute(tr);
     }
+    AppendOperation(m_dm, tr,
+                    {ops::MasterEdit, unitObject(to),
+                     QJsonObject{{QStringLiteral("CUSCODE"), QJsonArray{oldCode.trimmed(), to}}}});
     tr.commit();
     return to;
 }
@@ -220,9 +238,11 @@ void TradingUnitService::remove(const QString& code) {
         throw UserError(MessageKind::Warning,
                         QStringLiteral("该往来位已经开始使用，不能删除，如不使用请修改为停用状态。"));
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = unitLog(m_dm, tr, code);
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLCUSTOM WHERE CUSCODE=:sCode"));
     q.bind(QStringLiteral("sCode"), code.trimmed());
     q.execute(tr);
+    log.logDeleted();
     tr.commit();
 }
 

@@ -3,7 +3,9 @@
 
 #include "common/Common.h"
 #include "common/Messages.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
+#include <QJsonArray>
 
 namespace vx::masterdata {
 
@@ -20,6 +22,13 @@ void bindWarehouse(db::Query& q, const WarehouseInput& in, const Tdm& dm) {
         .bind(QStringLiteral("OPERMAN"), dm.CurUserName.trimmed());
 }
 
+} // namespace
+
+namespace {
+RowChangeLog warehouseLog(Tdm& dm, db::Transaction& tr, const QString& name) {
+    return RowChangeLog(dm, tr, QStringLiteral("ZLCKINFO"), QStringLiteral("CKNAME"), name,
+                        QStringLiteral("仓库 ") + name.trimmed());
+}
 } // namespace
 
 BoundSql WarehouseListQuery() {
@@ -73,6 +82,7 @@ void WarehouseService::saveNew(const WarehouseInput& in) {
             throw InputError(QStringLiteral("已存在该仓库名称，请重新输入一个。"), QStringLiteral("edtCode"));
         throw;
     }
+    warehouseLog(m_dm, tr, in.name).logAdded();
     // Written before the commit: when the setting cannot be written, the row is not kept.
     if (in.makeDefault)
         setDefaultWarehouse(in.name);
@@ -82,6 +92,7 @@ void WarehouseService::saveNew(const WarehouseInput& in) {
 void WarehouseService::saveEdit(const WarehouseInput& in) {
     check(in, false);
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = warehouseLog(m_dm, tr, in.name);
     db::Query q(m_dm.conn(),
                 QStringLiteral("UPDATE ZLCKINFO SET ADDR=:ADDR, CKMAN=:CKMAN, CKPHONE=:CKPHONE, "
                                "CKNOTE=:CKNOTE, CKSTATE=:CKSTATE, LASTDATE=:LASTDATE, OPERMAN=:OPERMAN "
@@ -90,6 +101,7 @@ void WarehouseService::saveEdit(const WarehouseInput& in) {
     q.execute(tr);
     if (q.rowsAffected() == 0)
         throw UserError(MessageKind::Warning, QStringLiteral("该仓库资料已不存在，请刷新数据。"));
+    log.logEdited();
     if (in.makeDefault)
         setDefaultWarehouse(in.name);
     tr.commit();
@@ -118,6 +130,9 @@ QString WarehouseService::rename(const QString& oldName, const QString& newName)
         q.bind(QStringLiteral("sNew"), to).bind(QStringLiteral("sOld"), oldName.trimmed());
         q.execute(tr);
     }
+    AppendOperation(m_dm, tr,
+                    {ops::MasterEdit, QStringLiteral("仓库 ") + to,
+                     QJsonObject{{QStringLiteral("CKNAME"), QJsonArray{oldName.trimmed(), to}}}});
     tr.commit();
     return to;
 }
@@ -147,9 +162,11 @@ void WarehouseService::remove(const QString& name) {
     if (isUsed(name))
         throw UserError(MessageKind::Warning, QStringLiteral("该仓库已使用，不有删除"));
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log = warehouseLog(m_dm, tr, name);
     db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLCKINFO WHERE CKNAME=:sName"));
     q.bind(QStringLiteral("sName"), name.trimmed());
     q.execute(tr);
+    log.logDeleted();
     tr.commit();
 }
 

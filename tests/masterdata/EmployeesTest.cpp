@@ -223,3 +223,21 @@ TEST_F(EmployeesTest, TwoWorkstationsDrawDifferentAutomaticNumbersAndATypedDupli
 }
 
 } // namespace
+
+// A new staff number is logged as a change of the key with the rest that changed, not as a row
+// that vanished.
+TEST_F(EmployeesTest, ANewStaffNumberIsLoggedAsAChange) {
+    svc.saveNew(person("E1", "张三"), false);
+    EmployeeInput in = svc.load(S("E1"));
+    in.code = S("E9");
+    in.phone = S("123");
+    svc.saveEdit(S("E1"), in);
+    const QString detail =
+        fx.scalar(S("SELECT FIRST 1 OPERATION || '|' || DETAIL FROM OPLOG ORDER BY LOGID DESC"));
+    EXPECT_TRUE(detail.startsWith(S("修改资料|"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(S("\"EMPCODE\":[\"E1\",\"E9\"]"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(S("\"EMPPHONE\":[null,\"123\"]")) ||
+                detail.contains(S("\"EMPPHONE\":[\"\",\"123\"]")))
+        << detail.toStdString();
+    EXPECT_FALSE(detail.contains(S("EMPNAME"))) << "unchanged columns are left out";
+}
