@@ -1,5 +1,7 @@
 #include "admin/BackupFlows.h"
 #include "data/OperationLog.h"
+#include "data/Retry.h"
+#include "data/Rights.h"
 
 #include "admin/Backup.h"
 #include "common/AppPaths.h"
@@ -249,6 +251,7 @@ const QList<ClearableTable>& ClearableTables() {
         {QStringLiteral("DBBILL"), QStringLiteral("清空仓库调货主表"), true},
         {QStringLiteral("DBBILL_2"), QStringLiteral("清空仓库调货明细"), true},
         {QStringLiteral("STOCKINFO"), QStringLiteral("清空库存表"), true},
+        {QStringLiteral("OPLOG"), QStringLiteral("清空操作日志"), false, true},
     };
     return tables;
 }
@@ -270,6 +273,17 @@ std::optional<QStringList> ClearTables(Tdm& dm, const QList<bool>& checked) {
         }
         // Each table on its own: one that fails (a reference, a lock) does not stop the rest.
         try {
+            if (tables[i].table == u"OPLOG") {
+                if (!IsAdminCode(dm.CurUserCode)) {
+                    dm.messages().warning(QStringLiteral("只有系统管理员可以清空操作日志。"),
+                                          captionWarning());
+                    status << QStringLiteral("已失败");
+                    continue;
+                }
+                RunWithRetry(dm.conn(), [&](db::Transaction& tr) { ClearOperationLog(dm, tr); });
+                status << QStringLiteral("已清除");
+                continue;
+            }
             db::Transaction tr(dm.conn());
             db::Query q(dm.conn(), QStringLiteral("DELETE FROM ") + CheckedIdentifier(tables[i].table));
             q.execute(tr);

@@ -47,6 +47,8 @@ struct ClearableTable {
     QString table;
     QString description;
     bool business;
+    // Cleared only when ticked or named by itself, never by 全选 or "all" (the operation log).
+    bool onlyWhenNamed = false;
 };
 const QList<ClearableTable>& ClearableTables();
 

@@ -251,6 +251,14 @@ void RowChangeLog::logDeleted() {
         AppendOperation(m_dm, m_tr, {ops::MasterDelete, m_object, RowContent(m_before)});
 }
 
+void ClearOperationLog(Tdm& dm, db::Transaction& tr) {
+    db::Query del(dm.conn(), QStringLiteral("DELETE FROM OPLOG"));
+    del.execute(tr);
+    AppendOperation(dm, tr,
+                    {ops::LogCleared, QStringLiteral("OPLOG"),
+                     QJsonObject{{QStringLiteral("rows"), del.rowsAffected()}}});
+}
+
 bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept {
     try {
         RunWithRetry(dm.conn(), [&](db::Transaction& tr) { AppendOperation(dm, tr, op); });

@@ -111,6 +111,10 @@ private:
 // false when it could not be written, which never stops what it records.
 bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept;
 
+// Empties the log inside `tr`; its one row then says so, with how many rows went, and starts the
+// chain again from the old end.
+void ClearOperationLog(Tdm& dm, db::Transaction& tr);
+
 // The log's tables in an account set made before the log existed; none when they are there or
 // were added, else why not (the set opens all the same and the next opening tries again).
 std::optional<QString> AddOperationLog(db::Attachment& att);

@@ -120,6 +120,40 @@ TEST(BackupFlows, BackupAndRestoreAreLoggedAndTheChainHoldsAfterTheRestore) {
     EXPECT_TRUE(c.ok()) << c.problem.toStdString();
 }
 
+// Clearing keeps the log unless it is ticked by itself; its own clearing leaves one row that
+// says so, and the chain holds; only admin clears it.
+TEST(BackupFlows, TheLogSurvivesClearingUnlessTickedAndItsClearingIsLogged) {
+    test::DmFixture f;
+    f.dm().CurUserCode = QStringLiteral("admin");
+    f.dm().CurUserName = QStringLiteral("admin");
+    f.messages().answers = {true, true, true, true};
+    const QList<ClearableTable>& tables = ClearableTables();
+    QList<bool> everything;
+    for (const ClearableTable& t : tables)
+        everything << !t.onlyWhenNamed; // what 全选 ticks
+    ASSERT_TRUE(ClearTables(f.dm(), everything).has_value());
+    const QString cleared = f.scalar(QStringLiteral("SELECT COUNT(*) FROM OPLOG WHERE OPERATION='清除数据'"));
+    EXPECT_EQ(cleared.toInt(), int(tables.size()) - 1);
+
+    QList<bool> logOnly;
+    for (const ClearableTable& t : tables)
+        logOnly << (t.table == QStringLiteral("OPLOG"));
+    f.dm().CurUserCode = QStringLiteral("E1");
+    ASSERT_TRUE(ClearTables(f.dm(), logOnly).has_value());
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT COUNT(*) FROM OPLOG")), cleared)
+        << "refused to another operator";
+    f.dm().CurUserCode = QStringLiteral("admin");
+    const auto status = ClearTables(f.dm(), logOnly);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->last(), QStringLiteral("已清除"));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT OPERATION || '|' || DETAIL FROM OPLOG")),
+              QStringLiteral("清除日志|{\"rows\":%1}").arg(cleared));
+    AppendOperationAlone(f.dm(), {ops::SqlRun, QStringLiteral("查询"), {}});
+    const LogCheck c = VerifyOperationLog(f.dm());
+    EXPECT_TRUE(c.ok()) << c.problem.toStdString();
+    EXPECT_EQ(c.rows, 2);
+}
+
 TEST(BackupFlows, ExitBackupGoesToAutoDirOrBackup) {
     test::DmFixture f;
     QTemporaryDir autoDir, other;

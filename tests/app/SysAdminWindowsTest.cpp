@@ -130,7 +130,11 @@ TEST(InitSysWindow, AdvancedListShowsWhatWasCleared) {
     EXPECT_TRUE(w.frameGeometry().bottom() <= room.bottom() || w.frameGeometry().top() == room.top());
 
     w.rbAll->click();
-    EXPECT_FALSE(w.checkedRows().contains(false));
+    // Every row but the operation log's, which is cleared only when ticked by itself.
+    QList<bool> all = w.checkedRows();
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_FALSE(all.takeLast()) << "the log's row";
+    EXPECT_FALSE(all.contains(false));
     w.rbNone->click();
     EXPECT_FALSE(w.checkedRows().contains(true));
     w.btnStart->click();

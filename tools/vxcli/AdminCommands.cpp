@@ -84,7 +84,8 @@ int clear(Tdm& dm, const AdminArgs& a) {
         for (qsizetype i = 0; i < tables.size(); ++i)
             checked[i] = tables[i].business;
     } else if (what == QStringList{QStringLiteral("all")}) {
-        checked.fill(true);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            checked[i] = !tables[i].onlyWhenNamed;
     } else {
         for (const QString& name : what) {
             qsizetype at = -1;

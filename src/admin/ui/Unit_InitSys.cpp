@@ -62,8 +62,9 @@ TfrmInitSys::TfrmInitSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     }
     lstView->hide();
 
-    connect(rbAll, &QRadioButton::clicked, this, [this] { checkWhere([](int) { return true; }); });
-    connect(rbEverything, &QRadioButton::clicked, this, [this] { checkWhere([](int) { return true; }); });
+    const auto everything = [](int i) { return !ClearableTables().at(i).onlyWhenNamed; };
+    connect(rbAll, &QRadioButton::clicked, this, [this, everything] { checkWhere(everything); });
+    connect(rbEverything, &QRadioButton::clicked, this, [this, everything] { checkWhere(everything); });
     connect(rbNone, &QRadioButton::clicked, this, [this] { checkWhere([](int) { return false; }); });
     connect(rbBusiness, &QRadioButton::clicked, this,
             [this] { checkWhere([](int i) { return ClearableTables().at(i).business; }); });
