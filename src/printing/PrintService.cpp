@@ -3,6 +3,7 @@
 #include "bills/BillList.h"
 #include "common/Text.h"
 #include "common/UserError.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 #include "printing/MoneyToChinese.h"
 
@@ -40,8 +41,10 @@ db::ResultTable fetch(Tdm& dm, const BoundSql& s) {
     return FetchBound(dm, s);
 }
 
-void execute(Tdm& dm, const QString& sql, const QList<QPair<QString, db::Value>>& params,
-             const QByteArray* blob = nullptr, const QString& blobParam = {}) {
+// One statement and its operation-log row in one transaction.
+void execute(Tdm& dm, const Operation& logged, const QString& sql,
+             const QList<QPair<QString, db::Value>>& params, const QByteArray* blob = nullptr,
+             const QString& blobParam = {}) {
     db::Transaction tr(dm.conn());
     db::Query q(dm.conn(), sql);
     for (const auto& [name, value] : params)
@@ -49,7 +52,12 @@ void execute(Tdm& dm, const QString& sql, const QList<QPair<QString, db::Value>>
     if (blob)
         q.bindBlob(blobParam, *blob);
     q.execute(tr);
+    AppendOperation(dm, tr, logged);
     tr.commit();
+}
+
+Operation templateChange(const QString& name, const QString& what) {
+    return {ops::TemplateChanged, name.trimmed(), QJsonObject{{QStringLiteral("change"), what}}};
 }
 
 QString headerSql(const bills::BillTypeInfo& t) {
@@ -146,7 +154,7 @@ void ImportTemplate(Tdm& dm, TBillType kind, const QString& name, const QByteArr
     } catch (const TemplateError& e) {
         throw UserError(MessageKind::Error, QStringLiteral("不是有效的报表格式文件：") + e.text());
     }
-    execute(dm,
+    execute(dm, templateChange(n, QStringLiteral("导入")),
             QStringLiteral("INSERT INTO Reports (REPORTNAME, ISVISIBLE, REPORTOBJ, ORDERNO, \"TYPE\") "
                            "VALUES (:sName, TRUE, :bObj, 1, :iType)"),
             {{QStringLiteral("sName"), n}, {QStringLiteral("iType"), qint64(kind)}}, &bytes,
@@ -159,28 +167,32 @@ void StoreTemplate(Tdm& dm, const QString& name, const QByteArray& bytes) {
     } catch (const TemplateError& e) {
         throw UserError(MessageKind::Error, QStringLiteral("报表格式“%1”没有保存：%2").arg(name, e.text()));
     }
-    execute(dm, QStringLiteral("UPDATE Reports SET REPORTOBJ=:bObj WHERE REPORTNAME=:sName"),
+    execute(dm, templateChange(name, QStringLiteral("修改格式")),
+            QStringLiteral("UPDATE Reports SET REPORTOBJ=:bObj WHERE REPORTNAME=:sName"),
             {{QStringLiteral("sName"), name}}, &bytes, QStringLiteral("bObj"));
 }
 
 void RenameTemplate(Tdm& dm, const QString& name, const QString& newName) {
-    execute(dm, QStringLiteral("UPDATE Reports SET REPORTNAME=:sNew WHERE REPORTNAME=:sName"),
+    execute(dm, templateChange(name, QStringLiteral("改名为") + newName.trimmed()),
+            QStringLiteral("UPDATE Reports SET REPORTNAME=:sNew WHERE REPORTNAME=:sName"),
             {{QStringLiteral("sName"), name}, {QStringLiteral("sNew"), newName.trimmed()}});
 }
 
 void SetTemplateOrder(Tdm& dm, const QString& name, int order) {
-    execute(dm, QStringLiteral("UPDATE Reports SET ORDERNO=:iOrder WHERE REPORTNAME=:sName"),
+    execute(dm, templateChange(name, QStringLiteral("序号改为%1").arg(order)),
+            QStringLiteral("UPDATE Reports SET ORDERNO=:iOrder WHERE REPORTNAME=:sName"),
             {{QStringLiteral("sName"), name}, {QStringLiteral("iOrder"), qint64(order)}});
 }
 
 void SetTemplateVisible(Tdm& dm, const QString& name, bool visible) {
-    execute(dm, QStringLiteral("UPDATE Reports SET ISVISIBLE=:bVisible WHERE REPORTNAME=:sName"),
+    execute(dm, templateChange(name, visible ? QStringLiteral("显示") : QStringLiteral("隐藏")),
+            QStringLiteral("UPDATE Reports SET ISVISIBLE=:bVisible WHERE REPORTNAME=:sName"),
             {{QStringLiteral("sName"), name}, {QStringLiteral("bVisible"), visible}});
 }
 
 void DeleteTemplate(Tdm& dm, const QString& name) {
-    execute(dm, QStringLiteral("DELETE FROM Reports WHERE REPORTNAME=:sName"),
-            {{QStringLiteral("sName"), name}});
+    execute(dm, templateChange(name, QStringLiteral("删除")),
+            QStringLiteral("DELETE FROM Reports WHERE REPORTNAME=:sName"), {{QStringLiteral("sName"), name}});
 }
 
 ReportData BuildReportData(Tdm& dm, const PrintJob& job) {
@@ -259,7 +271,7 @@ void MarkPrinted(Tdm& dm, const PrintJob& job) {
     const auto bill = BillOfKind(job.kind);
     if (!bill || job.billCode.trimmed().isEmpty())
         return;
-    execute(dm,
+    execute(dm, {ops::BillPrint, job.billCode.trimmed(), {}},
             QStringLiteral("UPDATE ") + bills::BillType(*bill).headerTable +
                 QStringLiteral(" SET ISPRINT=TRUE WHERE BILLCODE=:sCode"),
             {{QStringLiteral("sCode"), job.billCode.trimmed()}});

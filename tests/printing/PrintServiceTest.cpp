@@ -111,6 +111,12 @@ TEST_F(Printing, TemplateManagementFlows) {
 
     DeleteTemplate(f.dm(), U("进货单 & <新>"));
     EXPECT_EQ(names(TBillType::btCKJH, true).size(), 2);
+    // Each change is logged; the refused save is not.
+    EXPECT_EQ(
+        f.scalar(U("SELECT LIST(DETAIL, ' ') FROM (SELECT DETAIL FROM OPLOG WHERE OPERATION='修改报表格式' "
+                   "ORDER BY LOGID)")),
+        U("{\"change\":\"导入\"} {\"change\":\"序号改为9\"} {\"change\":\"隐藏\"} "
+          "{\"change\":\"改名为进货单 & <新>\"} {\"change\":\"删除\"}"));
 }
 
 TEST_F(Printing, ABillGetsItsLinesVariablesAndCompany) {
@@ -174,6 +180,7 @@ TEST_F(Printing, MarkingPrintedSetsIsPrintOfThatBillOnly) {
     ASSERT_EQ(t.rows.size(), 2);
     EXPECT_TRUE(db::toBool(t.rows[0][1]));
     EXPECT_FALSE(db::toBool(t.rows[1][1]));
+    EXPECT_EQ(f.scalar(QStringLiteral("SELECT LIST(OBJECTNAME) FROM OPLOG WHERE OPERATION='打印单据'")), a);
 }
 
 } // namespace

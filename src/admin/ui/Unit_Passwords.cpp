@@ -6,6 +6,7 @@
 #include "admin/Passwords.h"
 #include "common/FieldError.h"
 #include "common/Messages.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
 
@@ -200,6 +201,7 @@ TfrmLockSys::TfrmLockSys(AppContext& ctx, QWidget* parent) : TfrmBase(parent), m
     connect(BitBtn1, &QPushButton::clicked, this, &TfrmLockSys::unlock);
     connect(BitBtn2, &QPushButton::clicked, this, &TfrmLockSys::quit);
     edtPWD->setFocus();
+    AppendOperationAlone(ctx.dm, {ops::Lock, ctx.dm.CurUserName, {}});
 }
 
 void TfrmLockSys::unlock() {
@@ -210,6 +212,7 @@ void TfrmLockSys::unlock() {
         edtPWD->setFocus();
         return;
     }
+    AppendOperationAlone(m_ctx.dm, {ops::Unlock, m_ctx.dm.CurUserName, {}});
     m_mayClose = true;
     accept();
 }
