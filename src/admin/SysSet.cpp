@@ -6,7 +6,9 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+
 #include <algorithm>
+#include <tuple>
 
 namespace vx::admin {
 
@@ -60,6 +62,15 @@ bool SaveCompany(Tdm& dm, const QStringList& values) {
         for (qsizetype i = 0; i < cols.size(); ++i)
             q.bind(cols[i], v[i]);
         q.execute(tr);
+        QJsonObject changed;
+        const QString before[] = {dm.CompanyName,  dm.CompanyAddr, dm.CompanyMan,
+                                  dm.CompanyPhone, dm.CompanyFax,  dm.CompanyEmail,
+                                  dm.CompanyURL,   dm.CompanyYB,   dm.CompanyNote};
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            if (before[i] != v[i])
+                changed.insert(cols[i], QJsonArray{before[i], v[i]});
+        if (!changed.isEmpty())
+            AppendOperation(dm, tr, {ops::SysParams, QStringLiteral("ZLCOMPANY"), changed});
         tr.commit();
     } catch (const std::exception& e) {
         dm.messages().error(QStringLiteral("保存失败，错误信息：") + ErrorText(e), captionError());
@@ -102,6 +113,14 @@ void SaveDecimals(Tdm& dm, const Decimals& d) {
     dm.settings().write({{SectionFloatSet(), QStringLiteral("PriceSet"), FormatWithDecimals(d.price)},
                          {SectionFloatSet(), QStringLiteral("CountSet"), FormatWithDecimals(d.count)},
                          {SectionFloatSet(), QStringLiteral("MoneySet"), FormatWithDecimals(d.money)}});
+    QJsonObject changed;
+    for (const auto& [key, was, now] : {std::tuple{"PriceSet", dm.Set.PriceSet, FormatWithDecimals(d.price)},
+                                        std::tuple{"CountSet", dm.Set.CountSet, FormatWithDecimals(d.count)},
+                                        std::tuple{"MoneySet", dm.Set.MoneySet, FormatWithDecimals(d.money)}})
+        if (was != now)
+            changed.insert(QLatin1String(key), QJsonArray{was, now});
+    if (!changed.isEmpty())
+        AppendOperationAlone(dm, {ops::SysParams, QStringLiteral("FloatSet"), changed});
     dm.Set.PriceSet = FormatWithDecimals(d.price);
     dm.Set.CountSet = FormatWithDecimals(d.count);
     dm.Set.MoneySet = FormatWithDecimals(d.money);

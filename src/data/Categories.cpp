@@ -1,12 +1,14 @@
 #include "data/Categories.h"
 #include "common/Error.h"
 #include "common/Text.h"
+#include "data/OperationLog.h"
 
 #include "common/Messages.h"
 #include "data/UnitDm.h"
 
 #include <QHash>
 
+#include <QJsonArray>
 #include <algorithm>
 
 namespace vx {
@@ -106,6 +108,10 @@ bool CategoryMaintenance::addUnder(int parentId) {
         q.bind(QStringLiteral("sName"), answer); // stored as typed
         q.execute(tr);
         const int id = int(q.integer(QStringLiteral("ID")));
+        AppendOperation(
+            m_dm, tr,
+            {ops::MasterAdd, QStringLiteral("类别 ") + m_table + u' ' + QString::number(id),
+             QJsonObject{{QStringLiteral("CLASSNAME"), answer}, {QStringLiteral("PARENTID"), parentId}}});
         tr.commit();
         m_lastAdded = id;
         return true;
@@ -156,6 +162,10 @@ bool CategoryMaintenance::RenameClass(const std::optional<ClassNodeRef>& selecte
         q.bind(QStringLiteral("sName"), answer);
         q.bind(QStringLiteral("iID"), qint64(selected->id));
         q.execute(tr);
+        AppendOperation(m_dm, tr,
+                        {ops::MasterEdit,
+                         QStringLiteral("类别 ") + m_table + u' ' + QString::number(selected->id),
+                         QJsonObject{{QStringLiteral("CLASSNAME"), QJsonArray{selected->name, answer}}}});
         tr.commit();
     } catch (const std::exception& e) {
         m_messages.error(QStringLiteral("保存失败：") + ErrorText(e), captionError());
@@ -201,6 +211,10 @@ bool CategoryMaintenance::DeleteClass(const QString& dataTable, const std::optio
                       QStringLiteral("DELETE FROM ") + m_table + QStringLiteral(" WHERE id=:iID"));
         del.bind(QStringLiteral("iID"), qint64(selected->id));
         del.execute(tr);
+        AppendOperation(m_dm, tr,
+                        {ops::MasterDelete,
+                         QStringLiteral("类别 ") + m_table + u' ' + QString::number(selected->id),
+                         QJsonObject{{QStringLiteral("CLASSNAME"), selected->name}}});
         tr.commit();
         return true;
     } catch (const std::exception& e) {

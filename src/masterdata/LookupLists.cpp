@@ -3,6 +3,7 @@
 
 #include "common/Messages.h"
 #include "common/UserError.h"
+#include "data/OperationLog.h"
 #include "data/UnitDm.h"
 
 namespace vx::masterdata {
@@ -81,6 +82,12 @@ void LookupList::CheckName(const QString& name) {
         throw UserError(MessageKind::Warning, QStringLiteral("名称不能为空。"));
 }
 
+namespace {
+QString lookupObject(int id) {
+    return QStringLiteral("常用资料 ") + QString::number(id);
+}
+} // namespace
+
 int LookupList::add(const QString& name) {
     CheckName(name);
     db::Transaction tr(m_dm.conn());
@@ -91,6 +98,9 @@ int LookupList::add(const QString& name) {
     q.bind(QStringLiteral("iType"), qint64(m_type));
     q.execute(tr);
     const int id = int(q.integer(QStringLiteral("ID")));
+    RowChangeLog(m_dm, tr, QStringLiteral("ZLTYPE"), QStringLiteral("ID"), QString::number(id),
+                 lookupObject(id))
+        .logAdded();
     tr.commit();
     return id;
 }
@@ -98,10 +108,13 @@ int LookupList::add(const QString& name) {
 void LookupList::rename(int id, const QString& name) {
     CheckName(name);
     db::Transaction tr(m_dm.conn());
+    RowChangeLog log(m_dm, tr, QStringLiteral("ZLTYPE"), QStringLiteral("ID"), QString::number(id),
+                     lookupObject(id));
     db::Query q(m_dm.conn(), QStringLiteral("UPDATE ZLTYPE SET TYPENAME=:sName WHERE ID=:iID"));
     q.bind(QStringLiteral("sName"), name.trimmed());
     q.bind(QStringLiteral("iID"), qint64(id));
     q.execute(tr);
+    log.logEdited();
     tr.commit();
 }
 
@@ -110,10 +123,13 @@ bool LookupList::remove(std::optional<int> id, Messages& messages) {
         return false;
     try {
         db::Transaction tr(m_dm.conn());
+        RowChangeLog log(m_dm, tr, QStringLiteral("ZLTYPE"), QStringLiteral("ID"), QString::number(*id),
+                         lookupObject(*id));
         db::Query q(m_dm.conn(), QStringLiteral("DELETE FROM ZLTYPE WHERE ID=:iID"));
         q.bind(QStringLiteral("iID"), qint64(*id));
         q.execute(tr);
         const bool deleted = q.rowsAffected() > 0;
+        log.logDeleted();
         tr.commit();
         return deleted;
     } catch (const db::DbError& e) {

@@ -65,6 +65,11 @@ TEST_F(LookupListsTest, RenameAndDeleteLeaveGoodsThatHoldTheText) {
     EXPECT_EQ(fx.scalar(QStringLiteral("SELECT SPDW FROM ZLSPINFO")), QStringLiteral("箱"));
     // Nothing current: the question comes, nothing happens.
     EXPECT_FALSE(units.remove(std::nullopt, fx.messages()));
+    // Added, renamed and deleted are logged, the declined delete is not.
+    EXPECT_EQ(
+        fx.scalar(QStringLiteral("SELECT LIST(OPERATION, ' ') FROM (SELECT OPERATION FROM OPLOG ORDER BY "
+                                 "LOGID)")),
+        QStringLiteral("新增资料 修改资料 删除资料"));
 }
 
 TEST(LookupListCaptions, EveryListNumberHasItsCaptionAndMenuEntry) {
