@@ -9,14 +9,6 @@ namespace vx::bills {
 
 namespace {
 
-Row rowOf(const db::Query& q) {
-    Row r;
-    const QStringList cols = q.columnNames();
-    for (int i = 0; i < cols.size(); ++i)
-        r.insert(cols[i], q.value(i));
-    return r;
-}
-
 QJsonValue json(const db::Value& v) {
     return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
 }
@@ -46,14 +38,14 @@ BillRows ReadBillRows(db::Attachment& att, db::Transaction& tr, const BillTypeIn
     h.bind(QStringLiteral("c"), code.trimmed());
     h.execute(tr);
     if (h.next())
-        out.header = rowOf(h);
+        out.header = CurrentRow(h);
     h.close();
     db::Query l(att, QStringLiteral("SELECT * FROM ") + type.lineTable +
                          QStringLiteral(" WHERE BILLCODE=:c ORDER BY BILLCODE, SH"));
     l.bind(QStringLiteral("c"), code.trimmed());
     l.execute(tr);
     while (l.next())
-        out.lines.append(rowOf(l));
+        out.lines.append(CurrentRow(l));
     l.close();
     return out;
 }
@@ -95,14 +87,7 @@ namespace {
 const char* const kStateHeader[] = {"ISSH", "YSMONEY", "GETEDMONEY", "CKNAME", "INCK", "OUTCK"};
 const char* const kStateLine[] = {"SH", "SPCODE", "SPQTY", "SPPDQTY", "SPMONEY"};
 
-QStringList present(const QStringList& columns, const char* const (&wanted)[5]) {
-    QStringList out;
-    for (const char* c : wanted)
-        if (columns.contains(QLatin1String(c)))
-            out << QLatin1String(c);
-    return out;
-}
-QStringList present(const QStringList& columns, const char* const (&wanted)[6]) {
+template <std::size_t N> QStringList present(const QStringList& columns, const char* const (&wanted)[N]) {
     QStringList out;
     for (const char* c : wanted)
         if (columns.contains(QLatin1String(c)))
@@ -122,7 +107,7 @@ QJsonObject ReadBillState(db::Attachment& att, db::Transaction& tr, const BillTy
         h.bind(QStringLiteral("c"), code.trimmed());
         h.execute(tr);
         if (h.next())
-            rows.header = rowOf(h);
+            rows.header = CurrentRow(h);
         h.close();
     }
     const QStringList line = present(LineTableColumns(type.family), kStateLine);
@@ -131,7 +116,7 @@ QJsonObject ReadBillState(db::Attachment& att, db::Transaction& tr, const BillTy
     l.bind(QStringLiteral("c"), code.trimmed());
     l.execute(tr);
     while (l.next())
-        rows.lines.append(rowOf(l));
+        rows.lines.append(CurrentRow(l));
     l.close();
     return BillState(rows);
 }

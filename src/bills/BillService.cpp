@@ -36,13 +36,6 @@ void setDefault(std::optional<Currency>& field, Currency value) {
 }
 
 // The current row of a query by column name, for the model to read.
-Row currentRow(const db::Query& q) {
-    Row r;
-    const QStringList cols = q.columnNames();
-    for (int i = 0; i < cols.size(); ++i)
-        r.insert(cols[i], q.value(i));
-    return r;
-}
 
 } // namespace
 
@@ -244,7 +237,7 @@ void BillService::completeDocument(db::Transaction& tr, BillDocument& doc) {
         goods.bind(QStringLiteral("c"), code);
         goods.execute(tr);
         if (goods.next())
-            g = LineFromRow(currentRow(goods));
+            g = LineFromRow(CurrentRow(goods));
         goods.close();
         if (blank(l.spName)) {
             if (!g)
@@ -529,7 +522,7 @@ BillHeader BillService::lockedHeader(db::Transaction& tr, const BillTypeInfo& ty
     q.execute(tr);
     if (!q.next())
         throw UserError(MessageKind::Warning, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
-    const BillHeader h = HeaderFromRow(currentRow(q));
+    const BillHeader h = HeaderFromRow(CurrentRow(q));
     q.close();
     if (type.hasTypeColumn && h.billType.trimmed().toUpper() != type.typeCode)
         throw UserError(MessageKind::Warning, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
@@ -569,7 +562,7 @@ QList<BillLine> readLines(db::Attachment& att, db::Transaction& tr, const BillTy
     q.execute(tr);
     QList<BillLine> out;
     while (q.next())
-        out.append(LineFromRow(currentRow(q)));
+        out.append(LineFromRow(CurrentRow(q)));
     return out;
 }
 
@@ -675,7 +668,7 @@ BillDocument BillService::load(const QString& billCode) {
     q.execute(tr);
     if (!q.next())
         throw UserError(MessageKind::Error, QStringLiteral("单据不存在，原因：没保存或已被删除。"));
-    doc.header = HeaderFromRow(currentRow(q));
+    doc.header = HeaderFromRow(CurrentRow(q));
     q.close();
     doc.lines = readLines(m_dm.conn(), tr, t, billCode.trimmed());
     tr.commit();

@@ -207,12 +207,7 @@ Row ReadRow(db::Attachment& att, db::Transaction& tr, const QString& table, cons
                          CheckedIdentifier(keyColumn) + QStringLiteral("=:k"));
     q.bind(QStringLiteral("k"), key);
     q.execute(tr);
-    Row r;
-    if (q.next()) {
-        const QStringList cols = q.columnNames();
-        for (int i = 0; i < cols.size(); ++i)
-            r.insert(cols[i], q.value(i));
-    }
+    const Row r = q.next() ? CurrentRow(q) : Row();
     q.close();
     return r;
 }

@@ -18,4 +18,12 @@ Currency RowMoney(const Row& row, const QString& column) {
     }
 }
 
+Row CurrentRow(const db::Query& q) {
+    Row r;
+    const QStringList cols = q.columnNames();
+    for (int i = 0; i < cols.size(); ++i)
+        r.insert(cols[i], q.value(i));
+    return r;
+}
+
 } // namespace vx

@@ -15,6 +15,8 @@ db::Value RowValue(const Row& row, const QString& column);
 inline QString RowText(const Row& row, const QString& column) {
     return db::toText(RowValue(row, column));
 }
+// The query's current row, by its column names.
+Row CurrentRow(const db::Query& q);
 // Throws UserError when the value is present but no number.
 Currency RowMoney(const Row& row, const QString& column);
 
