@@ -115,13 +115,14 @@ void AppendOperation(Tdm& dm, db::Transaction& tr, const Operation& op) {
 }
 
 QStringList AllOperations() {
-    return {
-        ops::BillNew,      ops::BillEdit,       ops::BillConfirm,     ops::BillCancel,      ops::BillDelete,
-        ops::BillPrint,    ops::MasterAdd,      ops::MasterEdit,      ops::MasterDelete,    ops::MasterPut,
-        ops::StockCost,    ops::StockRecompute, ops::StockDelete,     ops::Login,           ops::LoginFailed,
-        ops::Lock,         ops::Unlock,         ops::PasswordChanged, ops::HintChanged,     ops::OperatorAdd,
-        ops::OperatorEdit, ops::OperatorDelete, ops::RightsChanged,   ops::Backup,          ops::Restore,
-        ops::DataCleared,  ops::SqlRun,         ops::SysParams,       ops::TemplateChanged, ops::LogCleared};
+    return {ops::BillNew,        ops::BillEdit,        ops::BillConfirm,     ops::BillCancel,
+            ops::BillDelete,     ops::BillPrint,       ops::BillExport,      ops::MasterAdd,
+            ops::MasterEdit,     ops::MasterDelete,    ops::MasterPut,       ops::StockCost,
+            ops::StockRecompute, ops::StockDelete,     ops::Login,           ops::LoginFailed,
+            ops::Lock,           ops::Unlock,          ops::PasswordChanged, ops::HintChanged,
+            ops::OperatorAdd,    ops::OperatorEdit,    ops::OperatorDelete,  ops::RightsChanged,
+            ops::Backup,         ops::Restore,         ops::DataCleared,     ops::SqlRun,
+            ops::SysParams,      ops::TemplateChanged, ops::LogCleared};
 }
 
 namespace {

@@ -48,6 +48,7 @@ inline const QString MasterEdit = QStringLiteral("修改资料");
 inline const QString MasterDelete = QStringLiteral("删除资料");
 inline const QString TemplateChanged = QStringLiteral("修改报表格式");
 inline const QString BillPrint = QStringLiteral("打印单据");
+inline const QString BillExport = QStringLiteral("导出单据");
 inline const QString Lock = QStringLiteral("锁定系统");
 inline const QString Unlock = QStringLiteral("解除锁定");
 inline const QString DataCleared = QStringLiteral("清除数据");

@@ -267,6 +267,12 @@ Document PrepareReport(Tdm& dm, const QString& templateName, const ReportData& d
     return LayOut(LoadTemplate(dm, templateName), data);
 }
 
+void LogBillExport(Tdm& dm, const PrintJob& job, const QString& file) {
+    if (BillOfKind(job.kind) && !job.billCode.trimmed().isEmpty())
+        AppendOperationAlone(
+            dm, {ops::BillExport, job.billCode.trimmed(), QJsonObject{{QStringLiteral("file"), file}}});
+}
+
 void MarkPrinted(Tdm& dm, const PrintJob& job) {
     const auto bill = BillOfKind(job.kind);
     if (!bill || job.billCode.trimmed().isEmpty())

@@ -64,6 +64,8 @@ Document PrepareReport(Tdm& dm, const QString& templateName, const ReportData& d
 
 // After printing has finished: bill kinds set ISPRINT of the bill; others do nothing.
 void MarkPrinted(Tdm& dm, const PrintJob& job);
+// A bill's printout written to a file, in the operation log (nothing for reports).
+void LogBillExport(Tdm& dm, const PrintJob& job, const QString& file);
 
 // A database result as a data set.
 DataSet ToDataSet(const QString& name, const db::ResultTable& table);

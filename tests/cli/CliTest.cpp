@@ -1298,6 +1298,20 @@ TEST_F(Cli, LogListsTheOperationsAndOnlyAdminReadsIt) {
     const Result onlyConfirms = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"),
                                      QStringLiteral("--op"), QStringLiteral("审核单据")});
     EXPECT_EQ(QJsonDocument::fromJson(onlyConfirms.out.toUtf8()).array().size(), 1);
+    // The bill's printout written to a file is an export of it.
+    const QString pdf = app + QStringLiteral("/bill.pdf");
+    ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("print"),
+                   QStringLiteral("CKJH"), saved.out, QStringLiteral("--pdf"), pdf})
+                  .code,
+              0);
+    const QJsonArray exports =
+        QJsonDocument::fromJson(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"),
+                                     QStringLiteral("--op"), QStringLiteral("导出单据")})
+                                    .out.toUtf8())
+            .array();
+    ASSERT_EQ(exports.size(), 1);
+    EXPECT_EQ(exports[0][u"OBJECTNAME"].toString(), saved.out);
+    EXPECT_TRUE(exports[0][u"DETAIL"].toString().contains(QStringLiteral("bill.pdf")));
     const Result verified =
         run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("log"), QStringLiteral("--verify")});
     EXPECT_EQ(verified.code, 0) << verified.out.toStdString();

@@ -108,7 +108,11 @@ void output(Tdm& dm, const Document& doc, const PrintJob& job, const PrintOption
         PrintDocument(doc, printer);
         MarkPrinted(dm, job);
         say(QStringLiteral("已打印到：") + o.printer);
+        return;
     }
+    for (const QString& f : files)
+        if (!f.isEmpty())
+            LogBillExport(dm, job, f);
 }
 
 QList<LabelItem> labelItems(Tdm& dm, const QString& path) {

@@ -110,6 +110,7 @@ TfrmBillReport::TfrmBillReport(AppContext& ctx, QWidget* parent) : TfrmBase(pare
     preview = [this](const Document& doc) {
         TfrmPreview p(doc, m_ctx.messages, this);
         allowPageSetup(p);
+        p.exported = [this](const QString& file) { LogBillExport(m_ctx.dm, m_job, file); };
         p.exec();
         return p.printed();
     };

@@ -267,6 +267,9 @@ void TfrmPreview::exportDoc() {
         return;
     try {
         const QStringList written = ExportDocument(m_doc, path.trimmed());
+        if (exported)
+            for (const QString& f : written)
+                exported(f);
         m_messages.information(QStringLiteral("已成功导出到：") + written.value(0), captionInfo());
     } catch (const std::exception& e) {
         m_messages.error(QStringLiteral("导出失败：") + ErrorText(e), captionError());

@@ -46,6 +46,8 @@ public:
     TfrmPreview(Document doc, Messages& messages, QWidget* parent = nullptr);
     // Something was sent to a printer from here.
     bool printed() const { return m_printed; }
+    // Told of each file the preview's 导出 wrote.
+    std::function<void(const QString& file)> exported;
     int currentPage() const { return m_page; }
     void showPage(int page);
     void setZoom(double zoom);
