@@ -2,6 +2,7 @@
 #include "data/OperationLog.h"
 #include "data/Retry.h"
 #include "data/Rights.h"
+#include "data/SchemaUpgrade.h"
 
 #include "admin/Backup.h"
 #include "common/AppPaths.h"

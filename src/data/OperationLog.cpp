@@ -15,7 +15,7 @@ namespace vx {
 
 namespace {
 
-const QString kNoHash = QString(64, u'0');
+const QString kNoHash = OperationLogStartHash();
 const QString kTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
 struct LogRow {
@@ -35,15 +35,6 @@ QString rowHash(const LogRow& r) {
 
 QString headKey(const Tdm& dm) {
     return dm.CurDBName.isEmpty() ? QStringLiteral("Head") : dm.CurDBName;
-}
-
-bool tableExists(db::Attachment& att, db::Transaction& tr, const QString& table) {
-    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=:t"));
-    q.bind(QStringLiteral("t"), table);
-    q.execute(tr);
-    const bool found = q.next();
-    q.close();
-    return found;
 }
 
 QString text(const db::Value& v) {
@@ -261,38 +252,6 @@ bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept {
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-std::optional<QString> AddOperationLog(db::Attachment& att) {
-    try {
-        db::Transaction tr(att);
-        if (tableExists(att, tr, QStringLiteral("OPLOGHEAD"))) {
-            tr.commit();
-            return std::nullopt;
-        }
-        db::Query(att,
-                  QStringLiteral("CREATE TABLE OPLOG (LOGID BIGINT NOT NULL, LOGTIME TIMESTAMP NOT NULL, "
-                                 "USERCODE VARCHAR(100), USERNAME VARCHAR(100), HOSTNAME VARCHAR(255), "
-                                 "OPERATION VARCHAR(40) NOT NULL, OBJECTNAME VARCHAR(1000), "
-                                 "DETAIL BLOB SUB_TYPE TEXT, PREVHASH CHAR(64) NOT NULL, "
-                                 "ROWHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOG PRIMARY KEY (LOGID))"))
-            .execute(tr);
-        db::Query(att, QStringLiteral("CREATE INDEX OPLOG_TIME ON OPLOG (LOGTIME)")).execute(tr);
-        db::Query(att,
-                  QStringLiteral("CREATE TABLE OPLOGHEAD (ID INTEGER NOT NULL, LASTID BIGINT NOT NULL, "
-                                 "HEADHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOGHEAD PRIMARY KEY (ID))"))
-            .execute(tr);
-        tr.commit();
-        db::Transaction fill(att);
-        db::Query first(att,
-                        QStringLiteral("INSERT INTO OPLOGHEAD (ID, LASTID, HEADHASH) VALUES (1, 0, :h)"));
-        first.bind(QStringLiteral("h"), kNoHash);
-        first.execute(fill);
-        fill.commit();
-        return std::nullopt;
-    } catch (const db::DbError& e) {
-        return QStringLiteral("为账套建立操作日志失败，下次打开账套时将再试：") + e.text();
     }
 }
 

@@ -116,9 +116,10 @@ bool AppendOperationAlone(Tdm& dm, const Operation& op) noexcept;
 // chain again from the old end.
 void ClearOperationLog(Tdm& dm, db::Transaction& tr);
 
-// The log's tables in an account set made before the log existed; none when they are there or
-// were added, else why not (the set opens all the same and the next opening tries again).
-std::optional<QString> AddOperationLog(db::Attachment& att);
+// The previous-row hash of the first row of a log.
+inline QString OperationLogStartHash() {
+    return QString(64, u'0');
+}
 
 struct LogFilter {
     QDate from, to; // inclusive; null: open

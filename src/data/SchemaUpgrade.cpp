@@ -1,5 +1,6 @@
 #include "data/SchemaUpgrade.h"
 #include "common/Text.h"
+#include "data/OperationLog.h"
 
 #include <QStringList>
 
@@ -18,13 +19,20 @@ bool hasPrimaryKey(db::Attachment& att, db::Transaction& tr, const QString& tabl
     return found;
 }
 
-bool domainExists(db::Attachment& att, db::Transaction& tr, const QString& name) {
-    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM RDB$FIELDS WHERE RDB$FIELD_NAME=:n"));
+// Whether the catalogue table `catalog` holds `name` in its name column.
+bool catalogHas(db::Attachment& att, db::Transaction& tr, const char* catalog, const char* column,
+                const QString& name) {
+    db::Query q(att, QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2=:n")
+                         .arg(QLatin1String(catalog), QLatin1String(column)));
     q.bind(QStringLiteral("n"), name);
     q.execute(tr);
     const bool found = q.next();
     q.close();
     return found;
+}
+
+bool domainExists(db::Attachment& att, db::Transaction& tr, const QString& name) {
+    return catalogHas(att, tr, "RDB$FIELDS", "RDB$FIELD_NAME", name);
 }
 
 // Why the key cannot be added yet; none when the staff numbers allow it.
@@ -194,6 +202,38 @@ LineIndexUpgrade AddReportIndexes(db::Attachment& att) {
         result.warning = QStringLiteral("为单据表建立报表索引失败，下次打开账套时将再试：") + e.text();
     }
     return result;
+}
+
+std::optional<QString> AddOperationLog(db::Attachment& att) {
+    try {
+        db::Transaction tr(att);
+        if (catalogHas(att, tr, "RDB$RELATIONS", "RDB$RELATION_NAME", QStringLiteral("OPLOGHEAD"))) {
+            tr.commit();
+            return std::nullopt;
+        }
+        db::Query(att,
+                  QStringLiteral("CREATE TABLE OPLOG (LOGID BIGINT NOT NULL, LOGTIME TIMESTAMP NOT NULL, "
+                                 "USERCODE VARCHAR(100), USERNAME VARCHAR(100), HOSTNAME VARCHAR(255), "
+                                 "OPERATION VARCHAR(40) NOT NULL, OBJECTNAME VARCHAR(1000), "
+                                 "DETAIL BLOB SUB_TYPE TEXT, PREVHASH CHAR(64) NOT NULL, "
+                                 "ROWHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOG PRIMARY KEY (LOGID))"))
+            .execute(tr);
+        db::Query(att, QStringLiteral("CREATE INDEX OPLOG_TIME ON OPLOG (LOGTIME)")).execute(tr);
+        db::Query(att,
+                  QStringLiteral("CREATE TABLE OPLOGHEAD (ID INTEGER NOT NULL, LASTID BIGINT NOT NULL, "
+                                 "HEADHASH CHAR(64) NOT NULL, CONSTRAINT PK_OPLOGHEAD PRIMARY KEY (ID))"))
+            .execute(tr);
+        tr.commit();
+        db::Transaction fill(att);
+        db::Query first(att,
+                        QStringLiteral("INSERT INTO OPLOGHEAD (ID, LASTID, HEADHASH) VALUES (1, 0, :h)"));
+        first.bind(QStringLiteral("h"), OperationLogStartHash());
+        first.execute(fill);
+        fill.commit();
+        return std::nullopt;
+    } catch (const db::DbError& e) {
+        return QStringLiteral("为账套建立操作日志失败，下次打开账套时将再试：") + e.text();
+    }
 }
 
 } // namespace vx

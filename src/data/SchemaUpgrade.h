@@ -36,4 +36,8 @@ LineIndexUpgrade AddLineIndexes(db::Attachment& att);
 // AddLineIndexes; the created list names the new indexes, nothing is dropped.
 LineIndexUpgrade AddReportIndexes(db::Attachment& att);
 
+// The operation log's tables in an account set made before the log existed; none when they are
+// there or were added, else why not (the set opens all the same and the next opening tries again).
+std::optional<QString> AddOperationLog(db::Attachment& att);
+
 } // namespace vx
