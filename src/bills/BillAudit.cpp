@@ -9,15 +9,11 @@ namespace vx::bills {
 
 namespace {
 
-QJsonValue json(const db::Value& v) {
-    return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
-}
-
 QJsonObject wholeRow(const Row& r) {
     QJsonObject out;
     for (auto it = r.cbegin(); it != r.cend(); ++it)
         if (!db::isNull(it.value()) && it.key() != u"BILLCODE")
-            out.insert(it.key(), json(it.value()));
+            out.insert(it.key(), LogValue(it.value()));
     return out;
 }
 
@@ -33,13 +29,7 @@ QMap<qint64, Row> bySh(const QList<Row>& lines) {
 BillRows ReadBillRows(db::Attachment& att, db::Transaction& tr, const BillTypeInfo& type,
                       const QString& code) {
     BillRows out;
-    db::Query h(att,
-                QStringLiteral("SELECT * FROM ") + type.headerTable + QStringLiteral(" WHERE BILLCODE=:c"));
-    h.bind(QStringLiteral("c"), code.trimmed());
-    h.execute(tr);
-    if (h.next())
-        out.header = CurrentRow(h);
-    h.close();
+    out.header = ReadRow(att, tr, type.headerTable, QStringLiteral("BILLCODE"), code.trimmed());
     db::Query l(att, QStringLiteral("SELECT * FROM ") + type.lineTable +
                          QStringLiteral(" WHERE BILLCODE=:c ORDER BY BILLCODE, SH"));
     l.bind(QStringLiteral("c"), code.trimmed());
@@ -147,13 +137,13 @@ QJsonObject BillState(const BillRows& rows) {
     QJsonObject out;
     for (const char* c : kStateHeader)
         if (rows.header.contains(QLatin1String(c)))
-            out.insert(QLatin1String(c), json(rows.header.value(QLatin1String(c))));
+            out.insert(QLatin1String(c), LogValue(rows.header.value(QLatin1String(c))));
     QJsonArray lines;
     for (const Row& l : rows.lines) {
         QJsonArray line;
         for (const char* c : kStateLine)
             if (l.contains(QLatin1String(c)))
-                line.append(json(l.value(QLatin1String(c))));
+                line.append(LogValue(l.value(QLatin1String(c))));
         lines.append(line);
     }
     out.insert(QStringLiteral("lines"), lines);

@@ -37,10 +37,6 @@ QString headKey(const Tdm& dm) {
     return dm.CurDBName.isEmpty() ? QStringLiteral("Head") : dm.CurDBName;
 }
 
-QString text(const db::Value& v) {
-    return db::isNull(v) ? QString() : db::toText(v);
-}
-
 } // namespace
 
 bool MayReadOperationLog(Tdm& dm) {
@@ -170,11 +166,9 @@ QString LogDetailText(const QString& detailJson) {
     return out.join(u'\n');
 }
 
-namespace {
-QJsonValue jsonOf(const db::Value& v) {
+QJsonValue LogValue(const db::Value& v) {
     return db::isNull(v) ? QJsonValue() : QJsonValue(db::toText(v));
 }
-} // namespace
 
 QJsonObject RowChanges(const Row& before, const Row& after) {
     QJsonObject out;
@@ -188,7 +182,7 @@ QJsonObject RowChanges(const Row& before, const Row& after) {
         const db::Value a = before.value(c, db::Null{});
         const db::Value b = after.value(c, db::Null{});
         if (db::isNull(a) != db::isNull(b) || db::toText(a) != db::toText(b))
-            out.insert(c, QJsonArray{jsonOf(a), jsonOf(b)});
+            out.insert(c, QJsonArray{LogValue(a), LogValue(b)});
     }
     return out;
 }
@@ -208,7 +202,7 @@ QJsonObject RowContent(const Row& row) {
     QJsonObject out;
     for (auto it = row.cbegin(); it != row.cend(); ++it)
         if (!db::isNull(it.value()) && !db::toText(it.value()).isEmpty())
-            out.insert(it.key(), jsonOf(it.value()));
+            out.insert(it.key(), LogValue(it.value()));
     return out;
 }
 
@@ -311,14 +305,14 @@ LogCheck VerifyOperationLog(Tdm& dm) {
         LogRow r;
         r.id = db::toInt(q.value(0));
         r.time = std::get<QDateTime>(q.value(1));
-        r.userCode = text(q.value(2));
-        r.userName = text(q.value(3));
-        r.host = text(q.value(4));
-        r.operation = text(q.value(5));
-        r.object = text(q.value(6));
-        r.detail = text(q.value(7));
-        r.prevHash = text(q.value(8)).trimmed();
-        const QString stored = text(q.value(9)).trimmed();
+        r.userCode = db::toText(q.value(2));
+        r.userName = db::toText(q.value(3));
+        r.host = db::toText(q.value(4));
+        r.operation = db::toText(q.value(5));
+        r.object = db::toText(q.value(6));
+        r.detail = db::toText(q.value(7));
+        r.prevHash = db::toText(q.value(8)).trimmed();
+        const QString stored = db::toText(q.value(9)).trimmed();
         ++out.rows;
         if (out.rows == 1)
             firstId = r.id;
@@ -342,7 +336,7 @@ LogCheck VerifyOperationLog(Tdm& dm) {
     if (out.ok()) {
         db::Query h(att, QStringLiteral("SELECT LASTID, HEADHASH FROM OPLOGHEAD WHERE ID = 1"));
         h.execute(tr);
-        if (!h.next() || db::toInt(h.value(0)) != lastId || text(h.value(1)).trimmed() != lastHash)
+        if (!h.next() || db::toInt(h.value(0)) != lastId || db::toText(h.value(1)).trimmed() != lastHash)
             fail(lastId + 1, QStringLiteral("日志的末尾与链头记录不符：最后的日志被删除或改写。"));
         h.close();
     }
@@ -379,7 +373,7 @@ void RememberLogHead(Tdm& dm) {
         db::Query h(dm.conn(), QStringLiteral("SELECT ROWHASH FROM OPLOG WHERE LOGID = :id"));
         h.bind(QStringLiteral("id"), dm.LogWrittenId);
         h.execute(tr);
-        if (h.next() && text(h.value(0)).trimmed() == dm.LogWrittenHash)
+        if (h.next() && db::toText(h.value(0)).trimmed() == dm.LogWrittenHash)
             IniFile(dm.iniPath())
                 .writeString(QStringLiteral("OpLog"), headKey(dm),
                              QString::number(dm.LogWrittenId) + u':' + dm.LogWrittenHash);

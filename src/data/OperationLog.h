@@ -71,6 +71,8 @@ QStringList AllOperations();
 // "key：value"; empty for none.
 QString LogDetailText(const QString& detailJson);
 
+// A column's value as the log's JSON holds it: its text, or null.
+QJsonValue LogValue(const db::Value& v);
 // What differs between two states of a row: {COLUMN: [before, after]} (a row's stamp left out).
 QJsonObject RowChanges(const Row& before, const Row& after);
 // A row by its key inside `tr`; empty when it is not there. For the before and after of a change.
