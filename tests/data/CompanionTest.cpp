@@ -421,7 +421,13 @@ TEST_F(CompanionTest, BackupsOnlyForAClientProvingThePassword) {
     client().downloadBackupToFile(QStringLiteral("abc"), target);
     EXPECT_TRUE(QFile::exists(target));
 
-    // One line per request with the peer and the result; never the password or the proof.
+    // One line per request with the peer and the result; never the password or the proof. The
+    // server writes a download's line once the last bytes are out, which may be just after the
+    // client has them.
+    QElapsedTimer waited;
+    waited.start();
+    while (server_->log().filter(QStringLiteral("DBKabc - sent ")).isEmpty() && waited.elapsed() < 5000)
+        QThread::msleep(20);
     const QStringList log = server_->log();
     EXPECT_TRUE(log.filter(QStringLiteral("refused: wrong proof")).size() == 3)
         << log.join(u'\n').toStdString();
