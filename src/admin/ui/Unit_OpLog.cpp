@@ -105,6 +105,14 @@ void TfrmOpLog::ViewRecord() {
     d.exec();
 }
 
+bool TfrmOpLog::enterPressed(QWidget* control) {
+    if (DBGrid->owns(control)) {
+        btnViewClick();
+        return true;
+    }
+    return TfrmBaseQueryLeftManager::enterPressed(control);
+}
+
 void TfrmOpLog::verify() {
     try {
         LogCheck c;

@@ -19,6 +19,10 @@ public:
 
     FilterPair fltUser, fltOperation, fltObject;
     QToolButton* btnVerify;
+
+protected:
+    // Enter on a row shows its content, as a double click does.
+    bool enterPressed(QWidget* control) override;
 };
 
 } // namespace vx::admin
