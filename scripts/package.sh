@@ -116,19 +116,21 @@ RECOMMENDS="qt6-translations-l10n" finish vorlix \
   "work from scripts. A Chinese manual is included."
 
 # ---- vorlix-server
+# openssl: postinst makes the companion's certificate and prints its fingerprint.
 stage vorlix-server
 for script in postinst prerm postrm; do
   install -m 0755 "$ROOT/packaging/server/$script" "$STAGE/vorlix-server/DEBIAN/$script"
 done
 finish vorlix-server \
-  "$(shlib_depends -e"$STAGE/vorlix-server/usr/bin/vxcompanion"), firebird3.0-server, firebird3.0-utils" \
+  "$(shlib_depends -e"$STAGE/vorlix-server/usr/bin/vxcompanion"), firebird3.0-server, firebird3.0-utils, openssl" \
   "Firebird server set-up and companion server for vorlix" \
   "Sets up the Debian Firebird server for the account sets of the vorlix" \
   "warehouse program in network mode: a data folder owned by the firebird user" \
   "with the account-set list, and the companion server vxcompanion as the" \
-  "systemd service vorlix-companion on port 9290, which tells workstations the" \
-  "data folder and makes and serves backups. Includes a Chinese guide for" \
-  "pointing workstations at the server."
+  "systemd service vorlix-companion on port 9290 (TLS, with a self-signed" \
+  "certificate made at installation), which tells workstations the data folder" \
+  "and makes and serves backups. Includes a Chinese guide for pointing" \
+  "workstations at the server."
 
 if command -v lintian >/dev/null; then
   lintian --display-info "$BUILD"/vorlix*_"$VERSION"_"$ARCH".deb || true
