@@ -51,8 +51,8 @@ bool mayBackUpOnServer(Tdm& dm) {
 
 // The companion asks for proof of the database password before it hands out a backup.
 CompanionClient companion(Tdm& dm, const QString& host, const QString& password, const QString& keyPin = {}) {
-    CompanionClient client = CompanionClientFor(dm.settings().server(), dm.DBType, host, kAnswerTimeoutMs,
-                                                keyPin, dm.confirmCertificate);
+    CompanionClient client =
+        CompanionClientFor(dm.settings().server(), host, kAnswerTimeoutMs, keyPin, dm.confirmCertificate);
     client.setPassword(password);
     return client;
 }

@@ -45,6 +45,12 @@ AppStartup::~AppStartup() {
     m_dm.reset();
 }
 
+void AppStartup::restartProgram() {
+    // The new process must find the single-instance lock free.
+    m_guard->release();
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+}
+
 bool AppStartup::start(const Options& options) {
     // 1. One copy of the program at a time.
     m_guard = std::make_unique<SingleInstance>(options.lockFolder);
@@ -100,6 +106,10 @@ bool AppStartup::start(const Options& options) {
         if (!select.openList())
             return false;
         select.exec();
+        if (select.restartRequested()) {
+            restartProgram();
+            return false;
+        }
         if (!select.CanLogin())
             return false;
         dbName = select.CurDBName();
@@ -142,12 +152,7 @@ bool AppStartup::start(const Options& options) {
         std::make_unique<AppContext>(AppContext{*m_dm, m_messages, m_progress.get(), nullptr, &m_windows});
     m_main = std::make_unique<TfrmMain>(*m_ctx);
     m_main->setAttribute(Qt::WA_DeleteOnClose, false);
-    m_main->startNewProcess = [this] {
-        // The new process must find the single-instance lock free.
-        m_guard->release();
-        QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                QCoreApplication::arguments().mid(1));
-    };
+    m_main->startNewProcess = [this] { restartProgram(); };
     m_main->openHomePage();
     m_main->showMaximized();
     return true;

@@ -45,6 +45,7 @@ public:
     std::function<void(int dbType)> showServerSettings;
 
 private:
+    void restartProgram();
     Messages& m_messages;
     const WindowRegistry& m_windows;
     QString m_appPath;

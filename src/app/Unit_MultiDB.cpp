@@ -55,17 +55,20 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     DBGrid->verticalHeader()->setDefaultSectionSize(25);
     DBGrid->horizontalHeader()->setHighlightSections(false);
 
-    const int bx = 470;
-    const auto button = [&](QPushButton*& b, const char* name, const char16_t* caption, int y) {
+    // The buttons stack down the right side; the ones a mode hides leave no gap.
+    QList<QPushButton*> column;
+    const auto button = [&](QPushButton*& b, const char* name, const char16_t* caption) {
         b = new QPushButton(S(caption), this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(bx, y, 101, 34);
+        column << b;
     };
-    button(btnIn, "btnIn", u"登陆账套", 82);
-    button(btnNew, "btnNew", u"新建账套", 124);
-    button(btnDel, "btnDel", u"删除账套", 166);
-    button(btnMod, "btnMod", u"修改账套密码", 208);
-    button(btnDemo, "btnDemo", u"新建演示账套", 250);
+    button(btnIn, "btnIn", u"登陆账套");
+    button(btnNew, "btnNew", u"新建账套");
+    button(btnDel, "btnDel", u"删除账套");
+    button(btnMod, "btnMod", u"修改账套密码");
+    button(btnDemo, "btnDemo", u"新建演示账套");
+    button(btnServer, "btnServer", u"服务器设置");
+    btnServer->setToolTip(QStringLiteral("单机、局域网服务器或云服务器的连接设置"));
 
     connect(btnIn, &QPushButton::clicked, this, &TfrmSelectDB::enter);
     connect(DBGrid, &QTableView::doubleClicked, this, &TfrmSelectDB::enter);
@@ -73,15 +76,31 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     connect(btnDemo, &QPushButton::clicked, this, &TfrmSelectDB::createDemo);
     connect(btnDel, &QPushButton::clicked, this, &TfrmSelectDB::remove);
     connect(btnMod, &QPushButton::clicked, this, &TfrmSelectDB::changePassword);
+    connect(btnServer, &QPushButton::clicked, this, &TfrmSelectDB::editServerSettings);
 
     showServerSettings = [this](int type) {
         ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this);
     };
-    if (m_dbType != DBTypeLocal) {
-        btnNew->hide();
-        btnDemo->hide();
-        btnDel->hide();
-        btnMod->hide();
+    int y = 78;
+    for (QPushButton* b : std::as_const(column)) {
+        const bool localOnly = b == btnNew || b == btnDemo || b == btnDel || b == btnMod;
+        if (localOnly && m_dbType != DBTypeLocal) {
+            b->hide();
+            continue;
+        }
+        b->setGeometry(470, y, 101, 32);
+        y += 36;
+    }
+}
+
+void TfrmSelectDB::editServerSettings() {
+    TfrmNetConfig dlg(m_msg, SysSetIniPath(m_appPath), this, m_dbType);
+    dlg.offerRestart = true;
+    dlg.exec();
+    if (dlg.restartChosen()) {
+        m_restart = true;
+        m_list.disconnect();
+        reject();
     }
 }
 

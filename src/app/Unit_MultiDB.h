@@ -58,7 +58,11 @@ public:
     QPushButton* btnNew;
     QPushButton* btnDel;
     QPushButton* btnMod;
-    QPushButton* btnDemo; // "新建演示账套"
+    QPushButton* btnDemo;   // "新建演示账套"
+    QPushButton* btnServer; // "服务器设置": the connection mode and its fields, in every mode
+
+    // True when the user saved new connection settings and chose to restart the program.
+    bool restartRequested() const { return m_restart; }
 
     // How big the demo firm of "新建演示账套" is (tests make it small).
     demo::DemoOptions demoOptions;
@@ -72,6 +76,7 @@ private:
     void createDemo();
     void remove();
     void changePassword();
+    void editServerSettings();
 
     Messages& m_msg;
     QString m_appPath;
@@ -86,6 +91,7 @@ private:
     QString m_curDBName;
     QString m_serverDir;
     bool m_canLogin = false;
+    bool m_restart = false;
 };
 
 // "新建账套": name and description of a new account set made from the template. With demo

@@ -4,6 +4,7 @@
 #include "common/FieldError.h"
 #include "common/Messages.h"
 #include "common/Settings.h"
+#include "common/UserError.h"
 #include "ui/Banner.h"
 
 #include <QComboBox>
@@ -37,7 +38,9 @@ CompanionFields makeCompanionFields(QWidget* parent) {
     f.cbbCompanionTls = new QComboBox(parent);
     f.cbbCompanionTls->setObjectName(QStringLiteral("cbbCompanionTls"));
     f.cbbCompanionTls->addItems({QStringLiteral("自动"), QStringLiteral("开启"), QStringLiteral("关闭")});
-    f.cbbCompanionTls->setToolTip(QStringLiteral("自动：云端服务器加密连接，局域网服务器不加密。"));
+    f.cbbCompanionTls->setToolTip(
+        QStringLiteral("自动、开启：加密连接（TLS）。关闭：不加密，账套的备份和下载在网络上以明文传输，"
+                       "同一网络中的人可以截取；只在辅助程序没有证书时选用。"));
     f.edtCompanionPin = new QLineEdit(parent);
     f.edtCompanionPin->setObjectName(QStringLiteral("edtCompanionPin"));
     f.edtCompanionPin->setPlaceholderText(QStringLiteral("首次连接时核对并确认"));
@@ -65,23 +68,34 @@ int tlsChoice(const CompanionFields& f) {
 
 } // namespace
 
-TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent)
+TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent, int dbType)
     : TfrmBase(parent), m_msg(messages), m_iniPath(iniPath) {
     setObjectName(QStringLiteral("frmNetConfig"));
     setWindowTitle(QStringLiteral("服务器配置程序"));
     auto* banner = new Banner(QStringLiteral("数据库服务器连接设置"), this);
     banner->setGeometry(0, 0, 564, 70);
 
-    btnLan = new QRadioButton(QStringLiteral("局域网服务器"), this);
-    btnLan->setObjectName(QStringLiteral("btnLan"));
-    btnLan->setChecked(true);
-    btnLan->move(24, 86);
-    btnLan->adjustSize();
+    const auto radio = [this](QRadioButton*& b, const char* name, const QString& caption, int x) {
+        b = new QRadioButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->move(x, 86);
+        b->adjustSize();
+        connect(b, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                showMode();
+        });
+    };
+    radio(btnLocal, "btnLocal", QStringLiteral("单机"), 24);
+    radio(btnLan, "btnLan", QStringLiteral("局域网服务器"), 110);
+    radio(btnCloud, "btnCloud", QStringLiteral("云服务器"), 250);
 
-    label(QStringLiteral("请输入服务器端电脑的IP地址或计算机名称"), this, 24, 122);
+    m_addressLabel = label(QString(), this, 24, 122);
     edtIP = new QLineEdit(this);
     edtIP->setObjectName(QStringLiteral("edtIP"));
     edtIP->setGeometry(24, 146, 516, 26);
+    edtKey = new QLineEdit(this);
+    edtKey->setObjectName(QStringLiteral("edtKey"));
+    edtKey->setGeometry(24, 146, 516, 26);
 
     btnYes = new QPushButton(QStringLiteral("保存(&Y)"), this);
     btnYes->setObjectName(QStringLiteral("btnYes"));
@@ -99,19 +113,26 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
     line->setGeometry(24, 262, 516, 2);
     const int lx = 60;
     const int ex = 180;
-    label(QStringLiteral("服务器端口号："), this, lx, 298);
+    const auto serverOnly = [this](QWidget* w) {
+        m_serverOnly << w;
+        return w;
+    };
+    serverOnly(label(QStringLiteral("服务器端口号："), this, lx, 298));
     edtPort = new QLineEdit(this);
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setGeometry(ex, 294, 260, 26);
-    label(QStringLiteral("数据库用户名："), this, lx, 340);
+    serverOnly(edtPort);
+    serverOnly(label(QStringLiteral("数据库用户名："), this, lx, 340));
     edtName = new QLineEdit(this);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setGeometry(ex, 336, 260, 26);
-    label(QStringLiteral("SA用户密码："), this, lx, 382);
+    serverOnly(edtName);
+    serverOnly(label(QStringLiteral("SA用户密码："), this, lx, 382));
     edtPwd = new QLineEdit(this);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
     edtPwd->setEchoMode(QLineEdit::Password);
     edtPwd->setGeometry(ex, 378, 260, 26);
+    serverOnly(edtPwd);
     companion = makeCompanionFields(this);
     label(QStringLiteral("辅助程序加密："), this, lx, 424);
     companion.cbbCompanionTls->setGeometry(ex, 420, 260, 26);
@@ -126,6 +147,27 @@ TfrmNetConfig::TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget
     connect(btnNo, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnYes, &QPushButton::clicked, this, &TfrmNetConfig::save);
     load();
+    (dbType == DBTypeLocal ? btnLocal : dbType == DBTypeCloud ? btnCloud : btnLan)->setChecked(true);
+    showMode();
+}
+
+int TfrmNetConfig::chosenDbType() const {
+    return btnLocal->isChecked() ? DBTypeLocal : btnCloud->isChecked() ? DBTypeCloud : DBTypeServer;
+}
+
+void TfrmNetConfig::showMode() {
+    const int mode = chosenDbType();
+    m_addressLabel->setText(mode == DBTypeCloud ? QStringLiteral("请输入Vorlix软件云端身份验证密匙：")
+                            : mode == DBTypeLocal ? QStringLiteral("单机：账套文件在本机，不需要服务器。")
+                                                  : QStringLiteral("请输入服务器端电脑的IP地址或计算机名称"));
+    m_addressLabel->adjustSize();
+    edtIP->setVisible(mode == DBTypeServer);
+    edtKey->setVisible(mode == DBTypeCloud);
+    BitBtn1->setEnabled(mode != DBTypeLocal);
+    if (mode == DBTypeLocal && isExpanded())
+        setFixedSize(564, kCollapsedHeight);
+    for (QWidget* w : std::as_const(m_serverOnly))
+        w->setEnabled(mode == DBTypeServer);
 }
 
 void TfrmNetConfig::load() {
@@ -134,18 +176,26 @@ void TfrmNetConfig::load() {
     edtName->setText(set.LoginNetName);
     edtPwd->setText(set.PWD);
     edtIP->setText(set.ServerIP);
+    edtKey->setText(set.UKEY);
+    edtKey->setCursorPosition(0);
     loadCompanion(companion, set);
 }
 
 void TfrmNetConfig::save() {
-    if (!btnLan->isChecked())
-        return;
+    const int mode = chosenDbType();
     try {
         SettingsStore store(m_iniPath);
-        // Every field is checked before the first is written.
-        CheckCompanionPin(companion.edtCompanionPin->text());
-        store.saveServer(edtIP->text(), edtPort->text(), edtName->text(), edtPwd->text());
-        store.saveCompanion(tlsChoice(companion), companion.edtCompanionPin->text());
+        // Every field is checked before the first is written, and the mode goes last: a failed
+        // write leaves the program starting as before.
+        if (mode != DBTypeLocal)
+            CheckCompanionPin(companion.edtCompanionPin->text());
+        if (mode == DBTypeServer)
+            store.saveServer(edtIP->text(), edtPort->text(), edtName->text(), edtPwd->text());
+        if (mode == DBTypeCloud)
+            store.saveCloudKey(edtKey->text());
+        if (mode != DBTypeLocal)
+            store.saveCompanion(tlsChoice(companion), companion.edtCompanionPin->text());
+        store.saveDbType(mode);
     } catch (const FieldError& e) {
         e.showIn(m_msg);
         if (auto* edit = findChild<QLineEdit*>(e.field())) {
@@ -155,11 +205,20 @@ void TfrmNetConfig::save() {
             edit->setFocus();
         }
         return;
+    } catch (const UserError& e) {
+        e.showIn(m_msg);
+        if (mode == DBTypeCloud)
+            edtKey->setFocus();
+        return;
     } catch (const std::exception& e) {
         m_msg.error(ErrorText(e), captionError());
         return;
     }
-    m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    if (offerRestart)
+        m_restart = m_msg.question(QStringLiteral("服务器配置信息保存成功，是否现在重新启动本软件？"),
+                                   captionQuestion());
+    else
+        m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
     accept();
 }
 

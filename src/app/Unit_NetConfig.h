@@ -1,8 +1,10 @@
 #pragma once
 
+#include "common/Settings.h"
 #include "ui/UnitBase.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -19,19 +21,25 @@ struct CompanionFields {
     QPushButton* btnClearPin; // forgets the pin, so the next connection asks about the certificate
 };
 
-// The server settings window (network mode): address, port, user and password of the
-// database server, and the companion's TLS, saved to section Servercfg of SysSet.ini.
+// The server settings window: the connection mode of the next start (单机, 局域网服务器,
+// 云服务器) with the fields of that mode: address, port, user and password of the database
+// server, or the cloud key, and the companion's TLS, saved to SysSet.ini.
 class TfrmNetConfig : public TfrmBase {
     Q_OBJECT
 public:
-    TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent = nullptr);
+    // dbType: the mode checked when the window opens.
+    TfrmNetConfig(Messages& messages, const QString& iniPath, QWidget* parent = nullptr,
+                  int dbType = DBTypeServer);
 
     static constexpr int kCollapsedHeight = 285;
     static constexpr int kExpandedHeight = 548;
     bool isExpanded() const { return height() == kExpandedHeight; }
 
+    QRadioButton* btnLocal;
     QRadioButton* btnLan;
+    QRadioButton* btnCloud;
     QLineEdit* edtIP;
+    QLineEdit* edtKey; // the cloud key, in the address's place
     QLineEdit* edtPort;
     QLineEdit* edtName;
     QLineEdit* edtPwd;
@@ -40,11 +48,21 @@ public:
     QPushButton* BitBtn1;
     CompanionFields companion;
 
+    // Set before exec: after a save the window asks whether to restart now instead of saying
+    // to restart later; restartChosen() tells the answer.
+    bool offerRestart = false;
+    bool restartChosen() const { return m_restart; }
+    int chosenDbType() const;
+
 private:
     void load();
     void save();
+    void showMode();
+    QLabel* m_addressLabel;
+    QList<QWidget*> m_serverOnly;
     Messages& m_msg;
     QString m_iniPath;
+    bool m_restart = false;
 };
 
 // The cloud settings window: the tenant key, saved to Servercfg/UKEY, and the companion's TLS.

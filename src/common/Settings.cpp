@@ -293,6 +293,12 @@ void SettingsStore::saveCloudKey(const QString& key) {
     write(SectionServercfg(), QStringLiteral("UKEY"), oneLine.trimmed());
 }
 
+void SettingsStore::saveDbType(int dbType) {
+    if (dbType != DBTypeLocal && dbType != DBTypeServer && dbType != DBTypeCloud)
+        throw UserError(MessageKind::Warning, QStringLiteral("没有该软件连接类型"));
+    write(SectionSysSet(), QStringLiteral("DBType"), QString::number(dbType));
+}
+
 void CheckCompanionPin(const QString& pin) {
     QString hex = pin.trimmed();
     hex.remove(u':');

@@ -143,6 +143,8 @@ public:
     void saveCompanion(int tls, const QString& pin);
     // The fingerprint of a companion certificate the user accepted, as [Servercfg] CompanionPin.
     void saveCompanionPin(const QString& fingerprint);
+    // The connection mode of the next start, [SysSet] DBType: one of the three modes.
+    void saveDbType(int dbType);
 
 private:
     const IniDocument& doc() const;

@@ -336,10 +336,10 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
     return true;
 }
 
-QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host, const QString& keyPin,
+QString AskServerDataDir(const ServerSettings& set, const QString& host, const QString& keyPin,
                          const CertificateConfirmation& confirm, SettingsStore* pinStore) {
     try {
-        CompanionClient client = CompanionClientFor(set, dbType, host, 0, keyPin, confirm);
+        CompanionClient client = CompanionClientFor(set, host, 0, keyPin, confirm);
         std::optional<AcceptedPinSaver> savePin;
         if (pinStore)
             savePin.emplace(client, *pinStore);
@@ -386,7 +386,7 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
         return;
     }
     if (dbType == DBTypeServer) {
-        serverDir = AskServerDataDir(set, dbType, set.ServerIP, {}, confirm, pinStore);
+        serverDir = AskServerDataDir(set, set.ServerIP, {}, confirm, pinStore);
         try {
             ConnectRemoteList(att, set.ServerIP, set.ServerPort, serverDir, set.LoginNetName, set.PWD);
         } catch (const ConnectError& e) {
@@ -405,7 +405,7 @@ void ConnectAccountSetList(db::Attachment& att, int dbType, const QString& appPa
     } catch (const ConnectError& e) {
         throw ConnectError(QStringLiteral("连接到远程服务器失败。") + e.text());
     }
-    serverDir = AskServerDataDir(set, dbType, key.host, key.pin, confirm, pinStore);
+    serverDir = AskServerDataDir(set, key.host, key.pin, confirm, pinStore);
     ConnectRemoteList(att, key.host, set.CloudPort, serverDir, QStringLiteral("SYSDBA"), key.password);
 }
 

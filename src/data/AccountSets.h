@@ -78,9 +78,8 @@ bool ChangeAccountSetPassword(db::Attachment& listDb, const QString& appPath, co
 // Asks the companion server on `host` for its data folder ("dir"), reached as CompanionClientFor
 // sets it up. Throws ConnectError with "连接到远程服务器失败。" and the reason. A certificate
 // `confirm` accepted is saved as the pin in `pinStore`.
-QString AskServerDataDir(const ServerSettings& set, int dbType, const QString& host,
-                         const QString& keyPin = {}, const CertificateConfirmation& confirm = {},
-                         SettingsStore* pinStore = nullptr);
+QString AskServerDataDir(const ServerSettings& set, const QString& host, const QString& keyPin = {},
+                         const CertificateConfirmation& confirm = {}, SettingsStore* pinStore = nullptr);
 // Opens the server's list database serverDir + ListDatabaseFileName(), or the other spelling
 // when the server has only that one; throws ConnectError with "连接到远程服务器失败。" and
 // the engine's text.

@@ -421,14 +421,14 @@ QByteArray ParseCertificatePin(const QString& text) {
     return QByteArray::fromHex(hex.toLatin1());
 }
 
-CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
-                                   int minAnswerMs, const QString& keyPin, CertificateConfirmation confirm) {
+CompanionClient CompanionClientFor(const ServerSettings& set, const QString& host, int minAnswerMs,
+                                   const QString& keyPin, CertificateConfirmation confirm) {
     CompanionClient client(host.trimmed(), set.CompanionPort,
                            {set.CompanionTimeoutMs, std::max(set.CompanionTimeoutMs, minAnswerMs)});
     CompanionTls tls;
-    // Cloud mode crosses the internet: TLS unless the settings say otherwise in so many words.
-    // Network mode stays on plain TCP unless asked, as companions on a LAN have no certificate.
-    tls.enabled = set.CompanionTls == 1 || (set.CompanionTls == -1 && dbType == DBTypeCloud);
+    // TLS unless the settings say otherwise in so many words: the server package gives its
+    // companion a certificate, and plain TCP carries whole account sets readable on the wire.
+    tls.enabled = set.CompanionTls != 0;
     tls.pin = set.CompanionPin.isEmpty() ? keyPin : set.CompanionPin;
     tls.confirm = std::move(confirm);
     client.setTls(tls);

@@ -151,14 +151,13 @@ private:
     QByteArray key_;
 };
 
-// The companion beside the database server of mode `dbType` (network or cloud) on `host`, set up
-// from [Servercfg]: port, time-outs (each answer at least `minAnswerMs`), TLS and its pin.
+// The companion beside the database server on `host`, set up from [Servercfg]: port, time-outs
+// (each answer at least `minAnswerMs`), TLS (unless switched off) and its pin.
 // A pin setting that is no SHA-256 fingerprint is refused when the client connects.
 // `keyPin` (the cloud key's) serves when [Servercfg] pins no certificate; `confirm` is asked about
 // a certificate neither the pin nor the system's store vouches for.
-CompanionClient CompanionClientFor(const ServerSettings& set, int dbType, const QString& host,
-                                   int minAnswerMs = 0, const QString& keyPin = {},
-                                   CertificateConfirmation confirm = {});
+CompanionClient CompanionClientFor(const ServerSettings& set, const QString& host, int minAnswerMs = 0,
+                                   const QString& keyPin = {}, CertificateConfirmation confirm = {});
 
 // Saves the fingerprint `client` accepted as [Servercfg] CompanionPin when it goes out of scope,
 // so a later failure of the request keeps what the user decided.

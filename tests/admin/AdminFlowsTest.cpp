@@ -208,6 +208,7 @@ TEST(BackupFlows, NetworkModeAsksTheCompanionServerAndOnlyForAdmin) {
     f.dm().settings().write(SectionServercfg(), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
     f.dm().settings().write(SectionServercfg(), QStringLiteral("CompanionPort"),
                             QString::number(companion.port()));
+    f.dm().settings().write(SectionServercfg(), QStringLiteral("CompanionTls"), QStringLiteral("0"));
     f.dm().DBType = DBTypeServer;
 
     f.dm().CurUserCode = QStringLiteral("Admin");

@@ -1,5 +1,6 @@
 #include "UiDriver.h"
 #include "app/Unit_MultiDB.h"
+#include "app/Unit_NetConfig.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTcpServer>
 #include <QUuid>
@@ -118,6 +120,32 @@ TEST(AccountSetManager, CreationRefusals) {
         EXPECT_EQ(m.messages.log[0].text, S(c.text));
     }
     EXPECT_EQ(m.window->rowCount(), 0);
+}
+
+// "服务器设置" is there in every mode; a new mode saved with a restart ends the manager.
+TEST(AccountSetManager, ServerSettingsChooseTheModeAndRestart) {
+    Manager m;
+    ASSERT_TRUE(m.window->openList());
+    QRect below;
+    for (QPushButton* b : m.window->findChildren<QPushButton*>()) {
+        if (b->isHidden())
+            continue;
+        EXPECT_TRUE(m.window->rect().contains(b->geometry())) << b->text().toStdString();
+        EXPECT_FALSE(below.intersects(b->geometry())) << b->text().toStdString();
+        below = b->geometry();
+    }
+    m.messages.answers = {true};
+    test::onNextModal([&](QWidget* w) {
+        auto* dlg = test::as<TfrmNetConfig>(w);
+        EXPECT_TRUE(dlg->btnLocal->isChecked());
+        dlg->btnLan->setChecked(true);
+        dlg->edtIP->setText(QStringLiteral("192.168.1.20"));
+        dlg->btnYes->click();
+    });
+    m.window->btnServer->click();
+    EXPECT_TRUE(m.window->restartRequested());
+    EXPECT_FALSE(m.window->CanLogin());
+    EXPECT_EQ(SettingsStore(SysSetIniPath(m.app.appPath())).dbType(), DBTypeServer);
 }
 
 // "新建演示账套" makes the set and fills it; a fill that fails takes the new set away again.
@@ -270,6 +298,7 @@ TEST(AccountSetManager, ServerModeOpensTheListTheProgramMadeOnItsFirstStart) {
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
                     QString::number(companion.port()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTls"), QStringLiteral("0"));
     m.window->showServerSettings = [](int) { ADD_FAILURE() << "server settings shown"; };
 
     ASSERT_TRUE(m.window->openList()) << m.lastText().toStdString();
@@ -291,6 +320,7 @@ TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
                     QString::number(hung.serverPort()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTls"), QStringLiteral("0"));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTimeout"), QStringLiteral("1"));
     int settingsShown = 0;
     m.window->showServerSettings = [&](int t) {

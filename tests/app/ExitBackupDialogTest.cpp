@@ -56,6 +56,8 @@ public:
         set.write(SectionServercfg(), QStringLiteral("CloudPort"), QString::number(srv.port()));
         set.write(SectionServercfg(), QStringLiteral("PWD"), EncodePwd(srv.password()));
         set.write(SectionServercfg(), QStringLiteral("CompanionPort"), QString::number(companion->port()));
+        if (!cert)
+            set.write(SectionServercfg(), QStringLiteral("CompanionTls"), QStringLiteral("0"));
         dm->DBType = dbType;
         dm->ServerDir = srv.dataDir();
         dm->CurDBName = name;

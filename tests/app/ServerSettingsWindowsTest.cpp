@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -85,6 +86,50 @@ TEST(ServerSettingsWindows, CompanionTlsAndPinRoundTripThroughSysSetIni) {
             EXPECT_EQ(saved.CompanionTls, -1);
             EXPECT_EQ(saved.CompanionPin, QString(kPin).remove(u':'));
         }
+    }
+}
+
+TEST(ServerSettingsWindows, TheModeChosenIsTheOneTheNextStartUses) {
+    struct Case {
+        const char* radio;
+        QString key;
+        int dbType; // written, or the old 929 kept after a refusal
+        bool restart;
+    };
+    const Case cases[] = {
+        {"btnLocal", {}, DBTypeLocal, true},
+        {"btnCloud", QStringLiteral("k1 k2 k3\nhost pw"), DBTypeCloud, false},
+        {"btnCloud", QStringLiteral("  "), DBTypeServer, false}, // no key: refused, nothing written
+        {"btnLan", {}, DBTypeServer, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.radio) + " " + c.key.toStdString());
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("SysSet.ini"));
+        SettingsStore(ini).write(
+            {{SectionSysSet(), QStringLiteral("DBType"), QStringLiteral("929")},
+             {SectionServercfg(), QStringLiteral("ServerIP"), QStringLiteral("10.0.0.5")}});
+        test::ScriptedMessages msg;
+        msg.answers = {c.restart};
+        TfrmNetConfig w(msg, ini, nullptr, DBTypeServer);
+        w.offerRestart = true;
+        EXPECT_TRUE(w.btnLan->isChecked());
+        w.findChild<QRadioButton*>(QString::fromLatin1(c.radio))->setChecked(true);
+        // Each mode shows its own field; the database server's fields only for the LAN server.
+        EXPECT_EQ(w.edtIP->isVisibleTo(&w), c.dbType == DBTypeServer && w.btnLan->isChecked());
+        EXPECT_EQ(w.edtKey->isVisibleTo(&w), w.btnCloud->isChecked());
+        EXPECT_EQ(w.edtPort->isEnabled(), w.btnLan->isChecked());
+        EXPECT_EQ(w.BitBtn1->isEnabled(), !w.btnLocal->isChecked());
+        w.edtKey->setText(c.key);
+        w.btnYes->click();
+        SettingsStore saved(ini);
+        EXPECT_EQ(saved.dbType(), c.dbType);
+        EXPECT_EQ(saved.server().ServerIP, QStringLiteral("10.0.0.5"));
+        if (c.dbType == DBTypeCloud)
+            EXPECT_EQ(saved.server().UKEY, QStringLiteral("k1 k2 k3host pw"));
+        const bool saidOk = w.result() == QDialog::Accepted;
+        EXPECT_EQ(saidOk, c.dbType != DBTypeServer || w.btnLan->isChecked());
+        EXPECT_EQ(w.restartChosen(), saidOk && c.restart);
     }
 }
 

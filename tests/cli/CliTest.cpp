@@ -445,6 +445,7 @@ void writeNetworkClient(const QString& dir, quint16 companionPort) {
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("PWD"), EncodePwd(srv.password()));
     ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
                     QString::number(companionPort));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTls"), QStringLiteral("0"));
 }
 
 } // namespace

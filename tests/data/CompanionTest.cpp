@@ -879,8 +879,7 @@ TEST_F(CompanionTlsTest, AnUnvouchedCertificateIsTrustedOnlyWhenTheUserSaysSo) {
         if (c.hook == Hook::Declines)
             confirm = [&](const vx::CertificateToConfirm&) { return ++asked, false; };
         vx::SettingsStore store(ini);
-        CompanionClient client =
-            vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, confirm);
+        CompanionClient client = vx::CompanionClientFor(set, QStringLiteral("127.0.0.1"), 0, {}, confirm);
         client.setPassword(kPassword);
         QString text;
         {
@@ -906,8 +905,7 @@ TEST_F(CompanionTlsTest, AnUnvouchedCertificateIsTrustedOnlyWhenTheUserSaysSo) {
     };
     {
         vx::SettingsStore store(ini);
-        CompanionClient client =
-            vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, accept);
+        CompanionClient client = vx::CompanionClientFor(set, QStringLiteral("127.0.0.1"), 0, {}, accept);
         client.setPassword(kPassword);
         const vx::AcceptedPinSaver save(client, store);
         EXPECT_TRUE(client.serverBackup(QStringLiteral("abc")).startsWith(QStringLiteral("服务器备份成功")));
@@ -930,9 +928,7 @@ TEST_F(CompanionTlsTest, AnUnvouchedCertificateIsTrustedOnlyWhenTheUserSaysSo) {
     const vx::ServerSettings saved = vx::SettingsStore(ini).server();
     EXPECT_EQ(saved.CompanionPin, cert_.pin());
     set.CompanionPin = saved.CompanionPin;
-    EXPECT_FALSE(vx::CompanionClientFor(set, vx::DBTypeServer, QStringLiteral("127.0.0.1"), 0, {}, accept)
-                     .dataDir()
-                     .isEmpty());
+    EXPECT_FALSE(vx::CompanionClientFor(set, QStringLiteral("127.0.0.1"), 0, {}, accept).dataDir().isEmpty());
     EXPECT_EQ(asked.size(), 1);
 }
 
@@ -956,31 +952,21 @@ TEST_F(CompanionTlsTest, AChangedCertificateIsRefusedWithoutAsking) {
     EXPECT_TRUE(client.acceptedPin().isEmpty());
 }
 
-TEST(CompanionSettings, TlsFollowsTheModeUnlessTheSettingsSayOtherwise) {
-    struct Case {
-        int dbType;
-        int setting; // CompanionTls: -1 absent
-        bool tls;
-    };
-    const Case cases[] = {
-        {vx::DBTypeServer, -1, false}, {vx::DBTypeServer, 1, true}, {vx::DBTypeServer, 0, false},
-        {vx::DBTypeCloud, -1, true},   {vx::DBTypeCloud, 0, false}, {vx::DBTypeCloud, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.dbType << " " << c.setting);
+TEST(CompanionSettings, TlsUnlessTheSettingsSwitchItOff) {
+    const std::pair<int, bool> cases[] = {{-1, true}, {1, true}, {0, false}}; // CompanionTls: -1 absent
+    for (const auto& [setting, tls] : cases) {
+        SCOPED_TRACE(setting);
         vx::ServerSettings set;
-        set.CompanionTls = c.setting;
-        EXPECT_EQ(vx::CompanionClientFor(set, c.dbType, QStringLiteral("h")).tls().enabled, c.tls);
+        set.CompanionTls = setting;
+        EXPECT_EQ(vx::CompanionClientFor(set, QStringLiteral("h")).tls().enabled, tls);
     }
     // The settings' pin wins over the cloud key's.
     vx::ServerSettings set;
-    EXPECT_EQ(
-        vx::CompanionClientFor(set, vx::DBTypeCloud, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
-        QStringLiteral("K"));
+    EXPECT_EQ(vx::CompanionClientFor(set, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
+              QStringLiteral("K"));
     set.CompanionPin = QStringLiteral("S");
-    EXPECT_EQ(
-        vx::CompanionClientFor(set, vx::DBTypeCloud, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
-        QStringLiteral("S"));
+    EXPECT_EQ(vx::CompanionClientFor(set, QStringLiteral("h"), 0, QStringLiteral("K")).tls().pin,
+              QStringLiteral("S"));
 }
 
 } // namespace

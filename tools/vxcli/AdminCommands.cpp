@@ -52,8 +52,7 @@ int backup(Tdm& dm, const AdminArgs& a) {
             throw AdminFailure{QStringLiteral("请使用admin管理员帐号备份。")};
         const ServerSettings set = dm.settings().server();
         const CloudKeyInfo key = DecodeCloudKey(dm.CloudKey);
-        CompanionClient client =
-            CompanionClientFor(set, dm.DBType, key.host, 60000, key.pin, dm.confirmCertificate);
+        CompanionClient client = CompanionClientFor(set, key.host, 60000, key.pin, dm.confirmCertificate);
         const AcceptedPinSaver savePin(client, dm.settings());
         client.setPassword(key.password);
         client.downloadBackupToFile(dm.CurDBName, admin::BackupNameFor(target));

@@ -78,7 +78,7 @@ int RunSettingsCommand(const QString& appPath, const QStringList& args) {
     if (what == QLatin1String("show") || what.isEmpty())
         return show(store);
     if (what == QLatin1String("local")) {
-        store.write(SectionSysSet(), QStringLiteral("DBType"), QString::number(DBTypeLocal));
+        store.saveDbType(DBTypeLocal);
         restartNote();
         return 0;
     }
@@ -116,7 +116,7 @@ int RunSettingsCommand(const QString& appPath, const QStringList& args) {
                                 : tls == QLatin1String("off") ? 0
                                                               : -1,
                                 now.CompanionPin);
-        store.write(SectionSysSet(), QStringLiteral("DBType"), QString::number(DBTypeServer));
+        store.saveDbType(DBTypeServer);
         restartNote();
         return 0;
     }
@@ -125,7 +125,7 @@ int RunSettingsCommand(const QString& appPath, const QStringList& args) {
         if (keyFile.isEmpty())
             throw Error(QStringLiteral("请用 --key 给出云服务器密钥所在的文件。"));
         store.saveCloudKey(readSecret(keyFile, QStringLiteral("密钥")));
-        store.write(SectionSysSet(), QStringLiteral("DBType"), QString::number(DBTypeCloud));
+        store.saveDbType(DBTypeCloud);
         restartNote();
         return 0;
     }
