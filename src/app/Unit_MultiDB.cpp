@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/UserError.h"
 #include "data/UnitDm.h"
+#include "ui/BackgroundWait.h"
 #include "ui/Banner.h"
 
 #include <QHeaderView>
@@ -114,16 +115,27 @@ SettingsStore& TfrmSelectDB::settings() {
     return *m_settings;
 }
 
-void TfrmSelectDB::connectList() {
+bool TfrmSelectDB::connectList() {
     if (m_dbType == DBTypeLocal) {
         ProgressScope progress(m_progress, QStringLiteral("正在连接到账套..."));
         ConnectLocalList(m_list, m_appPath);
-        return;
+        return true;
     }
     const ServerSettings set = settings().server();
-    ProgressScope progress(m_progress, QStringLiteral("正在连接到账套列表..."));
-    ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY, confirmCertificate,
-                          &settings());
+    const QString host = m_dbType == DBTypeServer ? set.ServerIP.trimmed() : QString();
+    // The companion and the server may keep us waiting: the window must paint and offer 取消.
+    BackgroundWait wait([&] {
+        ConnectAccountSetList(m_list, m_dbType, m_appPath, set, sServerDir, strUKEY, confirmCertificate,
+                              &settings());
+    });
+    if (wait.run(m_progress, host.isEmpty() ? QStringLiteral("正在连接服务器...")
+                                            : QStringLiteral("正在连接服务器%1...").arg(host)))
+        return true;
+    if (abandonStart)
+        abandonStart();
+    wait.join();
+    m_list.disconnect();
+    return false;
 }
 
 bool TfrmSelectDB::openList() {
@@ -132,7 +144,8 @@ bool TfrmSelectDB::openList() {
         return false;
     }
     try {
-        connectList();
+        if (!connectList())
+            return false;
     } catch (const ConnectError& e) {
         m_msg.warning(e.text(), captionWarning());
         if (m_dbType != DBTypeLocal && showServerSettings)

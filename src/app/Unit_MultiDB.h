@@ -5,6 +5,7 @@
 #include "demo/DemoData.h"
 #include "ui/UnitBase.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,7 +32,8 @@ public:
     ~TfrmSelectDB() override;
 
     // Connects to the list database and loads the list. False when the application must end
-    // (the failure has been shown, and in server modes the settings window).
+    // (the failure has been shown, and in server modes the settings window; or the user
+    // cancelled the wait).
     bool openList();
     void reload();
 
@@ -50,6 +52,9 @@ public:
 
     // The settings window shown after a failed server connection (tests replace it).
     std::function<void(int dbType)> showServerSettings;
+    // 取消 while connecting to a server: a connection under way cannot be taken back, so the
+    // program ends at once (tests replace it; the window then waits for the attempt to end).
+    std::function<void()> abandonStart = [] { std::_Exit(0); };
     // Asked about a companion certificate nothing vouches for; an accepted one is saved as the pin.
     CertificateConfirmation confirmCertificate;
 
@@ -68,7 +73,7 @@ public:
     demo::DemoOptions demoOptions;
 
 private:
-    void connectList();
+    bool connectList();
     SettingsStore& settings();
     const AccountSetRow* currentRow() const;
     void enter();

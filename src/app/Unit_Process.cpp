@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 
 namespace vx {
@@ -19,9 +21,34 @@ TfrmProcess::TfrmProcess(QWidget* parent)
     lbText = new QLabel(QStringLiteral("正在获取数据...请稍后！"), this);
     lbText->setObjectName(QStringLiteral("lbText"));
     lbText->setAlignment(Qt::AlignCenter);
+    btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->hide();
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        if (m_onCancel)
+            m_onCancel();
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(lbText);
+    layout->addWidget(lbText, 1);
+    layout->addWidget(btnCancel);
+}
+
+void TfrmProcess::offerCancel(std::function<void()> onCancel) {
+    m_onCancel = std::move(onCancel);
+    btnCancel->setVisible(bool(m_onCancel));
+    if (m_onCancel) {
+        // A strip that takes a click must be able to take the focus and the Escape key.
+        activateWindow();
+        btnCancel->setFocus();
+    }
+}
+
+void TfrmProcess::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_onCancel)
+        m_onCancel();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TfrmProcess::show(const QString& text) {

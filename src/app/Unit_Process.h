@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace vx {
 
@@ -15,8 +16,16 @@ public:
     explicit TfrmProcess(QWidget* parent = nullptr);
     void show(const QString& text) override;
     void hide() override;
+    void offerCancel(std::function<void()> onCancel) override;
     QString text() const;
     QLabel* lbText;
+    QPushButton* btnCancel; // shown only while a wait can be cancelled
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> m_onCancel;
 };
 
 } // namespace vx

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vx {
 
 // The waiting strip shown while connecting and loading. Services only set its text;
@@ -11,6 +13,8 @@ public:
     virtual ~Progress() = default;
     virtual void show(const QString& text) = 0;
     virtual void hide() = 0;
+    // Offers a 取消 button calling `onCancel` while the strip shows; an empty one takes it away.
+    virtual void offerCancel(std::function<void()> onCancel) { (void)onCancel; }
 };
 
 // Shows the strip for one scope and frees it whatever happens.

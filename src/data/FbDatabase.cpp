@@ -106,6 +106,8 @@ Xpb makeDpb(const ConnectParams& p, bool creating) {
         // File names are handed over as UTF-8 whatever the process locale is.
         dpb->insertTag(s, isc_dpb_utf8_filename);
         dpb->insertString(s, isc_dpb_config, p.embedded ? "Providers=Engine12" : "Providers=Remote");
+        if (!p.embedded && p.connectTimeoutSeconds > 0)
+            dpb->insertInt(s, isc_dpb_connect_timeout, p.connectTimeoutSeconds);
         if (creating) {
             dpb->insertInt(s, isc_dpb_page_size, 16384);
             dpb->insertString(s, isc_dpb_set_db_charset, "UNICODE_FSS");

@@ -78,6 +78,8 @@ struct ConnectParams {
     QString password;
     bool embedded = true; // Providers=Engine12 (in-process) or Providers=Remote
     int lockTimeoutSeconds = 10;
+    // Remote only: how long to wait for the server's port to answer (the engine's own is 180 s).
+    int connectTimeoutSeconds = 15;
 };
 
 class Transaction;

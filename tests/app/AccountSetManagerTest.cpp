@@ -1,6 +1,7 @@
 #include "UiDriver.h"
 #include "app/Unit_MultiDB.h"
 #include "app/Unit_NetConfig.h"
+#include "app/Unit_Process.h"
 #include "common/AppPaths.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -336,6 +338,39 @@ TEST(AccountSetManager, HungCompanionEndsInTheTimeOutWithTheServerSettings) {
         << m.lastText().toStdString();
     EXPECT_EQ(m.messages.log.last().kind, MessageKind::Warning);
     EXPECT_EQ(settingsShown, 1);
+}
+
+// While the companion keeps it waiting, the manager paints its strip with the server's name and
+// 取消, and 取消 ends the start without a message.
+TEST(AccountSetManager, WaitingForTheServerShowsTheStripAndCancels) {
+    QTcpServer hung;
+    ASSERT_TRUE(hung.listen(QHostAddress::LocalHost, 0));
+    test::TempAppDir app;
+    test::ScriptedMessages messages;
+    IniFile ini(SysSetIniPath(app.appPath()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1"));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionPort"),
+                    QString::number(hung.serverPort()));
+    ini.writeString(QStringLiteral("Servercfg"), QStringLiteral("CompanionTimeout"), QStringLiteral("2"));
+    TfrmProcess strip;
+    TfrmSelectDB window(messages, app.appPath(), DBTypeServer, &strip);
+    window.showServerSettings = [](int) { ADD_FAILURE() << "server settings shown after 取消"; };
+    int abandoned = 0;
+    window.abandonStart = [&] { ++abandoned; };
+    QString shown;
+    bool cancelOffered = false;
+    QTimer::singleShot(300, [&] {
+        shown = strip.text();
+        cancelOffered = strip.isVisible() && strip.btnCancel->isVisible();
+        strip.btnCancel->click();
+    });
+    EXPECT_FALSE(window.openList());
+    EXPECT_EQ(shown, QStringLiteral("正在连接服务器127.0.0.1..."));
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_EQ(abandoned, 1);
+    EXPECT_TRUE(messages.log.isEmpty()) << messages.log.last().text.toStdString();
+    EXPECT_FALSE(strip.isVisible());
+    EXPECT_FALSE(strip.btnCancel->isVisible());
 }
 
 TEST(AccountSetManager, UnknownConnectionModeEnds) {
