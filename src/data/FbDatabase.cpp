@@ -11,6 +11,7 @@
 #include <QMultiHash>
 
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
@@ -52,8 +53,16 @@ IUtil* util() {
     throw DbError(codes, QString::fromUtf8(buf).trimmed());
 }
 
+// The engine's shared-file opening retries fstat while errno says EINTR, without looking at
+// fstat's result: an errno left over from a call a signal interrupted earlier on this thread
+// spins it for ever (seen in the detach after SIGTERM, and possible in any attach).
+void clearStaleErrno() {
+    errno = 0;
+}
+
 // Runs one API call with a fresh status, turning an engine error into DbError.
 template <class F> auto call(F&& f) {
+    clearStaleErrno();
     IStatus* st = master()->getStatus();
     ThrowStatusWrapper status(st);
     try {
@@ -77,6 +86,7 @@ template <class F> auto call(F&& f) {
 
 // Releases an interface without letting an error escape (destructors, cleanup paths).
 template <class F> void quietly(F&& f) noexcept {
+    clearStaleErrno();
     IStatus* st = master()->getStatus();
     ThrowStatusWrapper status(st);
     try {

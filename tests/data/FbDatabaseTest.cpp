@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
 using namespace vx;
 using db::Query;
 using db::Transaction;
@@ -154,4 +159,18 @@ TEST(SqlScript, SplitsAtLineEndSemicolonsOutsideQuotes) {
     EXPECT_EQ(s[0], QStringLiteral("CREATE TABLE A (X INTEGER)"));
     EXPECT_EQ(s[1], QStringLiteral("INSERT INTO A VALUES ('a;\nb')"));
     EXPECT_EQ(s[2], QStringLiteral("INSERT INTO A VALUES ('it''s')"));
+}
+
+// A signal that interrupted a call on this thread leaves errno at EINTR; closing the set must
+// not take that for the engine's own interrupted call and retry for ever.
+TEST_F(FbLayer, AnErrnoLeftByASignalDoesNotHoldUpTheClose) {
+    auto closed = std::async(std::launch::async, [this] {
+        errno = EINTR;
+        att.disconnect();
+    });
+    if (closed.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the close spins";
+        std::_Exit(1); // the spinning thread cannot be joined
+    }
+    EXPECT_FALSE(att.isConnected());
 }
