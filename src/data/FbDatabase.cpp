@@ -1,5 +1,6 @@
 #include "data/FbDatabase.h"
 
+#include "data/EngineLockFolder.h"
 #include "data/TerminationSignals.h"
 
 #include <firebird/Interface.h>
@@ -334,6 +335,7 @@ void PrepareEngineEnvironment(const QString& lockDir) {
         qputenv("FIREBIRD_LOCK", QFile::encodeName(base));
     if (qEnvironmentVariableIsEmpty("FIREBIRD_TMP"))
         qputenv("FIREBIRD_TMP", QFile::encodeName(base));
+    SetAsideDeadTraceFile(qEnvironmentVariable("FIREBIRD_LOCK"));
 }
 
 // ---------------------------------------------------------------- attachment

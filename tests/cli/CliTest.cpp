@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "common/UserError.h"
+#include "data/EngineLockFolder.h"
 #include "data/FbDatabase.h"
 #include "masterdata/ImportService.h"
 #include "spreadsheet/SheetReader.h"
@@ -25,6 +26,11 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vx;
 using namespace vx::bills;
@@ -112,24 +118,65 @@ protected:
 TEST(CliJson, NumbersNeverPassThroughADouble) {
     EXPECT_EQ(cli::QuoteNumbers(R"({"a": 12345678901234.5678, "b": "x 1 \" 2", "c": [-0.5, true, null]})"),
               QByteArray(R"({"a": "12345678901234.5678", "b": "x 1 \" 2", "c": ["-0.5", true, null]})"));
-    const QList<Row> rows = cli::RowsFromJson(R"([{"spinprice": 0.00005, "SpName": null}])");
+    const QList<Row> rows = cli::RowsFromJson(R"([{"spinprice": 0.0005, "SpName": null}])");
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(RowText(rows[0], QStringLiteral("SPINPRICE")), QStringLiteral("0.00005"));
+    EXPECT_EQ(RowText(rows[0], QStringLiteral("SPINPRICE")), QStringLiteral("0.0005"));
     EXPECT_TRUE(db::isNull(RowValue(rows[0], QStringLiteral("SPNAME"))));
+}
+
+// Whatever the reader would change without a word is refused with its place; every number
+// JSON allows is read exactly.
+TEST(CliJson, StrictBothWays) {
+    const std::pair<QByteArray, QString> accepted[] = {
+        {"1E+2", QStringLiteral("100")},
+        {"1.5e-3", QStringLiteral("0.0015")},
+        {"-0.00010", QStringLiteral("-0.0001")},
+        {"2.50E1", QStringLiteral("25")},
+        {"0e5", QStringLiteral("0")},
+        {"120E-1", QStringLiteral("12")},
+    };
+    for (const auto& [number, text] : accepted) {
+        SCOPED_TRACE(number.toStdString());
+        const QList<Row> rows = cli::RowsFromJson("[{\"SPINPRICE\": " + number + "}]");
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(RowText(rows[0], QStringLiteral("SPINPRICE")), text);
+    }
+    const std::pair<QByteArray, QString> refused[] = {
+        {R"([{"SPINPRICE": 0.00005}])", QStringLiteral("第1行第16列，数值的小数超过4位，不能不经舍入地保存")},
+        {R"([{"SPINPRICE": 1e-5}])", QStringLiteral("第1行第16列，数值的小数超过4位，不能不经舍入地保存")},
+        {R"([{"SPINPRICE": 1e400}])", QStringLiteral("第1行第16列，数值超出范围")},
+        {"[{\"SPCODE\": \"A\",\n  \"spcode\": \"B\"}]", QStringLiteral("第2行第3列，名称“SPCODE”重复出现")},
+        {R"([{"SPNAME": "\ud800"}])", QStringLiteral("第1行第14列，转义的代理项不成对")},
+        {R"([{"SPNAME": "x\udc00"}])", QStringLiteral("第1行第15列，转义的代理项不成对")},
+    };
+    for (const auto& [json, where] : refused) {
+        SCOPED_TRACE(json.toStdString());
+        try {
+            cli::RowsFromJson(json);
+            ADD_FAILURE() << "accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.text(), QStringLiteral("JSON 格式错误：") + where + u'。');
+        }
+    }
+    // The same name in two objects, and a pair written as its two escapes, are fine.
+    const QList<Row> rows =
+        cli::RowsFromJson(R"([{"SPCODE": "A", "SPNAME": "\ud83d\ude00"}, {"SPCODE": "B"}])");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(RowText(rows[0], QStringLiteral("SPNAME")), QString::fromUtf8("\xF0\x9F\x98\x80"));
 }
 
 TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {
     const BillDocument doc = cli::BillFromJson(
         R"({"header": {"billman": "张三", "GETEDMONEY": 12345678901234.5678, "DDATE": "2026-1-5", "FPCODE": "",
                        "MYNOTE": 5},
-            "lines": [{"SPCODE": "S1", "SPQTY": 0.00015, "SH": 2, "SPNOTE": null}]})");
+            "lines": [{"SPCODE": "S1", "SPQTY": 0.0015, "SH": 2, "SPNOTE": null}]})");
     EXPECT_EQ(doc.header.billMan, QStringLiteral("张三"));
     EXPECT_EQ(doc.header.getedMoney, Currency::parse(u"12345678901234.5678"));
     EXPECT_EQ(doc.header.dDate, QDate(2026, 1, 5));
     EXPECT_TRUE(doc.header.fpCode.isEmpty() && !doc.header.fpCode.isNull());
     EXPECT_EQ(doc.header.extra.value(QStringLiteral("MYNOTE")), db::Value(QStringLiteral("5")));
     ASSERT_EQ(doc.lines.size(), 1);
-    EXPECT_EQ(doc.lines[0].spQty, Currency::parse(u"0.0002")); // 0.00015: half to even
+    EXPECT_EQ(doc.lines[0].spQty, Currency::parse(u"0.0015"));
     EXPECT_EQ(doc.lines[0].sh, 2);
     EXPECT_TRUE(doc.lines[0].spNote.isNull());
     try {
@@ -200,6 +247,54 @@ TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {
         }
     ]
 })"));
+}
+
+// A process killed while it held the engine's trace mutex, with another process still holding
+// the file open, used to make every later start wait for ever.
+TEST_F(Cli, ATraceLockLeftByAKilledProcessDoesNotHangTheNextStart) {
+    setUpAccountSet();
+    QTemporaryDir lockDir;
+    const pid_t deadTid = ::fork();
+    if (deadTid == 0)
+        ::_exit(0);
+    ASSERT_GT(deadTid, 0);
+    ::waitpid(deadTid, nullptr, 0);
+    const auto trace = [&](int owner) {
+        QByteArray b(4192, '\0');
+        const quint16 header[] = {0xFC, 1, 1};
+        std::memcpy(b.data(), header, sizeof header);
+        const qint32 mutex[] = {1, 0, owner, 1, 128}; // locked, count, owner, users, process-shared
+        std::memcpy(b.data() + 16, mutex, sizeof mutex);
+        QFile f(lockDir.filePath(QStringLiteral("fb12_trace")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    };
+    QFile(lockDir.filePath(QStringLiteral("fb_init"))).open(QIODevice::WriteOnly);
+    // A live owner's lock is left alone.
+    trace(int(::getpid()));
+    EXPECT_FALSE(db::SetAsideDeadTraceFile(lockDir.path()));
+    trace(deadTid);
+    QFile held(lockDir.filePath(QStringLiteral("fb12_trace")));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(held.handle(), LOCK_SH), 0);
+
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir.path());
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(VXCLI_PATH), {QStringLiteral("--app-path"), app, QStringLiteral("-d"),
+                                         QStringLiteral("店"), QStringLiteral("stock")});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        FAIL() << "the start waits on the dead process's lock";
+    }
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QDir(lockDir.path()).entryList({QStringLiteral("fb12_trace.dead-*")}).size(), 1);
+    // Once nobody holds it, the next start takes the old file away.
+    held.close();
+    db::SetAsideDeadTraceFile(lockDir.path());
+    EXPECT_TRUE(QDir(lockDir.path()).entryList({QStringLiteral("fb12_trace.dead-*")}).isEmpty());
 }
 
 TEST_F(Cli, BillLifecycleThroughTheCommandLine) {

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <algorithm>
 
@@ -76,6 +77,109 @@ UserError jsonError(const QByteArray& json, qsizetype offset, const QString& wha
                                              QStringLiteral("，") + what + u'。');
 }
 
+// The number json[from, to) written without an exponent, exactly: "1E+2" is "100". Every
+// figure is kept to four places, so a fifth place that is not zero is refused, never rounded.
+QByteArray plainDecimal(const QByteArray& json, qsizetype from, qsizetype to) {
+    const QByteArray n = json.mid(from, to - from);
+    qsizetype at = 0;
+    const bool negative = n.startsWith('-');
+    if (negative)
+        ++at;
+    const qsizetype ePos = std::max(n.indexOf('e'), n.indexOf('E'));
+    const QByteArray mantissa = n.mid(at, (ePos < 0 ? n.size() : ePos) - at);
+    const qsizetype dot = mantissa.indexOf('.');
+    QByteArray digits = mantissa;
+    qsizetype point = dot < 0 ? mantissa.size() : dot; // digits before the decimal point
+    if (dot >= 0)
+        digits.remove(dot, 1);
+    if (ePos >= 0) {
+        bool ok = false;
+        const int exponent = n.mid(ePos + 1).toInt(&ok);
+        if (!ok || exponent > 40 || exponent < -40)
+            throw jsonError(json, from, QStringLiteral("数值超出范围"));
+        point += exponent;
+    }
+    if (point < 0) {
+        digits.prepend(QByteArray(-point, '0'));
+        point = 0;
+    }
+    if (point > digits.size())
+        digits.append(QByteArray(point - digits.size(), '0'));
+    QByteArray whole = digits.left(point);
+    QByteArray fraction = digits.mid(point);
+    while (whole.size() > 1 && whole.startsWith('0'))
+        whole.remove(0, 1);
+    if (whole.isEmpty())
+        whole = "0";
+    while (fraction.endsWith('0'))
+        fraction.chop(1);
+    if (fraction.size() > 4)
+        throw jsonError(json, from, QStringLiteral("数值的小数超过4位，不能不经舍入地保存"));
+    QByteArray result = negative ? QByteArray("-") : QByteArray();
+    result += whole;
+    if (!fraction.isEmpty())
+        result += '.' + fraction;
+    return result;
+}
+
+// The UTF-16 unit of the escape "\\uXXXX" at json[at], or -1 when there is none.
+int escapedUnit(const QByteArray& json, qsizetype at) {
+    if (at + 6 > json.size() || json[at] != '\\' || json[at + 1] != 'u')
+        return -1;
+    bool ok = false;
+    const int unit = json.mid(at + 2, 4).toInt(&ok, 16);
+    return ok ? unit : -1;
+}
+
+// What the reader would let through silently: a name given twice in one object (one of the
+// two values would be kept without a word; names compare as the readers take them, trimmed
+// and in upper case), and an escaped surrogate without its partner (it would arrive as "?").
+void refuseSilentChanges(const QByteArray& json) {
+    struct Frame {
+        bool object;
+        bool expectName;
+        QSet<QString> names;
+    };
+    QList<Frame> stack;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '{' || c == '[') {
+            stack.append({c == '{', c == '{', {}});
+        } else if (c == '}' || c == ']') {
+            if (!stack.isEmpty())
+                stack.removeLast();
+        } else if (c == ',') {
+            if (!stack.isEmpty() && stack.last().object)
+                stack.last().expectName = true;
+        } else if (c == '"') {
+            const qsizetype start = i;
+            for (++i; i < json.size() && json[i] != '"'; ++i) {
+                if (json[i] != '\\')
+                    continue;
+                const int unit = escapedUnit(json, i);
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    const int low = escapedUnit(json, i + 6);
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        throw jsonError(json, i, QStringLiteral("转义的代理项不成对"));
+                    i += 6;
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    throw jsonError(json, i, QStringLiteral("转义的代理项不成对"));
+                }
+                ++i;
+            }
+            if (stack.isEmpty() || !stack.last().object || !stack.last().expectName)
+                continue;
+            stack.last().expectName = false;
+            const QByteArray literal = '[' + json.mid(start, i - start + 1) + ']';
+            const QString name =
+                QJsonDocument::fromJson(literal).array().at(0).toString().trimmed().toUpper();
+            if (stack.last().names.contains(name))
+                throw jsonError(json, start, QStringLiteral("名称“") + name + QStringLiteral("”重复出现"));
+            stack.last().names.insert(name);
+        }
+    }
+}
+
 QJsonDocument parse(const QByteArray& json) {
     // Numbers first, so that "12-34" is named as the number it is; then the text as written
     // must be JSON; the values are then read with the numbers as their own digits.
@@ -84,6 +188,7 @@ QJsonDocument parse(const QByteArray& json) {
     QJsonDocument::fromJson(json, &err);
     if (err.error != QJsonParseError::NoError)
         throw jsonError(json, err.offset, describe(err.error));
+    refuseSilentChanges(json);
     const QJsonDocument doc = QJsonDocument::fromJson(quoted, &err);
     if (err.error != QJsonParseError::NoError)
         throw jsonError(json, 0, describe(err.error));
@@ -191,7 +296,7 @@ QByteArray QuoteNumbers(const QByteArray& json) {
         if (j < json.size() && !QByteArrayView(" \t\r\n,]}").contains(json[j]))
             throw jsonError(json, j, QStringLiteral("无效的数值"));
         out += '"';
-        out += json.mid(i, j - i);
+        out += plainDecimal(json, i, j);
         out += '"';
         i = j - 1;
     }
