@@ -3,10 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
 
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -238,40 +241,59 @@ public:
 
     bool has(const QString& name) const { return locate(name) >= 0; }
 
-    // The unpacked part. Neither the size the directory claims nor the bytes that actually
-    // come out of the inflater may pass kXlsxMaxPartBytes.
-    QByteArray read(const QString& name) const {
-        const zip_int64_t index = locate(name);
-        if (index < 0)
-            throw SheetError(SheetDamagedText(m_path, QStringLiteral("缺少") + name));
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
-            throw SheetError(SheetDamagedText(m_path, name));
-        if (st.size > zip_uint64_t(kXlsxMaxPartBytes))
-            throw SheetError(tooBig(name));
-        zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
-        if (!file)
-            throw SheetError(SheetDamagedText(m_path, name));
-        QByteArray data;
-        data.reserve(qsizetype(st.size));
-        char chunk[65536];
-        bool failed = false;
-        for (;;) {
-            const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
-            if (n < 0)
-                failed = true;
-            if (n <= 0)
-                break;
-            if (data.size() + n > kXlsxMaxPartBytes) {
-                zip_fclose(file);
-                throw SheetError(tooBig(name));
-            }
-            data.append(chunk, qsizetype(n));
+    // An unpacked part, handed out in pieces. Neither the size the directory claims nor the
+    // bytes that actually come out of the inflater may pass kXlsxMaxPartBytes.
+    class Stream {
+    public:
+        Stream(const Zip& zip, const QString& name) : m_zip(zip), m_name(name) {
+            const zip_int64_t index = zip.locate(name);
+            if (index < 0)
+                throw SheetError(SheetDamagedText(zip.m_path, QStringLiteral("缺少") + name));
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(zip.m_zip, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+                throw SheetError(SheetDamagedText(zip.m_path, name));
+            if (st.size > zip_uint64_t(kXlsxMaxPartBytes))
+                throw SheetError(zip.tooBig(name));
+            m_size = qint64(st.size);
+            m_file = zip_fopen_index(zip.m_zip, zip_uint64_t(index), 0);
+            if (!m_file)
+                throw SheetError(SheetDamagedText(zip.m_path, name));
         }
-        zip_fclose(file);
-        if (failed || data.size() != qsizetype(st.size))
-            throw SheetError(SheetDamagedText(m_path, name));
+        ~Stream() { zip_fclose(m_file); }
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        qint64 size() const { return m_size; }
+
+        // The next piece; empty at the end, once the whole part came out as the directory said.
+        QByteArray next() {
+            QByteArray chunk(65536, Qt::Uninitialized);
+            const zip_int64_t n = zip_fread(m_file, chunk.data(), zip_uint64_t(chunk.size()));
+            if (n < 0)
+                throw SheetError(SheetDamagedText(m_zip.m_path, m_name));
+            m_read += n;
+            if (m_read > kXlsxMaxPartBytes)
+                throw SheetError(m_zip.tooBig(m_name));
+            if (n == 0 && m_read != m_size)
+                throw SheetError(SheetDamagedText(m_zip.m_path, m_name));
+            chunk.truncate(qsizetype(n));
+            return chunk;
+        }
+
+    private:
+        const Zip& m_zip;
+        QString m_name;
+        zip_file_t* m_file = nullptr;
+        qint64 m_size = 0;
+        qint64 m_read = 0;
+    };
+
+    QByteArray read(const QString& name) const {
+        Stream in(*this, name);
+        QByteArray data;
+        data.reserve(qsizetype(in.size()));
+        for (QByteArray chunk = in.next(); !chunk.isEmpty(); chunk = in.next())
+            data.append(chunk);
         return data;
     }
 
@@ -418,98 +440,213 @@ void XlsxReader::loadSharedStrings() {
               [&](const pugi::xml_node& si) { m_sharedStrings.append(runText(si)); });
 }
 
+// A worksheet read as a stream of XML tokens straight from the package: memory follows the
+// cells present, never the size of the markup around them.
+class SheetXml {
+public:
+    SheetXml(const Zip& zip, const QString& part) : m_in(zip, part) {}
+
+    QXmlStreamReader::TokenType next() {
+        for (;;) {
+            const QXmlStreamReader::TokenType t = m_xml.readNext();
+            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_done)
+                return t;
+            const QByteArray chunk = m_in.next();
+            if (chunk.isEmpty())
+                m_done = true;
+            else
+                m_xml.addData(chunk);
+        }
+    }
+    QXmlStreamReader& xml() { return m_xml; }
+
+private:
+    Zip::Stream m_in;
+    QXmlStreamReader m_xml;
+    bool m_done = false;
+};
+
+// Where a token stands in a worksheet.
+enum Level { LWorksheet = 1, LSheetData, LRow, LCell, LCellChild, LRunOrText, LRunText };
+
+// The element names that matter, as small codes: a path of them costs no allocation.
+enum Name : quint8 { NOther, NWorksheet, NSheetData, NRow, NC, NV, NF, NIs, NT, NR };
+
+Name nameOf(QStringView n) {
+    switch (n.size()) {
+    case 1:
+        return n == u"c" ? NC : n == u"v" ? NV : n == u"f" ? NF : n == u"t" ? NT : n == u"r" ? NR : NOther;
+    case 2:
+        return n == u"is" ? NIs : NOther;
+    case 3:
+        return n == u"row" ? NRow : NOther;
+    case 9:
+        return n == u"worksheet" ? NWorksheet : n == u"sheetData" ? NSheetData : NOther;
+    default:
+        return NOther;
+    }
+}
+
+bool whitespaceOnly(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
+}
+
 Sheet XlsxReader::sheet(int index) {
     loadSharedStrings();
     const SheetPart& ref = m_parts.at(index);
-    const auto xml = m_zip.xml(ref.part);
-    const pugi::xml_node data = child(child(xml->doc, "worksheet"), "sheetData");
+    SheetXml in(m_zip, ref.part);
+    QXmlStreamReader& x = in.xml();
     SheetBuilder cells;
     int rowIndex = -1;
-    eachChild(data, "row", [&](const pugi::xml_node& row) {
-        const char* r = row.attribute("r").value();
-        if (*r) {
-            if (parseRowNumber(r, &rowIndex) != Ref::Ok)
-                outOfRange(QStringLiteral("第%1行").arg(QString::fromUtf8(r).left(20)));
-        } else if (++rowIndex >= kSheetMaxRows) {
-            outOfRange(QStringLiteral("第%1行").arg(rowIndex + 1));
-        }
-        int colIndex = -1;
-        eachChild(row, "c", [&](const pugi::xml_node& c) {
-            const char* refText = c.attribute("r").value();
-            if (*refText) {
-                int refRow = 0;
-                const Ref ok = parseRef(refText, &colIndex, &refRow);
-                if (ok == Ref::OutOfRange)
-                    outOfRange(QString::fromUtf8(refText).left(20));
-                if (ok == Ref::Malformed)
-                    throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText).left(20)));
-            } else if (++colIndex >= kSheetMaxColumns) {
-                outOfRange(QStringLiteral("第%1行第%2列").arg(rowIndex + 1).arg(colIndex + 1));
-            }
-            const char* t = c.attribute("t").value();
-            const pugi::xml_node v = child(c, "v");
-            const bool formula = bool(child(c, "f"));
-            const char* value = v.child_value();
-            SheetCell cell;
-            if (std::strcmp(t, "inlineStr") == 0) {
+    int colIndex = -1;
+    // The path of element names down from the document, as far as it matters here.
+    QVarLengthArray<Name, 16> path;
+    const auto at = [&](int level, Name name) { return path.size() == level && path.back() == name; };
+    const auto under = [&](int level, Name name) { return path.size() > level && path[level - 1] == name; };
+    // The cell being read.
+    QByteArray refText, type, valueText;
+    int style = 0;
+    bool hasValue = false, formula = false, inlineText = false;
+    QString text, piece;
+    bool capture = false;
+
+    const auto finishCell = [&] {
+        const char* t = type.constData();
+        const char* value = valueText.constData();
+        SheetCell cell;
+        if (inlineText) {
+            cell.type = CellType::Text;
+            cell.text = text;
+        } else if (formula && (m_formulasUncalculated || !*value)) {
+            // Without a value computed by a spreadsheet the cell cannot be imported; an
+            // empty one would read as nothing, or as 0 in a price.
+            cell.type = CellType::Formula;
+        } else if (!hasValue) {
+        } else if (std::strcmp(t, "s") == 0) {
+            int i = -1;
+            const QByteArray number = valueText.trimmed();
+            const auto r = std::from_chars(number.constData(), number.constData() + number.size(), i);
+            if (r.ec != std::errc() || i < 0 || i >= m_sharedStrings.size())
+                throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText)));
+            cell.type = CellType::Text;
+            cell.text = m_sharedStrings.at(i);
+        } else if (std::strcmp(t, "str") == 0) {
+            cell.type = CellType::Text;
+            cell.text = xmlText(value);
+        } else if (std::strcmp(t, "b") == 0) {
+            cell.type = CellType::Boolean;
+            cell.number = std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
+        } else if (std::strcmp(t, "e") == 0) {
+            cell.type = CellType::Error;
+            cell.text = QString::fromUtf8(value);
+        } else if (std::strcmp(t, "d") == 0) {
+            cell.type = CellType::DateTime;
+            cell.dateTime = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODate);
+            cell.dateTime.setTimeSpec(Qt::UTC);
+            if (!cell.dateTime.isValid()) {
                 cell.type = CellType::Text;
-                cell.text = runText(child(c, "is"));
-            } else if (formula && (m_formulasUncalculated || !*value)) {
-                // Without a value computed by a spreadsheet the cell cannot be imported; an
-                // empty one would read as nothing, or as 0 in a price.
-                cell.type = CellType::Formula;
-            } else if (!v) {
-            } else if (std::strcmp(t, "s") == 0) {
-                int i = -1;
-                const QByteArray number = QByteArray(value).trimmed();
-                const auto r = std::from_chars(number.constData(), number.constData() + number.size(), i);
-                if (r.ec != std::errc() || i < 0 || i >= m_sharedStrings.size())
-                    throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText)));
-                cell.type = CellType::Text;
-                cell.text = m_sharedStrings.at(i);
-            } else if (std::strcmp(t, "str") == 0) {
-                cell.type = CellType::Text;
-                cell.text = xmlText(value);
-            } else if (std::strcmp(t, "b") == 0) {
-                cell.type = CellType::Boolean;
-                cell.number = std::strcmp(value, "1") == 0 || std::strcmp(value, "true") == 0;
-            } else if (std::strcmp(t, "e") == 0) {
-                cell.type = CellType::Error;
                 cell.text = QString::fromUtf8(value);
-            } else if (std::strcmp(t, "d") == 0) {
-                cell.type = CellType::DateTime;
-                cell.dateTime = QDateTime::fromString(QString::fromUtf8(value), Qt::ISODate);
-                cell.dateTime.setTimeSpec(Qt::UTC);
-                if (!cell.dateTime.isValid()) {
-                    cell.type = CellType::Text;
-                    cell.text = QString::fromUtf8(value);
-                }
+            }
+        } else {
+            double d = 0;
+            if (!toDouble(value, &d)) {
+                cell.type = CellType::Text;
+                cell.text = QString::fromUtf8(value);
             } else {
-                double d = 0;
-                if (!toDouble(value, &d)) {
-                    cell.type = CellType::Text;
-                    cell.text = QString::fromUtf8(value);
-                } else {
-                    cell.type = CellType::Number;
-                    cell.number = d;
-                    const int style = c.attribute("s").as_int(0);
-                    if (style >= 0 && style < m_styles.size()) {
-                        if (m_styles[style].date) {
-                            // A number beyond the dates stays the number it is.
-                            const QDateTime dt = ExcelSerialToDateTime(d, m_date1904);
-                            if (dt.isValid()) {
-                                cell.type = CellType::DateTime;
-                                cell.dateTime = dt;
-                            }
-                        } else {
-                            cell.text = NumberAsFormatted(d, m_styles[style].format);
+                cell.type = CellType::Number;
+                cell.number = d;
+                if (style >= 0 && style < m_styles.size()) {
+                    if (m_styles[style].date) {
+                        // A number beyond the dates stays the number it is.
+                        const QDateTime dt = ExcelSerialToDateTime(d, m_date1904);
+                        if (dt.isValid()) {
+                            cell.type = CellType::DateTime;
+                            cell.dateTime = dt;
                         }
+                    } else {
+                        cell.text = NumberAsFormatted(d, m_styles[style].format);
                     }
                 }
             }
-            cells.add(rowIndex, colIndex, std::move(cell));
-        });
-    });
+        }
+        cells.add(rowIndex, colIndex, std::move(cell));
+    };
+
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType token = in.next();
+        if (token == QXmlStreamReader::Invalid)
+            throw SheetError(SheetDamagedText(m_path, ref.part));
+        if (token == QXmlStreamReader::StartElement) {
+            path.append(nameOf(x.name()));
+            if (path.size() <= LSheetData) {
+                continue;
+            } else if (!under(LWorksheet, NWorksheet) || !under(LSheetData, NSheetData)) {
+                continue;
+            } else if (at(LRow, NRow)) {
+                const QByteArray r = x.attributes().value(QLatin1String("r")).toUtf8();
+                if (!r.isEmpty()) {
+                    if (parseRowNumber(r.constData(), &rowIndex) != Ref::Ok)
+                        outOfRange(QStringLiteral("第%1行").arg(QString::fromUtf8(r).left(20)));
+                } else if (++rowIndex >= kSheetMaxRows) {
+                    outOfRange(QStringLiteral("第%1行").arg(rowIndex + 1));
+                }
+                colIndex = -1;
+            } else if (at(LCell, NC) && under(LRow, NRow)) {
+                const QXmlStreamAttributes attributes = x.attributes();
+                refText = attributes.value(QLatin1String("r")).toUtf8();
+                if (!refText.isEmpty()) {
+                    int refRow = 0;
+                    const Ref ok = parseRef(refText.constData(), &colIndex, &refRow);
+                    if (ok == Ref::OutOfRange)
+                        outOfRange(QString::fromUtf8(refText).left(20));
+                    if (ok == Ref::Malformed)
+                        throw SheetError(SheetDamagedText(m_path, QString::fromUtf8(refText).left(20)));
+                } else if (++colIndex >= kSheetMaxColumns) {
+                    outOfRange(QStringLiteral("第%1行第%2列").arg(rowIndex + 1).arg(colIndex + 1));
+                }
+                type = attributes.value(QLatin1String("t")).toUtf8();
+                style = attributes.value(QLatin1String("s")).toInt();
+                valueText.clear();
+                text.clear();
+                hasValue = formula = inlineText = false;
+            } else if (path.size() == LCellChild && under(LCell, NC)) {
+                // The first of each child counts, as a reader of the tree would take it.
+                if (path.back() == NV && !hasValue) {
+                    hasValue = true;
+                    capture = true;
+                    piece.clear();
+                } else if (path.back() == NF) {
+                    formula = true;
+                } else if (path.back() == NIs && std::strcmp(type.constData(), "inlineStr") == 0) {
+                    inlineText = true;
+                }
+            } else if (inlineText && under(LCellChild, NIs) &&
+                       (at(LRunOrText, NT) || (at(LRunText, NT) && under(LRunOrText, NR)))) {
+                capture = true;
+                piece.clear();
+            }
+        } else if (token == QXmlStreamReader::Characters) {
+            if (capture)
+                piece += x.text();
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (capture) {
+                capture = false;
+                if (whitespaceOnly(piece))
+                    piece.clear();
+                if (path.size() == LCellChild)
+                    valueText = piece.toUtf8();
+                else
+                    text += xmlText(piece.toUtf8().constData());
+            }
+            if (at(LCell, NC) && under(LRow, NRow) && under(LSheetData, NSheetData))
+                finishCell();
+            if (!path.isEmpty())
+                path.pop_back();
+        }
+    }
+    if (x.hasError())
+        throw SheetError(SheetDamagedText(m_path, ref.part));
     return cells.build(ref.name);
 }
 

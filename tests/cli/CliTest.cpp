@@ -29,6 +29,7 @@
 
 #include <cstring>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -295,6 +296,38 @@ TEST_F(Cli, ATraceLockLeftByAKilledProcessDoesNotHangTheNextStart) {
     held.close();
     db::SetAsideDeadTraceFile(lockDir.path());
     EXPECT_TRUE(QDir(lockDir.path()).entryList({QStringLiteral("fb12_trace.dead-*")}).isEmpty());
+}
+
+// A workbook of 50 MB of empty formatted cells is read as the stream it is: memory follows the
+// cells that hold something, not the markup.
+TEST_F(Cli, AWorkbookOfEmptyCellsIsReadInLittleMemory) {
+    setUpAccountSet();
+    QByteArray sheet = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>商品编码</t></is></c>)"
+                       R"(<c r="B1" t="inlineStr"><is><t>商品名称</t></is></c></row>)";
+    for (int r = 2; r < 300; ++r) {
+        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 8192; ++c)
+            sheet += R"(<c s="1"/>)";
+        sheet += "</row>";
+    }
+    const QString book = app + QStringLiteral("/empties.xlsx");
+    ASSERT_TRUE(test::WriteHandXlsx(book, sheet));
+    sheet.clear();
+    {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(
+            QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '工具')"));
+    }
+    const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("import"),
+                          QStringLiteral("goods"), book, QStringLiteral("--class"), QStringLiteral("7"),
+                          QStringLiteral("--state"), QStringLiteral("启用")});
+    EXPECT_EQ(r.err, QStringLiteral("EXCEL文件中没有要导入的数据。"));
+    rusage children{};
+    ::getrusage(RUSAGE_CHILDREN, &children);
+    EXPECT_LT(children.ru_maxrss, 128 * 1024) << "KB at the peak of a child";
 }
 
 TEST_F(Cli, BillLifecycleThroughTheCommandLine) {
