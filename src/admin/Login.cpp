@@ -44,6 +44,29 @@ StoredOperator findOperator(Tdm& dm, const QString& name, bool activeOnly,
     return out;
 }
 
+enum class Secret { Password, HintAnswer };
+
+// A secret stored as plain text by an old account set is hashed once it has proved right.
+void hashIfPlain(Tdm& dm, Secret which, const QString& code, const QString& stored, const QString& plain) {
+    if (stored.isEmpty() || IsPasswordHash(stored))
+        return;
+    const QString column =
+        which == Secret::Password ? QStringLiteral("UserPassWord") : QStringLiteral("UserDaan");
+    try {
+        db::Transaction tr(dm.conn());
+        db::Query q(dm.conn(), QStringLiteral("UPDATE ZlUserInfo SET %1=:sNew WHERE UserCode=:sCode "
+                                              "AND TRIM(%1)=:sOld")
+                                   .arg(column));
+        q.bind(QStringLiteral("sNew"), HashPassword(plain))
+            .bind(QStringLiteral("sCode"), code)
+            .bind(QStringLiteral("sOld"), stored);
+        q.execute(tr);
+        tr.commit();
+    } catch (const db::DbError&) {
+        // A read-only or busy account set still lets the operator on; the next use hashes it.
+    }
+}
+
 } // namespace
 
 QStringList ActiveOperatorNames(Tdm& dm) {
@@ -71,22 +94,7 @@ bool CheckLogin(Tdm& dm, const QString& name, const QString& password) {
         dm.CurUserName = user;
         return false;
     }
-    // A password stored as plain text by an old account set is hashed once it has proved right.
-    if (!op.password.isEmpty() && !IsPasswordHash(op.password)) {
-        try {
-            db::Transaction tr(dm.conn());
-            db::Query q(dm.conn(),
-                        QStringLiteral("UPDATE ZlUserInfo SET UserPassWord=:sPWD WHERE UserCode=:sCode "
-                                       "AND TRIM(UserPassWord)=:sOld"));
-            q.bind(QStringLiteral("sPWD"), HashPassword(p))
-                .bind(QStringLiteral("sCode"), op.code)
-                .bind(QStringLiteral("sOld"), op.password);
-            q.execute(tr);
-            tr.commit();
-        } catch (const db::DbError&) {
-            // A read-only or busy account set still lets the operator in; the next login hashes it.
-        }
-    }
+    hashIfPlain(dm, Secret::Password, op.code, op.password, p);
     dm.CurUserName = n;
     dm.CurUserCode = op.code;
     dm.CurUserPassWord = p;
@@ -117,7 +125,10 @@ QString HintQuestionOf(Tdm& dm, const QString& name) {
 bool HintAnswerMatches(Tdm& dm, const QString& name, const QString& question, const QString& answer) {
     const QString q = question.trimmed();
     const StoredOperator op = findOperator(dm, name.trimmed(), false, &q);
-    return op.found && VerifyPassword(op.answer, answer.trimmed());
+    if (!op.found || !VerifyPassword(op.answer, answer.trimmed()))
+        return false;
+    hashIfPlain(dm, Secret::HintAnswer, op.code, op.answer, answer.trimmed());
+    return true;
 }
 
 void ResetPasswordByHint(Tdm& dm, const QString& name, const QString& question, const QString& answer,

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vx;
 using namespace vx::admin;
 
@@ -126,19 +128,41 @@ TEST(Login, ASettingsFileThatCannotBeWrittenOnlyWarns) {
     EXPECT_FALSE(text.contains(QStringLiteral("Unknown error"))) << text.toStdString();
 }
 
-TEST(Login, PlainPasswordOfAnOldAccountSetIsHashedAtItsFirstLogin) {
+// Secrets an old account set stored as plain text are hashed once they have proved right: the
+// password at the login, the hint answer at a recovery.
+TEST(Login, PlainSecretsOfAnOldAccountSetAreHashedAtTheirFirstUse) {
     test::DmFixture f;
     Tdm& dm = f.dm();
-    f.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USESTATE) VALUES ('E1', "
-                          "'张三', 'pw1', 1)"));
-    const auto stored = [&] {
-        return f.scalar(QStringLiteral("SELECT USERPASSWORD FROM ZLUSERINFO WHERE USERCODE='E1'"));
+    f.exec(QStringLiteral("INSERT INTO ZLUSERINFO (USERCODE, USERNAME, USERPASSWORD, USERWENTI, USERDAAN, "
+                          "USESTATE) VALUES ('E1', '张三', 'pw1', '宠物', '旺财', 1)"));
+    struct Case {
+        const char* column;
+        std::function<bool(const QString&)> use;
+        QString right, wrong;
     };
-    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw2")));
-    EXPECT_EQ(stored(), QStringLiteral("pw1")) << "a wrong password changes nothing";
-    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw1")));
-    EXPECT_TRUE(IsPasswordHash(stored()));
-    EXPECT_TRUE(VerifyPassword(stored(), QStringLiteral("pw1")));
-    EXPECT_TRUE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw1")));
-    EXPECT_FALSE(CheckLogin(dm, QStringLiteral("张三"), QStringLiteral("pw2")));
+    const Case cases[] = {
+        {"USERPASSWORD", [&](const QString& s) { return CheckLogin(dm, QStringLiteral("张三"), s); },
+         QStringLiteral("pw1"), QStringLiteral("pw2")},
+        {"USERDAAN",
+         [&](const QString& s) {
+             return HintAnswerMatches(dm, QStringLiteral("张三"), QStringLiteral("宠物"), s);
+         },
+         QStringLiteral("旺财"), QStringLiteral("来福")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        const auto stored = [&] {
+            return f.scalar(
+                QStringLiteral("SELECT %1 FROM ZLUSERINFO WHERE USERCODE='E1'").arg(QLatin1String(c.column)));
+        };
+        const QString plain = stored();
+        EXPECT_FALSE(c.use(c.wrong));
+        EXPECT_EQ(stored(), plain) << "a wrong secret changes nothing";
+        // Compared trimmed, as before.
+        EXPECT_TRUE(c.use(u' ' + c.right + u' '));
+        EXPECT_TRUE(IsPasswordHash(stored()));
+        EXPECT_TRUE(VerifyPassword(stored(), c.right));
+        EXPECT_TRUE(c.use(c.right));
+        EXPECT_FALSE(c.use(c.wrong));
+    }
 }
