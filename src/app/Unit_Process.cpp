@@ -37,6 +37,16 @@ TfrmProcess::TfrmProcess(QWidget* parent)
 void TfrmProcess::offerCancel(std::function<void()> onCancel) {
     m_onCancel = std::move(onCancel);
     btnCancel->setVisible(bool(m_onCancel));
+    // While a wait can be cancelled the rest of the program takes no input: the window whose
+    // work runs must not be closed or asked for more under it.
+    const Qt::WindowModality modality = m_onCancel ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        const bool shown = isVisible();
+        QWidget::hide();
+        setWindowModality(modality);
+        if (shown)
+            QWidget::show();
+    }
     if (m_onCancel) {
         // A strip that takes a click must be able to take the focus and the Escape key.
         activateWindow();

@@ -217,6 +217,10 @@ bool DbError::isFileMissing() const {
            text().contains(QStringLiteral("No such file"), Qt::CaseInsensitive);
 }
 
+bool DbError::isCancelled() const {
+    return hasCode(isc_cancelled);
+}
+
 bool DbError::isConnectionLost() const {
     for (long c : {isc_network_error, isc_net_read_err, isc_net_write_err, isc_net_connect_err, isc_conn_lost,
                    isc_lost_db_connection, isc_att_shutdown, isc_net_server_shutdown})
@@ -473,6 +477,12 @@ void Attachment::create(const ConnectParams& params) {
     ReclaimTerminationSignals();
     std::lock_guard lock(liveMutex());
     d->att = opened;
+}
+
+void Attachment::cancelRunning() {
+    std::lock_guard lock(liveMutex());
+    if (d->att)
+        quietly([&](ThrowStatusWrapper* s) { d->att->cancelOperation(s, fb_cancel_raise); });
 }
 
 void Attachment::disconnect() {

@@ -44,6 +44,8 @@ public:
     bool isFileMissing() const;     // the database file does not exist
     // The server went away (stopped, restarted, network down): the attachment is dead.
     bool isConnectionLost() const;
+    // Stopped on purpose (取消, a signal).
+    bool isCancelled() const;
 
 private:
     QList<long> m_codes;
@@ -97,6 +99,8 @@ public:
     void create(const ConnectParams& params);
     void disconnect();
     bool isConnected() const;
+    // From any thread: the statement running on this connection stops with "操作已取消。".
+    void cancelRunning();
     // After a call met a lost server connection, the next transaction connects afresh with the
     // same parameters.
     void reconnectIfLost();

@@ -38,37 +38,62 @@ GridQuery::~GridQuery() {
 }
 
 void GridQuery::open(const QString& sql, const QList<QPair<QString, db::Value>>& params) {
-    beginResetModel();
-    m_cursor.reset();
-    m_tr.reset();
-    m_rows.clear();
-    m_open = false;
-    m_fetchError.clear();
-    m_sql = sql;
-    m_params = params;
-    try {
-        m_tr = std::make_unique<db::Transaction>(m_att, db::Transaction::Mode::ReadOnly);
-        m_cursor = std::make_unique<db::Query>(m_att, sql);
+    // The statement runs and its first rows are read into locals, so the view keeps what it
+    // shows, untouched, while the work runs (off the GUI thread when a runner is set).
+    std::unique_ptr<db::Transaction> tr;
+    std::unique_ptr<db::Query> cursor;
+    QStringList fields;
+    int queryFieldCount = 0;
+    QList<QVector<db::Value>> rows;
+    bool ended = false;
+    const int limit = batchSize() > 0 ? batchSize() : -1;
+    const QList<QPair<QString, Compute>> computed = m_computed;
+    const auto work = [&] {
+        tr = std::make_unique<db::Transaction>(m_att, db::Transaction::Mode::ReadOnly);
+        cursor = std::make_unique<db::Query>(m_att, sql);
         for (const auto& p : params)
-            m_cursor->bind(p.first, p.second);
-        m_cursor->execute(*m_tr);
-        m_fields = m_cursor->columnNames();
-        m_queryFieldCount = int(m_fields.size());
-        for (const auto& c : m_computed)
-            m_fields.append(c.first.toUpper());
-        m_open = true;
-        mapColumns();
-        readBatch(m_rows, batchSize() > 0 ? batchSize() : -1);
+            cursor->bind(p.first, p.second);
+        cursor->execute(*tr);
+        fields = cursor->columnNames();
+        queryFieldCount = int(fields.size());
+        for (const auto& c : computed)
+            fields.append(c.first.toUpper());
+        readRows(*cursor, fields, queryFieldCount, computed, rows, limit, &ended);
+    };
+    try {
+        if (m_runner)
+            m_runner(work);
+        else
+            work();
     } catch (...) {
+        cursor.reset();
+        tr.reset();
+        beginResetModel();
         m_cursor.reset();
         m_tr.reset();
         m_rows.clear();
         m_open = false;
+        m_fetchError.clear();
+        m_sql = sql;
+        m_params = params;
         mapColumns();
         endResetModel();
         emit rowsChanged();
         throw;
     }
+    beginResetModel();
+    m_cursor = std::move(cursor);
+    m_tr = std::move(tr);
+    m_rows = std::move(rows);
+    m_fetchError.clear();
+    m_sql = sql;
+    m_params = params;
+    m_fields = fields;
+    m_queryFieldCount = queryFieldCount;
+    if (ended)
+        finishCursor();
+    m_open = true;
+    mapColumns();
     endResetModel();
     emit rowsChanged();
 }
@@ -99,20 +124,33 @@ void GridQuery::finishCursor() {
     }
 }
 
-int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit) {
+int GridQuery::readRows(db::Query& cursor, const QStringList& fields, int queryFieldCount,
+                        const QList<QPair<QString, Compute>>& computed, QList<QVector<db::Value>>& out,
+                        int limit, bool* ended) {
     int n = 0;
-    while (m_cursor && (limit < 0 || n < limit)) {
-        if (!m_cursor->next()) {
-            finishCursor();
+    *ended = false;
+    while (limit < 0 || n < limit) {
+        if (!cursor.next()) {
+            *ended = true;
             break;
         }
-        QVector<db::Value> row = m_cursor->takeRow();
-        row.resize(m_queryFieldCount + int(m_computed.size()));
-        for (int c = 0; c < m_computed.size(); ++c)
-            row[m_queryFieldCount + c] = m_computed[c].second(GridRow{m_fields, row});
+        QVector<db::Value> row = cursor.takeRow();
+        row.resize(queryFieldCount + int(computed.size()));
+        for (int c = 0; c < computed.size(); ++c)
+            row[queryFieldCount + c] = computed[c].second(GridRow{fields, row});
         out.append(std::move(row));
         ++n;
     }
+    return n;
+}
+
+int GridQuery::readBatch(QList<QVector<db::Value>>& out, int limit) {
+    if (!m_cursor)
+        return 0;
+    bool ended = false;
+    const int n = readRows(*m_cursor, m_fields, m_queryFieldCount, m_computed, out, limit, &ended);
+    if (ended)
+        finishCursor();
     return n;
 }
 

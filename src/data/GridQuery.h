@@ -38,6 +38,11 @@ public:
     ~GridQuery() override;
 
     // --- the statement
+
+    // How open() runs its database part (the statement and its first rows): given, a window
+    // runs it off the GUI thread with a 取消; unset, in place. The model changes only after.
+    using Runner = std::function<void(const std::function<void()>& work)>;
+    void setRunner(Runner runner) { m_runner = std::move(runner); }
     // Closes what is open, runs the statement in a new read-only transaction and fetches the
     // first batch. Throws db::DbError (the model is then closed and empty).
     void open(const QString& sql, const QList<QPair<QString, db::Value>>& params = {});
@@ -101,10 +106,15 @@ signals:
 
 private:
     int readBatch(QList<QVector<db::Value>>& out, int limit);
+    // Up to `limit` rows (all for -1) of `cursor` with the computed fields; ended when none is left.
+    static int readRows(db::Query& cursor, const QStringList& fields, int queryFieldCount,
+                        const QList<QPair<QString, Compute>>& computed, QList<QVector<db::Value>>& out,
+                        int limit, bool* ended);
     void finishCursor();
     void mapColumns();
 
     db::Attachment& m_att;
+    Runner m_runner;
     QString m_sql;
     QList<QPair<QString, db::Value>> m_params;
     std::unique_ptr<db::Transaction> m_tr;

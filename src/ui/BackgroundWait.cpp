@@ -1,13 +1,15 @@
 #include "ui/BackgroundWait.h"
 
 #include "common/Progress.h"
+#include "data/FbDatabase.h"
 
 #include <QEventLoop>
 #include <QThread>
 
 namespace vx {
 
-BackgroundWait::BackgroundWait(std::function<void()> work) : m_work(std::move(work)) {}
+BackgroundWait::BackgroundWait(std::function<void()> work, std::function<void()> stop)
+    : m_work(std::move(work)), m_stop(std::move(stop)) {}
 
 BackgroundWait::~BackgroundWait() {
     join();
@@ -28,6 +30,10 @@ bool BackgroundWait::run(Progress* progress, const QString& text) {
         ProgressScope strip(progress, text);
         if (progress)
             progress->offerCancel([&] {
+                if (m_stop) {
+                    m_stop(); // the work ends soon, with what stopping it throws
+                    return;
+                }
                 cancelled = true;
                 loop.quit();
             });
@@ -48,6 +54,14 @@ bool BackgroundWait::run(Progress* progress, const QString& text) {
 void BackgroundWait::join() {
     if (m_thread)
         m_thread->wait();
+}
+
+std::function<void(const std::function<void()>&)>
+CancellableGridRunner(Progress* progress, db::Attachment& att, const QString& text) {
+    return [progress, &att, text](const std::function<void()>& work) {
+        BackgroundWait wait(work, [&att] { att.cancelRunning(); });
+        wait.run(progress, text);
+    };
 }
 
 } // namespace vx

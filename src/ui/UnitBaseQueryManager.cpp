@@ -4,6 +4,7 @@
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "ui/AppContext.h"
+#include "ui/BackgroundWait.h"
 #include "ui/Unit_SetCol.h"
 #include "ui/WindowRegistry.h"
 
@@ -58,6 +59,8 @@ TfrmBaseQueryManager::TfrmBaseQueryManager(AppContext& ctx, const QString& formN
     DBGrid = new DataGrid(ctx.dm, m_body);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setEmptyText(QStringLiteral("暂无数据显示"));
+    // A report over years of bills may take a while: the window stays painted and offers 取消.
+    DBGrid->query()->setRunner(CancellableGridRunner(ctx.progress, ctx.dm.conn(), LoadingText()));
     body->addWidget(DBGrid);
     layout->addWidget(m_body, 1);
 

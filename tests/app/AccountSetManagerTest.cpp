@@ -8,10 +8,12 @@
 #include "common/Settings.h"
 #include "common/Text.h"
 #include "data/AccountSets.h"
+#include "data/GridQuery.h"
 #include "data/ListFilter.h"
 #include "data/UnitDm.h"
 #include "testutil/CompanionThread.h"
 #include "testutil/TestDb.h"
+#include "ui/BackgroundWait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -395,4 +397,39 @@ TEST(BaseWindow, EnterMovesOnAndButtonsShowTheHand) {
     EXPECT_EQ(dlg.btnClose->cursor().shape(), Qt::PointingHandCursor);
     dlg.reject();
     list.disconnect();
+}
+
+// A long statement of a report runs off the GUI thread behind the strip; 取消 stops it in the
+// engine, and the grid keeps nothing of it.
+TEST(ReportWait, CancelStopsTheStatementAndLeavesTheWindowAnswering) {
+    test::DmFixture f;
+    TfrmProcess strip;
+    GridQuery query(f.dm().conn());
+    query.setRunner(CancellableGridRunner(&strip, f.dm().conn(), QStringLiteral("正在查询...")));
+    bool modalWithCancel = false;
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+    QTimer::singleShot(400, [&] {
+        modalWithCancel = strip.isVisible() && strip.btnCancel->isVisible() && strip.isModal();
+        strip.btnCancel->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        query.open(QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, "
+                                  "RDB$FIELDS D"));
+        ADD_FAILURE() << "the statement ran to its end";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isCancelled()) << e.text().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(modalWithCancel);
+    EXPECT_GT(ticks, 5) << "the event loop ran while the statement did";
+    EXPECT_FALSE(query.isOpen());
+    EXPECT_FALSE(strip.isVisible());
+    // The connection serves the next statement at once.
+    query.open(QStringLiteral("SELECT 1 AS ONE FROM RDB$DATABASE"));
+    EXPECT_EQ(query.rowCount(), 1);
 }

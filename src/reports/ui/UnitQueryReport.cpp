@@ -282,14 +282,22 @@ void TfrmQueryReport::RefreshRecord() {
         runWithProgress([&] { DBGrid->open(st.sql.sql, st.sql.params); });
         if (m_def.fitColumns)
             fitColumns();
+    } catch (const db::DbError& e) {
+        DBGrid->close();
+        if (!e.isCancelled())
+            showFailure(e);
     } catch (const std::exception& e) {
         DBGrid->close();
-        // The bill statistics warn; the other reports show an error box.
-        if (!m_def.groups.isEmpty())
-            messages().warning(m_def.errorPrefix + ErrorText(e), captionWarning());
-        else
-            messages().error(m_def.errorPrefix + ErrorText(e), captionError());
+        showFailure(e);
     }
+}
+
+void TfrmQueryReport::showFailure(const std::exception& e) {
+    // The bill statistics warn; the other reports show an error box.
+    if (!m_def.groups.isEmpty())
+        messages().warning(m_def.errorPrefix + ErrorText(e), captionWarning());
+    else
+        messages().error(m_def.errorPrefix + ErrorText(e), captionError());
 }
 
 void TfrmQueryReport::fitColumns() {

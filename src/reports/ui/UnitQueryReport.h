@@ -46,6 +46,7 @@ private:
     void addFilters();
     void applyColumns(const QList<ReportColumn>& columns);
     void fitColumns();
+    void showFailure(const std::exception& e);
     std::optional<QString> pick(const ReportFilter& f);
 
     const ReportDef& m_def;
