@@ -9,18 +9,24 @@
 #include "common/Text.h"
 #include "data/UnitDm.h"
 #include "testutil/ScriptedMessages.h"
+#include "testutil/TestDb.h"
 #include "ui/WindowRegistry.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace vx;
 using namespace vx::admin;
@@ -153,4 +159,34 @@ TEST(StartUp, QtsOwnDialogsReadChinese) {
     QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(box.button(QDialogButtonBox::Ok)->text(), QStringLiteral("确定"));
     EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+// A desktop logout or kill ends the program as a session end does: exit 0 within a few seconds,
+// with the account-set list it had open closed.
+TEST(StartUp, TerminationSignalEndsTheProgramPromptly) {
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        test::TempAppDir app;
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("XDG_RUNTIME_DIR"), app.appPath()); // its own single-instance lock
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(VXCK_PATH), {QStringLiteral("--app-path"), app.appPath()});
+        ASSERT_TRUE(p.waitForStarted());
+        // Time to reach the account-set manager, which holds the list database open.
+        QThread::msleep(1500);
+        QElapsedTimer clock;
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        clock.start();
+        ::kill(pid_t(p.processId()), sig);
+        EXPECT_TRUE(p.waitForFinished(4000)) << "still running 4 s after the signal";
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        if (p.state() != QProcess::NotRunning) {
+            p.kill();
+            p.waitForFinished();
+        }
+    }
 }
