@@ -13,6 +13,12 @@ namespace vx::printing {
 
 namespace {
 
+// The stroke attributes of a drawn outline, in the primitive's ink.
+QString svgStroke(const Primitive& p, double width) {
+    return QStringLiteral("stroke=\"%1\" stroke-width=\"%2\"")
+        .arg(p.color.isValid() ? p.color.name() : QStringLiteral("#000"), QString::number(width, 'f', 2));
+}
+
 void save(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -84,11 +90,25 @@ void WriteHtml(const Document& doc, const QString& path) {
                               mm(qMax(0.05, p.lineWidth)));
                 break;
             case Primitive::Kind::Rect:
-                h += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"none\" "
-                                    "stroke=\"#000\" stroke-width=\"%5\"/>\n")
+                h += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\" %6/>\n")
                          .arg(mm(p.rect.x()), mm(p.rect.y()), mm(p.rect.width()), mm(p.rect.height()),
-                              mm(qMax(0.05, p.lineWidth)));
+                              p.fill.isValid() ? p.fill.name() : QStringLiteral("none"),
+                              p.fill.isValid() && p.lineWidth <= 0 ? QString()
+                                                                   : svgStroke(p, qMax(0.05, p.lineWidth)));
                 break;
+            case Primitive::Kind::Polygon:
+            case Primitive::Kind::Polyline: {
+                QStringList points;
+                for (const QPointF& pt : p.points)
+                    points.append(mm(pt.x()) + u',' + mm(pt.y()));
+                const bool polygon = p.kind == Primitive::Kind::Polygon;
+                h += QStringLiteral("<%1 points=\"%2\" fill=\"%3\" %4/>\n")
+                         .arg(polygon ? QStringLiteral("polygon") : QStringLiteral("polyline"),
+                              points.join(u' '),
+                              polygon && p.fill.isValid() ? p.fill.name() : QStringLiteral("none"),
+                              p.lineWidth > 0 ? svgStroke(p, p.lineWidth) : QString());
+                break;
+            }
             case Primitive::Kind::Barcode:
                 for (const QRectF& r : p.bars)
                     h += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")

@@ -781,6 +781,26 @@ QFont MakeQFont(const Font& f) {
     return q;
 }
 
+double TextWidth(const QString& text, const Font& f) {
+    return measured(f).metrics.horizontalAdvance(text) * PxToMm;
+}
+
+double LineHeight(const Font& f) {
+    return measured(f).metrics.lineSpacing() * PxToMm;
+}
+
+Primitive TextRun(const QString& text, const Font& f, QPointF topLeft, const QRectF& clip) {
+    const QFontMetricsF& fm = measured(f).metrics;
+    Primitive p;
+    p.kind = Primitive::Kind::Text;
+    p.text = text;
+    p.font = f;
+    p.rect = QRectF(topLeft, QSizeF(fm.horizontalAdvance(text) * PxToMm, fm.lineSpacing() * PxToMm));
+    p.baseline = topLeft.y() + fm.ascent() * PxToMm;
+    p.clip = clip;
+    return p;
+}
+
 QList<Primitive> LayOutObject(const ReportObject& o, const QString& shown) {
     static const Template none;
     static const ReportData noData;

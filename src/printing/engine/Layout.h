@@ -6,7 +6,9 @@
 #include "printing/engine/Template.h"
 #include "printing/engine/Value.h"
 
+#include <QColor>
 #include <QFont>
+#include <QPolygonF>
 #include <QRectF>
 
 namespace vx::printing {
@@ -18,7 +20,7 @@ public:
 };
 
 struct Primitive {
-    enum class Kind { Text, Line, Rect, Image, Barcode };
+    enum class Kind { Text, Line, Rect, Image, Barcode, Polygon, Polyline };
     Kind kind = Kind::Text;
     // Text: the run's box (one line). Line: from topLeft to bottomRight. Rect, Image: the box.
     // Barcode: the symbol's box.
@@ -33,6 +35,9 @@ struct Primitive {
     QList<QRectF> bars;   // Barcode: the dark modules
     QSizeF module;        // Barcode: one module's width and height
     QString object;       // the template object it comes from
+    QColor color;         // Text, Line, Rect, Polygon, Polyline: ink; invalid is black
+    QColor fill;          // Rect, Polygon: the inside; invalid leaves it empty
+    QPolygonF points;     // Polygon (closed), Polyline (open)
 };
 
 struct Page {
@@ -61,5 +66,11 @@ QList<Primitive> LayOutObject(const ReportObject& o, const QString& shown);
 
 // The font as the layout measures it and the back ends draw it.
 QFont MakeQFont(const Font& f);
+
+// A one-line text as the layout measures it, in millimetres.
+double TextWidth(const QString& text, const Font& f);
+double LineHeight(const Font& f);
+// A one-line text primitive with its box at `topLeft`, clipped to `clip` when given.
+Primitive TextRun(const QString& text, const Font& f, QPointF topLeft, const QRectF& clip = {});
 
 } // namespace vx::printing

@@ -121,7 +121,7 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
                 painter.setFont(MakeQFont(p.font));
                 current = &p.font;
             }
-            painter.setPen(Qt::black);
+            painter.setPen(p.color.isValid() ? p.color : QColor(Qt::black));
             const bool clip = !p.clip.isNull() && !p.clip.contains(p.rect);
             if (clip) {
                 painter.save();
@@ -136,9 +136,36 @@ void PaintPage(QPainter& painter, const Page& page, double s) {
             break; // below, merged
 
         case Primitive::Kind::Rect:
-            painter.setPen(QPen(Qt::black, qMax(0.05, p.lineWidth) * s));
-            painter.drawRect(scaled(p.rect, s));
+            if (p.fill.isValid())
+                painter.fillRect(scaled(p.rect, s), p.fill);
+            // A filled box draws its outline only when it has one.
+            if (!p.fill.isValid() || p.lineWidth > 0) {
+                painter.setPen(
+                    QPen(p.color.isValid() ? p.color : QColor(Qt::black), qMax(0.05, p.lineWidth) * s));
+                painter.drawRect(scaled(p.rect, s));
+            }
             break;
+        case Primitive::Kind::Polygon:
+        case Primitive::Kind::Polyline: {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            QPolygonF points;
+            for (const QPointF& pt : p.points)
+                points.append(pt * s);
+            if (p.lineWidth > 0)
+                painter.setPen(QPen(p.color.isValid() ? p.color : QColor(Qt::black), p.lineWidth * s,
+                                    Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+            else
+                painter.setPen(Qt::NoPen);
+            if (p.kind == Primitive::Kind::Polygon) {
+                painter.setBrush(p.fill.isValid() ? QBrush(p.fill) : QBrush(Qt::NoBrush));
+                painter.drawPolygon(points);
+            } else {
+                painter.drawPolyline(points);
+            }
+            painter.restore();
+            break;
+        }
         case Primitive::Kind::Image: {
             QImage img = QImage::fromData(p.image);
             if (img.isNull())
