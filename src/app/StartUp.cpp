@@ -80,7 +80,8 @@ bool AppStartup::start(const Options& options) {
     const int dbType = settings->dbType();
     if (!showServerSettings)
         showServerSettings = [this](int type) {
-            ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath));
+            if (ShowServerSettings(type, m_messages, SysSetIniPath(m_appPath)))
+                restartProgram();
         };
     if (dbType == DBTypeLocal) {
         // What a killed restore or backup left behind is dealt with before anything opens a set.

@@ -80,7 +80,8 @@ TfrmSelectDB::TfrmSelectDB(Messages& messages, const QString& appPath, int dbTyp
     connect(btnServer, &QPushButton::clicked, this, &TfrmSelectDB::editServerSettings);
 
     showServerSettings = [this](int type) {
-        ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this);
+        if (ShowServerSettings(type, m_msg, SysSetIniPath(m_appPath), this))
+            m_restart = true;
     };
     int y = 78;
     for (QPushButton* b : std::as_const(column)) {

@@ -62,6 +62,15 @@ void loadCompanion(const CompanionFields& f, const ServerSettings& set) {
     f.edtCompanionPin->setCursorPosition(0);
 }
 
+// Says the settings are saved; with `offerRestart` asks whether to restart now (true: yes).
+bool AnnounceSaved(Messages& m, bool offerRestart) {
+    if (offerRestart)
+        return m.question(QStringLiteral("服务器配置信息保存成功，是否现在重新启动本软件？"),
+                          captionQuestion());
+    m.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    return false;
+}
+
 int tlsChoice(const CompanionFields& f) {
     return kTlsChoices[std::clamp(f.cbbCompanionTls->currentIndex(), 0, 2)];
 }
@@ -214,11 +223,7 @@ void TfrmNetConfig::save() {
         m_msg.error(ErrorText(e), captionError());
         return;
     }
-    if (offerRestart)
-        m_restart = m_msg.question(QStringLiteral("服务器配置信息保存成功，是否现在重新启动本软件？"),
-                                   captionQuestion());
-    else
-        m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    m_restart = AnnounceSaved(m_msg, offerRestart);
     accept();
 }
 
@@ -272,18 +277,24 @@ void TfrmYunConfig::save() {
         m_msg.error(ErrorText(e), captionError());
         return;
     }
-    m_msg.information(QStringLiteral("服务器配置信息保存成功，请重新启动本软件。"), captionInfo());
+    m_restart = AnnounceSaved(m_msg, offerRestart);
     accept();
 }
 
-void ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent) {
+bool ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent) {
     if (dbType == DBTypeServer) {
         TfrmNetConfig dlg(messages, iniPath, parent);
+        dlg.offerRestart = true;
         dlg.exec();
-    } else if (dbType == DBTypeCloud) {
-        TfrmYunConfig dlg(messages, iniPath, parent);
-        dlg.exec();
+        return dlg.restartChosen();
     }
+    if (dbType == DBTypeCloud) {
+        TfrmYunConfig dlg(messages, iniPath, parent);
+        dlg.offerRestart = true;
+        dlg.exec();
+        return dlg.restartChosen();
+    }
+    return false;
 }
 
 } // namespace vx

@@ -74,13 +74,19 @@ public:
     QPushButton* BitBtn1;
     CompanionFields companion;
 
+    // As in TfrmNetConfig.
+    bool offerRestart = false;
+    bool restartChosen() const { return m_restart; }
+
 private:
     void save();
     Messages& m_msg;
     QString m_iniPath;
+    bool m_restart = false;
 };
 
-// After a failed server connection: the settings window of the mode, modally.
-void ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent = nullptr);
+// After a failed server connection: the settings window of the mode, modally. True when the
+// user saved and chose to restart the program now.
+bool ShowServerSettings(int dbType, Messages& messages, const QString& iniPath, QWidget* parent = nullptr);
 
 } // namespace vx

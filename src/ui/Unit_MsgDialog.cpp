@@ -111,8 +111,21 @@ void TfrmMsgDialog::prepare(const QString& sTitle, const QString& sMsg) {
     lbTitle->setText(sTitle);
     lbTitle->adjustSize();
     lbMsg->setText(sMsg);
-    lbMsg->adjustSize();
-    const QSize msg = lbMsg->sizeHint();
+    // A long text wraps at a width every screen of 1024 pixels shows whole.
+    constexpr int kMaxTextWidth = 640;
+    lbMsg->setWordWrap(false);
+    lbMsg->setMinimumWidth(0);
+    lbMsg->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (lbMsg->sizeHint().width() > kMaxTextWidth) {
+        lbMsg->setWordWrap(true);
+        lbMsg->setFixedWidth(kMaxTextWidth);
+        lbMsg->setFixedHeight(lbMsg->heightForWidth(kMaxTextWidth));
+    } else {
+        lbMsg->setMinimumHeight(0);
+        lbMsg->setMaximumHeight(QWIDGETSIZE_MAX);
+        lbMsg->adjustSize();
+    }
+    const QSize msg = lbMsg->size();
     resize(qMax(kMinWidth, msg.width() + 120), qMax(kMinHeight, msg.height() + 100));
     placeControls();
 }

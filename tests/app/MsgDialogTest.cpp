@@ -28,6 +28,22 @@ TEST(MsgDialog, SizeFollowsTheMessage) {
     EXPECT_GT(big.height(), 187);
     // The buttons stay clear of the text.
     EXPECT_GE(big.btnOK->y(), big.lbMsg->y() + msg.height());
+
+    // One long line, as a connection failure with the engine's words writes it, wraps: the box
+    // fits a screen of 1024 pixels and the buttons stay under all of it.
+    TfrmMsgDialog wide(Kind::Error);
+    wide.prepare(QStringLiteral("错误提示"),
+                 QStringLiteral(
+                     "连接到远程服务器失败。服务器127.0.0.1的证书与设置的指纹不符，已拒绝连接。服务器的证书已"
+                     "变更，现在的指纹（SHA-256）为：4B:90:12:34:56:78:9A:BC:DE:F0:12:34:56:78:9A:BC:DE:F0:"
+                     "12:34:56:78:9A:BC:DE:F0:12:34:56:78:9A:B1 若确知服务器更换了证书，请在服务器配置窗口中"
+                     "清除保存的证书指纹，再次连接时核对并确认新的证书。"));
+    EXPECT_LE(wide.width(), 1000);
+    EXPECT_GT(wide.lbMsg->height(), wide.lbMsg->fontMetrics().height() * 2);
+    EXPECT_GE(wide.btnOK->y(), wide.lbMsg->y() + wide.lbMsg->height());
+    // The same dialog keeps a short text on one line afterwards.
+    wide.prepare(QStringLiteral("错误提示"), QStringLiteral("建立账套成功。"));
+    EXPECT_EQ(wide.size(), QSize(399, 187));
 }
 
 TEST(MsgDialog, KindsButtonsAndColours) {

@@ -1,3 +1,4 @@
+#include "UiDriver.h"
 #include "app/Unit_NetConfig.h"
 #include "common/Settings.h"
 #include "testutil/ScriptedMessages.h"
@@ -130,6 +131,31 @@ TEST(ServerSettingsWindows, TheModeChosenIsTheOneTheNextStartUses) {
         const bool saidOk = w.result() == QDialog::Accepted;
         EXPECT_EQ(saidOk, c.dbType != DBTypeServer || w.btnLan->isChecked());
         EXPECT_EQ(w.restartChosen(), saidOk && c.restart);
+    }
+}
+
+// After a failed connection the settings window, once saved, offers the restart too.
+TEST(ServerSettingsWindows, AfterAFailedConnectionSavingOffersARestart) {
+    for (const int type : {DBTypeServer, DBTypeCloud}) {
+        SCOPED_TRACE(type);
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("SysSet.ini"));
+        SettingsStore(ini).write(
+            {{SectionServercfg(), QStringLiteral("ServerIP"), QStringLiteral("10.0.0.5")},
+             {SectionServercfg(), QStringLiteral("UKEY"), QStringLiteral("k1 k2 k3 h pw")}});
+        for (const bool yes : {true, false}) {
+            test::ScriptedMessages msg;
+            msg.answers = {yes};
+            test::onNextModal([](QWidget* w) {
+                if (auto* lan = qobject_cast<TfrmNetConfig*>(w))
+                    lan->btnYes->click();
+                else if (auto* cloud = qobject_cast<TfrmYunConfig*>(w))
+                    cloud->BitBtn1->click();
+            });
+            EXPECT_EQ(ShowServerSettings(type, msg, ini), yes);
+            ASSERT_NE(msg.last(), nullptr);
+            EXPECT_EQ(msg.last()->text, QStringLiteral("服务器配置信息保存成功，是否现在重新启动本软件？"));
+        }
     }
 }
 
