@@ -847,8 +847,16 @@ TEST_F(CompanionTlsTest, PlainAndEncryptedSidesThatDoNotMatchFailCleanly) {
     // A plain client against the TLS server: an error, not a hang, and no backup.
     const QString text = errorText([&] { client().downloadBackupToFile(QStringLiteral("abc"), target); });
     EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
-    // The server carries on for clients that speak TLS.
+    // The administrator reads why in the server's log.
+    QElapsedTimer logged;
+    logged.start();
+    while (server_->log().filter(QStringLiteral("TLS handshake failed")).isEmpty() && logged.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const qsizetype refused = server_->log().filter(QStringLiteral("TLS handshake failed")).size();
+    EXPECT_GE(refused, 1) << server_->log().join(u'\n').toStdString();
+    // The server carries on for clients that speak TLS, and logs no failure for them.
     EXPECT_FALSE(tlsClient(cert_.pin()).dataDir().isEmpty());
+    EXPECT_EQ(server_->log().filter(QStringLiteral("TLS handshake failed")).size(), refused);
 
     // A TLS client against a plain server.
     startServer(false);

@@ -15,9 +15,41 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace vx {
 namespace {
+
+// Qt's TLS server drops a connection whose first bytes are no TLS hello (a plain client's
+// request) before any handshake starts, so none of the handshake's signals say so; this one
+// logs such a drop, once, with the peer.
+class PlainAwareSslServer : public QSslServer {
+public:
+    PlainAwareSslServer(std::function<void(const QString&)> log, QObject* parent)
+        : QSslServer(parent), m_log(std::move(log)) {}
+
+protected:
+    void incomingConnection(qintptr handle) override {
+        QSslServer::incomingConnection(handle);
+        const QList<QSslSocket*> sockets = findChildren<QSslSocket*>(Qt::FindDirectChildrenOnly);
+        if (sockets.isEmpty() || !m_log)
+            return;
+        QSslSocket* socket = sockets.last();
+        const QString peer = socket->peerAddress().toString() + u':' + QString::number(socket->peerPort());
+        auto started = std::make_shared<bool>(false);
+        connect(this, &QSslServer::startedEncryptionHandshake, socket, [socket, started](QSslSocket* s) {
+            if (s == socket)
+                *started = true;
+        });
+        connect(socket, &QObject::destroyed, this, [this, peer, started] {
+            if (!*started)
+                m_log(peer + QStringLiteral(" - TLS handshake failed: no TLS from the client"));
+        });
+    }
+
+private:
+    std::function<void(const QString&)> m_log;
+};
 
 // Requests are a few words; a longer line without an end is not a client of ours.
 constexpr qint64 kMaxLineBytes = 4096;
@@ -87,7 +119,7 @@ CompanionServer::CompanionServer(Options options, QObject* parent)
     if (engine_.password.isEmpty())
         engine_.password = options.password.trimmed();
     if (tls_) {
-        auto* ssl = new QSslServer(this);
+        auto* ssl = new PlainAwareSslServer(log_, this);
         QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
         conf.setLocalCertificateChain(options.certificateChain);
         conf.setPrivateKey(options.privateKey);
