@@ -663,11 +663,12 @@ Query::~Query() {
     if (!d->prep)
         return;
     Attachment::Impl& a = *m_att.d;
-    // Statements of a connection that has since closed are dead; the rest go back to the pool.
+    // Statements go back to the pool of a connection still open; the rest are let go, those of
+    // a connection that has since closed too (their interfaces only need releasing).
     if (a.att && a.generation == d->generation && a.pooled < 256) {
         a.pool.insert(d->dsql, d->prep);
         ++a.pooled;
-    } else if (a.generation == d->generation) {
+    } else {
         delete d->prep;
     }
     d->prep = nullptr;

@@ -325,6 +325,13 @@ TEST_F(Cli, AWorkbookOfEmptyCellsIsReadInLittleMemory) {
                           QStringLiteral("goods"), book, QStringLiteral("--class"), QStringLiteral("7"),
                           QStringLiteral("--state"), QStringLiteral("启用")});
     EXPECT_EQ(r.err, QStringLiteral("EXCEL文件中没有要导入的数据。"));
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory is no measure of the reader's";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory is no measure of the reader's";
+#endif
+#endif
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
     EXPECT_LT(children.ru_maxrss, 128 * 1024) << "KB at the peak of a child";

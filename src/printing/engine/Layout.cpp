@@ -135,6 +135,8 @@ public:
         m_ctx.functions = &m_d.functions;
         m_ctx.totalPages = totalPages;
         m_ctx.currentRow = QList<int>(sets, 0);
+        // A second pass (for the page count) starts from the same scopes as the first.
+        m_ctx.scope.clear();
         for (int i = 0; i < sets; ++i)
             m_ctx.scope.append({0, int(m_d.dataSets[i].rows.size())});
         m_pageFirstRow = QList<int>(sets, 0);
