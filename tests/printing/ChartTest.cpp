@@ -187,3 +187,79 @@ TEST(Chart, RenderedBarsAreAsHighAsTheirValues) {
 }
 
 } // namespace
+
+namespace {
+
+// A chart is one more object of a template: it is stored, read back, and drawn from its data set.
+TEST(Chart, ATemplatesChartIsStoredAndDrawnFromItsDataSet) {
+    Template t;
+    t.name = QStringLiteral("销售图");
+    Band summary;
+    summary.type = BandType::Summary;
+    summary.height = 80;
+    ReportObject chart;
+    chart.type = ObjectType::Chart;
+    chart.name = QStringLiteral("Chart1");
+    chart.x = 5;
+    chart.y = 5;
+    chart.w = 150;
+    chart.h = 70;
+    chart.chartKind = ChartKind::HorizontalBar;
+    chart.dataSet = QStringLiteral("从表");
+    chart.category = QStringLiteral("SPNAME");
+    chart.values = {QStringLiteral("AMOUNT")};
+    chart.text = QStringLiteral("商品销售额");
+    chart.font.size = 7;
+    chart.legend = false;
+    summary.objects.append(chart);
+    t.bands.append(summary);
+
+    const Template back = ReadTemplate(WriteTemplate(t));
+    ASSERT_EQ(back.bands.size(), 1);
+    ASSERT_EQ(back.bands[0].objects.size(), 1);
+    const ReportObject& o = back.bands[0].objects[0];
+    EXPECT_EQ(o.type, ObjectType::Chart);
+    EXPECT_EQ(o.chartKind, ChartKind::HorizontalBar);
+    EXPECT_EQ(o.dataSet, chart.dataSet);
+    EXPECT_EQ(o.category, chart.category);
+    EXPECT_EQ(o.values, chart.values);
+    EXPECT_EQ(o.text, chart.text);
+    EXPECT_FALSE(o.legend);
+    EXPECT_EQ(WriteTemplate(back), WriteTemplate(t));
+
+    ReportData data;
+    DataSet lines;
+    lines.name = QStringLiteral("从表");
+    lines.columns = {QStringLiteral("SPNAME"), QStringLiteral("AMOUNT")};
+    lines.rows = {{Value(QStringLiteral("扳手")), Value(*num(120))},
+                  {Value(QStringLiteral("钳子")), Value(*num(80))}};
+    data.dataSets.append(lines);
+    const Document doc = LayOut(back, data);
+    ASSERT_EQ(doc.pages.size(), 1);
+    QStringList texts;
+    int bars = 0;
+    for (const Primitive& p : doc.pages[0].items) {
+        EXPECT_EQ(p.object, QStringLiteral("Chart1"));
+        if (p.kind == Primitive::Kind::Text)
+            texts.append(p.text);
+        if (p.kind == Primitive::Kind::Rect && p.fill == ChartColor(0))
+            ++bars;
+    }
+    EXPECT_EQ(bars, 2);
+    for (const QString& t : {QStringLiteral("商品销售额"), QStringLiteral("扳手"), QStringLiteral("钳子"),
+                             QStringLiteral("120")})
+        EXPECT_TRUE(texts.contains(t)) << t.toStdString();
+
+    // A data set or column the data lacks is named.
+    Template wrong = back;
+    wrong.bands[0].objects[0].category = QStringLiteral("NOPE");
+    try {
+        LayOut(wrong, data);
+        ADD_FAILURE() << "laid out";
+    } catch (const LayoutError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("NOPE"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Chart1"))) << e.text().toStdString();
+    }
+}
+
+} // namespace

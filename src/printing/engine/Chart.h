@@ -14,8 +14,6 @@
 
 namespace vx::printing {
 
-enum class ChartKind { Bar, HorizontalBar, StackedBar, Line, Pie, Ring };
-
 struct ChartSeries {
     QString name;
     QList<std::optional<Currency>> values; // one per category; nullopt where the data has none

@@ -2,6 +2,7 @@
 
 #include "common/Text.h"
 #include "printing/engine/Barcode.h"
+#include "printing/engine/Chart.h"
 #include "printing/engine/Expression.h"
 
 #include <QFontMetricsF>
@@ -161,6 +162,26 @@ public:
 
     QList<Primitive> drawObject(const ReportObject& o, const QString& shown) {
         QList<Primitive> items;
+        if (o.type == ObjectType::Chart) {
+            // The designer has no rows: the chart shows its kind over three made-up ones.
+            ChartStyle style;
+            style.kind = o.chartKind;
+            style.title = o.text;
+            style.legend = o.legend;
+            style.font = o.font;
+            ChartData sample;
+            sample.categories = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
+            const QStringList names = o.values.isEmpty() ? QStringList{QStringLiteral("数值")} : o.values;
+            for (int s = 0; s < names.size(); ++s)
+                sample.series.append(
+                    {names[s],
+                     {Currency::fromInt(3 + s), Currency::fromInt(5), Currency::fromInt(2 + 2 * s)}});
+            for (Primitive p : LayOutChart(style, sample, QRectF(o.x, o.y, o.w, o.h))) {
+                p.object = o.name;
+                items.append(p);
+            }
+            return items;
+        }
         Shaped shaped;
         if (o.type == ObjectType::Text)
             shaped = shapeText(shown, o.font, o.w - 2 * PadX, o.wordWrap);
@@ -390,6 +411,38 @@ private:
         case ObjectType::Barcode:
             emitBarcode(o, box, value.trimmed(), items);
             break;
+        case ObjectType::Chart:
+            emitChart(o, box, items);
+            break;
+        }
+    }
+
+    // A chart draws every row of its data set wherever its band stands.
+    void emitChart(const ReportObject& o, const QRectF& box, QList<Primitive>* items) {
+        const DataSet* rows = nullptr;
+        for (const DataSet& d : m_d.dataSets)
+            if (d.name.compare(o.dataSet, Qt::CaseInsensitive) == 0)
+                rows = &d;
+        if (!rows)
+            throw LayoutError(
+                QStringLiteral("报表格式“%1”的对象“%2”：没有数据集“%3”").arg(m_t.name, o.name, o.dataSet));
+        ChartStyle style;
+        style.kind = o.chartKind;
+        style.title = o.text;
+        style.legend = o.legend;
+        style.valueLabels = o.showText;
+        style.font = o.font;
+        if (!o.format.isEmpty())
+            style.format = o.format;
+        ChartData data;
+        try {
+            data = ChartDataOf(*rows, o.category, o.values, o.series);
+        } catch (const LayoutError& e) {
+            throw LayoutError(QStringLiteral("报表格式“%1”的对象“%2”：%3").arg(m_t.name, o.name, e.text()));
+        }
+        for (Primitive p : LayOutChart(style, data, box)) {
+            p.object = o.name;
+            items->append(p);
         }
     }
 

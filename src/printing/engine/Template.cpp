@@ -16,11 +16,16 @@ const std::pair<BandType, const char16_t*> bandNames[] = {
     {BandType::GroupFooter, u"groupFooter"},   {BandType::Summary, u"summary"},
     {BandType::PageFooter, u"pageFooter"}};
 
-const std::pair<ObjectType, const char16_t*> objectNames[] = {{ObjectType::Text, u"text"},
-                                                              {ObjectType::Line, u"line"},
-                                                              {ObjectType::Rect, u"rect"},
-                                                              {ObjectType::Image, u"image"},
-                                                              {ObjectType::Barcode, u"barcode"}};
+const std::pair<ObjectType, const char16_t*> objectNames[] = {
+    {ObjectType::Text, u"text"},   {ObjectType::Line, u"line"},       {ObjectType::Rect, u"rect"},
+    {ObjectType::Image, u"image"}, {ObjectType::Barcode, u"barcode"}, {ObjectType::Chart, u"chart"}};
+
+const std::pair<ChartKind, const char16_t*> chartKindNames[] = {{ChartKind::Bar, u"bar"},
+                                                                {ChartKind::HorizontalBar, u"hbar"},
+                                                                {ChartKind::StackedBar, u"stacked"},
+                                                                {ChartKind::Line, u"line"},
+                                                                {ChartKind::Pie, u"pie"},
+                                                                {ChartKind::Ring, u"ring"}};
 
 const std::pair<int, const char16_t*> borderNames[] = {
     {BorderLeft, u"left"}, {BorderTop, u"top"}, {BorderRight, u"right"}, {BorderBottom, u"bottom"}};
@@ -159,6 +164,26 @@ ReportObject readObject(QXmlStreamReader& xml, ObjectType type, const QString& b
     if (o.symbology != u"ean13" && o.symbology != u"code128" && o.symbology != u"qr")
         a.bad(u"symbology");
     o.showText = a.flag(u"showText", true);
+    if (type == ObjectType::Chart) {
+        const QString kind = a.text(u"kind", QStringLiteral("bar"));
+        bool known = false;
+        for (const auto& [k, name] : chartKindNames)
+            if (kind == QStringView(name)) {
+                o.chartKind = k;
+                known = true;
+            }
+        if (!known)
+            a.bad(u"kind");
+        o.dataSet = a.text(u"dataSet");
+        o.category = a.text(u"category");
+        o.values = a.text(u"values").split(u',', Qt::SkipEmptyParts);
+        for (QString& v : o.values)
+            v = v.trimmed();
+        o.series = a.text(u"series");
+        o.legend = a.flag(u"legend", true);
+        if (o.dataSet.isEmpty() || o.category.isEmpty() || o.values.isEmpty())
+            a.bad(o.dataSet.isEmpty() ? u"dataSet" : o.category.isEmpty() ? u"category" : u"values");
+    }
     const QString body = xml.readElementText();
     if (type == ObjectType::Image)
         o.image = QByteArray::fromBase64(body.toLatin1());
@@ -192,6 +217,13 @@ bool PaperSize(const QString& paper, double* width, double* height) {
 QString BandTypeName(BandType t) {
     for (const auto& [type, name] : bandNames)
         if (type == t)
+            return S(name);
+    return {};
+}
+
+QString ChartKindName(ChartKind k) {
+    for (const auto& [kind, name] : chartKindNames)
+        if (kind == k)
             return S(name);
     return {};
 }
@@ -347,7 +379,8 @@ QByteArray WriteTemplate(const Template& t) {
             xml.writeAttribute(QStringLiteral("y"), num(o.y));
             xml.writeAttribute(QStringLiteral("w"), num(o.w));
             xml.writeAttribute(QStringLiteral("h"), num(o.h));
-            const bool hasText = o.type == ObjectType::Text || o.type == ObjectType::Barcode;
+            const bool hasText =
+                o.type == ObjectType::Text || o.type == ObjectType::Barcode || o.type == ObjectType::Chart;
             if (hasText) {
                 if (o.font.family != defaults.font.family)
                     xml.writeAttribute(QStringLiteral("font"), o.font.family);
@@ -378,6 +411,20 @@ QByteArray WriteTemplate(const Template& t) {
                 xml.writeAttribute(QStringLiteral("symbology"), o.symbology);
                 if (!o.showText)
                     xml.writeAttribute(QStringLiteral("showText"), QStringLiteral("0"));
+            }
+            if (o.type == ObjectType::Chart) {
+                xml.writeAttribute(QStringLiteral("kind"), ChartKindName(o.chartKind));
+                xml.writeAttribute(QStringLiteral("dataSet"), o.dataSet);
+                xml.writeAttribute(QStringLiteral("category"), o.category);
+                xml.writeAttribute(QStringLiteral("values"), o.values.join(u','));
+                if (!o.series.isEmpty())
+                    xml.writeAttribute(QStringLiteral("series"), o.series);
+                if (!o.legend)
+                    xml.writeAttribute(QStringLiteral("legend"), QStringLiteral("0"));
+                if (!o.showText)
+                    xml.writeAttribute(QStringLiteral("showText"), QStringLiteral("0"));
+                if (!o.format.isEmpty())
+                    xml.writeAttribute(QStringLiteral("format"), o.format);
             }
             if (o.type == ObjectType::Image)
                 xml.writeCharacters(QString::fromLatin1(o.image.toBase64()));

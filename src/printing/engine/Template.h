@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace vx::printing {
 
@@ -46,7 +47,9 @@ enum class BandType {
     PageFooter,
 };
 
-enum class ObjectType { Text, Line, Rect, Image, Barcode };
+enum class ObjectType { Text, Line, Rect, Image, Barcode, Chart };
+
+enum class ChartKind { Bar, HorizontalBar, StackedBar, Line, Pie, Ring };
 
 enum Border { BorderLeft = 1, BorderTop = 2, BorderRight = 4, BorderBottom = 8, BorderAll = 15 };
 
@@ -72,7 +75,16 @@ struct ReportObject {
     QString format;                                // "0.00", "#,##0.00", "yyyy-MM-dd"
     QByteArray image;                              // PNG or JPEG bytes
     QString symbology = QStringLiteral("code128"); // ean13, code128, qr
-    bool showText = true;                          // the human-readable line under a barcode
+    bool showText = true;                          // the human-readable line under a barcode;
+                                                   // a chart's values on its bars
+    // Chart: its kind, the data set it draws (all its rows), the category column, one series per
+    // value column or per value of the series column; `text` is its title, `format` its numbers'.
+    ChartKind chartKind = ChartKind::Bar;
+    QString dataSet;
+    QString category;
+    QStringList values;
+    QString series;
+    bool legend = true;
 };
 
 struct Band {
@@ -102,5 +114,6 @@ QByteArray WriteTemplate(const Template& t);
 
 QString BandTypeName(BandType t);
 QString ObjectTypeName(ObjectType t);
+QString ChartKindName(ChartKind k);
 
 } // namespace vx::printing

@@ -136,6 +136,8 @@ QString objectKindText(ObjectType t) {
         return QStringLiteral("图片");
     case ObjectType::Barcode:
         return QStringLiteral("条码");
+    case ObjectType::Chart:
+        return QStringLiteral("图表");
     }
     return {};
 }
@@ -1047,6 +1049,11 @@ void TfrmDesign::addObjectAt(ObjectType type, int band, QPointF at, const QStrin
     case ObjectType::Barcode:
         o.w = 40;
         o.h = 12;
+        break;
+    case ObjectType::Chart:
+        o.w = 120;
+        o.h = 70;
+        o.font.size = 7;
         break;
     }
     o.text = text;
