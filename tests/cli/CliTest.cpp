@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,40 @@ TEST_F(Cli, AWorkbookOfEmptyCellsIsReadInLittleMemory) {
     rusage children{};
     ::getrusage(RUSAGE_CHILDREN, &children);
     EXPECT_LT(children.ru_maxrss, 128 * 1024) << "KB at the peak of a child";
+}
+
+// The chart a statistics window shows, written by vxcli as PNG or PDF.
+TEST_F(Cli, AReportIsDrawnAsTheChartItsWindowShows) {
+    setUpAccountSet();
+    const auto report = [&](const QStringList& extra) {
+        return run(QStringList{QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("report"),
+                               QStringLiteral("KhSum"), QStringLiteral("--from"),
+                               QStringLiteral("2026-01-01"), QStringLiteral("--to"),
+                               QStringLiteral("2026-12-31")} +
+                   extra);
+    };
+    const QString png = app + QStringLiteral("/kh.png"), pdf = app + QStringLiteral("/kh.pdf");
+    ASSERT_EQ(report({QStringLiteral("--chart"), png}).code, 0);
+    QFile image(png);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    const QByteArray head = image.read(24);
+    ASSERT_TRUE(head.startsWith("\x89PNG\r\n\x1a\n"));
+    // The width in the header: a page of 200 mm at 150 dpi.
+    EXPECT_EQ(qFromBigEndian<quint32>(head.constData() + 16), 1181u);
+    ASSERT_EQ(
+        report({QStringLiteral("--chart"), pdf, QStringLiteral("--chart-kind"), QStringLiteral("pie")}).code,
+        0);
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
+
+    const Result kind =
+        report({QStringLiteral("--chart"), png, QStringLiteral("--chart-kind"), QStringLiteral("donut")});
+    EXPECT_NE(kind.code, 0);
+    EXPECT_EQ(kind.err, QStringLiteral("--chart-kind 应为 bar、line 或 pie：donut"));
+    const Result text = report({QStringLiteral("--chart"), app + QStringLiteral("/kh.txt")});
+    EXPECT_NE(text.code, 0);
+    EXPECT_TRUE(text.err.startsWith(QStringLiteral("图表只能写成PNG或PDF文件"))) << text.err.toStdString();
 }
 
 TEST_F(Cli, BillLifecycleThroughTheCommandLine) {

@@ -1,4 +1,5 @@
 #include "printing/engine/Chart.h"
+#include "printing/ReportChart.h"
 #include "printing/engine/Render.h"
 
 #include <QImage>
@@ -260,6 +261,51 @@ TEST(Chart, ATemplatesChartIsStoredAndDrawnFromItsDataSet) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("NOPE"))) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(QStringLiteral("Chart1"))) << e.text().toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+using Col = printing::ChartColumn;
+
+// A statistics window's rows make the chart that suits them.
+TEST(ReportChart, TheRowsChooseTheChart) {
+    const QList<Col> byDay = {{QStringLiteral("日期"), Col::Kind::Date, false, false, 0},
+                              {QStringLiteral("数量"), Col::Kind::Number, true, false, 1},
+                              {QStringLiteral("金额"), Col::Kind::Number, true, true, 2}};
+    QList<QVector<db::Value>> days;
+    for (int d = 20; d >= 1; --d) // newest first, and every day twice as a detail report lists it
+        for (int twice = 0; twice < 2; ++twice)
+            days.append({QDate(2026, 11, d), *num(1), *num(d)});
+    const printing::ReportChart line = printing::ChartOfRows(byDay, days, QStringLiteral("每日"));
+    EXPECT_EQ(line.style.kind, ChartKind::Line);
+    ASSERT_EQ(line.data.categories.size(), 20);
+    EXPECT_EQ(line.data.categories.first(), QStringLiteral("2026-11-01"));
+    ASSERT_EQ(line.data.series.size(), 1) << "amounts, not counts beside them";
+    EXPECT_EQ(line.data.series[0].name, QStringLiteral("金额"));
+    EXPECT_EQ(line.data.series[0].values.first(), num(2));
+    EXPECT_EQ(printing::ChartOfRows(byDay, days.mid(0, 10), QString()).style.kind, ChartKind::Bar);
+
+    const QList<Col> byCustomer = {{QStringLiteral("客户编号"), Col::Kind::Text, false, false, 0},
+                                   {QStringLiteral("客户名称"), Col::Kind::Text, false, false, 1},
+                                   {QStringLiteral("金额"), Col::Kind::Number, true, true, 2}};
+    QList<QVector<db::Value>> customers;
+    for (int i = 1; i <= 25; ++i)
+        customers.append({QStringLiteral("K%1").arg(i), QStringLiteral("客户%1").arg(i), *num(i)});
+    const printing::ReportChart ranking = printing::ChartOfRows(byCustomer, customers, QString());
+    EXPECT_EQ(ranking.style.kind, ChartKind::HorizontalBar);
+    ASSERT_EQ(ranking.data.categories.size(), 21);
+    EXPECT_EQ(ranking.data.categories.first(), QStringLiteral("客户25"));
+    EXPECT_EQ(ranking.data.categories.last(), QStringLiteral("其他"));
+    EXPECT_EQ(ranking.data.series[0].values.last(), num(1 + 2 + 3 + 4 + 5));
+
+    const printing::ReportChart shares = printing::ChartOfRows(byCustomer, customers.mid(0, 5), QString());
+    EXPECT_EQ(shares.style.kind, ChartKind::Ring);
+    EXPECT_EQ(printing::ChartOfRows(byCustomer, customers.mid(0, 5), QString(), ChartKind::Bar).style.kind,
+              ChartKind::Bar);
+    // Nothing to draw: no figure among the columns.
+    EXPECT_TRUE(printing::ChartOfRows(byCustomer.mid(0, 2), customers, QString()).data.series.isEmpty());
 }
 
 } // namespace

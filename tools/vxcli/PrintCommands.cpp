@@ -164,9 +164,12 @@ bool IsPrintCommand(const QString& word) {
 }
 
 bool NeedsGui(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (IsPrintCommand(QString::fromLocal8Bit(argv[i])))
+    for (int i = 1; i < argc; ++i) {
+        const QString word = QString::fromLocal8Bit(argv[i]);
+        // A report drawn as a chart is laid out like a page.
+        if (IsPrintCommand(word) || word == QLatin1String("--chart"))
             return true;
+    }
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include "common/UserError.h"
 #include "data/Categories.h"
 #include "data/UnitDm.h"
+#include "printing/ReportChart.h"
 #include "reports/ReportQueries.h"
 #include "spreadsheet/ExcelExport.h"
 
@@ -107,6 +108,44 @@ BoundSql ReportStatementFor(const QString& kind, QDate& from, QDate& to, const Q
     return BuildReport(def, p).sql;
 }
 
+namespace {
+
+// The chart the report's window shows over the same rows.
+void writeChart(Tdm& dm, const ReportDef& def, const ReportStatement& st, const ReportRequest& r) {
+    std::optional<printing::ChartKind> kind;
+    const QString k = r.chartKind.trimmed().toLower();
+    if (k == QStringLiteral("bar"))
+        kind = printing::ChartKind::Bar;
+    else if (k == QStringLiteral("line"))
+        kind = printing::ChartKind::Line;
+    else if (k == QStringLiteral("pie"))
+        kind = printing::ChartKind::Ring;
+    else if (!k.isEmpty())
+        throw UserError(MessageKind::Warning,
+                        QStringLiteral("--chart-kind 应为 bar、line 或 pie：") + r.chartKind);
+    const db::ResultTable t = FetchBound(dm, st.sql);
+    QList<printing::ChartColumn> columns;
+    for (const ReportColumn& c : st.columns) {
+        printing::ChartColumn col;
+        col.title = c.title;
+        col.kind = c.format == ColumnFormat::Date ? printing::ChartColumn::Kind::Date
+                   : c.format == ColumnFormat::Text || c.format == ColumnFormat::Bool
+                       ? printing::ChartColumn::Kind::Text
+                       : printing::ChartColumn::Kind::Number;
+        col.summed = c.summed;
+        col.money = c.format == ColumnFormat::Money;
+        col.index = t.columnIndex(c.field);
+        if (col.index >= 0)
+            columns.append(col);
+    }
+    const printing::ReportChart chart = printing::ChartOfRows(columns, t.rows, def.caption, kind);
+    if (chart.data.series.isEmpty())
+        throw UserError(MessageKind::Warning, QStringLiteral("该报表没有可以画成图表的数值列：") + def.kind);
+    printing::WriteChartFile(chart, r.chart);
+}
+
+} // namespace
+
 void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* out) {
     const ReportDef& def = reportOf(r.kind);
     ReportParams p;
@@ -157,6 +196,10 @@ void RunReport(Tdm& dm, const ReportRequest& r, const QDate& today, std::FILE* o
     }
 
     const ReportStatement st = BuildReport(def, p);
+    if (!r.chart.isEmpty()) {
+        writeChart(dm, def, st, r);
+        return;
+    }
     if (r.xlsx.isEmpty()) {
         WriteRows(dm, st.sql, out, jsonOf);
         return;

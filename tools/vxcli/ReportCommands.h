@@ -19,6 +19,8 @@ struct ReportRequest {
     QString group;       // a "统计类型" item; empty: the first
     QString state;       // confirmed, draft, all; empty: as the window opens
     QString xlsx;        // write the workbook here instead of printing JSON
+    QString chart;       // write the window's chart here (PNG or PDF) instead of printing JSON
+    QString chartKind;   // bar, line or pie; empty: as the window chooses
 };
 
 // The rights module of the report named by `kind`; throws UserError for an unknown one.

@@ -76,7 +76,8 @@ const char* Usage =
     "  bills TYPE [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--state all|confirmed|draft] [--settled yes|no]\n"
     "        [--field COLUMN --key TEXT [--exact]]\n"
     "  report KIND [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--filter COLUMN=VALUE ...] [--group TEXT]\n"
-    "        [--state confirmed|draft|all] [--xlsx FILE]\n"
+    "        [--state confirmed|draft|all] [--xlsx FILE] [--chart FILE.png|FILE.pdf [--chart-kind "
+    "bar|line|pie]]\n"
     "  log [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--operator CODE|NAME] [--op OPERATION] [--object TEXT]\n"
     "  log --verify   checks the log's chain; names the first row that does not fit\n"
     "  batch FILE     the commands above, one a line, in one attachment\n"
@@ -131,7 +132,7 @@ struct Args {
     QString importClass, importState, importSex;
     QString from, to, settled, field;
     QStringList reportFilters;
-    QString reportGroup, reportXlsx;
+    QString reportGroup, reportXlsx, reportChart, reportChartKind;
     QString templateName, pdf, png, printer, html, rtf;
     double dpi = 0;
     QString stockPrice;
@@ -229,6 +230,10 @@ Args parse(const QStringList& argv) {
             a.reportGroup = value(i);
         else if (w == QLatin1String("--xlsx"))
             a.reportXlsx = value(i);
+        else if (w == QLatin1String("--chart"))
+            a.reportChart = value(i);
+        else if (w == QLatin1String("--chart-kind"))
+            a.reportChartKind = value(i);
         else if (w == QLatin1String("--price"))
             a.stockPrice = value(i);
         else if (w == QLatin1String("--from-goods"))
@@ -714,9 +719,10 @@ int command(Tdm& dm, const Args& a) {
             const QString module = cli::ReportRightsModule(a.words[1]);
             if (!module.isEmpty())
                 requireRight(dm, module, QString());
-            cli::RunReport(
-                dm, {a.words[1], a.from, a.to, a.reportFilters, a.reportGroup, a.importState, a.reportXlsx},
-                QDate::currentDate(), stdout);
+            cli::RunReport(dm,
+                           {a.words[1], a.from, a.to, a.reportFilters, a.reportGroup, a.importState,
+                            a.reportXlsx, a.reportChart, a.reportChartKind},
+                           QDate::currentDate(), stdout);
         } catch (const UserError& e) {
             throw Failure{e.text(), 2};
         }
