@@ -848,11 +848,21 @@ TEST_F(CompanionTlsTest, PlainAndEncryptedSidesThatDoNotMatchFailCleanly) {
     const QString text = errorText([&] { client().downloadBackupToFile(QStringLiteral("abc"), target); });
     EXPECT_TRUE(text.contains(QStringLiteral("127.0.0.1"))) << text.toStdString();
     // The administrator reads why in the server's log.
-    QElapsedTimer logged;
+    // The client may have tried more than once: the count is taken once it stops growing.
+    const auto failures = [&] {
+        return server_->log().filter(QStringLiteral("TLS handshake failed")).size();
+    };
+    QElapsedTimer logged, still;
     logged.start();
-    while (server_->log().filter(QStringLiteral("TLS handshake failed")).isEmpty() && logged.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    const qsizetype refused = server_->log().filter(QStringLiteral("TLS handshake failed")).size();
+    still.start();
+    qsizetype refused = failures();
+    while (logged.elapsed() < 10000 && (refused == 0 || still.elapsed() < 500)) {
+        QThread::msleep(20);
+        if (const qsizetype now = failures(); now != refused) {
+            refused = now;
+            still.restart();
+        }
+    }
     EXPECT_GE(refused, 1) << server_->log().join(u'\n').toStdString();
     // The server carries on for clients that speak TLS, and logs no failure for them.
     EXPECT_FALSE(tlsClient(cert_.pin()).dataDir().isEmpty());
