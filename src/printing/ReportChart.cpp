@@ -47,7 +47,8 @@ ReportChart ChartOfRows(const QList<ChartColumn>& columns, const QList<QVector<d
     for (const bool named : {true, false})
         for (const ChartColumn& c : columns)
             if (!cat && c.kind == ChartColumn::Kind::Text &&
-                (!named || c.title.contains(QStringLiteral("名称")) || c.title.contains(QStringLiteral("姓名"))))
+                (!named || c.title.contains(QStringLiteral("名称")) ||
+                 c.title.contains(QStringLiteral("姓名"))))
                 cat = &c;
     QList<const ChartColumn*> values;
     for (const bool money : {true, false}) {
