@@ -69,6 +69,15 @@ protected:
         f.write(content);
         return path;
     }
+    // The goods category 7 "工具", written straight into the set as an older program would.
+    void addToolsClass() {
+        db::Attachment att;
+        db::ConnectParams p;
+        p.database = app + QStringLiteral("/Data/店.FDB");
+        att.connect(p);
+        att.executeImmediate(
+            QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '工具')"));
+    }
     void setUpAccountSet() {
         ASSERT_EQ(run({QStringLiteral("create"), QStringLiteral("店"), QStringLiteral("说明")}).code, 0);
         ASSERT_EQ(run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("put"),
@@ -314,14 +323,7 @@ TEST_F(Cli, AWorkbookOfEmptyCellsIsReadInLittleMemory) {
     const QString book = app + QStringLiteral("/empties.xlsx");
     ASSERT_TRUE(test::WriteHandXlsx(book, sheet));
     sheet.clear();
-    {
-        db::Attachment att;
-        db::ConnectParams p;
-        p.database = app + QStringLiteral("/Data/店.FDB");
-        att.connect(p);
-        att.executeImmediate(
-            QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '工具')"));
-    }
+    addToolsClass();
     const Result r = run({QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("import"),
                           QStringLiteral("goods"), book, QStringLiteral("--class"), QStringLiteral("7"),
                           QStringLiteral("--state"), QStringLiteral("启用")});
@@ -839,14 +841,7 @@ TEST_F(Cli, ImportReadsATemplateWorkbook) {
     ASSERT_TRUE(test::WriteTestXlsx(
         book, {{QStringLiteral("Sheet1"), {header, row("G1", "扳手", "12.5"), row("G2", "钳子", "3")}}}));
     scalar(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    {
-        db::Attachment att;
-        db::ConnectParams p;
-        p.database = app + QStringLiteral("/Data/店.FDB");
-        att.connect(p);
-        att.executeImmediate(
-            QStringLiteral("INSERT INTO ZLSPCLASS (ID, PARENTID, CLASSNAME) VALUES (7, 0, '工具')"));
-    }
+    addToolsClass();
     const QStringList import = {QStringLiteral("-d"), QStringLiteral("店"), QStringLiteral("import"),
                                 QStringLiteral("goods"), book};
 
