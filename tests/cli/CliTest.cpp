@@ -176,6 +176,48 @@ TEST(CliJson, StrictBothWays) {
     EXPECT_EQ(RowText(rows[0], QStringLiteral("SPNAME")), QString::fromUtf8("\xF0\x9F\x98\x80"));
 }
 
+// The listings write their rows straight from the values, exactly as the object's own text would.
+TEST(CliJson, RowsWrittenStraightMatchTheObjectsText) {
+    const QStringList names = {QStringLiteral("单据总金额"), QStringLiteral("SPNAME"),
+                               QStringLiteral("客户名称"),   QStringLiteral("A_1"),
+                               QStringLiteral("QTY"),        QStringLiteral("OK"),
+                               QStringLiteral("Z")};
+    const QList<QJsonValue> values = {QStringLiteral("12.5000"),
+                                      QStringLiteral("引号\" 反斜杠\\ 换行\n 制表\t 控制\x01\x1f 😀 /"),
+                                      QJsonValue::Null,
+                                      1e20,
+                                      double(42),
+                                      true,
+                                      -0.5};
+    QJsonObject object;
+    for (int i = 0; i < names.size(); ++i)
+        object.insert(names[i], values[i]);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(object.keys(), sorted) << "the order the writer assumes";
+    QList<QJsonValue> inOrder;
+    for (const QString& n : sorted)
+        inOrder.append(object.value(n));
+    const auto written = [](const std::function<void(cli::JsonArrayWriter&)>& add) {
+        std::FILE* f = std::tmpfile();
+        {
+            cli::JsonArrayWriter w(f);
+            add(w);
+            add(w);
+            w.finish();
+        }
+        std::rewind(f);
+        QByteArray out;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            out.append(buf, qsizetype(n));
+        std::fclose(f);
+        return out;
+    };
+    EXPECT_EQ(written([&](cli::JsonArrayWriter& w) { w.add(sorted, inOrder); }),
+              written([&](cli::JsonArrayWriter& w) { w.add(object); }));
+}
+
 TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {
     const BillDocument doc = cli::BillFromJson(
         R"({"header": {"billman": "张三", "GETEDMONEY": 12345678901234.5678, "DDATE": "2026-1-5", "FPCODE": "",

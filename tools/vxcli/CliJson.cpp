@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 using vx::S;
 
@@ -392,6 +393,89 @@ void JsonArrayWriter::add(const QJsonObject& row) {
     m_open = true;
 }
 
+namespace {
+
+// A text as QJsonDocument writes it: UTF-8, with quotes, backslashes and control characters escaped.
+void appendJsonString(QByteArray& out, const QString& text) {
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const uchar c = uchar(ch);
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 0xf];
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void appendJsonValue(QByteArray& out, const QJsonValue& v) {
+    switch (v.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        out += "null";
+        break;
+    case QJsonValue::Bool:
+        out += v.toBool() ? "true" : "false";
+        break;
+    case QJsonValue::Double:
+        out += std::isfinite(v.toDouble())
+                   ? QByteArray::number(v.toDouble(), 'g', QLocale::FloatingPointShortest)
+                   : QByteArray("null");
+        break;
+    case QJsonValue::String:
+        appendJsonString(out, v.toString());
+        break;
+    default: // arrays and objects do not occur in a row of a table
+        out += QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        break;
+    }
+}
+
+} // namespace
+
+void JsonArrayWriter::add(const QStringList& names, const QList<QJsonValue>& values) {
+    QByteArray text = m_open ? QByteArrayLiteral(",\n    {\n") : QByteArrayLiteral("[\n    {\n");
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        text += "        ";
+        appendJsonString(text, names[i]);
+        text += ": ";
+        appendJsonValue(text, values.value(i));
+        text += i + 1 < names.size() ? ",\n" : "\n";
+    }
+    text += "    }";
+    write(text);
+    m_open = true;
+}
+
 void JsonArrayWriter::finish() {
     write(m_open ? QByteArrayLiteral("\n]\n") : QByteArrayLiteral("[\n]\n"));
     std::fflush(m_out);
@@ -405,13 +489,22 @@ void WriteRows(Tdm& dm, const BoundSql& s, std::FILE* out, const JsonOf& value) 
     QStringList names = q.columnNames();
     for (QString& n : names)
         n = n.toUpper();
+    // The columns in the order an object keeps its names (sorted), the first of a repeated name.
+    QList<int> order;
+    for (int i = 0; i < names.size(); ++i)
+        if (names.indexOf(names[i]) == i)
+            order.append(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return names[a] < names[b]; });
+    QStringList sorted;
+    for (int i : order)
+        sorted.append(names[i]);
     JsonArrayWriter writer(out);
+    QList<QJsonValue> values;
     while (q.next()) {
-        QJsonObject o;
-        for (int i = 0; i < names.size(); ++i)
-            if (!o.contains(names[i]))
-                o.insert(names[i], value(q.value(i)));
-        writer.add(o);
+        values.clear();
+        for (int i : order)
+            values.append(value(q.value(i)));
+        writer.add(sorted, values);
     }
     tr.commit();
     writer.finish();
