@@ -26,6 +26,22 @@ std::optional<Currency> numberOf(const db::Value& v) {
     return Currency::parse(db::toText(v));
 }
 
+// The categories with their values in the order `before` gives (stable).
+template <class Before> ChartData inOrder(const ChartData& d, Before before) {
+    QList<int> order(d.categories.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), before);
+    ChartData out;
+    for (const ChartSeries& s : d.series)
+        out.series.append({s.name, {}});
+    for (int i : order) {
+        out.categories.append(d.categories[i]);
+        for (int s = 0; s < out.series.size(); ++s)
+            out.series[s].values.append(d.series[s].values[i]);
+    }
+    return out;
+}
+
 QString categoryOf(const db::Value& v, ChartColumn::Kind kind) {
     if (kind == ChartColumn::Kind::Date)
         if (const auto* d = std::get_if<QDate>(&v))
@@ -90,19 +106,8 @@ ReportChart ChartOfRows(const QList<ChartColumn>& columns, const QList<QVector<d
     const int n = int(out.data.categories.size());
     if (cat->kind == ChartColumn::Kind::Date) {
         // Over time, in the order of time.
-        QList<int> order(n);
-        std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(),
-                  [&](int a, int b) { return out.data.categories[a] < out.data.categories[b]; });
-        ChartData sorted;
-        for (const ChartSeries& s : out.data.series)
-            sorted.series.append({s.name, {}});
-        for (int i : order) {
-            sorted.categories.append(out.data.categories[i]);
-            for (int s = 0; s < sorted.series.size(); ++s)
-                sorted.series[s].values.append(out.data.series[s].values[i]);
-        }
-        out.data = sorted;
+        out.data =
+            inOrder(out.data, [&](int a, int b) { return out.data.categories[a] < out.data.categories[b]; });
         out.style.kind = kind.value_or(n > 12 ? ChartKind::Line : ChartKind::Bar);
         return out;
     }
@@ -113,29 +118,18 @@ ReportChart ChartOfRows(const QList<ChartColumn>& columns, const QList<QVector<d
     if (out.style.kind == ChartKind::Line || out.style.kind == ChartKind::Bar)
         return out;
     // A ranking: the biggest first, the top 20 and the rest together as "其他".
-    QList<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
     const auto first = [&](int i) { return out.data.series[0].values[i].value_or(Currency()); };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return first(b) < first(a); });
-    ChartData ranked;
-    for (const ChartSeries& s : out.data.series)
-        ranked.series.append({s.name, {}});
-    for (int k = 0; k < n; ++k) {
-        const int i = order[k];
-        if (k < kTop) {
-            ranked.categories.append(out.data.categories[i]);
-            for (int s = 0; s < ranked.series.size(); ++s)
-                ranked.series[s].values.append(out.data.series[s].values[i]);
-            continue;
+    ChartData ranked = inOrder(out.data, [&](int a, int b) { return first(b) < first(a); });
+    if (n > kTop) {
+        for (ChartSeries& s : ranked.series) {
+            Currency rest;
+            for (const std::optional<Currency>& v : s.values.mid(kTop))
+                rest += v.value_or(Currency());
+            s.values = s.values.mid(0, kTop);
+            s.values.append(rest);
         }
-        if (k == kTop) {
-            ranked.categories.append(QStringLiteral("其他"));
-            for (ChartSeries& s : ranked.series)
-                s.values.append(Currency());
-        }
-        for (int s = 0; s < ranked.series.size(); ++s)
-            if (const auto& v = out.data.series[s].values[i])
-                ranked.series[s].values.last() = *ranked.series[s].values.last() + *v;
+        ranked.categories = ranked.categories.mid(0, kTop);
+        ranked.categories.append(QStringLiteral("其他"));
     }
     out.data = ranked;
     return out;

@@ -198,24 +198,20 @@ TEST(CliJson, RowsWrittenStraightMatchTheObjectsText) {
     QList<QJsonValue> inOrder;
     for (const QString& n : sorted)
         inOrder.append(object.value(n));
-    const auto written = [](const std::function<void(cli::JsonArrayWriter&)>& add) {
-        std::FILE* f = std::tmpfile();
-        {
-            cli::JsonArrayWriter w(f);
-            add(w);
-            add(w);
-            w.finish();
-        }
-        std::rewind(f);
-        QByteArray out;
-        char buf[4096];
-        for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
-            out.append(buf, qsizetype(n));
-        std::fclose(f);
-        return out;
-    };
-    EXPECT_EQ(written([&](cli::JsonArrayWriter& w) { w.add(sorted, inOrder); }),
-              written([&](cli::JsonArrayWriter& w) { w.add(object); }));
+    std::FILE* f = std::tmpfile();
+    {
+        cli::JsonArrayWriter w(f);
+        w.add(sorted, inOrder);
+        w.add(sorted, inOrder);
+        w.finish();
+    }
+    std::rewind(f);
+    QByteArray written;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        written.append(buf, qsizetype(n));
+    std::fclose(f);
+    EXPECT_EQ(written, QJsonDocument(QJsonArray{object, object}).toJson(QJsonDocument::Indented));
 }
 
 TEST(CliJson, BillsAreReadOnceAndPrintedAsTheirTables) {

@@ -385,14 +385,6 @@ void JsonArrayWriter::write(const QByteArray& bytes) {
         throw UserError(MessageKind::Error, QStringLiteral("无法写出结果。"));
 }
 
-void JsonArrayWriter::add(const QJsonObject& row) {
-    // The object one level in: every line of its own indented text four more blanks.
-    QByteArray text = QJsonDocument(row).toJson(QJsonDocument::Indented).trimmed();
-    text.replace('\n', QByteArrayLiteral("\n    "));
-    write((m_open ? QByteArrayLiteral(",\n    ") : QByteArrayLiteral("[\n    ")) + text);
-    m_open = true;
-}
-
 namespace {
 
 // A text as QJsonDocument writes it: UTF-8, with quotes, backslashes and control characters escaped.

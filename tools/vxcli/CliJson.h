@@ -37,10 +37,10 @@ QByteArray GoodsJson(Tdm& dm, const QString& key);
 class JsonArrayWriter {
 public:
     explicit JsonArrayWriter(std::FILE* out) : m_out(out) {}
-    void add(const QJsonObject& row);
-    // The same for a flat row whose names are already in QJsonObject's order (sorted, no name
-    // twice), written straight from its values: a listing of a million rows spends its time in
-    // the engine, not in building objects to print them.
+    // A flat row as QJsonDocument's indented text of the object would lay it out, its names
+    // already in the order such an object keeps them (sorted, no name twice), written straight
+    // from its values: a listing of a million rows spends its time in the engine, not in
+    // building objects to print them.
     void add(const QStringList& names, const QList<QJsonValue>& values);
     // The closing bracket and a new line; called once, after the last row.
     void finish();

@@ -119,6 +119,19 @@ struct FlowItem {
     int run = -1;
 };
 
+// How a chart object asks to be drawn.
+ChartStyle chartStyleOf(const ReportObject& o) {
+    ChartStyle style;
+    style.kind = o.chartKind;
+    style.title = o.text;
+    style.legend = o.legend;
+    style.valueLabels = o.showText;
+    style.font = o.font;
+    if (!o.format.isEmpty())
+        style.format = o.format;
+    return style;
+}
+
 class Engine {
 public:
     Engine(const Template& t, const ReportData& d) : m_t(t), m_d(d) {}
@@ -164,11 +177,6 @@ public:
         QList<Primitive> items;
         if (o.type == ObjectType::Chart) {
             // The designer has no rows: the chart shows its kind over three made-up ones.
-            ChartStyle style;
-            style.kind = o.chartKind;
-            style.title = o.text;
-            style.legend = o.legend;
-            style.font = o.font;
             ChartData sample;
             sample.categories = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")};
             const QStringList names = o.values.isEmpty() ? QStringList{QStringLiteral("数值")} : o.values;
@@ -176,7 +184,7 @@ public:
                 sample.series.append(
                     {names[s],
                      {Currency::fromInt(3 + s), Currency::fromInt(5), Currency::fromInt(2 + 2 * s)}});
-            for (Primitive p : LayOutChart(style, sample, QRectF(o.x, o.y, o.w, o.h))) {
+            for (Primitive p : LayOutChart(chartStyleOf(o), sample, QRectF(o.x, o.y, o.w, o.h))) {
                 p.object = o.name;
                 items.append(p);
             }
@@ -426,21 +434,13 @@ private:
         if (!rows)
             throw LayoutError(
                 QStringLiteral("报表格式“%1”的对象“%2”：没有数据集“%3”").arg(m_t.name, o.name, o.dataSet));
-        ChartStyle style;
-        style.kind = o.chartKind;
-        style.title = o.text;
-        style.legend = o.legend;
-        style.valueLabels = o.showText;
-        style.font = o.font;
-        if (!o.format.isEmpty())
-            style.format = o.format;
         ChartData data;
         try {
             data = ChartDataOf(*rows, o.category, o.values, o.series);
         } catch (const LayoutError& e) {
             throw LayoutError(QStringLiteral("报表格式“%1”的对象“%2”：%3").arg(m_t.name, o.name, e.text()));
         }
-        for (Primitive p : LayOutChart(style, data, box)) {
+        for (Primitive p : LayOutChart(chartStyleOf(o), data, box)) {
             p.object = o.name;
             items->append(p);
         }
